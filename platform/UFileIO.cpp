@@ -1,6 +1,7 @@
 #include "platform/UFileIO.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +9,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,6 +32,9 @@ constexpr char16_t Cp1252High[32] = {
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// How long a wait for a lock goes on after its stop request.
+constexpr int StopGraceMsecs = 1000;
 
 QString OpenErrorMessage(const QString &fileName, const QString &reason)
 {
@@ -278,23 +284,40 @@ TFileHandle::~TFileHandle()
         ::close(FHandle);
 }
 
-TFileLock::TFileLock(const QString &lockFileName, bool exclusive, const QString &what)
+TFileLock::TFileLock(const QString &lockFileName, bool exclusive, const QString &what,
+                     const TLockWait &wait)
 {
     const QByteArray lockName = QFile::encodeName(lockFileName);
-    const auto fail = [&](const char *verb, int error) {
+    const auto fail = [&](const char *verb, const QString &reason) {
         throw EFCreateError(QStringLiteral("Cannot %1 the %2 \"%3\". %4")
-                                .arg(QLatin1String(verb), what, lockFileName,
-                                     SystemErrorText(error)));
+                                .arg(QLatin1String(verb), what, lockFileName, reason));
     };
     FHandle = TFileHandle(::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!FHandle.IsOpen())
-        fail("open", errno);
-    int rc;
-    do
-        rc = ::flock(FHandle.Get(), exclusive ? LOCK_EX : LOCK_SH);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        fail("lock", errno);
+        fail("open", SystemErrorText(errno));
+    const int operation = exclusive ? LOCK_EX : LOCK_SH;
+    const bool polled = wait.LimitMsecs >= 0 || wait.Stop;
+    QDeadlineTimer limit(wait.LimitMsecs);
+    bool stopped = false;
+    for (;;) {
+        if (::flock(FHandle.Get(), polled ? operation | LOCK_NB : operation) == 0)
+            return;
+        if (errno == EINTR)
+            continue;
+        if (!polled || errno != EWOULDBLOCK)
+            fail("lock", SystemErrorText(errno));
+        // A stop leaves the wait a moment more: what a stopping process still writes (its
+        // last record) gets through a lock that is busy only briefly.
+        if (!stopped && wait.Stop && wait.Stop()) {
+            stopped = true;
+            limit = std::min(limit, QDeadlineTimer(StopGraceMsecs));
+        }
+        if (limit.hasExpired())
+            fail("lock", stopped ? QStringLiteral("The wait for it was stopped.")
+                                 : QStringLiteral("Another process has held it for %1 seconds.")
+                                       .arg(wait.LimitMsecs / 1000.0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 TFileLock::~TFileLock()

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace tolvane {
@@ -55,6 +56,16 @@ private:
     int FHandle = -1;
 };
 
+// How a lock that another process holds is waited for: by default as long as it takes. With a
+// limit or a stop request the lock is tried again every few milliseconds instead, and the wait
+// ends with EFCreateError once the limit has passed, or a second after Stop answered true (a
+// signal does not end a blocking wait: the lock call is simply made again).
+struct TLockWait
+{
+    int LimitMsecs = -1; // below 0: no limit
+    std::function<bool()> Stop;
+};
+
 // An flock on a lock file, held while the object lives: shared for readers, exclusive for a
 // writer, so processes that share files take turns. The lock file is created (0600) where it is
 // named, never through a symbolic link. Raises EFCreateError "Cannot open the <what> ..." or
@@ -62,7 +73,8 @@ private:
 class TFileLock
 {
 public:
-    TFileLock(const QString &lockFileName, bool exclusive, const QString &what);
+    TFileLock(const QString &lockFileName, bool exclusive, const QString &what,
+              const TLockWait &wait = {});
     ~TFileLock();
     TFileLock(const TFileLock &) = delete;
     TFileLock &operator=(const TFileLock &) = delete;

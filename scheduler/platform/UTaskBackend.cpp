@@ -369,12 +369,21 @@ QByteArray CronTag(const QString &taskName)
     return "# " + TaskUnitBaseName(taskName).toUtf8();
 }
 
+// One argument of a crontab command: quoted for /bin/sh, then for cron, which ends the command
+// at the first "%" that is not written "\%" and passes every other backslash on. A "\" of the
+// text right before its "%" would read as that escape's own backslash: so each "%" stands
+// outside the quotes, after the closing one, as "\%", which cron hands to the shell as "%".
+QString CronQuoted(const QString &text)
+{
+    QString argument = ShellQuoted(text);
+    argument.replace(u'%', QLatin1String("'\\%'"));
+    return argument;
+}
+
 QByteArray CronLine(const QString &timeFields, const QString &taskName, const char *option)
 {
-    // cron turns an unescaped "%" of the command into a line break.
-    QString command = RunnerCommand(taskName, ShellQuoted, option);
-    command.replace(u'%', QLatin1String("\\%"));
-    return timeFields.toUtf8() + ' ' + command.toUtf8() + ' ' + CronTag(taskName);
+    return timeFields.toUtf8() + ' ' + RunnerCommand(taskName, CronQuoted, option).toUtf8() + ' '
+           + CronTag(taskName);
 }
 
 // The crontab with the task's lines of the managed block replaced by `taskLines`; every line

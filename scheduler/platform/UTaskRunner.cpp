@@ -7,6 +7,7 @@
 #include "scheduler/saTaskTypes.h"
 #include "scheduler/saTaskUtils.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -371,8 +372,9 @@ QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &de
         if (trigger->Type == wanted)
             return {};
         if (reason == TTaskStartReason::Scheduled && IsTimeTrigger(trigger->Type)) {
-            // NextTriggerOccurrence is strictly after its minute: a start in the first minute counts
-            const TDateTime from = since == lastRun ? since : AddSeconds(since, -60);
+            // NextTriggerOccurrence is strictly after its minute: a start in the first minute
+            // counts, unless that is the minute of the last run
+            const TDateTime from = std::max(AddSeconds(since, -60), lastRun);
             const auto start = NextTriggerOccurrence(*trigger, from);
             if (start && *start <= now)
                 return {};
@@ -418,14 +420,35 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
     default: // parallel: the lock is held only while a runner records its start
         break;
     }
-    if (SleepUntil(Never, [&] { return taken() || FEnvironment.StopRequested(); }) && taken())
+    const QString lockFile = FStore.InstanceLockFile(name);
+    FStore.AppendLog(name, FEnvironment.Now(),
+                     QString("Waiting (%1) for the task's lock file \"%2\", which another runner holds.")
+                         .arg(ReasonOption(reason), EscapeControlChars(lockFile)));
+    // Real time, not the clock of the calendar: what is waited for is another process.
+    const int waitMsecs = FEnvironment.LockWaitSeconds * 1000;
+    QDeadlineTimer giveUp(waitMsecs);
+    const bool waitsForRuns = definition.Settings.MultipleInstances != TASK_INSTANCES_PARALLEL;
+    const auto stuck = [&] {
+        if (waitsForRuns && IsRecordedRunnerAlive(FStore.LoadState(name)))
+            giveUp.setRemainingTime(waitMsecs);
+        return giveUp.hasExpired();
+    };
+    if (SleepUntil(Never, [&] { return taken() || FEnvironment.StopRequested() || stuck(); })
+        && taken())
         return true;
     if (definition.Settings.MultipleInstances == TASK_INSTANCES_QUEUE) {
         TTaskRunState state = FStore.LoadState(name);
         state.Queued = false;
         FStore.SaveState(name, state);
     }
-    Refuse(name, reason, "the runner was stopped while it waited for the running instance");
+    if (FEnvironment.StopRequested())
+        Refuse(name, reason, "the runner was stopped while it waited for the running instance");
+    else
+        Refuse(name, reason,
+               QString("the task's lock file \"%1\" was held for %2 seconds while no run of the "
+                       "task went on")
+                   .arg(EscapeControlChars(lockFile))
+                   .arg(FEnvironment.LockWaitSeconds));
     return false;
 }
 

@@ -37,6 +37,9 @@ struct TTaskRunnerEnvironment
     QString PowerSupplyFolder = "/sys/class/power_supply";
     QString RouteFolder = "/proc/net";      // the kernel's route tables (route, ipv6_route)
     int PollMsecs = 100;                    // how often a running action is looked at
+    // How long, in real seconds, a start waits for the task's lock file while no run of the
+    // task is under way: a holder that is no run is stuck, or not a runner at all.
+    int LockWaitSeconds = 60;
     int GraceSeconds = 10;                  // from SIGTERM to SIGKILL
     // How late a scheduled call may come for a start that has not run yet: the system
     // scheduler may start the runner late (a busy or just resumed system).
@@ -75,7 +78,9 @@ bool IsRecordedRunnerAlive(const TTaskRunState &state);
 // the instance policy, the time limit, restarts), starts the program actions in order without
 // a shell and records the run in the task's state file. The instance policy is decided under
 // the task's lock file, held until the run ends, so two runners never both pass it. A start
-// that is refused leaves a line in the task's log saying why. A task that deletes itself when
+// that has to wait for that lock says so in the task's log; it waits as long as a run of the
+// task goes on (the queue and stop-existing policies wait for it to end), else at most
+// LockWaitSeconds. A start that is refused leaves a line in the task's log saying why. A task that deletes itself when
 // expired (DeleteExpiredTaskAfter) and has no further run is deleted by the run, or the call
 // that is not due for a run, that finds its delay over; before then either installs a one-time
 // call for that moment.

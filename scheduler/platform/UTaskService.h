@@ -86,6 +86,7 @@ public:
     std::shared_ptr<ITaskFolder> GetFolder(const QString &path) const;
     std::shared_ptr<ITaskDefinition> NewTask(int flags) const;
     const std::shared_ptr<TTaskBackend> &Backend() const { return FBackend; }
+    const std::shared_ptr<TTaskStore> &Store() const { return FStore; }
 
 private:
     std::shared_ptr<TTaskStore> FStore;

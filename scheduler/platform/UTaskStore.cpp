@@ -36,6 +36,15 @@ const QString StateExt = QStringLiteral(".state");
 const QString LockExt = QStringLiteral(".lock");
 const QString LogExt = QStringLiteral(".log");
 
+// The record of what MoveOldTasks left in the old folder, in the new one.
+const QString NotMovedFile = QStringLiteral("/.not-moved");
+
+TLockWait &StoreLockWait()
+{
+    static TLockWait wait{60000, {}};
+    return wait;
+}
+
 // The folder's lock file: shared for reading, exclusive for changing. The window and the
 // runner are separate processes that write the same files.
 class TFolderLock
@@ -46,7 +55,7 @@ public:
         try {
             ForceFolders(folder, 0700);
             FLock.emplace(folder + QStringLiteral("/.lock"), exclusive,
-                          QStringLiteral("task folder's lock file"));
+                          QStringLiteral("task folder's lock file"), StoreLockWait());
         } catch (const EFCreateError &e) {
             throw ETaskError(e.Message());
         }
@@ -407,6 +416,110 @@ void Report(const QString &message)
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// True when both names lead to one folder (the same device and inode).
+bool SameFolder(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0
+           && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Why the old folder's lock file cannot be taken as its lock: a link, maybe to the new folder's
+// lock file, which is held already, or a file of another account. Empty when it serves, or
+// when there is none yet (taking the lock makes it).
+QString RefusedLockReason(const QString &lockFile)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(lockFile).constData(), &info) != 0)
+        return {};
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a link");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is not a file");
+    if (info.st_nlink > 1)
+        return QStringLiteral("it is a link");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another account");
+    return {};
+}
+
+QStringList ReadLines(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Moves the task files of the old folder into the new one, whose lock the caller holds; the
+// sentences that name what stayed, and why.
+QStringList MoveTaskFiles(const QString &oldFolder, const QString &folder)
+{
+    const QDir old(oldFolder);
+    QStringList left;
+    std::optional<TFolderLock> oldLock; // the lock of the writers of the earlier version
+    const QString oldLockFile = old.filePath(QStringLiteral(".lock"));
+    if (const QString why = RefusedLockReason(oldLockFile); !why.isEmpty()) {
+        left << QStringLiteral("The lock file \"%1\" of the old task folder was not used: %2. "
+                               "It stays there, and the tasks were moved without it.")
+                    .arg(EscapeControlChars(oldLockFile), why);
+    } else {
+        try {
+            oldLock.emplace(oldFolder, true);
+        } catch (const ETaskError &e) {
+            return {e.Message()};
+        }
+    }
+    const QStringList files =
+        old.entryList({u'*' + TaskExt, u'*' + StateExt, u'*' + LockExt, u'*' + LogExt},
+                      QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &file : files) {
+        if (file == QStringLiteral(".lock"))
+            continue;
+        const QString from = old.filePath(file);
+        const QString to = folder + u'/' + file;
+        if (!IsTrustedFile(from)) {
+            left << QStringLiteral("The task file \"%1\" was not moved to \"%2\": other "
+                                   "accounts can change it.")
+                        .arg(EscapeControlChars(from), EscapeControlChars(folder));
+            continue;
+        }
+        // link and unlink: a file the new folder already has is never replaced
+        const QByteArray fromName = QFile::encodeName(from);
+        if (::link(fromName.constData(), QFile::encodeName(to).constData()) != 0) {
+            left << QStringLiteral("The task file \"%1\" was not moved to \"%2\": %3")
+                        .arg(EscapeControlChars(from), EscapeControlChars(folder),
+                             SystemErrorText(errno));
+            continue;
+        }
+        ::unlink(fromName.constData());
+    }
+    if (oldLock) {
+        oldLock.reset();
+        QFile::remove(oldLockFile);
+    }
+    old.rmdir(oldFolder); // only when nothing else is left there
+    return left;
+}
+
+// Records what stayed in the old folder, and reports what was not reported before.
+void RecordNotMoved(const QString &folder, const QStringList &left)
+{
+    const QString record = folder + NotMovedFile;
+    const QStringList before = ReadLines(record);
+    for (const QString &line : left)
+        if (!before.contains(line))
+            Report(line);
+    if (left == before)
+        return;
+    if (left.isEmpty())
+        QFile::remove(record);
+    else
+        WriteFileAtomic(record, (left.join(u'\n') + u'\n').toUtf8(), 0600);
+}
+
 } // namespace
 
 TTaskStore::TTaskStore(QString folder) : FFolder(QDir::cleanPath(folder))
@@ -430,39 +543,28 @@ QString TTaskStore::DefaultFolder()
 
 void TTaskStore::MoveOldTasks(const QString &oldFolder, const QString &folder)
 {
-    const QDir old(oldFolder);
-    if (!old.exists())
+    // A link from one name to the other (made for programs that still use the old name) is no
+    // old folder: both locks would be one, and taking it twice would wait forever.
+    const bool hasOld = QFileInfo(oldFolder).isDir() && !SameFolder(oldFolder, folder);
+    if (!hasOld && !QFileInfo::exists(folder + NotMovedFile))
         return;
-    {
-        const TFolderLock lock(oldFolder, true);
-        const TFolderLock newLock(folder, true);
-        const QStringList files = old.entryList(
-            {u'*' + TaskExt, u'*' + StateExt, u'*' + LockExt, u'*' + LogExt},
-            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString &file : files) {
-            if (file == QStringLiteral(".lock"))
-                continue;
-            const QString from = old.filePath(file);
-            const QString to = folder + u'/' + file;
-            if (!IsTrustedFile(from)) {
-                Report(QStringLiteral("The task file \"%1\" was not moved to \"%2\": other "
-                                      "accounts can change it.")
-                           .arg(EscapeControlChars(from), EscapeControlChars(folder)));
-                continue;
-            }
-            // link and unlink: a file the new folder already has is never replaced
-            const QByteArray fromName = QFile::encodeName(from);
-            if (::link(fromName.constData(), QFile::encodeName(to).constData()) != 0) {
-                Report(QStringLiteral("The task file \"%1\" was not moved to \"%2\": %3")
-                           .arg(EscapeControlChars(from), EscapeControlChars(folder),
-                                SystemErrorText(errno)));
-                continue;
-            }
-            ::unlink(fromName.constData());
-        }
-    }
-    QFile::remove(old.filePath(QStringLiteral(".lock")));
-    old.rmdir(oldFolder); // only when nothing else is left there
+    const TFolderLock lock(folder, true);
+    RecordNotMoved(folder, hasOld ? MoveTaskFiles(oldFolder, folder) : QStringList());
+}
+
+QStringList TTaskStore::NotMoved() const
+{
+    return ReadLines(FFolder + NotMovedFile);
+}
+
+void TTaskStore::SetLockWait(TLockWait wait)
+{
+    StoreLockWait() = std::move(wait);
+}
+
+TLockWait TTaskStore::LockWait()
+{
+    return StoreLockWait();
 }
 
 void TTaskStore::CheckTaskName(const QString &name)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/UDateTime.h"
+#include "platform/UFileIO.h"
 #include "scheduler/platform/UTaskDefinition.h"
 
 #include <QString>
@@ -38,11 +39,23 @@ public:
     // UserDataHome() + "/Tasks" are moved there the first time (MoveOldTasks).
     static QString DefaultFolder();
     // Moves the files of the tasks in `oldFolder` into `folder`, then removes the old folder's
-    // lock file and the folder when that leaves it empty. A file another account could have
-    // changed is not moved, nor one whose name `folder` already has; both are reported on
-    // stderr and stay.
+    // lock file and the folder when that leaves it empty. Nothing is moved when the two names
+    // are one folder (one links to the other). A file another account could have changed is
+    // not moved, nor one whose name `folder` already has; an old lock file that is a link (to
+    // the new folder's, it would wait for itself) or not the user's is not used, and the files
+    // are moved without it. What stays is recorded in `folder` (NotMoved) and reported on
+    // stderr once, when it is first found there, not at every call.
     static void MoveOldTasks(const QString &oldFolder, const QString &folder);
     const QString &Folder() const { return FFolder; }
+    // What the last MoveOldTasks into this folder left in the old folder: a sentence per file,
+    // naming it and why it stayed. Empty when nothing stayed.
+    QStringList NotMoved() const;
+
+    // How long the stores of this process wait for a lock file of their folder that another
+    // process holds, and the stop request (the runner's SIGTERM) that ends the wait early;
+    // either way the call raises ETaskError naming the lock file. By default 60 seconds.
+    static void SetLockWait(TLockWait wait);
+    static TLockWait LockWait();
 
     // Raises ETaskError with a clear message for a name that is empty, holds "/", NUL or a
     // control character, starts with ".", is longer than 200 bytes in UTF-8, or whose

@@ -57,6 +57,8 @@ int main(int argc, char *argv[])
     }
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
+    // The signal does not end a wait for a lock by itself: the wait looks at it.
+    TTaskStore::SetLockWait({TTaskStore::LockWait().LimitMsecs, [] { return StopSignal != 0; }});
     try {
         TTaskStore store;
         TTaskRunnerEnvironment environment;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -167,7 +168,7 @@ TEST_F(TTaskBackendTest, NamesAreEscapedAndQuotedForEachSyntax)
          "\"Nightly import\""},
         {"a.b-c_d:e", "a.b\\x2dc_d:e", "\"a.b-c_d:e\"", "'a.b-c_d:e'", "\"a.b-c_d:e\""},
         {"it's \"100%\" $HOME", "it\\x27s\\x20\\x22100\\x25\\x22\\x20\\x24HOME",
-         "\"it's \\\"100%%\\\" $$HOME\"", "'it'\\''s \"100\\%\" $HOME'",
+         "\"it's \\\"100%%\\\" $$HOME\"", "'it'\\''s \"100'\\%'\" $HOME'",
          "\"it's \\\\\"100%%\\\\\" \\\\$HOME\""},
         {"Käse\\Brot`x`", "K\\xc3\\xa4se\\x5cBrot\\x60x\\x60", "\"Käse\\\\Brot`x`\"",
          "'Käse\\Brot`x`'", "\"Käse\\\\\\\\Brot\\\\`x\\\\`\""},
@@ -362,6 +363,98 @@ TEST_F(TTaskBackendTest, CronKeepsForeignLinesAndReplacesOnlyTheTasksLines)
     EXPECT_EQ(TakeCalls(), QStringList{"crontab -l"});
     backend->Uninstall(QStringLiteral("A"));
     EXPECT_EQ(Crontab(), before + after + "\n");
+}
+
+namespace {
+
+// What cron hands to "/bin/sh -c" for a crontab line, and what it writes to the command's input.
+struct TCronCommand
+{
+    QByteArray Command;
+    QByteArray Input;
+};
+
+// Cron's reading of a line: the time fields (five, or one "@" word), then the command up to the
+// first "%" that no backslash escapes; "\%" gives "%", any other backslash stays with the
+// character after it (so "\\%" is a kept "\\" and then the end).
+TCronCommand CronCommand(const QByteArray &line)
+{
+    qsizetype at = 0;
+    const auto skip = [&](bool blanks) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t') == blanks)
+            ++at;
+    };
+    for (int field = 0; field < (line.startsWith('@') ? 1 : 5); ++field) {
+        skip(true);
+        skip(false);
+    }
+    skip(true);
+    TCronCommand result;
+    bool escaped = false;
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
+        if (escaped) {
+            if (c == '%')
+                result.Command.chop(1);
+            escaped = false;
+        } else if (c == '%') {
+            result.Input = line.mid(at + 1);
+            break;
+        } else if (c == '\\') {
+            escaped = true;
+        }
+        result.Command += c;
+    }
+    return result;
+}
+
+// The words /bin/sh makes of the command, the program's name first.
+QStringList ShellWords(const QByteArray &command)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("words() { for w; do printf '%s\\0' \"$w\"; done; }; words ")
+                                           + QString::fromUtf8(command)});
+    if (!shell.waitForFinished(10000))
+        return {QStringLiteral("(the shell did not end)")};
+    QStringList words = QString::fromUtf8(shell.readAllStandardOutput()).split(QChar(0));
+    words.removeLast();
+    return words;
+}
+
+} // namespace
+
+// Every crontab line of a task whose name holds what cron or the shell would read (a "%", a
+// backslash before it, quotes, "$", blanks) runs, through cron's own rule and the shell, the
+// runner with exactly the task's name.
+TEST_F(TTaskBackendTest, CronLinesGiveTheRunnerTheExactNameThroughCronAndTheShell)
+{
+    InstallFakeCrontab();
+    const QString runner = RunnerArgument();
+    const ITaskDefinition definition =
+        DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_BOOT, ""}});
+    const char *const names[] = {
+        "a\\%b", "100%", "%%", "%", "\\", "a\\", "\\%", "%\\", "a\\\\%b", "\\%\\%",
+        "it's", "'%'", "\\'%\\'", "\"quoted\" %", "$HOME ${x} $(id) `id`", "  blanks  at both ends  ",
+        "tab\\t%n", "50% off \\%s \\\\%d 'x' \"y\" $z",
+    };
+    for (const char *text : names) {
+        const QString name = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        NewCronTaskBackend()->Install(name, definition);
+        const QList<QByteArray> lines = Crontab().split('\n');
+        ASSERT_EQ(lines.size(), 5) << Crontab().toStdString(); // markers, two lines, the end
+        for (const QByteArray &line : {lines[1], lines[2]}) {
+            SCOPED_TRACE(line.toStdString());
+            const TCronCommand cron = CronCommand(line);
+            EXPECT_EQ(cron.Input, QByteArray());
+            QStringList expected{runner, QStringLiteral("--scheduled")};
+            if (line.startsWith("@reboot"))
+                expected << QStringLiteral("--at-startup");
+            EXPECT_EQ(ShellWords(cron.Command), expected << name);
+        }
+        NewCronTaskBackend()->Uninstall(name);
+    }
 }
 
 TEST_F(TTaskBackendTest, CronRefusesABlockWithoutItsEndMarker)

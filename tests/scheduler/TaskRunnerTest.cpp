@@ -1,6 +1,7 @@
 #include "scheduler/platform/UTaskRunner.h"
 
 #include "scheduler/platform/UTaskStore.h"
+#include "PrivateHome.h"
 #include "RecordingTaskBackend.h"
 #include "scheduler/saTaskTypes.h"
 
@@ -9,13 +10,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +59,7 @@ protected:
         };
         environment.PowerSupplyFolder = FHome.filePath("no-power-supply-info");
         environment.PollMsecs = 20;
+        environment.LockWaitSeconds = FLockWaitSeconds;
         environment.Backend = FBackend;
         return TTaskRunner(*FStore, std::move(environment));
     }
@@ -123,6 +129,7 @@ protected:
     std::unique_ptr<TTaskStore> FStore;
     std::shared_ptr<test::TRecordingTaskBackend> FBackend = std::make_shared<test::TRecordingTaskBackend>();
     TDateTime FNow = EncodeDateTime(2026, 3, 2, 7, 30, 0, 0);
+    int FLockWaitSeconds = 60;
 };
 
 } // namespace
@@ -647,4 +654,130 @@ TEST_F(TaskRunnerTest, NetworkAndPowerConditions)
     timer.start();
     EXPECT_EQ(TTaskRunner(*FStore, environment).Run("unplugged", TTaskStartReason::Demand), 128 + SIGTERM);
     EXPECT_LT(timer.elapsed(), 10000);
+}
+
+// A start that finds the task's lock file held says so in the task's log. While a run of the
+// task goes on, the queue waits for it to end however long it takes; a holder that is no run
+// (stuck, or not a runner at all) is waited for only LockWaitSeconds, and the start is refused
+// with a line that names the lock file.
+TEST_F(TaskRunnerTest, AWaitForTheTasksLockIsLoggedAndBoundedUnlessARunGoesOn)
+{
+    const struct
+    {
+        const char *What;
+        int Policy;
+        bool RunGoesOn;
+        int Runs;
+    } cases[] = {
+        {"queue, no run", TASK_INSTANCES_QUEUE, false, 0},
+        {"parallel, no run", TASK_INSTANCES_PARALLEL, false, 0},
+        {"stop existing, no run", TASK_INSTANCES_STOP_EXISTING, false, 0},
+        {"queue behind a run", TASK_INSTANCES_QUEUE, true, 1},
+    };
+    FLockWaitSeconds = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(Path("marker"));
+        QFile::remove(Path("Tasks/held.log"));
+        ITaskDefinition task = Task(MarkerScript());
+        task.Settings.MultipleInstances = c.Policy;
+        FStore->Save("held", task);
+        TTaskRunState state;
+        if (c.RunGoesOn) { // the run is this process
+            state.RunningPid = ::getpid();
+            state.RunningPidStart = ProcessStartTime(state.RunningPid);
+        }
+        FStore->SaveState("held", state);
+        const int holder = ::open(QFile::encodeName(FStore->InstanceLockFile("held")).constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        // let go after three times the bound, so that a wait without one ends as well
+        std::thread release([&] {
+            QThread::msleep(3000);
+            if (c.RunGoesOn) {
+                TTaskRunState ended = FStore->LoadState("held");
+                ended.RunningPid = 0;
+                FStore->SaveState("held", ended);
+            }
+            ::flock(holder, LOCK_UN);
+        });
+        TTaskRunner runner = Runner();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(runner.Run("held", TTaskStartReason::Demand), 0);
+        const qint64 waited = timer.elapsed();
+        release.join();
+        ::close(holder);
+        EXPECT_EQ(Runs(), c.Runs);
+        EXPECT_EQ(waited >= 2900, c.RunGoesOn) << waited;
+        const QString log = ReadFile("Tasks/held.log");
+        const QString lockFile = FStore->InstanceLockFile("held");
+        EXPECT_TRUE(log.contains(QString("Waiting (--demand) for the task's lock file \"%1\", which another runner holds.").arg(lockFile)))
+            << log.toStdString();
+        EXPECT_EQ(log.contains(QString("Not started (--demand): the task's lock file \"%1\" was held for 1 seconds while no "
+                                       "run of the task went on.").arg(lockFile)),
+                  !c.RunGoesOn)
+            << log.toStdString();
+        EXPECT_FALSE(FStore->LoadState("held").Queued);
+    }
+}
+
+// The runner as the system scheduler starts it: one that waits for the task folder's lock file,
+// which another process keeps, ends on SIGTERM instead of staying for ever.
+TEST(TaskRunnerProcess, ARunnerWaitingForTheFolderLockEndsOnSigterm)
+{
+    const test::TPrivateHome home;
+    TTaskStore store(TTaskStore::DefaultFolder());
+    ITaskDefinition task;
+    task.Actions.Create(TASK_ACTION_EXEC)->Path = "/bin/true";
+    store.Save("t", task);
+    const QString lockFile = store.Folder() + "/.lock";
+    const TFileLock held(lockFile, true, "test's lock");
+    const QString openName = QFileInfo(lockFile).canonicalFilePath();
+
+    QProcess runner;
+    runner.start(TOLVANE_TASKRUN_EXECUTABLE, {"--demand", "t"});
+    ASSERT_TRUE(runner.waitForStarted());
+    // it waits once it has the lock file open
+    const auto hasLockOpen = [&] {
+        const QDir fds(QString("/proc/%1/fd").arg(runner.processId()));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == openName)
+                return true;
+        return false;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (!hasLockOpen() && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    ASSERT_TRUE(hasLockOpen()) << "the runner did not come to the lock";
+    runner.terminate();
+    const bool ended = runner.waitForFinished(5000);
+    if (!ended) {
+        runner.kill();
+        runner.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "the runner still waited after SIGTERM";
+    EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(runner.exitCode(), 2);
+    EXPECT_TRUE(runner.readAllStandardError().contains("The wait for it was stopped."));
+}
+
+// A start that has run is never run again by a later call, also one in the last minute of the
+// lateness a call may have (such as a queued runner that got the task's lock some minutes on).
+TEST_F(TaskRunnerTest, AStartThatRanIsNotRunAgainByALateCall)
+{
+    FStore->Save("daily", Task(MarkerScript()));
+    TTaskRunState ran;
+    ran.LastRunTime = EncodeDateTime(2026, 3, 2, 7, 30, 0, 0);
+    const struct { int Minute, Second; } calls[] = {{30, 20}, {33, 0}, {35, 0}, {35, 30}, {35, 59}, {36, 0}, {40, 0}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(testing::Message() << "07:" << c.Minute << ":" << c.Second);
+        QFile::remove(Path("marker"));
+        FStore->SaveState("daily", ran);
+        FNow = EncodeDateTime(2026, 3, 2, 7, c.Minute, c.Second, 0);
+        EXPECT_EQ(Runner().Run("daily", TTaskStartReason::Scheduled), 0);
+        EXPECT_EQ(Runs(), 0);
+        EXPECT_EQ(FStore->LoadState("daily").LastRunTime, ran.LastRunTime);
+    }
 }

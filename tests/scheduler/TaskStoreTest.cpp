@@ -4,13 +4,29 @@
 #include "platform/UFileIO.h"
 #include "scheduler/saTaskTypes.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tolvane;
 
@@ -97,6 +113,39 @@ ITaskDefinition FullDefinition()
     }
     d.Data = text();
     return d;
+}
+
+// What `call` writes to stderr, run in a child process so that a call that waits for ever fails
+// its test after `msecs` instead of hanging the suite; nullopt when it did not end in time or
+// raised.
+std::optional<QByteArray> StderrOfCall(const std::function<void()> &call, const QString &capture,
+                                       int msecs = 10000)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(QFile::encodeName(capture).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        try {
+            call();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    const QDeadlineTimer deadline(msecs);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (deadline.hasExpired()) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        QThread::msleep(10);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    QFile file(capture);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void ExpectSameDefinition(const ITaskDefinition &a, const ITaskDefinition &b)
@@ -382,4 +431,176 @@ TEST_F(TTaskStoreTest, FilesOthersCanWriteAreRefusedNamingThem)
         }
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+}
+
+// A link made for programs that still use the old folder's name (or the other way round) makes
+// one folder of the two: nothing is moved, nothing waits for itself, nothing is said.
+TEST_F(TTaskStoreTest, AnOldFolderThatIsTheNewOneIsLeftAlone)
+{
+    const QString data = FDir.filePath(QStringLiteral("data"));
+    const QString newFolder = data + QStringLiteral("/Tolvane2/Tasks");
+    const QString oldFolder = data + QStringLiteral("/Tasks");
+    const struct
+    {
+        const char *What;
+        QString Real, Link, LinkText;
+    } cases[] = {
+        {"the old name links to the new folder", newFolder, oldFolder, newFolder},
+        {"the old name links to it relatively", newFolder, oldFolder, QStringLiteral("Tolvane2/Tasks")},
+        {"the new name links to the old folder", oldFolder, newFolder, oldFolder},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/Tolvane2")));
+        TTaskStore(c.Real).Save(QStringLiteral("Nightly"), ITaskDefinition());
+        ASSERT_EQ(::symlink(QFile::encodeName(c.LinkText).constData(),
+                            QFile::encodeName(c.Link).constData()), 0);
+
+        const auto said = StderrOfCall([] { TTaskStore::DefaultFolder(); }, FDir.filePath(QStringLiteral("stderr")));
+        ASSERT_TRUE(said) << "the move of the old tasks did not end";
+        EXPECT_EQ(*said, QByteArray());
+        const TTaskStore store(newFolder);
+        EXPECT_EQ(store.Names(), QStringList{QStringLiteral("Nightly")});
+        EXPECT_EQ(store.NotMoved(), QStringList());
+        EXPECT_TRUE(QFileInfo(c.Link).isSymLink());
+    }
+}
+
+// What stays in the old folder (a file others can write, the old lock file when it is a link)
+// is named in the new folder's record and said on stderr once, not at every call; a lock file
+// that links to the new folder's is not taken (it would wait for itself), and the other tasks
+// are moved all the same.
+TEST_F(TTaskStoreTest, WhatStaysInTheOldFolderIsNamedOnceAndALinkedLockIsNotUsed)
+{
+    const QString data = FDir.filePath(QStringLiteral("data"));
+    const QString newFolder = data + QStringLiteral("/Tolvane2/Tasks");
+    const QString oldFolder = data + QStringLiteral("/Tasks");
+    const QString oldLock = oldFolder + QStringLiteral("/.lock");
+    const QString newLock = newFolder + QStringLiteral("/.lock");
+    const QString capture = FDir.filePath(QStringLiteral("stderr"));
+    const auto plantSymlink = [&](const QString &target) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(oldLock).constData()) == 0;
+    };
+    const struct
+    {
+        const char *What;
+        std::function<bool()> Plant;
+    } cases[] = {
+        {"a link to the new folder's lock file", [&] { return plantSymlink(newLock); }},
+        {"a hard link to the new folder's lock file",
+         [&] { return ::link(QFile::encodeName(newLock).constData(), QFile::encodeName(oldLock).constData()) == 0; }},
+        {"a link to nowhere", [&] { return plantSymlink(data + QStringLiteral("/missing")); }},
+    };
+    const auto makeTrustedOnlyByOthers = [](const QString &file) {
+        return QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        QDir(data).removeRecursively();
+        const TTaskStore moved(newFolder);
+        moved.Names(); // makes the folder and its lock file
+        TTaskStore old(oldFolder);
+        old.Save(QStringLiteral("Nightly"), ITaskDefinition());
+        old.SaveState(QStringLiteral("Nightly"), {1.5, 9, 0, 0, false});
+        old.Save(QStringLiteral("Others"), ITaskDefinition());
+        ASSERT_TRUE(makeTrustedOnlyByOthers(oldFolder + QStringLiteral("/Others.task")));
+        ASSERT_TRUE(QFile::remove(oldLock));
+        ASSERT_TRUE(c.Plant());
+
+        const auto first = StderrOfCall([] { TTaskStore::DefaultFolder(); }, capture);
+        ASSERT_TRUE(first) << "the move of the old tasks did not end";
+        EXPECT_EQ(moved.Names(), QStringList{QStringLiteral("Nightly")});
+        EXPECT_EQ(moved.LoadState(QStringLiteral("Nightly")).LastTaskResult, 9);
+        EXPECT_EQ(QDir(oldFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral(".lock"), QStringLiteral("Others.task")}));
+        const QStringList left = moved.NotMoved();
+        ASSERT_EQ(left.size(), 2) << left.join(u'\n').toStdString();
+        EXPECT_TRUE(left[0].startsWith(QStringLiteral("The lock file \"%1\" of the old task folder was not used: it is a link.").arg(oldLock)))
+            << left[0].toStdString();
+        EXPECT_TRUE(left[1].startsWith(QStringLiteral("The task file \"%1/Others.task\" was not moved").arg(oldFolder)))
+            << left[1].toStdString();
+        EXPECT_EQ(*first, (left.join(u'\n') + u'\n').toUtf8());
+
+        // Said once: the next calls find the same and say nothing.
+        for (int call = 0; call < 2; ++call)
+            EXPECT_EQ(StderrOfCall([] { TTaskStore::DefaultFolder(); }, capture), QByteArray());
+        EXPECT_EQ(moved.NotMoved(), left);
+
+        // A file that stays later is said on its own; once all is gone, nothing is named.
+        WriteFileAtomic(oldFolder + QStringLiteral("/Later.task"), "[Task]\n");
+        ASSERT_TRUE(makeTrustedOnlyByOthers(oldFolder + QStringLiteral("/Later.task")));
+        const auto later = StderrOfCall([] { TTaskStore::DefaultFolder(); }, capture);
+        ASSERT_TRUE(later);
+        EXPECT_TRUE(later->startsWith("The task file \"" + QFile::encodeName(oldFolder) + "/Later.task\" was not moved"))
+            << later->toStdString();
+        EXPECT_EQ(later->count('\n'), 1);
+        EXPECT_EQ(moved.NotMoved().size(), 3);
+        QDir(oldFolder).removeRecursively();
+        EXPECT_EQ(StderrOfCall([] { TTaskStore::DefaultFolder(); }, capture), QByteArray());
+        EXPECT_EQ(moved.NotMoved(), QStringList());
+    }
+}
+
+// A lock file of the folder that another process keeps is waited for only so long, and a stop
+// request (the runner's SIGTERM) ends even a wait without a limit; readers still share it.
+TEST_F(TTaskStoreTest, AWaitForTheFolderLockIsBoundedAndEndsOnAStopRequest)
+{
+    const TLockWait before = TTaskStore::LockWait();
+    struct TRestore
+    {
+        const TLockWait &Wait;
+        ~TRestore() { TTaskStore::SetLockWait(Wait); }
+    } restore{before};
+    EXPECT_EQ(before.LimitMsecs, 60000);
+    FStore.Save(QStringLiteral("A"), ITaskDefinition());
+    const QString lockFile = FStore.Folder() + QStringLiteral("/.lock");
+    {
+        const TFileLock shared(lockFile, false, QStringLiteral("test's lock"));
+        EXPECT_EQ(FStore.Names(), QStringList{QStringLiteral("A")});
+    }
+
+    std::atomic<bool> stop = false;
+    const struct
+    {
+        const char *What;
+        TLockWait Wait;
+        const char *Reason;
+    } cases[] = {
+        {"a limit", {300, {}}, "Another process has held it for 0.3 seconds."},
+        {"a stop request", {-1, [&] { return stop.load(); }}, "The wait for it was stopped."},
+    };
+    const int holder = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        TTaskStore::SetLockWait(c.Wait);
+        stop = false;
+        std::atomic<bool> done = false;
+        // Asks to stop after a moment; lets go of the lock after a while, so that a wait that
+        // neither ends nor stops fails the test instead of hanging it.
+        std::thread stopper([&] {
+            QThread::msleep(300);
+            stop = true;
+            for (int i = 0; i < 500 && !done; ++i)
+                QThread::msleep(10);
+            ::flock(holder, LOCK_UN);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            FStore.Save(QStringLiteral("B"), ITaskDefinition());
+            ADD_FAILURE() << "saved under another process's lock";
+        } catch (const ETaskError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Cannot lock the task folder's lock file \"%1\". %2")
+                                       .arg(lockFile, QLatin1String(c.Reason)));
+        }
+        EXPECT_LT(timer.elapsed(), 4000);
+        EXPECT_GE(timer.elapsed(), 250);
+        done = true;
+        stopper.join();
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    }
+    ::close(holder);
+    EXPECT_FALSE(FStore.Exists(QStringLiteral("B")));
 }

@@ -6,6 +6,7 @@
 #include "ui_TaskList.h"
 
 #include <QFileIconProvider>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIconEngine>
@@ -229,8 +230,45 @@ void TTaskListForm::FormCreate()
 
     FFollowTimer = new QTimer(this);
     connect(FFollowTimer, &QTimer::timeout, this, &TTaskListForm::FollowRuns);
+    FStoreTimer = new QTimer(this);
+    FStoreTimer->setSingleShot(true);
+    connect(FStoreTimer, &QTimer::timeout, this, &TTaskListForm::RefreshForStore);
+    connect(new QFileSystemWatcher({FController.TaskFolder()}, this),
+            &QFileSystemWatcher::directoryChanged, this, &TTaskListForm::StoreChanged);
 
     // Straight, not through the action: an error here must leave the constructor cleanly.
+    TaskSchedulerRefresh();
+}
+
+// Marks a command of the window as under way; when the last one ends, a change of the task
+// folder seen meanwhile is read.
+class TTaskListForm::TCommandScope
+{
+public:
+    explicit TCommandScope(TTaskListForm &form) : FForm(form) { ++FForm.FCommands; }
+    ~TCommandScope()
+    {
+        if (--FForm.FCommands == 0 && FForm.FStoreChanged)
+            FForm.FStoreTimer->start(FForm.StoreSettleMsecs);
+    }
+    TCommandScope(const TCommandScope &) = delete;
+    TCommandScope &operator=(const TCommandScope &) = delete;
+
+private:
+    TTaskListForm &FForm;
+};
+
+void TTaskListForm::StoreChanged()
+{
+    FStoreChanged = true;
+    FStoreTimer->start(StoreSettleMsecs);
+}
+
+void TTaskListForm::RefreshForStore()
+{
+    if (FCommands > 0 || !FStoreChanged)
+        return;
+    FStoreChanged = false;
     TaskSchedulerRefresh();
 }
 
@@ -281,6 +319,9 @@ void TTaskListForm::TaskSchedulerRefresh()
     const QString problem = Scheduler.SchedulerProblem();
     FUi->lblSchedulerProblem->setText(problem);
     FUi->lblSchedulerProblem->setVisible(!problem.isEmpty());
+    const QString notMoved = FController.NotMovedText();
+    FUi->lblNotMoved->setText(notMoved);
+    FUi->lblNotMoved->setVisible(!notMoved.isEmpty());
     SelectTasks(selected, currentName);
     UpdateActions();
 }
@@ -356,6 +397,7 @@ QString TTaskListForm::GetCurPath(const QTreeWidgetItem *node, const QString &te
 
 void TTaskListForm::NewTaskForApplication(const QString &AppName)
 {
+    const TCommandScope command(*this);
     if (NewTaskWizard(Scheduler, AppName))
         FUi->acRefresh->trigger();
 }
@@ -367,6 +409,7 @@ void TTaskListForm::acNewExecute()
 
 void TTaskListForm::acRunExecute()
 {
+    const TCommandScope command(*this);
     for (int row : SelectedRows()) {
         TTaskItem *task = RowTask(row);
         if (!task)
@@ -398,6 +441,7 @@ void TTaskListForm::FollowRuns()
 
 void TTaskListForm::acDeleteExecute()
 {
+    const TCommandScope command(*this);
     if (Prompter().MessageDlg(QStringLiteral("Are you sure you want to delete the selected task(s)?"),
                               mtWarning, mbYes | mbNo)
         != mrYes)
@@ -416,6 +460,7 @@ void TTaskListForm::acDeleteExecute()
 
 void TTaskListForm::acPropertiesExecute()
 {
+    const TCommandScope command(*this);
     const std::vector<int> rows = SelectedRows();
     TTaskItem *task = rows.size() == 1 ? RowTask(rows.front()) : nullptr;
     if (!task)

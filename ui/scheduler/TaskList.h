@@ -54,6 +54,9 @@ public:
     // without a change end the following.
     int FollowMsecs = 1000;
     int FollowMaxTicks = 30;
+    // How long the list lets the task folder settle after a change before it reads it again (a
+    // runner writes several files).
+    int StoreSettleMsecs = 200;
 
     TTaskScheduler Scheduler;
 
@@ -77,6 +80,12 @@ private:
     void SelectTasks(const QStringList &names, const QString &current);
     // Reads the rows of the tasks being followed again; stops following those that are done.
     void FollowRuns();
+    // The task folder changed (a run the system scheduler started, a task saved elsewhere):
+    // the list is read again once the folder has settled, and when a command of the window is
+    // under way (its dialogs hold the scheduler's items) only after it has ended.
+    void StoreChanged();
+    void RefreshForStore();
+    class TCommandScope;
 
     // A task whose run the window started and follows until it has ended.
     struct TFollowedRun
@@ -93,6 +102,9 @@ private:
     QMenu *popView = nullptr;
     QTimer *FFollowTimer = nullptr;
     std::vector<TFollowedRun> FFollowed;
+    QTimer *FStoreTimer = nullptr;
+    bool FStoreChanged = false;
+    int FCommands = 0; // commands under way
 };
 
 } // namespace tolvane

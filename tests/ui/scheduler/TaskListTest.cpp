@@ -11,6 +11,7 @@
 #include "UiTestSupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -450,4 +451,108 @@ TEST_F(TaskListForm, ASchedulerThatWillNotStartTasksIsSaidAboveTheList)
     Action(*form, "acRefresh").trigger();
     EXPECT_FALSE(problem.isHidden());
     EXPECT_EQ(problem.text(), "No cron daemon runs on this computer.");
+}
+
+// The Delete key deletes the selected tasks as the Delete command does: after its question, and
+// not at all without a selection.
+TEST_F(TaskListForm, TheDeleteKeyDeletesTheSelectedTasksAfterTheQuestion)
+{
+    SaveTask("A");
+    SaveTask("B");
+    SaveTask("C");
+    auto form = MakeForm();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTreeView &list = List(*form);
+    list.setFocus();
+    const QString question = "Are you sure you want to delete the selected task(s)?";
+
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(Prompter->Messages, QStringList());
+    QTest::keyClick(&list, Qt::Key_Home);
+    QTest::keyClick(&list, Qt::Key_Down);
+    Prompter->Answers = {mrNo};
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(Prompter->Messages, QStringList{question});
+    EXPECT_EQ(Names(*form), (QStringList{"A", "B", "C"}));
+
+    Prompter->Answers = {mrYes};
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(Names(*form), (QStringList{"A", "C"}));
+    EXPECT_EQ(Store->Names(), (QStringList{"A", "C"}));
+
+    QTest::keyClick(&list, Qt::Key_Home);
+    QTest::keyClick(&list, Qt::Key_End, Qt::ShiftModifier);
+    Prompter->Answers = {mrYes};
+    QTest::keyClick(&list, Qt::Key_Delete);
+    EXPECT_EQ(Prompter->Messages, (QStringList{question, question, question}));
+    EXPECT_EQ(Names(*form), QStringList());
+    EXPECT_EQ(Store->Names(), QStringList());
+}
+
+// The list follows the task folder without Refresh: a run the system scheduler started and
+// ended, a task saved or deleted by another window. While a command's window is open (it holds
+// the scheduler's items) the list is not read again under it; after it, the change shows.
+TEST_F(TaskListForm, TheListFollowsTheStoreWithoutRefresh)
+{
+    SaveTask("A");
+    SaveTask("B");
+    auto form = MakeForm();
+    form->StoreSettleMsecs = 20;
+    QAbstractItemModel &model = *List(*form).model();
+    const auto status = [&](int row) { return model.index(row, 4).data().toString(); };
+    const auto shows = [&](const QStringList &names) {
+        return QTest::qWaitFor([&] { return Names(*form) == names; }, 5000);
+    };
+
+    TTaskRunState run;
+    run.RunningPid = ::getpid();
+    run.RunningPidStart = ProcessStartTime(run.RunningPid);
+    run.LastRunTime = EncodeDate(2026, 3, 2) + EncodeTime(7, 30, 0, 0);
+    Store->SaveState("B", run);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status(1) == "Running"; }, 5000)) << status(1).toStdString();
+    EXPECT_EQ(model.index(1, 3).data().toString(), RunTimeText(run.LastRunTime));
+    run.RunningPid = 0;
+    Store->SaveState("B", run);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status(1) == "Ready"; }, 5000)) << status(1).toStdString();
+
+    SaveTask("C");
+    EXPECT_TRUE(shows({"A", "B", "C"})) << Names(*form).join(',').toStdString();
+    Store->Remove("A");
+    EXPECT_TRUE(shows({"B", "C"})) << Names(*form).join(',').toStdString();
+
+    QStringList during;
+    form->TaskProperties = [&](TTaskItem &task) {
+        SaveTask("D");
+        QTest::qWait(300);
+        during << Names(*form).join(',') << task.Name();
+        return true;
+    };
+    Select(*form, {0});
+    Action(*form, "acProperties").trigger();
+    EXPECT_EQ(during, (QStringList{"B,C", "B"}));
+    EXPECT_TRUE(shows({"B", "C", "D"})) << Names(*form).join(',').toStdString();
+}
+
+// Files the move from the old task folder left there are named above the list.
+TEST_F(TaskListForm, WhatStayedInTheOldFolderIsNamedAboveTheList)
+{
+    auto form = MakeForm();
+    EXPECT_TRUE(test::FindChild<QLabel>(*form, "lblNotMoved").isHidden());
+
+    const QTemporaryDir home;
+    const QString oldFolder = home.filePath("Tasks");
+    TTaskStore old(oldFolder);
+    old.Save("Mine", ITaskDefinition());
+    old.Save("Others", ITaskDefinition());
+    ASSERT_TRUE(QFile::setPermissions(oldFolder + "/Others.task",
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther));
+    TTaskStore::MoveOldTasks(oldFolder, Dir.path());
+    form = MakeForm();
+    EXPECT_EQ(Names(*form), QStringList{"Mine"});
+    auto &notMoved = test::FindChild<QLabel>(*form, "lblNotMoved");
+    EXPECT_FALSE(notMoved.isHidden());
+    EXPECT_EQ(notMoved.text(), QString("The task file \"%1/Others.task\" was not moved to \"%2\": other accounts "
+                                       "can change it.").arg(oldFolder, QDir::cleanPath(Dir.path())));
 }

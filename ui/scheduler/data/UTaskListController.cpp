@@ -1,6 +1,7 @@
 #include "ui/scheduler/data/UTaskListController.h"
 
 #include "platform/UException.h"
+#include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
 
 namespace tolvane {
@@ -62,6 +63,16 @@ std::vector<TTaskRow> TTaskListController::Refresh()
 QString TTaskListController::TargetText() const
 {
     return QStringLiteral(" Scheduled tasks on %1").arg(FScheduler.TargetComputer());
+}
+
+QString TTaskListController::NotMovedText() const
+{
+    return FScheduler.TaskService()->Store()->NotMoved().join(u'\n');
+}
+
+QString TTaskListController::TaskFolder() const
+{
+    return FScheduler.TaskService()->Store()->Folder();
 }
 
 TTaskRow TTaskListController::ShowTaskDetails(TTaskItem &task)

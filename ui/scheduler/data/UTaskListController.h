@@ -73,6 +73,11 @@ public:
     std::vector<TTaskRow> Refresh();
     // " Scheduled tasks on " + the scheduler's computer.
     QString TargetText() const;
+    // What the move of the tasks from the old task folder left there, a line per file naming it
+    // and why; empty when nothing stayed.
+    QString NotMovedText() const;
+    // The folder the scheduler's tasks are kept in.
+    QString TaskFolder() const;
     // The row of one task, read with the task activated and deactivated without saving.
     static TTaskRow ShowTaskDetails(TTaskItem &task);
     // Runs the task at once, deactivated without saving also when running fails (the error
