@@ -18,6 +18,7 @@ tolvane_compile_apart(test_core_model
     tests/core/model/USourceSetOptionsTest.cpp
     tests/core/model/UXmlSourceOptionsTest.cpp)
 tolvane_compile_apart(test_data_access
+    tests/data/access/UDADumpTest.cpp
     tests/data/access/UDASQLMonitorTest.cpp
     tests/data/access/UDASQLTest.cpp
     tests/data/access/UDATransactionHooksTest.cpp
@@ -31,6 +32,7 @@ tolvane_compile_apart(test_data_access
     tests/data/access/UUniSQLParamsTest.cpp
     tests/data/access/UUniSQLTest.cpp)
 tolvane_compile_apart(test_data_memory
+    tests/data/memory/UConnectionStringBuilderTest.cpp
     tests/data/memory/UDlParserTest.cpp
     tests/data/memory/UDlVioTcpTest.cpp
     tests/data/memory/UMemDataTest.cpp
