@@ -6,11 +6,13 @@
 tolvane_compile_apart(test_core_base
     tests/core/base/UDurationsTest.cpp
     tests/core/base/UProcessesTest.cpp
+    tests/core/base/URttiUtilTest.cpp
     tests/core/base/USystemInfoTest.cpp
     tests/core/base/UUtilsTest.cpp)
 tolvane_compile_apart(test_core_db
     tests/core/db/UDBLogonTest.cpp
     tests/core/db/UPasswordCipherTest.cpp
+    tests/core/db/USSHConnectionTest.cpp
     tests/core/db/UTableSourceOptionsTest.cpp)
 tolvane_compile_apart(test_core_model
     tests/core/model/UFileDestOptionsTest.cpp
@@ -23,6 +25,8 @@ tolvane_compile_apart(test_data_access
     tests/data/access/UDASQLTest.cpp
     tests/data/access/UDATransactionHooksTest.cpp
     tests/data/access/UDBAccessUtilsTest.cpp
+    tests/data/access/UODBCCallTest.cpp
+    tests/data/access/UODBCTypesTest.cpp
     tests/data/access/USQLInfoTest.cpp
     tests/data/access/UUniConnectionPoolTest.cpp
     tests/data/access/UUniConnectionTest.cpp
@@ -72,6 +76,8 @@ tolvane_compile_apart(test_ui_grid_data
     tests/ui/grid/data/GrGridGeometryTest.cpp)
 tolvane_compile_apart(test_ui_vxeditor_data
     tests/ui/vxeditor/data/VxEditorStateTest.cpp
+    tests/ui/vxeditor/data/VxHLEditorStateTest.cpp
+    tests/ui/vxeditor/data/VxIParserTest.cpp
     tests/ui/vxeditor/data/VxKeyboardTest.cpp)
 tolvane_compile_apart(test_ui_widgets
     tests/ui/widgets/SmWizardImageTest.cpp
@@ -96,6 +102,7 @@ tolvane_compile_apart(test_ui_widgets
     tests/ui/widgets/VxValidateEditTest.cpp)
 tolvane_compile_apart(test_ui_workbench
     tests/ui/workbench/run/UOutputDlgTest.cpp
+    tests/ui/workbench/session/SessionDialogsTest.cpp
     tests/ui/workbench/shell/UDBInfoDlgTest.cpp
     tests/ui/workbench/shell/UDBObjectTreeTest.cpp
     tests/ui/workbench/shell/UStartTaskDlgTest.cpp
@@ -108,6 +115,7 @@ tolvane_compile_apart(test_ui_workbench
 tolvane_compile_apart(test_ui_workbench_data
     tests/ui/workbench_data/other/UNToNPartsTest.cpp
     tests/ui/workbench_data/other/USourceDataGridMapperTest.cpp
+    tests/ui/workbench_data/session/SessionSaveRulesTest.cpp
     tests/ui/workbench_data/source/SourcePartsTest.cpp
     tests/ui/workbench_data/summary/UConvertMiscControllerTest.cpp
     tests/ui/workbench_data/wizard/UConvertWizardTest.cpp)
