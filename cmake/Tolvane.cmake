@@ -55,6 +55,18 @@ function(tolvane_precompile_headers target)
     endif()
 endfunction()
 
+# tolvane_compile_apart(<target> <source> ...)
+# Keeps the sources (paths from the repository root) out of the target's unity batches; the
+# target need not exist in every build (the tests).
+function(tolvane_compile_apart target)
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/)
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # tolvane_add_library(<name> SOURCES ... [QT Core Widgets ...] [DEPS ...])
 # One static library per area; its include root is the repository root, so headers are
 # included as "platform/UVariant.h".
@@ -73,19 +85,31 @@ function(tolvane_add_library name)
     tolvane_precompile_headers(${name} ${ARG_SOURCES})
 endfunction()
 
-# tolvane_add_test(<name> [RESOURCE_LOCK <resource>] SOURCES ... DEPS ...)
+# tolvane_add_test(<name> [UI] [CLI] [RESOURCE_LOCK <resource>] [USER_SCHEMA_CASES <regex>]
+#                  SOURCES ... DEPS ...)
 # One GoogleTest binary per library, run by CTest. tests/support/TestEnvironment.cpp makes every
-# test binary run headless under the C.UTF-8 locale (see there). A binary with its own main()
-# names a source file TestMain.cpp.
+# test binary run headless under the C.UTF-8 locale (see there). UI binaries start from the
+# widget tests' main() (tests/support/UiTestMain.cpp); CLI binaries have the recording fake CLI
+# library and the rig's logon (tests/support/CliTestSupport.h); a binary with a main() of its own
+# names a source file TestMain.cpp. What tests/support compiles is compiled once for all.
 function(tolvane_add_test name)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+    cmake_parse_arguments(ARG "UI;CLI" "RESOURCE_LOCK;USER_SCHEMA_CASES" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
     target_compile_definitions(${name} PRIVATE TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Helpers that tests of several libraries share live in tests/support.
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_options(${name} PRIVATE ${TOLVANE_WARNINGS})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
-    if(NOT "${ARG_SOURCES}" MATCHES "TestMain.cpp")
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} tolvane_test_environment GTest::gtest
+        GTest::gmock Threads::Threads)
+    if(ARG_CLI)
+        target_link_libraries(${name} PRIVATE tolvane_cli_test_support)
+        add_dependencies(${name} tolvane_fake_cli)
+    endif()
+    if(ARG_UI)
+        target_link_libraries(${name} PRIVATE tolvane_ui_test_main)
+        target_compile_definitions(${name} PRIVATE
+            TOLVANE_ARTIFACT_DIR="${PROJECT_BINARY_DIR}/artifacts")
+    elseif(NOT "${ARG_SOURCES}" MATCHES "TestMain.cpp")
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -99,43 +123,64 @@ function(tolvane_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        TEST_LIST ${name}_cases
         ${properties})
+    # Cases that make, drop or list tables of fixed names in the rig user's own schema, which
+    # every connection of the rig sees, hold one lock: CTest runs each case as a process of its
+    # own, and two such cases at once would see each other's tables come and go. The cases are
+    # known only once CTest has listed the binary, so the lock is set by a script CTest runs
+    # after the listing.
+    if(ARG_USER_SCHEMA_CASES)
+        set(locks ${ARG_RESOURCE_LOCK} rig_user_schema)
+        set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_user_schema_cases.cmake)
+        file(WRITE ${script}
+            "foreach(case IN LISTS ${name}_cases)\n"
+            "    if(case MATCHES [==[${ARG_USER_SCHEMA_CASES}]==])\n"
+            "        set_tests_properties(\"\${case}\" PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
+            "    endif()\n"
+            "endforeach()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    endif()
 endfunction()
 
 # tolvane_add_fuzz_target(<name> SOURCES ... DEPS ...)
-# With TOLVANE_FUZZ (clang) the target is a libFuzzer binary. In every build with the test suite
-# or the fuzzers a regression runner feeds the saved corpus fuzz/corpus/<name>/ through the same
-# entry point as a CTest test. The target fuzz_targets builds all of them, so a fuzz build
-# (-DTOLVANE_FUZZ=ON -DTOLVANE_TESTS=OFF) builds and tests no more than the fuzzers need. With
-# both options (clang) one tree serves the test suite and the fuzzers, as in tools/test.sh.
+# With TOLVANE_FUZZ (clang) the target is a libFuzzer binary, and it runs its own saved corpus
+# fuzz/corpus/<name>/ as a CTest test (-runs=0 runs every saved input once and mutates none).
+# In a build with the test suite but without the fuzzers a regression runner feeds the corpus
+# through the same entry point instead, so the regression run needs neither clang nor libFuzzer.
+# The target fuzz_targets builds all of them, so a fuzz build (-DTOLVANE_FUZZ=ON
+# -DTOLVANE_TESTS=OFF) builds and tests no more than the fuzzers need. With both options (clang)
+# one tree serves the test suite and the fuzzers, as in tools/test.sh.
 if(TOLVANE_FUZZ)
     enable_testing()
 endif()
 if(TOLVANE_TESTS OR TOLVANE_FUZZ)
     add_custom_target(fuzz_targets)
+    # The sanitizer settings every fuzz binary starts with, compiled once for all.
+    add_library(fuzz_sanitizer_options OBJECT ${PROJECT_SOURCE_DIR}/fuzz/SanitizerOptions.cpp)
+    if(NOT TOLVANE_FUZZ)
+        add_library(fuzz_corpus_runner OBJECT ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
+        target_compile_options(fuzz_corpus_runner PRIVATE ${TOLVANE_WARNINGS})
+    endif()
 endif()
 function(tolvane_add_fuzz_target name)
-    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     if(NOT (TOLVANE_TESTS OR TOLVANE_FUZZ))
         return()
     endif()
-    # The entry point compiles once for the fuzzer and the corpus runner.
-    add_library(fuzz_${name}_entry OBJECT
-        ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/SanitizerOptions.cpp)
-    target_compile_options(fuzz_${name}_entry PRIVATE ${TOLVANE_WARNINGS})
-    target_link_libraries(fuzz_${name}_entry PUBLIC ${ARG_DEPS})
+    set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
     if(TOLVANE_FUZZ)
-        add_executable(fuzz_${name})
+        add_executable(fuzz_${name} ${ARG_SOURCES})
         target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-        target_link_libraries(fuzz_${name} PRIVATE fuzz_${name}_entry)
-        add_dependencies(fuzz_targets fuzz_${name})
+        add_test(NAME fuzz_corpus_${name} COMMAND fuzz_${name} -runs=0 ${corpus})
+    else()
+        add_executable(fuzz_${name} ${ARG_SOURCES})
+        target_link_libraries(fuzz_${name} PRIVATE fuzz_corpus_runner)
+        add_test(NAME fuzz_corpus_${name} COMMAND fuzz_${name} ${corpus})
     endif()
-    add_executable(fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
-    target_compile_options(fuzz_${name}_corpus PRIVATE ${TOLVANE_WARNINGS})
-    target_link_libraries(fuzz_${name}_corpus PRIVATE fuzz_${name}_entry)
-    add_dependencies(fuzz_targets fuzz_${name}_corpus)
-    add_test(NAME fuzz_corpus_${name}
-             COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    target_compile_options(fuzz_${name} PRIVATE ${TOLVANE_WARNINGS})
+    target_link_libraries(fuzz_${name} PRIVATE fuzz_sanitizer_options ${ARG_DEPS})
+    add_dependencies(fuzz_targets fuzz_${name})
     # tools/test.sh runs the corpora as a step of their own.
     set_tests_properties(fuzz_corpus_${name} PROPERTIES
         ENVIRONMENT "LC_ALL=C.UTF-8" LABELS fuzz_corpus)

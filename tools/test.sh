@@ -44,12 +44,20 @@ trap summary EXIT
 
 step "Dependencies" "$top/tools/install-deps.sh"
 
+# Both trees compile a target's sources in batches (unity builds): most of a file's compile time
+# goes into the headers and the templates they instantiate, which a batch handles once. A build
+# on two cores with an empty compiler cache stays well within CI's time this way.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+
 # clang finds other faults than gcc, and only clang builds the libFuzzer binaries: one clang tree
-# runs the tests and the corpora, and CI fails when a fuzz target stops building.
+# runs the tests and the corpora, and CI fails when a fuzz target stops building. Line tables are
+# all the debug information the sanitizers' reports need, and a fraction of the full one to
+# write and link.
 sanitizer_build() {
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DTOLVANE_SANITIZE=ON -DTOLVANE_FUZZ=ON -DTOLVANE_TESTS=ON &&
+        -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+        "${unity[@]}" -DTOLVANE_SANITIZE=ON -DTOLVANE_FUZZ=ON -DTOLVANE_TESTS=ON &&
         cmake --build "$build"
 }
 step "Sanitizer build (clang)" sanitizer_build
@@ -59,7 +67,7 @@ step "Sanitizer build (clang)" sanitizer_build
 gcc_build() {
     cmake -S "$top" -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE= \
         -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-        -DTOLVANE_WERROR=ON -DTOLVANE_TESTS=OFF &&
+        "${unity[@]}" -DTOLVANE_WERROR=ON -DTOLVANE_TESTS=OFF &&
         cmake --build "$gccbuild"
 }
 step "Program build (g++)" gcc_build

@@ -3,6 +3,7 @@
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/provider/UDlRecordSet.h"
 #include "data/access/universal/UUniConnection.h"
+#include "QStringPrinter.h"
 #include "RigLogon.h"
 
 #include <QByteArray>
@@ -12,12 +13,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tolvane::test {
 

@@ -78,8 +78,9 @@ protected:
             DropTables();
         MainFormRig::TearDown();
     }
-    // The tables of the test in the user's schema, which other tests share: tests that run at
-    // the same time use other tables.
+    // The tables of the test in the user's schema, which every connection sees: the cases of
+    // this fixture hold the lock rig_user_schema (tests/ui/workbench/CMakeLists.txt), so none of
+    // them runs while another makes or drops its tables.
     void DropTables()
     {
         for (const QString &table : OwnTables)

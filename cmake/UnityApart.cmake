@@ -1,0 +1,192 @@
+# Sources that compile on their own in a unity build (tools/test.sh): each has file-local names
+# (helpers in an anonymous namespace, fixtures, constants) that another source of its target, or
+# a header it includes, also has, and a batch would see both. Renaming such a name, or moving a
+# helper that several sources share into a header, takes a source off this list.
+
+tolvane_compile_apart(test_core_base
+    tests/core/base/UDurationsTest.cpp
+    tests/core/base/UProcessesTest.cpp
+    tests/core/base/URttiUtilTest.cpp
+    tests/core/base/USystemInfoTest.cpp
+    tests/core/base/UUtilsTest.cpp)
+tolvane_compile_apart(test_core_db
+    tests/core/db/UDBLogonTest.cpp
+    tests/core/db/UPasswordCipherTest.cpp
+    tests/core/db/USSHConnectionTest.cpp
+    tests/core/db/UTableSourceOptionsTest.cpp)
+tolvane_compile_apart(test_core_model
+    tests/core/model/UFileDestOptionsTest.cpp
+    tests/core/model/USourceOptionsTest.cpp
+    tests/core/model/USourceSetOptionsTest.cpp
+    tests/core/model/UXmlSourceOptionsTest.cpp)
+tolvane_compile_apart(test_data_access
+    tests/data/access/UDADumpTest.cpp
+    tests/data/access/UDASQLMonitorTest.cpp
+    tests/data/access/UDASQLTest.cpp
+    tests/data/access/UDATransactionHooksTest.cpp
+    tests/data/access/UDBAccessUtilsTest.cpp
+    tests/data/access/UODBCCallTest.cpp
+    tests/data/access/UODBCTypesTest.cpp
+    tests/data/access/USQLInfoTest.cpp
+    tests/data/access/UUniConnectionPoolTest.cpp
+    tests/data/access/UUniConnectionTest.cpp
+    tests/data/access/UUniProviderTest.cpp
+    tests/data/access/UUniQueryTest.cpp
+    tests/data/access/UUniQueryTextTest.cpp
+    tests/data/access/UUniSQLParamsTest.cpp
+    tests/data/access/UUniSQLTest.cpp)
+tolvane_compile_apart(test_data_memory
+    tests/data/memory/UConnectionStringBuilderTest.cpp
+    tests/data/memory/UDlParserTest.cpp
+    tests/data/memory/UDlVioTcpTest.cpp
+    tests/data/memory/UMemDataTest.cpp
+    tests/data/memory/USqlClausesTest.cpp
+    tests/data/memory/converters/UDateTimeConvertersTest.cpp
+    tests/data/memory/converters/UDecimalConvertersTest.cpp
+    tests/data/memory/converters/UNumberConvertersTest.cpp
+    tests/data/memory/converters/UNumberTextConvertersTest.cpp
+    tests/data/memory/converters/UTextNumberConvertersTest.cpp)
+tolvane_compile_apart(test_platform
+    tests/platform/UFileNamesTest.cpp
+    tests/platform/UTextFilesTest.cpp)
+tolvane_compile_apart(test_rig
+    tests/rig/UTunnelRigTest.cpp)
+tolvane_compile_apart(test_ssh
+    tests/ssh/ShCompressionTest.cpp
+    tests/ssh/ShDirectChannelRigTest.cpp
+    tests/ssh/ShForwardingRigTest.cpp
+    tests/ssh/ShHashTest.cpp
+    tests/ssh/ShKeyTest.cpp
+    tests/ssh/ShRigTest.cpp
+    tests/ssh/ShSocketTest.cpp
+    tests/ssh/ShStorageTest.cpp
+    tests/ssh/ShThreadTest.cpp)
+tolvane_compile_apart(test_ui_editor
+    tests/ui/editor/SxTextDrawerTest.cpp)
+tolvane_compile_apart(test_ui_editor_data
+    tests/ui/editor/data/SxEditMarksTest.cpp
+    tests/ui/editor/data/SxEditTextOpsTest.cpp
+    tests/ui/editor/data/SxHighlighterXMLTest.cpp)
+tolvane_compile_apart(test_ui_grid
+    tests/ui/grid/GrDrawingTest.cpp
+    tests/ui/grid/GrGridPaintingTest.cpp
+    tests/ui/grid/GrHeaderInputTest.cpp)
+tolvane_compile_apart(test_ui_grid_data
+    tests/ui/grid/data/GrColumnsTest.cpp
+    tests/ui/grid/data/GrGridGeometryTest.cpp)
+tolvane_compile_apart(test_ui_vxeditor_data
+    tests/ui/vxeditor/data/VxEditorStateTest.cpp
+    tests/ui/vxeditor/data/VxHLEditorStateTest.cpp
+    tests/ui/vxeditor/data/VxIParserTest.cpp
+    tests/ui/vxeditor/data/VxKeyboardTest.cpp)
+tolvane_compile_apart(test_ui_widgets
+    tests/ui/widgets/SmWizardImageTest.cpp
+    tests/ui/widgets/UVxDataConnectorTest.cpp
+    tests/ui/widgets/VxArrowButtonTest.cpp
+    tests/ui/widgets/VxBalloonAnimationTest.cpp
+    tests/ui/widgets/VxBrowseFolderTest.cpp
+    tests/ui/widgets/VxExControlTest.cpp
+    tests/ui/widgets/VxFileDirEditTest.cpp
+    tests/ui/widgets/VxLinkLabelParserTest.cpp
+    tests/ui/widgets/VxLinkLabelTest.cpp
+    tests/ui/widgets/VxLinkLabelToolsTest.cpp
+    tests/ui/widgets/VxLinkLabelTreeTest.cpp
+    tests/ui/widgets/VxPersistentPropertyTest.cpp
+    tests/ui/widgets/VxRadioGroupTest.cpp
+    tests/ui/widgets/VxSpeedButtonTest.cpp
+    tests/ui/widgets/VxSpinTest.cpp
+    tests/ui/widgets/VxSupportUtilsTest.cpp
+    tests/ui/widgets/VxThemedDrawingTest.cpp
+    tests/ui/widgets/VxToolEditTest.cpp
+    tests/ui/widgets/VxUnicodeCanvasTest.cpp
+    tests/ui/widgets/VxValidateEditTest.cpp)
+tolvane_compile_apart(test_ui_workbench
+    tests/ui/workbench/run/UOutputDlgTest.cpp
+    tests/ui/workbench/session/SessionDialogsTest.cpp
+    tests/ui/workbench/shell/UDBInfoDlgTest.cpp
+    tests/ui/workbench/shell/UDBObjectTreeTest.cpp
+    tests/ui/workbench/shell/UStartTaskDlgTest.cpp
+    tests/ui/workbench/source/SourcePageFormsTest.cpp
+    tests/ui/workbench/summary/USummaryPagesTest.cpp
+    tests/ui/workbench/tables/CreateTableSteps.cpp
+    tests/ui/workbench/tables/UCreateTableDlgTest.cpp
+    tests/ui/workbench/wizard/WizardPagesTest.cpp
+    tests/ui/workbench/wizard/WizardTabOrderTest.cpp)
+tolvane_compile_apart(test_ui_workbench_data
+    tests/ui/workbench_data/other/UNToNPartsTest.cpp
+    tests/ui/workbench_data/other/USourceDataGridMapperTest.cpp
+    tests/ui/workbench_data/session/SessionSaveRulesTest.cpp
+    tests/ui/workbench_data/source/SourcePartsTest.cpp
+    tests/ui/workbench_data/summary/UConvertMiscControllerTest.cpp
+    tests/ui/workbench_data/wizard/UConvertWizardTest.cpp)
+tolvane_compile_apart(tolvane_core_app
+    core/app/UTolvane.cpp)
+tolvane_compile_apart(tolvane_core_db
+    core/db/sql/ULiteralWriteExecutors.cpp
+    core/db/sql/USqlCreator.cpp
+    core/db/sql/UTableCreator.cpp
+    core/db/sql/UUniDBReader.cpp)
+tolvane_compile_apart(tolvane_core_read
+    core/read/UFilePreview.cpp
+    core/read/UTransferWatch.cpp)
+tolvane_compile_apart(tolvane_data_access
+    data/access/provider/UDlCommand.cpp
+    data/access/provider/UDlConnectionPool.cpp
+    data/access/universal/UUniProvider.cpp)
+tolvane_compile_apart(tolvane_data_memory
+    data/memory/UDataSetService.cpp
+    data/memory/UDataValues.cpp
+    data/memory/UDlParser.cpp
+    data/memory/UMemDSFields.cpp
+    data/memory/UMemUtils.cpp
+    data/memory/UVirtualTableStreams.cpp
+    data/memory/converters/UByteConverters.cpp
+    data/memory/converters/UConverterManager.cpp
+    data/memory/converters/UDateTimeConverters.cpp
+    data/memory/converters/UNumberConverters.cpp
+    data/memory/converters/UTextNumberConverters.cpp
+    data/memory/converters/UVariantConverters.cpp)
+tolvane_compile_apart(tolvane_platform
+    platform/USettingsStore.cpp)
+tolvane_compile_apart(tolvane_scheduler
+    scheduler/platform/UTaskStore.cpp)
+tolvane_compile_apart(tolvane_ssh
+    ssh/ShCLRClasses.cpp
+    ssh/ShCore.cpp
+    ssh/ShCryptoTransform.cpp
+    ssh/ShDECUtil.cpp
+    ssh/ShHashAlgorithm.cpp
+    ssh/ShKeyCrypto.cpp
+    ssh/ShOpenSsl.cpp
+    ssh/ShSSH2Connection.cpp
+    ssh/ShStorage.cpp
+    ssh/ShSymmetricAlgorithm.cpp
+    ssh/ShUtils.cpp)
+tolvane_compile_apart(tolvane_ui_editor_data
+    ui/editor/data/SxEditTextOps.cpp
+    ui/editor/data/SxEditWordWrap.cpp)
+tolvane_compile_apart(tolvane_ui_scheduler
+    ui/scheduler/TaskWizard.cpp)
+tolvane_compile_apart(tolvane_ui_vxeditor_data
+    ui/vxeditor/data/VxEditorState.cpp
+    ui/vxeditor/data/VxIParser.cpp)
+tolvane_compile_apart(tolvane_ui_widgets
+    ui/widgets/SmWizardImage.cpp
+    ui/widgets/VxButtonGlyph.cpp
+    ui/widgets/VxEdit.cpp)
+tolvane_compile_apart(tolvane_ui_workbench
+    ui/workbench/pages/source/UFolderChoiceFormPackage.cpp
+    ui/workbench/pages/source/UXmlSourceFormPackage.cpp
+    ui/workbench/pages/summary/USummaryPageClasses.cpp
+    ui/workbench/pages/summary/USummaryUIPackages.cpp
+    ui/workbench/pages/wizard/UKeepWizardPageClasses.cpp
+    ui/workbench/run/UOutputUIPackage.cpp
+    ui/workbench/shell/UStartTaskController.cpp
+    ui/workbench/sql/UNavigatorImages.cpp
+    ui/workbench/sql/USqlMruList.cpp)
+tolvane_compile_apart(tolvane_ui_workbench_data
+    ui/workbench/pages/source/data/UXmlSourceView.cpp
+    ui/workbench/pages/summary/data/UConvertRowsSelectView.cpp
+    ui/workbench/tables/data/UTableInfoMapper.cpp)
+tolvane_compile_apart(tolvane_xml
+    common/src/xml/xdParser.cpp)
