@@ -3,6 +3,12 @@
 # a header it includes, also has, and a batch would see both. Renaming such a name, or moving a
 # helper that several sources share into a header, takes a source off this list.
 
+# The window's tests include the grid, the widget set and the data layers together, whose
+# headers have enumerators and types of the same names; they compile file by file.
+if(TARGET test_ui_workbench)
+    set_target_properties(test_ui_workbench PROPERTIES UNITY_BUILD OFF)
+endif()
+
 tolvane_compile_apart(test_core_base
     tests/core/base/UDurationsTest.cpp
     tests/core/base/UProcessesTest.cpp
@@ -100,18 +106,6 @@ tolvane_compile_apart(test_ui_widgets
     tests/ui/widgets/VxToolEditTest.cpp
     tests/ui/widgets/VxUnicodeCanvasTest.cpp
     tests/ui/widgets/VxValidateEditTest.cpp)
-tolvane_compile_apart(test_ui_workbench
-    tests/ui/workbench/run/UOutputDlgTest.cpp
-    tests/ui/workbench/session/SessionDialogsTest.cpp
-    tests/ui/workbench/shell/UDBInfoDlgTest.cpp
-    tests/ui/workbench/shell/UDBObjectTreeTest.cpp
-    tests/ui/workbench/shell/UStartTaskDlgTest.cpp
-    tests/ui/workbench/source/SourcePageFormsTest.cpp
-    tests/ui/workbench/summary/USummaryPagesTest.cpp
-    tests/ui/workbench/tables/CreateTableSteps.cpp
-    tests/ui/workbench/tables/UCreateTableDlgTest.cpp
-    tests/ui/workbench/wizard/WizardPagesTest.cpp
-    tests/ui/workbench/wizard/WizardTabOrderTest.cpp)
 tolvane_compile_apart(test_ui_workbench_data
     tests/ui/workbench_data/other/UNToNPartsTest.cpp
     tests/ui/workbench_data/other/USourceDataGridMapperTest.cpp
