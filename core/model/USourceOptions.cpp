@@ -265,21 +265,15 @@ bool TSourceOptions::AllColumnsSelected() const
     return true;
 }
 
-void TSourceOptions::UpdateSelectedIndexes(TMissingColumns missingColumns)
+void TSourceOptions::UpdateSelectedIndexes()
 {
     if (FSelectedColumnNames.isEmpty())
         return;
-    QStringList indexes, missing;
-    for (const QString &name : FSelectedColumnNames) {
-        const int index = IndexOfColumn(name);
-        if (index < 0)
-            missing.append(u'"' + name + u'"');
-        indexes.append(QString::number(index));
-    }
-    // A column that is gone would shift or blank the values of the ones the run writes.
-    if (!missing.isEmpty() && missingColumns == TMissingColumns::Refuse)
-        throw Exception(QStringLiteral("Columns not found in the source: ")
-                        + missing.join(QStringLiteral(", ")));
+    // A name the source lacks keeps its place as -1, read empty: the columns after it still
+    // reach their own destination columns.
+    QStringList indexes;
+    for (const QString &name : FSelectedColumnNames)
+        indexes.append(QString::number(IndexOfColumn(name)));
     FSelectedIndexes = indexes;
 }
 

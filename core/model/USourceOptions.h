@@ -76,12 +76,11 @@ public:
     // selected, and configures the reader.
     void PrepareConvert();
     bool AllColumnsSelected() const;
-    // Rebuilds the selected indexes from the selected names.
-    // The selected names' places in the source. A run refuses names the source lacks; the field
-    // map keeps them at -1, unselected, so that a session whose file changed or went can still be
-    // opened and mapped again.
-    enum class TMissingColumns { Refuse, Keep };
-    void UpdateSelectedIndexes(TMissingColumns missingColumns = TMissingColumns::Refuse);
+    // Rebuilds the selected indexes from the selected names, each name's place in the source.
+    // A name the source lacks (a file without an optional element, a file that changed or went)
+    // gets -1: a run reads that column empty (the XML reader says so in the item's log), and the
+    // field map shows it unselected so that the session can still be opened and mapped again.
+    void UpdateSelectedIndexes();
     void SelectAll();
     // name=field type lines of the table structure.
     QStringList GetSourceFieldTypes() const;

@@ -534,7 +534,8 @@ void TXmlReader::CollectColumns()
 }
 
 // The session's selected columns that the sampled records lack are looked for in the rest of
-// the file; those found become columns, the others are logged.
+// the file, among every name the records' values are read under; those found become columns,
+// the others are logged.
 void TXmlReader::AddLateSelectedColumns()
 {
     QStringList missing;
@@ -552,10 +553,13 @@ void TXmlReader::AddLateSelectedColumns()
     qsizetype checked = 0; // names already compared with the missing ones
     for (int i = 0; i < FRecordCount && !missing.isEmpty(); ++i) {
         TXmlNode *record = RecordAt(i);
-        FetchColumnNamesOnNode(record, QString(), FSublevel, found, nullptr);
+        FetchColumnNamesOnNode(record, QString(), FSublevel, found, nullptr,
+                               TNameWalk::StoredValues);
+        // As deep as LoadSubRecord reads a sub-record's values.
         if (!FRecordOn.isEmpty())
             for (TXmlNode *subRecord : LocateRecordOnContainer(record))
-                FetchColumnNamesOnNode(subRecord, FRecordOn, FSublevel - 1, found, nullptr);
+                FetchColumnNamesOnNode(subRecord, FRecordOn, FSublevel, found, nullptr,
+                                       TNameWalk::StoredValues);
         if (found.Names.size() == checked)
             continue;
         checked = found.Names.size();
@@ -585,11 +589,13 @@ void TXmlReader::AddLateSelectedColumns()
 }
 
 void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, int depth,
-                                        TColumnList &columns, QStringList *repeatedNames) const
+                                        TColumnList &columns, QStringList *repeatedNames,
+                                        TNameWalk walk) const
 {
     const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
     const TNodeParts parts = SplitNode(node);
-    if (IsLeaf(parts))
+    // FetchDataListOnNode reads the text of every node without containers, attributes or not.
+    if (IsLeaf(parts) || (walk == TNameWalk::StoredValues && parts.Containers.empty()))
         columns.Add(dotted + NameOf(node));
     for (TXmlNode *attribute : parts.Attributes)
         columns.Add(dotted + NameOf(attribute));
@@ -604,7 +610,7 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
                            columns.Add(fullName());
                        else if (depth > 1)
                            FetchColumnNamesOnNode(container, fullName(), depth - 1, columns,
-                                                  repeatedNames);
+                                                  repeatedNames, walk);
                    });
 }
 

@@ -32,7 +32,9 @@ public:
     const QString &RecordOn() const { return FRecordOn; }
     void SetRecordOn(const QString &path) { FRecordOn = path; }
     // The columns the session takes: a selected name first met after the records that columns
-    // are collected from is still a column; one that no record has is logged.
+    // are collected from is still a column, and so is one the reader stores values under
+    // without listing it (the text of an element beside its attributes, a sub-record's field
+    // as deep as its values are read); one that no record has is logged.
     void SetSelectedColumnNames(const QStringList &names) { FSelectedColumnNames = names; }
 
     const QString &RecordLabel() const { return FRecordLabel; }
@@ -122,8 +124,12 @@ private:
     void LoadSubRecord();
     void CollectColumns();
     void AddLateSelectedColumns();
+    // The names a walk for columns lists: the columns, or every name the value walk stores a
+    // value under, which also takes in the text of an element beside its attributes.
+    enum class TNameWalk { Columns, StoredValues };
     void FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, int depth,
-                                TColumnList &columns, QStringList *repeatedNames) const;
+                                TColumnList &columns, QStringList *repeatedNames,
+                                TNameWalk walk = TNameWalk::Columns) const;
     void FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
                              TValueList &values) const;
     // The case-folded form of the node's name, which values are stored under.

@@ -5,10 +5,12 @@
 #include "core/db/logon/UPasswordCipher.h"
 #include "platform/UFileIO.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -474,6 +476,97 @@ TEST_F(ImportRigTest, AnUpdateCountsTheRecordsThatMatchedNoRow)
     ASSERT_GE(summary, 0) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines.value(summary + 1), warning);
     EXPECT_TRUE(run.Stderr.contains(warning)) << run.Stderr.toStdString();
+}
+
+// The files of a folder share a layout with an optional element: a file without it imports
+// every row with that column NULL and says so in the log, and the other files, one of them
+// with the element only beyond the records the columns are sampled from, import theirs.
+TEST_F(ImportRigTest, AFolderWhoseFilesLackAnOptionalElementImportsEveryFile)
+{
+    const QString table = QStringLiteral("OPTIONAL_ELEMENT_ROWS");
+    Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table));
+    Execute(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER PRIMARY KEY, \"NAME\" "
+                           "VARCHAR(40), \"SCORE\" INTEGER)")
+                .arg(table));
+    const auto drop = qScopeGuard(
+        [&] { Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table)); });
+    // Records first to last, those listed in scored carrying <extra><score>.
+    const auto records = [](int first, int last, const QList<int> &scored) {
+        QByteArray xml = "<?xml version=\"1.0\"?>\n<r>\n";
+        for (int i = first; i <= last; ++i) {
+            const QByteArray id = QByteArray::number(i);
+            xml += "<rec id=\"" + id + "\"><name>n" + id + "</name>"
+                   + (scored.contains(i) ? "<extra><score>" + id + "0</score></extra>" : "")
+                   + "</rec>\n";
+        }
+        return xml + "</r>\n";
+    };
+    const QString folder = Path(QStringLiteral("set"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile(QStringLiteral("set/a.xml"), records(1, 2, {1, 2}));
+    const QString without = WriteFile(QStringLiteral("set/b.xml"), records(3, 4, {}));
+    WriteFile(QStringLiteral("set/c.xml"), records(5, 16, {16}));
+    const QString session = WriteFile(
+        QStringLiteral("set.xin"),
+        "[Load]\nConvertType=XmlSetToTable\nSourceType=XmlSet\nDestType=Table\nDataFolder="
+            + folder.toUtf8()
+            + "\nFilter=*.xml\nDataItem=<r>|<rec>\nSublevel=2\nColumns=1|2|3\n"
+              "SelectedColumnNames=id|name|extra.score\nMapColumns=1\nDestSchema=\nDestTable="
+            + table.toUtf8()
+            + "\nLoadType=0\nDestFields=ID*INTEGER**|NAME*VARCHAR(40)**|SCORE*INTEGER**\n"
+              "ErrorsToAllow=0\n"
+            + LogonSection());
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    QStringList expected;
+    for (int id = 1; id <= 16; ++id)
+        expected.append(QStringLiteral("%1|n%1|%2").arg(id).arg(
+            id <= 2 || id == 16 ? QString::number(id * 10) : QStringLiteral("<null>")));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT \"ID\", \"NAME\", \"SCORE\" FROM \"%1\" ORDER BY 1")
+                       .arg(table)),
+              expected);
+    const QString warning = QStringLiteral("Warning: no record of \"%1\" has the selected column "
+                                           "\"extra.score\"; it is imported empty.")
+                                .arg(without);
+    const QStringList lines = LogLines();
+    EXPECT_TRUE(lines.contains(warning)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("has the selected column")).size(), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total Convert Records: 16")))
+        << lines.join(u'\n').toStdString();
+}
+
+// An element with attributes and a text of its own: a session that names the element beside
+// its attributes imports the text.
+TEST_F(ImportRigTest, AnElementsTextBesideItsAttributesImportsUnderItsName)
+{
+    const QString table = QStringLiteral("ENTRY_TEXT_ROWS");
+    Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table));
+    Execute(QStringLiteral("CREATE TABLE \"%1\" (\"CODE\" VARCHAR(10), \"KIND\" VARCHAR(10), "
+                           "\"ENTRY\" VARCHAR(40))")
+                .arg(table));
+    const auto drop = qScopeGuard(
+        [&] { Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table)); });
+    const QString xml = WriteFile(QStringLiteral("entries.xml"),
+                                  "<?xml version=\"1.0\"?>\n<entries>\n"
+                                  "<entry code=\"a\" kind=\"b\">first text</entry>\n"
+                                  "<entry code=\"c\" kind=\"d\">second text</entry>\n"
+                                  "<entry code=\"e\" kind=\"f\"/>\n</entries>\n");
+    const QString session = WriteFile(
+        QStringLiteral("entries.xif"),
+        "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\nSourceFile="
+            + xml.toUtf8()
+            + "\nDataItem=<entries>|<entry>\nSelectedColumnNames=code|kind|entry\n"
+              "DestSchema=\nDestTable=" + table.toUtf8()
+            + "\nLoadType=0\nDestFields=CODE*VARCHAR(10)**|KIND*VARCHAR(10)**|"
+              "ENTRY*VARCHAR(40)**\nErrorsToAllow=0\n"
+            + LogonSection());
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    EXPECT_TRUE(run.Stderr.isEmpty()) << run.Stderr.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT \"CODE\", \"KIND\", \"ENTRY\" FROM \"%1\" "
+                                  "ORDER BY 1")
+                       .arg(table)),
+              QStringList({"a|b|first text", "c|d|second text", "e|f|"}));
 }
 
 // Values of XML files that Debian ships, compared with what Qt's own XML reader finds in them.

@@ -194,18 +194,19 @@ TEST_F(SourceOptionsTest, RunReadsTheSourceDirectlyOnlyWhenAllColumnsAreTakenInO
     }
 }
 
-// Names listed without indexes select their columns by name; a name the source does not have
-// refuses the run with every such name listed, before a row is read.
+// Names listed without indexes select their columns by name, never by place; a name the source
+// does not have (a file of a folder without an optional column) is read empty in its own place,
+// so that the columns after it still reach their own destination columns.
 TEST_F(SourceOptionsTest, NamesSavedWithoutIndexesSelectByName)
 {
     const QString source = WriteSource(QStringLiteral("orders.csv"), 2);
     const struct
     {
-        const char *names, *firstRow, *error;
+        const char *names, *firstRow;
     } cases[] = {
-        {"City|ID", "city|1", ""},
-        {"name|City|id", "name1|city|1", ""},
-        {"ID|Gone|City|Lost", "", "Columns not found in the source: \"Gone\", \"Lost\""},
+        {"City|ID", "city|1"},
+        {"name|City|id", "name1|city|1"},
+        {"ID|Gone|City|Lost", "1||city|"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.names);
@@ -213,22 +214,18 @@ TEST_F(SourceOptionsTest, NamesSavedWithoutIndexesSelectByName)
                      + "\n");
         auto options = NewOptions();
         options->LoadFromFile(TMyIniFile(SessionFile()), Section);
-        try {
-            options->PrepareConvert();
-            EXPECT_EQ(FirstRow(*options->GetDataReader()), QString::fromUtf8(c.firstRow));
-            EXPECT_EQ(options->SelectedColumnNames().join(u'|'), QString::fromUtf8(c.names));
-            EXPECT_STREQ(c.error, "");
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.error));
-        }
+        options->PrepareConvert();
+        EXPECT_EQ(FirstRow(*options->GetDataReader()), QString::fromUtf8(c.firstRow));
+        EXPECT_EQ(options->SelectedColumnNames().join(u'|'), QString::fromUtf8(c.names));
     }
-    // Names that no longer match a selection by index refuse the run as well.
+    // A name that no longer matches its selection by index: the column now at that index
+    // ("Name") is not read in its stead.
     auto options = NewOptions();
     options->SetSourceFile(source);
     options->AddSelectedColumn(0, QStringLiteral("ID"));
     options->AddSelectedColumn(1, QStringLiteral("Gone"));
     options->PrepareConvert();
-    EXPECT_THROW(options->GetDataReader(), Exception);
+    EXPECT_EQ(FirstRow(*options->GetDataReader()), QStringLiteral("1|"));
 }
 
 TEST_F(SourceOptionsTest, IndexesSavedWithoutNamesKeepTheirOrder)

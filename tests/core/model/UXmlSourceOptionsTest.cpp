@@ -269,6 +269,61 @@ TEST_F(XmlSourceOptionsTest, SelectedColumnsAreFoundBeyondTheSample)
     EXPECT_EQ(rows.last(), QStringLiteral("L|11"));
 }
 
+// A session's selection is read wherever the reader finds its names: an element's text beside
+// its attributes, a sub-record's field as deep as its values are read. A name that no record of
+// this file has (a file of a folder without an optional element) is read empty in its own
+// place, with the warning meant for the item's log, and the run goes on.
+TEST_F(XmlSourceOptionsTest, SelectedNamesAreReadWhereverTheReaderFindsThem)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        const char *dataItem;
+        int sublevel;
+        const char *recordOn;
+        QStringList selected;
+        QStringList rows;
+        QStringList missing;
+    } cases[] = {
+        {"text beside attributes",
+         "<r><entry code=\"a\" kind=\"b\">first</entry><entry code=\"c\">second</entry>"
+         "<entry code=\"d\" kind=\"e\"/></r>",
+         "<r>|<entry>", 1, "", {"code", "kind", "entry"}, {"a|b|first", "c||second", "d|e|"}, {}},
+        {"text named first",
+         "<r><entry code=\"a\">first</entry></r>",
+         "<r>|<entry>", 1, "", {"entry", "code"}, {"first|a"}, {}},
+        {"sub-record field",
+         "<r><o n=\"1\"><ls><l s=\"a\"><y><z>1</z></y></l><l s=\"b\"/></ls></o></r>",
+         "<r>|<o>", 2, "ls.l", {"n", "ls.l.s", "ls.l.y.z"}, {"1|a|1", "1|b|"}, {}},
+        {"optional element absent",
+         "<r><rec id=\"1\"><name>n1</name></rec><rec id=\"2\"><name>n2</name></rec></r>",
+         "<r>|<rec>", 2, "", {"id", "extra.note", "name", "gone"}, {"1||n1|", "2||n2|"},
+         {"extra.note", "gone"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto options = NewOptions();
+        const QString file = WriteFile(QString::fromUtf8(c.name) + QStringLiteral(".xml"), c.xml);
+        options->SetSourceFile(file);
+        options->SetDataItem(QString::fromUtf8(c.dataItem));
+        options->SetSublevel(c.sublevel);
+        options->SetRecordOn(QString::fromUtf8(c.recordOn));
+        for (const QString &name : c.selected)
+            options->AddSelectedColumn(0, name); // stale indexes: the names decide
+        options->PrepareConvert();
+        TDataReader *reader = options->GetDataReader();
+        reader->Open();
+        QStringList warnings;
+        for (const QString &name : c.missing)
+            warnings.append(QStringLiteral("Warning: no record of \"%1\" has the selected column "
+                                           "\"%2\"; it is imported empty.")
+                                .arg(file, name));
+        EXPECT_EQ(reader->TakeWarnings(), warnings);
+        EXPECT_EQ(ReadRows(*options), c.rows);
+    }
+}
+
 TEST_F(XmlSourceOptionsTest, FileOfASetOfOwnLayoutsGetsItsPathFromItsRoot)
 {
     auto options = NewOptions();

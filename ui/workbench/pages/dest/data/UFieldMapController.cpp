@@ -72,7 +72,7 @@ void TFieldMapController::LoadSessionOptions()
     if (view.IsMapColumns()) {
         FillSourceColumns();
         FillDestFields();
-        FSourceOptions->UpdateSelectedIndexes(TSourceOptions::TMissingColumns::Keep);
+        FSourceOptions->UpdateSelectedIndexes();
         const bool hasSelection = FSourceOptions->SelectedColumnCount() > 0;
         const int itemCount = FDestOptions->GetItemCount();
         int k = 0;
