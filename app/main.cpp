@@ -12,23 +12,22 @@ using namespace tolvane;
 
 int main(int argc, char **argv)
 {
+    // The application objects read a copy of the arguments; the process's own lose their
+    // passwords now, before anything slow gives others time to read them.
+    TArgumentCopy arguments(argc, argv);
+    HideArgumentPasswords(argc, argv);
     // Any parameter selects command-line mode, which a scheduled run starts without a
     // display: it runs on the core application and never touches the window system.
     std::unique_ptr<QCoreApplication> qtApp;
     if (argc > 1) {
-        qtApp = std::make_unique<QCoreApplication>(argc, argv);
+        qtApp = std::make_unique<QCoreApplication>(arguments.Count(), arguments.Values());
     } else if (HasGraphicalSession(QProcessEnvironment::systemEnvironment())) {
-        qtApp = std::make_unique<TGuardedApplication>(argc, argv);
+        qtApp = std::make_unique<TGuardedApplication>(arguments.Count(), arguments.Values());
         InstallGUIHooks();
     } else {
         WriteToStderr(NoGraphicalSessionMessage());
         return ecFailed;
     }
     TTolvane::SetMainFormRunner(RunMainForm);
-    return RunApplication([&]() -> TApp & {
-        TApp &app = TTolvane2::Instance();
-        // The application object keeps the arguments it was made with.
-        HideArgumentPasswords(argc, argv);
-        return app;
-    });
+    return RunApplication([]() -> TApp & { return TTolvane2::Instance(); });
 }

@@ -43,8 +43,8 @@ public:
     static QString AppNameFromPath(const QString &executablePath);
     const QString &AppName() const { return FAppName; }
 
-    // The process's arguments as they were when the object was made (the program's path first):
-    // the argument memory is overwritten afterwards where it holds a password.
+    // The arguments of the Qt application object (the program's path first): main gives it a
+    // copy, made before the process's own argument memory lost its passwords.
     const QStringList &Arguments() const { return FArguments; }
     virtual bool HasCommandLine() const;
     // Runs the command line or the window and answers the process's exit code.

@@ -135,6 +135,13 @@ void HideArgumentPasswords(int argc, char **argv)
     }
 }
 
+TArgumentCopy::TArgumentCopy(int argc, char **argv) : FTexts(argv, argv + argc), FCount(argc)
+{
+    for (std::string &text : FTexts)
+        FValues.push_back(text.data());
+    FValues.push_back(nullptr);
+}
+
 TCmdLineProcessor::TCmdLineProcessor(const QStringList &arguments,
                                      TSessionObjectFactory *factory, IRunResultSink *resultSink)
     : FSessionObjectFactory(factory), FResultSink(resultSink),

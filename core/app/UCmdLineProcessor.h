@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tolvane {
@@ -128,7 +129,28 @@ public:
 
 // Overwrites, in the process's own argument memory, the value of every name=value argument
 // whose name holds "password" (in any case) with "x" characters: any local account can read a
-// process's arguments (ps, /proc) for as long as it runs. Called once the arguments are read.
+// process's arguments (ps, /proc) for as long as it runs. Called first thing in main, once the
+// arguments are copied (TArgumentCopy), before anything slow runs.
 void HideArgumentPasswords(int argc, char **argv);
+
+// The process's arguments in memory of the program's own, for the Qt application object, which
+// keeps the count and the values for its lifetime: the process's own argument memory loses its
+// passwords before the application objects read it.
+class TArgumentCopy
+{
+public:
+    TArgumentCopy(int argc, char **argv);
+    TArgumentCopy(const TArgumentCopy &) = delete;
+    TArgumentCopy &operator=(const TArgumentCopy &) = delete;
+
+    int &Count() { return FCount; }
+    // Ended by a null pointer, as the process's.
+    char **Values() { return FValues.data(); }
+
+private:
+    std::vector<std::string> FTexts;
+    std::vector<char *> FValues;
+    int FCount;
+};
 
 } // namespace tolvane

@@ -13,18 +13,19 @@ void TDB2DBDictionary::KeepClass()
     TRttiUtil::KeepClass<TDB2DBDictionary>(QualifiedName);
 }
 
-QString TDB2DBDictionary::GetMetaDataName(const QString &name) const
+QString TDB2DBDictionary::GetMetaDataName(const QString &name, TNameSource source) const
 {
-    return DBHelper().QuoteIdentifier(name);
+    return source == nsCatalog ? TUniDBDictionary::GetMetaDataName(name, source)
+                               : DBHelper().QuoteIdentifier(name);
 }
 
-QStringList TDB2DBDictionary::ReadTrimmedColumn(const QString &statement, const QString &field)
+QStringList TDB2DBDictionary::ReadColumn(const QString &statement, const QString &field)
 {
     QStringList values;
     try {
         const auto query = OpenQuery(statement);
         for (; !query->Eof(); query->Next())
-            values << query->FieldByName(field)->AsString().trimmed();
+            values << query->FieldByName(field)->AsString();
     } catch (const std::exception &) {
         // A catalog that cannot be read lists nothing.
     }
@@ -33,12 +34,12 @@ QStringList TDB2DBDictionary::ReadTrimmedColumn(const QString &statement, const 
 
 QStringList TDB2DBDictionary::GetSchemas()
 {
-    const QStringList names = ReadTrimmedColumn(
-        QStringLiteral("select name from sysibm.SYSSCHEMATA"), QStringLiteral("NAME"));
+    const QStringList names =
+        ReadColumn(QStringLiteral("select name from sysibm.SYSSCHEMATA"), QStringLiteral("NAME"));
     if (!names.isEmpty())
         return names;
-    return ReadTrimmedColumn(QStringLiteral("select distinct table_schema from systables"),
-                             QStringLiteral("TABLE_SCHEMA"));
+    return ReadColumn(QStringLiteral("select distinct table_schema from systables"),
+                      QStringLiteral("TABLE_SCHEMA"));
 }
 
 QString TDB2DBDictionary::GetCurrentSchema()
@@ -46,7 +47,7 @@ QString TDB2DBDictionary::GetCurrentSchema()
     try {
         const auto query = OpenQuery(QStringLiteral("select CURRENT schema from sysibm.sysdummy1"));
         if (!query->Eof() && query->Fields().Count() > 0)
-            return query->Fields()[0]->AsString().trimmed();
+            return query->Fields()[0]->AsString();
     } catch (const std::exception &) {
         // No current schema to offer.
     }

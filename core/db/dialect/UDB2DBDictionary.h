@@ -15,15 +15,16 @@ public:
     static void KeepClass();
 
     void GetConstraints(const QString &schema, const QString &table, TTableInfo &info) override;
-    QString GetMetaDataName(const QString &name) const override;
-    // Empty when the catalog cannot be read.
+    // A typed name through the dialect's QuoteIdentifier.
+    QString GetMetaDataName(const QString &name, TNameSource source) const override;
+    // The names as the catalog has them; empty when the catalog cannot be read.
     QStringList GetSchemas() override;
-    // Empty when it cannot be read.
+    // As the server has it; empty when it cannot be read.
     QString GetCurrentSchema() override;
 
 private:
-    // The trimmed values of a statement's field, or none when it fails.
-    QStringList ReadTrimmedColumn(const QString &statement, const QString &field);
+    // The values of a statement's field, or none when it fails.
+    QStringList ReadColumn(const QString &statement, const QString &field);
 };
 
 } // namespace tolvane

@@ -101,9 +101,9 @@ bool TDBDictionary::CanUseRecordCount(const QString &statement)
     return DBHelper().CanUseRecordCount(Connection(), statement);
 }
 
-QString TDBDictionary::GetMetaDataName(const QString &name) const
+QString TDBDictionary::GetMetaDataName(const QString &name, TNameSource source) const
 {
-    return name;
+    return source == nsCatalog ? TDBHelper::QuoteCatalogName(name) : name;
 }
 
 std::unique_ptr<TUniQuery> TDBDictionary::OpenQuery(const QString &statement)
@@ -149,15 +149,17 @@ QStringList TDBDictionary::ReadMetaDataTexts(const QString &kind, const QStringL
     return NewMetaData(kind, restrictions)->ReadFieldTexts(field);
 }
 
-QStringList TDBDictionary::TableRestrictions(const QString &schema, const QString &table) const
+QStringList TDBDictionary::TableRestrictions(const QString &schema, const QString &table,
+                                             TNameSource source) const
 {
-    return {QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema),
-            QStringLiteral("TABLE_NAME=") + GetMetaDataName(table)};
+    return {QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema, source),
+            QStringLiteral("TABLE_NAME=") + GetMetaDataName(table, source)};
 }
 
 QStringList TDBDictionary::GetFieldNames(const QString &schema, const QString &table)
 {
-    const QString statement = GetSelectAllSql(schema, table) + QStringLiteral(" where 1=0");
+    const QString statement =
+        GetSelectAllSql(schema, table, nsCatalog) + QStringLiteral(" where 1=0");
     QStringList names;
     try {
         const auto query = OpenQuery(statement);
@@ -173,9 +175,11 @@ QStringList TDBDictionary::GetFieldNames(const QString &schema, const QString &t
 TStringList TDBDictionary::GetDBFieldTypes(const QString &schema, const QString &table)
 {
     TLog::GetGlobalLogger().Info(QStringLiteral("TDBDictionary.GetDBFieldTypes: ")
-                                 + GetMetaDataName(schema) + u'.' + GetMetaDataName(table));
+                                 + GetMetaDataName(schema, nsTyped) + u'.'
+                                 + GetMetaDataName(table, nsTyped));
     TStringList types;
-    const auto rows = OpenMetaData(QStringLiteral("Columns"), TableRestrictions(schema, table));
+    const auto rows =
+        OpenMetaData(QStringLiteral("Columns"), TableRestrictions(schema, table, nsTyped));
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const QString type = FieldText(*rows, "DATA_TYPE").toLower();
         QString text = type;
@@ -192,7 +196,8 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const QString &schema,
                                                         const QString &table)
 {
     TLog::GetGlobalLogger().Info(QStringLiteral("TDBDictionary.GetTableInfo: ")
-                                 + GetMetaDataName(schema) + u'.' + GetMetaDataName(table));
+                                 + GetMetaDataName(schema, nsCatalog) + u'.'
+                                 + GetMetaDataName(table, nsCatalog));
     auto info = std::make_unique<TTableInfo>();
     info->Schema = schema;
     info->TableName = table;
@@ -231,10 +236,8 @@ void TDBDictionary::GetIndexes(const QString &schema, const QString &table, TTab
                                          ? QStringLiteral("UNIQUE")
                                          : QStringLiteral("NON_UNIQUE"));
     }
-    // The index columns take the names as given, not as metadata names.
-    const auto rows = OpenMetaData(QStringLiteral("IndexColumns"),
-                                   {QStringLiteral("TABLE_SCHEMA=") + schema,
-                                    QStringLiteral("TABLE_NAME=") + table});
+    const auto rows =
+        OpenMetaData(QStringLiteral("IndexColumns"), TableRestrictions(schema, table));
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const QString index = FieldText(*rows, "INDEX_NAME");
         const QString columns = info.IndexColumns.Values(index);

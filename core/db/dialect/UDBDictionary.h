@@ -42,6 +42,10 @@ public:
 // derives its dictionary for the rest and is created by qualified class name (role
 // "DBDictionary"). Every question runs on the dictionary's connection through a component of
 // its own that is freed afterwards.
+//
+// Names are given and answered as the catalog has them, exactly (the lists of the window and its
+// object tree hold them so): only GetDBFieldTypes and the statements asked for with nsTyped take
+// a name the user typed.
 class TDBDictionary : public TObject
 {
 public:
@@ -61,21 +65,24 @@ public:
                             TNameSource source = nsTyped) const;
     QString GetSelectCountSql(const QString &schema, const QString &table,
                               TNameSource source = nsTyped) const;
-    // The table's column names; empty or partial when the table cannot be read.
+    // The column names of a table the catalog names; empty or partial when the table cannot be
+    // read.
     QStringList GetFieldNames(const QString &schema, const QString &table);
     // Whether the SQL window may let the data-access layer count the rows of the statement.
     bool CanUseRecordCount(const QString &statement);
 
     virtual void GetIndexes(const QString &schema, const QString &table, TTableInfo &info);
     virtual void GetConstraints(const QString &schema, const QString &table, TTableInfo &info);
-    // The name as a restriction of the metadata component.
-    virtual QString GetMetaDataName(const QString &name) const;
+    // The name as a restriction of the metadata component: a catalog name as a delimited
+    // identifier (QuoteCatalogName), so that it reaches the catalog exactly; a typed name as the
+    // database kind takes it.
+    virtual QString GetMetaDataName(const QString &name, TNameSource source) const;
     virtual QString GetConnectionName() const = 0;
     virtual QStringList GetSchemas() = 0;
     virtual QString GetCurrentSchema() = 0;
     virtual QStringList GetTables(const QString &schema) = 0;
     virtual QStringList GetViews(const QString &schema) = 0;
-    // column=type lines.
+    // column=type lines of a table the user named (the import's table).
     virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table);
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const QString &schema, const QString &table);
     // The columns that carry a unique index of their own: the candidate update keys.
@@ -96,7 +103,8 @@ protected:
     QStringList ReadMetaDataTexts(const QString &kind, const QStringList &restrictions,
                                   const QString &field);
     // Table and schema as restrictions of the metadata component.
-    QStringList TableRestrictions(const QString &schema, const QString &table) const;
+    QStringList TableRestrictions(const QString &schema, const QString &table,
+                                  TNameSource source = nsCatalog) const;
     // A query of the statement on the connection, open, read forward one row at a time.
     std::unique_ptr<TUniQuery> OpenQuery(const QString &statement);
 

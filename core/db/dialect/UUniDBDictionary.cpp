@@ -25,11 +25,12 @@ QStringList TUniDBDictionary::GetViews(const QString &schema)
 
 QStringList TUniDBDictionary::GetTablesOfType(const QString &schema, const QString &tableType)
 {
-    return ReadMetaDataTexts(QStringLiteral("Tables"),
-                             {QStringLiteral("TABLE_CATALOG=") + GetDatabaseName(),
-                              QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema),
-                              QStringLiteral("TABLE_TYPE=") + tableType},
-                             QStringLiteral("TABLE_NAME"));
+    return ReadMetaDataTexts(
+        QStringLiteral("Tables"),
+        {QStringLiteral("TABLE_CATALOG=") + GetDatabaseName(),
+         QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema, nsCatalog),
+         QStringLiteral("TABLE_TYPE=") + tableType},
+        QStringLiteral("TABLE_NAME"));
 }
 
 } // namespace tolvane

@@ -402,7 +402,9 @@ void TTableCreator::AfterExecute()
 
 QString TTableCreator::GetQualifiedTableName() const
 {
-    return FDBHelper->QualifyName(TableInfo().Schema, TableInfo().TableName);
+    const QString table = FDBHelper->QualifyName(QString(), TableInfo().TableName);
+    const QString &schema = TableInfo().Schema;
+    return schema.isEmpty() ? table : TDBHelper::QuoteCatalogName(schema) + u'.' + table;
 }
 
 QString TTableCreator::MapColumnType(const QString &type) const

@@ -108,6 +108,8 @@ protected:
     virtual void BeforeExecute();
     virtual void AfterExecute();
     virtual std::unique_ptr<TDBHelper> CreateDBHelper() const = 0;
+    // The typed table name after the schema, which comes from the catalog's list and is kept
+    // exactly.
     virtual QString GetQualifiedTableName() const;
     virtual QString MapColumnType(const QString &type) const;
     // The clause of the column in FieldInfo() that gives its default value.

@@ -273,6 +273,21 @@ TEST(HideArgumentPasswords, OnlyPasswordValuesAreOverwrittenInPlace)
         EXPECT_STREQ(argv[i + 1], cases[i].expected);
 }
 
+// The copy the application objects read keeps what the process's own arguments lose.
+TEST(TArgumentCopy, KeepsThePasswordsTheProcessArgumentsLose)
+{
+    std::string program = "tolvane2", password = "db2_password=s3cret", blank;
+    char *argv[] = {program.data(), password.data(), blank.data(), nullptr};
+    TArgumentCopy copy(3, argv);
+    HideArgumentPasswords(3, argv);
+    EXPECT_STREQ(argv[1], "db2_password=xxxxxx");
+    ASSERT_EQ(copy.Count(), 3);
+    EXPECT_STREQ(copy.Values()[0], "tolvane2");
+    EXPECT_STREQ(copy.Values()[1], "db2_password=s3cret");
+    EXPECT_STREQ(copy.Values()[2], "");
+    EXPECT_EQ(copy.Values()[3], nullptr);
+}
+
 // A workspace goes on after a session that cannot even be read; blank lines name nothing.
 TEST_F(CmdLineProcessorTest, AWorkspaceGoesOnAfterAFailedSession)
 {

@@ -47,9 +47,20 @@ protected:
         Run(Q("DROP TABLE IF EXISTS dict_t_%1"));
         Run(Q("DROP TABLE IF EXISTS \"dict_o'hara_%1\""));
         Run(Q("DROP TABLE IF EXISTS \"DICT_Q_%1\""));
+        for (const char *table : ExactTables)
+            Run(Q("DROP TABLE IF EXISTS %1").arg(Q(table)));
+        Run(Q("DROP SCHEMA IF EXISTS \" DICT_S_%1 \" CASCADE"));
     }
 
-    void Run(const QString &text) { FConnection->GetIConnection()->ExecuteSQL(text.arg(FSuffix)); }
+    // Tables as created, whose names only the catalog's exact name tells from the plain DICT_E_:
+    // edge blanks, lower case, double quotes as part of the name; %1 is the test's suffix.
+    static constexpr const char *ExactTables[] = {
+        "\" DICT_E_%1\"", "\"DICT_E_%1 \"", "\"dict_e_%1\"", "\"\"\"DICT_E_%1\"\"\"",
+        "DICT_E_%1"};
+
+    // The statement with the test's suffix for %1.
+    void Run(const QString &text) { Exec(text.arg(FSuffix)); }
+    void Exec(const QString &text) { FConnection->GetIConnection()->ExecuteSQL(text); }
     QString Table() const { return Q("DICT_T_") + FSuffix; }
     QString Schema() const { return FDictionary->GetCurrentSchema(); }
 
@@ -123,4 +134,42 @@ TEST_F(TDB2DBDictionaryRigTest, NamesWithAQuoteReachTheCatalogWhole)
     const auto info = FDictionary->GetTableInfo(Schema(), Q("DICT_O'HARA_") + FSuffix);
     EXPECT_EQ(info->Columns.ToQStringList(), QStringList{Q("K")});
     EXPECT_EQ(info->Keys.Values(Q("K")), Q("-1"));
+}
+
+// Names read from the catalog are answered and asked about exactly: a table or schema whose name
+// has edge blanks, lower case or double quotes is another than the plain one beside it, and its
+// columns, keys and description are its own.
+TEST_F(TDB2DBDictionaryRigTest, CatalogNamesAreKeptExactly)
+{
+    // The catalog's names of ExactTables, in their order.
+    const char *const names[] = {" DICT_E_%1", "DICT_E_%1 ", "dict_e_%1", "\"DICT_E_%1\"",
+                                 "DICT_E_%1"};
+    for (int i = 0; i < int(std::size(ExactTables)); ++i) {
+        // Each table's columns are named after it: K<i> carries a unique index of its own.
+        const QString table = Q(ExactTables[i]).arg(FSuffix), n = QString::number(i);
+        Exec(Q("CREATE TABLE %1 (K%2 INTEGER NOT NULL, V%2 VARCHAR(10))").arg(table, n));
+        Exec(Q("CREATE UNIQUE INDEX DICT_EK%1_%2 ON %3 (K%1)").arg(n, FSuffix, table));
+    }
+    const QStringList tables = FDictionary->GetTables(Schema());
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        const QString name = Q(names[i]).arg(FSuffix), n = QString::number(i);
+        SCOPED_TRACE(name.toStdString());
+        const QStringList columns{u'K' + n, u'V' + n};
+        EXPECT_TRUE(tables.contains(name));
+        EXPECT_EQ(FDictionary->GetFieldNames(Schema(), name), columns);
+        EXPECT_EQ(FDictionary->GetKeyColumns(Schema(), name), QStringList{u'K' + n});
+        const auto info = FDictionary->GetTableInfo(Schema(), name);
+        EXPECT_EQ(info->Columns.ToQStringList(), columns);
+        EXPECT_EQ(info->IndexColumns.Values(Q("DICT_EK%1_%2").arg(n, FSuffix)), u'K' + n);
+    }
+
+    // A schema with edge blanks: listed, its tables found, and current, as it is.
+    const QString schema = Q(" DICT_S_%1 ").arg(FSuffix), current = Schema();
+    Run(Q("CREATE SCHEMA \" DICT_S_%1 \""));
+    Run(Q("CREATE TABLE \" DICT_S_%1 \".IN_S (A INTEGER)"));
+    EXPECT_TRUE(FDictionary->GetSchemas().contains(schema));
+    EXPECT_EQ(FDictionary->GetTables(schema), QStringList{Q("IN_S")});
+    Run(Q("SET SCHEMA \" DICT_S_%1 \""));
+    EXPECT_EQ(FDictionary->GetCurrentSchema(), schema);
+    Exec(Q("SET SCHEMA \"%1\"").arg(current));
 }

@@ -134,6 +134,11 @@ TEST(TDB2TableCreator, CreateTableTexts)
          "\"ID\" integer not null ,\r\n"
          "CONSTRAINT \"pk_T;x\" PRIMARY KEY(\"ID\")\r\n"
          ")"},
+        {"a schema from the catalog's list is kept exactly; the typed table name is trimmed",
+         Describe(" S\"1 ", " T3 ", {{"ID", "integer", "", ""}}),
+         "create table \" S\"\"1 \".\"T3\" (\r\n"
+         "\"ID\" integer\r\n"
+         ")"},
         {"a type that declares the primary key itself",
          Describe("", "T2", {{"ID", "integer primary key", "k", ""}, {"X", "date", "", ""}}),
          "create table \"T2\" (\r\n"

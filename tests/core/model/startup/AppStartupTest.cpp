@@ -1,8 +1,16 @@
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,8 +25,8 @@ struct TRun
 class AppStartupTest : public testing::Test
 {
 protected:
-    // The program under a private home, with no display of any kind unless one is given.
-    TRun Start(const QStringList &arguments, const QStringList &extraEnvironment)
+    // A private home, and no display of any kind unless one is given.
+    QProcessEnvironment Environment(const QStringList &extraEnvironment) const
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -28,9 +36,14 @@ protected:
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.filePath(QStringLiteral("config")));
         for (const QString &entry : extraEnvironment)
             environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        return environment;
+    }
 
+    // The program in the environment above, run to its end.
+    TRun Start(const QStringList &arguments, const QStringList &extraEnvironment)
+    {
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(Environment(extraEnvironment));
         process.start(QStringLiteral(TOLVANE2_EXECUTABLE), arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         TRun run;
@@ -43,6 +56,20 @@ protected:
 
     QTemporaryDir FHome;
 };
+
+// Whether the process waits for a file lock, as the kernel's list of locks shows it.
+bool WaitsForAFileLock(qint64 pid)
+{
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[1] == "->" && fields[5].toLongLong() == pid)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -75,6 +102,41 @@ TEST_F(AppStartupTest, HelpAndUnknownParametersAnswerWithTheUsage)
         << run.Stderr.toStdString();
     EXPECT_FALSE(run.Stderr.contains(QStringLiteral("Can not logon")));
     EXPECT_TRUE(run.Stdout.isEmpty());
+}
+
+// Any local account can read a process's arguments. A password among them is overwritten before
+// the program builds anything: the program is held at its first read of its settings, while its
+// application object is built, by a lock this test holds on them, and its arguments are read
+// while it waits.
+TEST_F(AppStartupTest, APasswordArgumentIsOverwrittenBeforeTheProgramIsBuilt)
+{
+    const QString settingsLock =
+        FHome.filePath(QStringLiteral("config/Brenvoll/registry.ini.lock"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsLock).path()));
+    const int lock =
+        ::open(QFile::encodeName(settingsLock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    QProcess process;
+    process.setProcessEnvironment(Environment({}));
+    process.start(QStringLiteral(TOLVANE2_EXECUTABLE),
+                  {QStringLiteral("db2_password=secret"), QStringLiteral("nothing=known")});
+    bool waiting = false;
+    for (QDeadlineTimer deadline(60000); process.waitForStarted() && !waiting
+                                         && !deadline.hasExpired();) {
+        waiting = WaitsForAFileLock(process.processId());
+        if (!waiting && process.waitForFinished(5))
+            break;
+    }
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+    const QByteArray arguments =
+        commandLine.open(QIODevice::ReadOnly) ? commandLine.readAll() : QByteArray();
+    ::close(lock);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(waiting) << "the program never waited for its settings";
+    EXPECT_TRUE(arguments.contains(QByteArray("\0db2_password=xxxxxx\0", 21)))
+        << arguments.toStdString();
+    EXPECT_FALSE(arguments.contains("secret"));
 }
 
 // Each said once, in its own words, before any logon is tried.

@@ -90,6 +90,29 @@ TEST_F(SetTableDlgRig, CombosListTheCatalogAndTheSessionsTable)
     EXPECT_EQ(keys, (QStringList{QStringLiteral("ORDER_ID"), QStringLiteral("NAME"), QStringLiteral("BORN")}));
 }
 
+// " ORDERS" is a table of its own beside ORDERS: chosen in the list, it offers its own unique
+// column and then its other columns as update keys.
+TEST_F(SetTableDlgRig, UpdateKeysAreThoseOfTheTableTheListNames)
+{
+    Run(QStringLiteral("create table \"%1\".\" ORDERS\" (\"K\" integer not null, \"V\" "
+                       "varchar(5))")
+            .arg(FSchema));
+    Run(QStringLiteral("create unique index \"BY_K\" on \"%1\".\" ORDERS\" (\"K\")")
+            .arg(FSchema));
+    FDest->TableOptions().DestTable = QStringLiteral(" ORDERS");
+    TWidgetTableDestUIPackage package;
+    package.Bind(&FForm);
+    TTableDestController controller;
+    controller.SetModel(FDest.get());
+    controller.Init(&package);
+    controller.LoadAllSessionOptions();
+    ASSERT_EQ(Combo("cbbDestTable")->currentText(), QStringLiteral(" ORDERS"));
+    QStringList keys;
+    for (int i = 0; i < Combo("cbbUpdateKey")->count(); ++i)
+        keys << Combo("cbbUpdateKey")->itemText(i);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("K"), QStringLiteral("V")}));
+}
+
 TEST_F(SetTableDlgRig, FieldMapMatchesTheTablesFields)
 {
     TWidgetFieldMapUIPackage package;
