@@ -68,7 +68,6 @@ public:
             FEnd();
         }
     }
-    bool Failed() const { return bool(FFailure); }
     void RaiseFailure() const;
 
 private:
