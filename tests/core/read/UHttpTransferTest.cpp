@@ -167,7 +167,8 @@ TEST(HttpTransfer, RedirectsAreFollowedAndBasicIsAnsweredOnce)
         "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
         "Content-Length: 0\r\n\r\n";
     const auto moved = [](const char *status) {
-        return "HTTP/1.1 " + QByteArray(status) + "\r\nLocation: /b\r\nContent-Length: 3\r\n\r\nold";
+        return "HTTP/1.1 " + QByteArray(status)
+               + "\r\nLocation: /b\r\nContent-Length: 3\r\n\r\nold";
     };
     const struct {
         const char *name; bool post; const char *userInfo; QList<QByteArray> answers;
