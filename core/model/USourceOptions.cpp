@@ -129,7 +129,10 @@ void TSourceOptions::Refresh()
     if (!key.isEmpty() && key == FSampleKey)
         return;
     ClearSample();
-    ReadSample();
+    if (FSampleReadRunner)
+        FSampleReadRunner(GetSourceName(), [this] { ReadSample(); });
+    else
+        ReadSample();
     FSampleKey = key;
 }
 

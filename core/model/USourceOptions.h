@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -40,6 +41,13 @@ public:
     // Reads the source's column names and its first rows into the sample. A sample read from
     // the same source with the same settings (SampleKey) is kept instead of read again.
     void Refresh() override;
+    // What runs the reading of the sample (for an XML file a parse of the whole document
+    // first), given the source's name; none reads it in place. The window sets one while a
+    // session opens, which reads beside its event loop where the user can cancel (raising
+    // EAbort, and the sample stays empty).
+    using TSampleReadRunner =
+        std::function<void(const QString &sourceName, const std::function<void()> &read)>;
+    void SetSampleReadRunner(TSampleReadRunner runner) { FSampleReadRunner = std::move(runner); }
     QString GetDescription() const override;
     // Called when a run of this one source starts: fetches the source when it is not a local
     // file yet. Nothing to do in the base.
@@ -136,6 +144,8 @@ protected:
 
 private:
     void ReadSample();
+
+    TSampleReadRunner FSampleReadRunner;
 
     QStringList FSampleKey; // of the sample held; empty when none is known to be valid
 };

@@ -1,7 +1,6 @@
 #include "core/read/UFileDownloader.h"
 
-#include "core/base/ULog.h"
-#include "core/read/UTransferWatch.h"
+#include "core/read/UHttpTransfer.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
@@ -9,15 +8,10 @@
 #include "platform/UScopeGuard.h"
 #include "platform/UTicks.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #include <climits>
 #include <exception>
-#include <utility>
 
 namespace tolvane {
 
@@ -26,12 +20,6 @@ namespace {
 // The leading TAB belongs to the value: servers have always received it this way.
 constexpr char UserAgent[] =
     "\tMozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0";
-
-// What the network layer may hold of a body that is not yet written: beyond it, it stops
-// reading from the server.
-constexpr qint64 ReadBufferSize = 1048576;
-// The piece of the body moved to the file at a time.
-constexpr qsizetype CopyBlockSize = 65536;
 
 constexpr qint64 MegaByte = 1048576;
 
@@ -50,24 +38,6 @@ void ReadDuration(const TIniFile &config, const QString &key, qint64 unit, int &
     const int count = config.ReadInteger(QStringLiteral("Download"), key, 0);
     if (count > 0)
         milliseconds = int(qMin<qint64>(qint64(count) * unit, INT_MAX));
-}
-
-// Qt names the URL in its messages as it was asked for; the password in it must not reach an
-// error message, a log or stderr. The URLs the transfer met are replaced by their forms without
-// password, and whatever else looks like a URL with a password loses it too.
-QString HidePasswords(QString text, const QString &asGiven, const QList<QUrl> &urls)
-{
-    for (const QUrl &url : urls) {
-        if (url.password().isEmpty())
-            continue;
-        const QString shown = url.toDisplayString();
-        for (const QString &form :
-             {asGiven, url.toString(), url.toString(QUrl::FullyEncoded),
-              url.toString(QUrl::FullyDecoded)})
-            if (!form.isEmpty())
-                text.replace(form, shown);
-    }
-    return MaskUrlPasswords(text);
 }
 
 // The limits of config.ini; any value that is missing or not above 0 keeps the default. A
@@ -97,13 +67,12 @@ void ReadLimits(qint64 &maxSize, int &stallTimeout, int &deadline)
 // local event loop; it then marks the transfer orphaned, and Fetch ends without touching it.
 struct TFileDownloader::TTransfer
 {
-    QNetworkReply *Reply = nullptr;
+    THttpTransfer *Http = nullptr;
     bool Orphaned = false;
 };
 
 TFileDownloader::TFileDownloader()
-    : FHttp(std::make_shared<QNetworkAccessManager>()),
-      FTls(QSslConfiguration::defaultConfiguration())
+    : FTls(QSslConfiguration::defaultConfiguration())
 {
     FTls.setProtocol(QSsl::TlsV1_2OrLater);
     ReadLimits(FMaxSize, FStallTimeout, FDeadline);
@@ -114,7 +83,7 @@ TFileDownloader::~TFileDownloader()
     if (!FTransfer)
         return;
     FTransfer->Orphaned = true;
-    FTransfer->Reply->abort();
+    FTransfer->Http->Abort();
 }
 
 void TFileDownloader::SetProgressMonitor(TProgressMonitor *monitor)
@@ -131,7 +100,7 @@ void TFileDownloader::Stop()
 {
     FStopped = true;
     if (FTransfer)
-        FTransfer->Reply->abort();
+        FTransfer->Http->Abort();
 }
 
 void TFileDownloader::Download(const QString &url, const QString &fileName)
@@ -178,115 +147,47 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     // private file's content is never readable by others on the way.
     TAtomicFileWriter part(fileName);
 
-    QNetworkRequest request(target);
-    request.setRawHeader("User-Agent", UserAgent);
-    // Qt would ask for a compressed body and unpack it itself, dropping the announced length:
-    // the progress could then only guess. The body comes as it is, as the length counts it.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Given to plain HTTP requests too, so that a redirect to HTTPS keeps the TLS floor.
-    request.setSslConfiguration(FTls);
-
-    // Declared before the reply, which is the manager's child: a downloader freed during the
-    // transfer must not take the reply with it.
-    const std::shared_ptr<QNetworkAccessManager> http = FHttp;
-    const std::unique_ptr<QNetworkReply> reply(http->get(request));
-    reply->setReadBufferSize(ReadBufferSize);
-    TTransfer transfer{reply.get()};
+    THttpTransfer http(limits);
+    http.SetHeader("User-Agent", UserAgent);
+    // Also for a plain HTTP address, so that a redirect to HTTPS keeps the TLS floor.
+    http.SetTlsConfiguration(FTls);
+    TTransfer transfer{&http};
     FTransfer = &transfer;
     const TScopeExit forgetTransfer([this, &transfer] {
         if (!transfer.Orphaned)
             FTransfer = nullptr;
     });
-    TTransferWatch watch(*reply, limits);
-    QList<QUrl> urls{target};
     bool begun = false;
     qint64 received = 0;
-    QByteArray block(CopyBlockSize, Qt::Uninitialized);
-    const auto isRedirect = [&] {
-        return !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull();
-    };
-    // A length beyond the limit fails before any of the body is taken.
-    const auto checkLength = [&] {
-        watch.CheckAnnounced(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
-    };
-    const auto receive = [&] {
-        while (reply->bytesAvailable() > 0) {
-            const qint64 read = reply->read(block.data(), block.size());
-            if (read <= 0)
-                break;
-            watch.CheckReceived(received, read);
-            part.Write(block.constData(), read);
-            received += read;
-        }
-    };
     const auto begin = [&] {
         if (begun)
             return;
         begun = true;
-        WorkBegin(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
-                  reply->rawHeader("Transfer-Encoding"));
+        WorkBegin(http.Header("Content-Length").toLongLong(), http.Header("Transfer-Encoding"));
     };
-
-    const auto alive = [&] { watch.Alive(); };
-
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::encrypted, &loop, alive);
-    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl &next) {
-        alive();
-        urls.append(next);
-    });
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
-        alive();
-        watch.Guarded([&] {
-            if (!isRedirect())
-                checkLength();
-        });
-    });
     // The body is taken as it arrives, so that every block received is reported at once.
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        alive();
-        watch.Guarded([&] {
-            // A redirect's own body is not the download.
-            if (isRedirect()) {
-                reply->skip(reply->bytesAvailable());
-                return;
-            }
-            checkLength();
-            receive();
-            if (transfer.Orphaned || FStopped)
-                return;
-            begin();
-            if (!transfer.Orphaned) // the sink may have closed the downloader's window
-                Work(received);
-        });
-    });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    watch.Start();
-    if (!reply->isFinished())
-        loop.exec();
-    watch.Stop();
-    if (transfer.Orphaned)
-        throw EAbort();
-    // The loop also ends when the program quits (its last window closed) during the transfer,
-    // and at once without an application object.
-    if (!reply->isFinished()) {
-        reply->abort();
-        throw Exception(QStringLiteral("The download did not finish."));
+    http.BodyArrived = [&](const QByteArray &piece) {
+        part.Write(piece.constData(), piece.size());
+        received += piece.size();
+        if (transfer.Orphaned || FStopped)
+            return;
+        begin();
+        if (!transfer.Orphaned) // the sink may have closed the downloader's window
+            Work(received);
+    };
+    try {
+        http.Run(target);
+    } catch (...) {
+        if (transfer.Orphaned)
+            throw EAbort();
+        if (FStopped) {
+            WorkEnd();
+            throw EAbort();
+        }
+        throw;
     }
-
-    // A sink that raised ended the transfer.
-    watch.RaiseFailure();
-    if (FStopped) {
-        WorkEnd();
-        throw EAbort();
-    }
-    watch.RaiseExpired();
-    if (reply->error() != QNetworkReply::NoError)
-        throw Exception(HidePasswords(reply->errorString(), url.trimmed(), urls));
-    checkLength();
-    receive();
+    if (http.Status() >= 400)
+        throw Exception(http.StatusError());
     begin();
     // In place before the sink hears that the download is complete.
     part.Commit();

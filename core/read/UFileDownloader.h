@@ -4,10 +4,6 @@
 #include <QByteArray>
 #include <QSslConfiguration>
 #include <QString>
-#include <memory>
-
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace tolvane {
 
@@ -17,12 +13,13 @@ namespace tolvane {
 // file beside the target, which replaces the target only when the whole body arrived; a failed
 // or stopped download removes it and leaves the target as it was.
 //
-// Three limits keep a server from filling the disk or hanging a scheduled run: a body larger
-// than the size limit (announced or received) fails the download, and so does a transfer that
-// receives nothing for the stall time, or that has not finished by its deadline (a server that
-// sends a byte now and then never stalls). All are settings of config.ini in the program's data
-// folder: section [Download], MaxSizeMB (default 1024), StallSeconds (default 60) and
-// DeadlineMinutes (default 10). Error messages never show the password of a URL.
+// Limits keep a server from filling the memory or the disk or hanging a scheduled run: headers
+// beyond their fixed cap and a body larger than the size limit (announced or received) fail the
+// download, and so does a transfer that receives nothing for the stall time, or that has not
+// finished by its deadline (a server that sends a byte now and then never stalls); the
+// connection closes with the failure. All but the headers' cap are settings of config.ini in the
+// program's data folder: section [Download], MaxSizeMB (default 1024), StallSeconds (default 60)
+// and DeadlineMinutes (default 10). Error messages never show the password of a URL.
 class TFileDownloader
 {
 public:
@@ -66,8 +63,6 @@ private:
     TProgressMonitor &Monitor();
     void Fetch(const QString &url, const QString &fileName);
 
-    // Shared with the transfer in progress, which needs the manager until its reply is gone.
-    std::shared_ptr<QNetworkAccessManager> FHttp;
     QSslConfiguration FTls;
     TProgressMonitor *FMonitor = nullptr;
     TMockProgressMonitor FSilentMonitor;

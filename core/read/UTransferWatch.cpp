@@ -2,8 +2,6 @@
 
 #include "platform/UException.h"
 
-#include <QNetworkReply>
-
 namespace tolvane {
 
 namespace {
@@ -24,20 +22,20 @@ QString SecondsText(int milliseconds)
 
 } // namespace
 
-TTransferWatch::TTransferWatch(QNetworkReply &reply, const TTransferLimits &limits)
-    : FReply(reply), FLimits(limits)
+TTransferWatch::TTransferWatch(const TTransferLimits &limits, std::function<void()> end)
+    : FLimits(limits), FEnd(std::move(end))
 {
     FStall.setSingleShot(true);
     FStall.setInterval(limits.StallTimeout);
-    QObject::connect(&FStall, &QTimer::timeout, &reply, [this] {
+    QObject::connect(&FStall, &QTimer::timeout, [this] {
         FStalled = true;
-        FReply.abort();
+        FEnd();
     });
     FDeadline.setSingleShot(true);
     FDeadline.setInterval(limits.Deadline);
-    QObject::connect(&FDeadline, &QTimer::timeout, &reply, [this] {
+    QObject::connect(&FDeadline, &QTimer::timeout, [this] {
         FOverdue = true;
-        FReply.abort();
+        FEnd();
     });
 }
 
@@ -80,6 +78,13 @@ void TTransferWatch::CheckReceived(qint64 received, qint64 piece) const
                             .arg(FLimits.Subject, SizeText(FLimits.MaxSize), Hint("MaxSizeMB")));
 }
 
+void TTransferWatch::CheckHeaders(qint64 received) const
+{
+    if (received > FLimits.MaxHeaderSize)
+        throw Exception(QStringLiteral("%1 has headers larger than the limit of %2.")
+                            .arg(FLimits.Subject, SizeText(FLimits.MaxHeaderSize)));
+}
+
 void TTransferWatch::RaiseExpired() const
 {
     if (FStalled)
@@ -90,11 +95,6 @@ void TTransferWatch::RaiseExpired() const
         throw Exception(QStringLiteral("%1 did not finish within %2 seconds%3.")
                             .arg(FLimits.Subject, SecondsText(FLimits.Deadline),
                                  Hint("DeadlineMinutes")));
-}
-
-void TTransferWatch::AbortReply()
-{
-    FReply.abort();
 }
 
 void TTransferWatch::RaiseFailure() const

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -20,6 +21,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -41,6 +43,9 @@ public:
         QList<QByteArray> Pieces;
         bool KeepOpen = false; // leaves the connection hanging after the last piece
         QByteArray CompressibleBody; // sent deflated instead when the request allows it
+        // At 0 or more the head never ends: after the status line comes a header line at that
+        // interval in milliseconds, or as fast as the server can send them at 0.
+        int EndlessHeadMs = -1;
     };
 
     explicit TLoopbackHttpServer(std::unique_ptr<QTcpServer> server = nullptr,
@@ -62,6 +67,8 @@ public:
             .arg(path);
     }
     const QByteArray &LastRequest() const { return FLastRequest; }
+    // The connections that ended, closed by either side.
+    int Ended() const { return FEnded; }
     QSsl::SslProtocol LastProtocol() const { return FLastProtocol; }
 
     static TResponse Fixed(const QByteArray &body, int pieces = 3)
@@ -101,6 +108,12 @@ public:
         response.KeepOpen = true;
         return response;
     }
+    static TResponse EndlessHead(int lineMs)
+    {
+        TResponse response;
+        response.EndlessHeadMs = lineMs;
+        return response;
+    }
     static TResponse Status(const QByteArray &statusLine, const QByteArray &headers = {})
     {
         TResponse response;
@@ -113,6 +126,13 @@ private:
     void Accept()
     {
         while (QTcpSocket *socket = FServer->nextPendingConnection()) {
+            const auto ended = [this, socket] {
+                if (!socket->property("ended").toBool())
+                    ++FEnded;
+                socket->setProperty("ended", true);
+            };
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, ended);
+            QObject::connect(socket, &QTcpSocket::errorOccurred, socket, ended);
             auto request = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
                 request->append(socket->readAll());
@@ -147,8 +167,31 @@ private:
 
     void Answer(QTcpSocket *socket, const TResponse &response)
     {
+        if (response.EndlessHeadMs >= 0) {
+            SendEndlessHead(socket, response.EndlessHeadMs);
+            return;
+        }
         socket->write(response.Head);
         SendPieces(socket, response, 0);
+    }
+
+    static void SendEndlessHead(QTcpSocket *socket, int lineMs)
+    {
+        static const QByteArray line = "X-Filler: " + QByteArray(60, 'a') + "\r\n";
+        socket->write("HTTP/1.1 200 OK\r\n");
+        if (lineMs > 0) {
+            auto *timer = new QTimer(socket);
+            QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write(line); });
+            timer->start(lineMs);
+            return;
+        }
+        const auto flood = [socket] {
+            while (socket->state() == QAbstractSocket::ConnectedState
+                   && socket->bytesToWrite() < 65536)
+                socket->write(line.repeated(100));
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, flood);
+        flood();
     }
 
     void SendPieces(QPointer<QTcpSocket> socket, const TResponse &response, qsizetype next)
@@ -172,6 +215,7 @@ private:
     QMap<QByteArray, TResponse> FRoutes;
     QByteArray FLastRequest;
     QSsl::SslProtocol FLastProtocol = QSsl::UnknownProtocol;
+    int FEnded = 0;
 };
 
 // Keeps every call as a line, and can act on a Progress call (to press Stop).
@@ -585,6 +629,44 @@ TEST_F(TFileDownloaderTest, ATricklingTransferFailsAtItsDeadline)
     EXPECT_EQ(FMonitor.Calls.last(), "SetMessage Download Failed.");
 }
 
+// A server that sent header lines without end kept the transfer reading, its memory growing and
+// a core busy, past the stall time and the deadline and after the download had failed: the
+// headers have a cap of their own, the stall time and the deadline end the transfer however its
+// head goes, and the connection is closed when the download fails.
+TEST_F(TFileDownloaderTest, HeadersWithoutEndFailTheDownloadAndCloseTheConnection)
+{
+    const struct {
+        const char *name; int lineMs, stall, deadline; const char *message;
+    } cases[] = {
+        {"as fast as the server can", 0, 5000, 10000,
+         "The download has headers larger than the limit of 65536 bytes."},
+        {"one a second", 1000, 300, 10000,
+         "The download received nothing for 0.3 seconds (StallSeconds in the section "
+         "[Download] of config.ini)."},
+        {"a trickle of lines", 100, 5000, 800,
+         "The download did not finish within 0.8 seconds (DeadlineMinutes in the section "
+         "[Download] of config.ini)."},
+    };
+    const QString target = TempPath("orders.xml");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLoopbackHttpServer server;
+        server.Route("/endless", TLoopbackHttpServer::EndlessHead(c.lineMs));
+        WriteFile("orders.xml", "old content");
+        FDownloader.SetStallTimeout(c.stall);
+        FDownloader.SetDeadline(c.deadline);
+        QElapsedTimer clock;
+        clock.start();
+
+        EXPECT_EQ(FailureOf(FDownloader, server.Url("/endless"), target), c.message);
+
+        EXPECT_LT(clock.elapsed(), qMin(c.stall, c.deadline) + 1500);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.Ended() == 1; }, 2000));
+        EXPECT_EQ(ReadFile(target), "old content");
+        EXPECT_EQ(FMonitor.Calls.last(), "SetMessage Download Failed.");
+    }
+}
+
 // Error messages go to the user, stderr and exception.log.
 TEST_F(TFileDownloaderTest, APasswordInTheUrlIsNeverShown)
 {
@@ -723,4 +805,26 @@ TEST_F(TFileDownloaderTest, HttpsInUpperCaseIsFetchedOverVerifiedTls)
     downloader.Download(server.Url("/orders.xml"), target);
     EXPECT_EQ(ReadFile(target), Orders);
     EXPECT_TRUE(server.LastProtocol() == QSsl::TlsV1_2 || server.LastProtocol() == QSsl::TlsV1_3);
+}
+
+// A download asked over HTTPS stays encrypted: a redirect to plain HTTP is refused before
+// anything is asked there.
+TEST_F(TFileDownloaderTest, ARedirectFromHttpsToPlainHttpIsRefused)
+{
+    TTrustLoopbackCertificate trust;
+    TLoopbackHttpServer server(MakeTlsServer(), QStringLiteral("https"));
+    FServer.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
+    server.Route("/down", TLoopbackHttpServer::Status(
+                              "302 Found", "Location: " + FServer.Url("/orders.xml").toUtf8()
+                                               + "\r\n"));
+    TFileDownloader downloader;
+    downloader.SetProgressMonitor(&FMonitor);
+    const QString target = WriteFile("orders.xml", "old content");
+
+    EXPECT_EQ(FailureOf(downloader, server.Url("/down"), target),
+              "The download was redirected from HTTPS to plain HTTP, which is refused.");
+
+    EXPECT_TRUE(server.LastRequest().startsWith("GET /down HTTP/1.1\r\n"));
+    EXPECT_TRUE(FServer.LastRequest().isEmpty());
+    EXPECT_EQ(ReadFile(target), "old content");
 }

@@ -3,47 +3,13 @@
 #include "TestFiles.h"
 #include "core/read/UXmlReader.h"
 #include "tests/support/FifoWatchdog.h"
+#include "tests/support/LargestAllocation.h"
 #include "platform/UFormatSettings.h"
 
-#include <atomic>
 #include <functional>
 
 using namespace tolvane;
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void *, size_t), void (*freeHook)(const volatile void *));
-
-namespace {
-
-std::atomic<bool> GRecording{false};
-std::atomic<size_t> GLargest{0};
-
-void NoteMalloc(const volatile void *, size_t size)
-{
-    if (!GRecording)
-        return;
-    size_t largest = GLargest;
-    while (size > largest && !GLargest.compare_exchange_weak(largest, size)) {
-    }
-}
-
-void NoteFree(const volatile void *) {}
-
-// The largest block the work allocates, as the address sanitizer sees the allocations.
-size_t LargestAllocationOf(const std::function<void()> &work)
-{
-    static const int installed = __sanitizer_install_malloc_and_free_hooks(NoteMalloc, NoteFree);
-    EXPECT_NE(installed, 0);
-    GLargest = 0;
-    GRecording = true;
-    work();
-    GRecording = false;
-    return GLargest;
-}
-
-} // namespace
-#endif
+using namespace tolvane::test;
 
 class TFilePreviewTest : public TTempFolderTest
 {
@@ -157,7 +123,7 @@ TEST_F(TFilePreviewTest, LongLinesAreCutInEveryPart)
 // line is cut while it is read; neither holds the line in memory.
 TEST_F(TFilePreviewTest, AOneLineDocumentIsNotReadWhole)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(TOLVANE_COUNTS_ALLOCATIONS)
     GTEST_SKIP() << "the allocations are counted through the address sanitizer";
 #else
     const QByteArray line = "<orders>" + QByteArray(20 * 1024 * 1024, ' ') + "<order/></orders>";

@@ -5,6 +5,7 @@
 #include "core/base/UDBUtils.h"
 #include "ui/widgets/SmWizardImage.h"
 #include "ui/workbench/pages/data/UDataConvertView.h"
+#include "ui/workbench/pages/source/ULoadPrompt.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -61,6 +62,7 @@ TWizardDlg::TWizardDlg(QWidget *parent) : QDialog(parent), FUi(std::make_unique<
 {
     FUi->setupUi(this);
     InstallWidgetFocuser();
+    InstallLoadPrompt();
     FUi->Splitter1->setStretchFactor(1, 1);
     auto *nextStyle = new TDefaultButtonFocusStyle;
     nextStyle->setParent(this); // after the button, which goes first

@@ -24,8 +24,8 @@ struct TWebTimeouts
 inline constexpr qint64 MaxWebAnswerSize = 1048576;
 
 // A GET of the URL: the body as UTF-8 text when the status is 200, otherwise empty. A request
-// that cannot be made (no server, a timeout, an answer beyond MaxWebAnswerSize) raises its
-// error.
+// that cannot be made (no server, a timeout, an answer beyond MaxWebAnswerSize or headers beyond
+// their cap) raises its error; its connection is closed by then.
 QString HttpGetText(const QString &url, const TWebTimeouts &timeouts = {});
 
 // The fields of a multipart form, in order: name and value.

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -329,6 +330,56 @@ TEST(ExceptionReportDlg, TheUploadRunsBesideTheWindowAndCancelEndsIt)
     EXPECT_EQ(report.Answer(), QString());
     EXPECT_TRUE(prompter.Script->Messages.isEmpty());
     EXPECT_TRUE(ok->isEnabled());
+}
+
+// An answer whose head never ended kept the upload going until Close, and its connection open
+// with a core busy after it: header lines as fast as the server can send them meet the headers'
+// cap at once, one a second goes on until Cancel ends it, and either way the connection is closed
+// when the upload ends.
+TEST(ExceptionReportDlg, AnUploadWhoseAnswerHeadersNeverEndEndsAndClosesItsConnection)
+{
+    const struct { const char *name; int lineMs; bool cancel; const char *message; } cases[] = {
+        {"as fast as the server can", 0, false, "headers larger than the limit of 65536 bytes"},
+        {"one a second, cancelled", 1000, true, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPrompterFixture prompter;
+        TLocalWebSite site;
+        site.HeaderLineMs = c.lineMs;
+        TExceptionReport report(site.Url(), QStringLiteral("Failed"), QString(), QString());
+        report.AllowPlainHttp = true;
+        report.Timeouts = {4000, 8000};
+        TExceptionReportDlg dialog(report);
+        dialog.show();
+        auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"));
+        auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("CancelBtn"));
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (site.Requests.isEmpty())
+                return;
+            poll.stop();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        if (c.cancel)
+            poll.start(10);
+        QElapsedTimer clock;
+        clock.start();
+
+        QTest::mouseClick(ok, Qt::LeftButton);
+
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return site.Ended == 1; }, 2000));
+        EXPECT_EQ(report.Answer(), QString());
+        if (c.message) {
+            ASSERT_EQ(prompter.Script->Messages.size(), 1);
+            EXPECT_TRUE(prompter.Script->Messages[0].contains(QLatin1String(c.message)))
+                << prompter.Script->Messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(prompter.Script->Messages.isEmpty());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        }
+    }
 }
 
 // A report holds the user's log and screenshot: it goes over plain HTTP only when config.ini

@@ -21,8 +21,10 @@ namespace tolvane::test {
 
 // Answers every request with Status and Body; with Silent it accepts the connection and never
 // answers. Without a length (NoLength) the body runs to the closed connection; with a trickle
-// (TrickleMs) the head goes at once and the body a byte at that interval, without end.
-// Requests keeps what arrived, head and body, one per request.
+// (TrickleMs) the head goes at once and the body a byte at that interval, without end. With
+// HeaderLineMs at 0 or more the head never ends: after the status line comes a header line at
+// that interval, or as fast as the server can send them at 0. Requests keeps what arrived, head
+// and body, one per request; Ended counts the connections that ended, closed by either side.
 class TLocalWebSite : public QObject
 {
 public:
@@ -32,6 +34,13 @@ public:
         connect(&FServer, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = FServer.nextPendingConnection()) {
                 socket->setParent(this);
+                const auto ended = [this, socket] {
+                    if (!socket->property("ended").toBool())
+                        ++Ended;
+                    socket->setProperty("ended", true);
+                };
+                connect(socket, &QTcpSocket::disconnected, this, ended);
+                connect(socket, &QTcpSocket::errorOccurred, this, ended);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(*socket); });
             }
         });
@@ -43,7 +52,9 @@ public:
     bool Silent = false;
     bool NoLength = false;
     int TrickleMs = 0;
+    int HeaderLineMs = -1;
     QList<QByteArray> Requests;
+    int Ended = 0;
 
 private:
     void Read(QTcpSocket &socket)
@@ -63,6 +74,10 @@ private:
         buffer.clear();
         if (Silent)
             return;
+        if (HeaderLineMs >= 0) {
+            SendEndlessHead(socket);
+            return;
+        }
         const QByteArray lengthHeader =
             NoLength || TrickleMs
                 ? QByteArray()
@@ -77,6 +92,25 @@ private:
         }
         socket.write(Body);
         socket.disconnectFromHost();
+    }
+
+    void SendEndlessHead(QTcpSocket &socket)
+    {
+        static const QByteArray line = "X-Filler: " + QByteArray(60, 'a') + "\r\n";
+        socket.write("HTTP/1.1 200 Canned\r\n");
+        if (HeaderLineMs > 0) {
+            auto *timer = new QTimer(&socket);
+            connect(timer, &QTimer::timeout, &socket, [&socket] { socket.write(line); });
+            timer->start(HeaderLineMs);
+            return;
+        }
+        const auto flood = [&socket] {
+            while (socket.state() == QAbstractSocket::ConnectedState
+                   && socket.bytesToWrite() < 65536)
+                socket.write(line.repeated(100));
+        };
+        connect(&socket, &QTcpSocket::bytesWritten, &socket, flood);
+        flood();
     }
 
     QTcpServer FServer;

@@ -8,6 +8,7 @@
 #include "ui/workbench/report/UWebRoutines.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -116,6 +117,39 @@ TEST(UpdateCheck, HttpGetTextEndsEndlessAndTricklingAnswers)
     site.NoLength = true;
     EXPECT_EQ(HttpGetText(site.Url() + QStringLiteral("/x"), {1000, 5000}).size(),
               MaxWebAnswerSize);
+}
+
+// A server that sent header lines without end kept the check connected, its memory growing and
+// a core busy, past the stall time and the deadline: the headers have a cap of their own, the
+// stall time and the deadline end the request however its head goes, and the connection is
+// closed when the request ends.
+TEST(UpdateCheck, HttpGetTextEndsAnswersWhoseHeadersNeverEnd)
+{
+    const struct {
+        const char *name; int lineMs; TWebTimeouts timeouts; const char *error;
+    } cases[] = {
+        {"as fast as the server can", 0, {2000, 4000},
+         "The web site's answer has headers larger than the limit of 65536 bytes."},
+        {"one a second", 1000, {400, 4000},
+         "The web site's answer received nothing for 0.4 seconds."},
+        {"a trickle of lines", 100, {2000, 800},
+         "The web site's answer did not finish within 0.8 seconds."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLocalWebSite site;
+        site.HeaderLineMs = c.lineMs;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            HttpGetText(site.Url() + QStringLiteral("/versioncheck.php"), c.timeouts);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), QString::fromUtf8(c.error));
+        }
+        EXPECT_LT(clock.elapsed(), qMin(c.timeouts.StallMs, c.timeouts.DeadlineMs) + 1500);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return site.Ended == 1; }, 2000));
+    }
 }
 
 // The login name goes into the address percent-encoded: it can add no parameter.

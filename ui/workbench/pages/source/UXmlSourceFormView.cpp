@@ -5,53 +5,18 @@
 #include "ui/base/data/UCursors.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/widgets/VxFileDirEdit.h"
+#include "ui/workbench/pages/source/ULoadPrompt.h"
 #include "ui/workbench/pages/source/UXmlSourceFormPackage.h"
-#include "ui/workbench/pages/source/data/UXmlWarmUp.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTreeView>
 
 namespace tolvane {
-
-namespace {
-
-// A busy bar with Cancel over the page, modal to the application while it shows.
-class TProgressCancelPrompt : public ICancelPrompt
-{
-public:
-    TProgressCancelPrompt(QWidget *page, const QString &fileName)
-        : FDialog(QStringLiteral("Loading ") + QFileInfo(fileName).fileName()
-                      + QStringLiteral("..."),
-                  QStringLiteral("Cancel"), 0, 0, page)
-    {
-        FDialog.setObjectName(QStringLiteral("dlgLoading"));
-        FDialog.setWindowTitle(page ? page->window()->windowTitle() : QString());
-        FDialog.setWindowModality(Qt::ApplicationModal);
-        FDialog.setAutoClose(false);
-        FDialog.setAutoReset(false);
-        FDialog.setMinimumDuration(0);
-        FDialog.reset(); // not shown until Show
-    }
-    void Show() override
-    {
-        FDialog.setValue(0);
-        FDialog.show();
-    }
-    bool Cancelled() const override { return FDialog.wasCanceled(); }
-    void Close() override { FDialog.hide(); }
-
-private:
-    QProgressDialog FDialog;
-};
-
-} // namespace
 
 void TTablePreviewGrid::SetSize(int columnCount, int rowCount)
 {

@@ -2,8 +2,12 @@
 
 #include "core/app/UConvertApp.h"
 #include "core/model/UConvertSession.h"
+#include "core/model/USourceOptions.h"
+#include "core/model/USourceSetOptions.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/session/data/USessionSaver.h"
+#include "ui/workbench/pages/source/data/UXmlWarmUp.h"
 #include "ui/workbench/pages/wizard/data/UConvertSessionFormMapper.h"
 
 namespace tolvane {
@@ -39,7 +43,16 @@ bool TConvertSessionSaveLoadAgent::SaveSession()
 
 void TConvertSessionSaveLoadAgent::LoadSession(const QString &fileName)
 {
-    Session->LoadFromFile(fileName);
+    // The source's file is read as the XML page reads it: beside the event loop, with a prompt
+    // that lets the user cancel a read that lasts (a document of hundreds of megabytes).
+    TSourceOptions &source = Session->SourceSetOptions().SourceOptions();
+    source.SetSampleReadRunner([](const QString &name, const std::function<void()> &read) {
+        RunBesideEventLoop(read, NewLoadPrompt(name).get());
+    });
+    {
+        const TScopeExit inPlace([&] { source.SetSampleReadRunner(nullptr); });
+        Session->LoadFromFile(fileName);
+    }
     FFormMapper.LoadAllControllers();
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace tolvane {
 
@@ -19,7 +20,23 @@ namespace {
 constexpr int PromptDelayMs = 400;
 constexpr int CancelPollMs = 50;
 
+TLoadPromptMaker &LoadPromptMaker()
+{
+    static TLoadPromptMaker maker;
+    return maker;
+}
+
 } // namespace
+
+TLoadPromptMaker SetLoadPromptMaker(TLoadPromptMaker maker)
+{
+    return std::exchange(LoadPromptMaker(), std::move(maker));
+}
+
+std::unique_ptr<ICancelPrompt> NewLoadPrompt(const QString &fileName)
+{
+    return LoadPromptMaker() ? LoadPromptMaker()(fileName) : nullptr;
+}
 
 void RunBesideEventLoop(const std::function<void()> &work, ICancelPrompt *prompt,
                         QEventLoop::ProcessEventsFlags flags)

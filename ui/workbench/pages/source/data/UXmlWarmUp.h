@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace tolvane {
 
@@ -17,6 +18,12 @@ public:
     virtual bool Cancelled() const = 0;
     virtual void Close() = 0;
 };
+
+// Makes the prompt for the load of a file, shown over the window that is active. The window
+// installs it (answered: the one installed before); without one a load cannot be cancelled.
+using TLoadPromptMaker = std::function<std::unique_ptr<ICancelPrompt>(const QString &fileName)>;
+TLoadPromptMaker SetLoadPromptMaker(TLoadPromptMaker maker);
+std::unique_ptr<ICancelPrompt> NewLoadPrompt(const QString &fileName);
 
 // Runs the work on a worker thread while the calling thread serves its events (repaints,
 // timers; user input waits unless the flags let it in, as for a Cancel button of the caller's
