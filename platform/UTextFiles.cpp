@@ -69,4 +69,9 @@ QString LoadTextFile(const QString &name)
     return lines.Text();
 }
 
+QString LfLineBreaks(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 } // namespace tolvane

@@ -19,5 +19,8 @@ void AppendLineToFile(const QString &text, const QString &name);
 void RewriteTextFile(const QString &text, const QString &name);
 // The file's lines as a string list reads them, each followed by a line feed.
 QString LoadTextFile(const QString &name);
+// The text with each CR LF as a lone LF, the line break of this system's programs: for text
+// handed to them, as the clipboard's, whose lines the program keeps with CR LF.
+QString LfLineBreaks(QString text);
 
 } // namespace tolvane

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -37,6 +38,30 @@ constexpr TButtonPair Buttons[] = {
     {mbYesToAll, "Yes to &All", QMessageBox::YesRole, mrYesToAll},
 };
 
+// A modal box takes the keyboard from the window the user was in, and when it closes the
+// window system need not give it back (without a window manager nothing does, and keys go
+// nowhere until a click): for the length of the box this keeps the window and the control that
+// had the keyboard, and gives it back to them.
+class TKeyboardReturn
+{
+public:
+    TKeyboardReturn() : FWindow(QApplication::activeWindow()), FFocus(QApplication::focusWidget()) {}
+    ~TKeyboardReturn()
+    {
+        if (!FWindow || !FWindow->isVisible())
+            return;
+        FWindow->activateWindow();
+        if (FFocus && FFocus->window() == FWindow && FFocus->isVisible())
+            FFocus->setFocus(Qt::OtherFocusReason);
+    }
+    TKeyboardReturn(const TKeyboardReturn &) = delete;
+    TKeyboardReturn &operator=(const TKeyboardReturn &) = delete;
+
+private:
+    QPointer<QWidget> FWindow;
+    QPointer<QWidget> FFocus;
+};
+
 class TQtPrompter : public IPrompter
 {
 public:
@@ -53,6 +78,7 @@ public:
         static constexpr QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical,
                                                       QMessageBox::Information,
                                                       QMessageBox::Question, QMessageBox::NoIcon};
+        const TKeyboardReturn keyboard;
         QMessageBox box(Icons[type], caption, text, QMessageBox::NoButton,
                         QApplication::activeWindow());
         std::vector<std::pair<QAbstractButton *, int>> results;
@@ -69,7 +95,11 @@ public:
         return mrCancel;
     }
 
-    int ShowModal(QDialog &dialog) override { return dialog.exec(); }
+    int ShowModal(QDialog &dialog) override
+    {
+        const TKeyboardReturn keyboard;
+        return dialog.exec();
+    }
 };
 
 class TQtOpener : public IOpener

@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -380,6 +381,32 @@ TEST_F(SxEditView, EditingFunctionsAreReachableByKeys)
         EXPECT_EQ(Edit.Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                   c.Expected);
         EXPECT_EQ(Edit.CaretXY(), c.ExpectedCaret);
+    }
+    SetSxClipboard(nullptr);
+}
+
+// Lines copied or cut by key reach the desktop clipboard with LF line breaks, as the system's
+// other programs (a terminal) read them; a paste takes CR LF, LF and CR alike.
+TEST_F(SxEditView, TheClipboardHasLfLineBreaksAndAPasteTakesAny)
+{
+    TSxQtClipboard clipboard;
+    SetSxClipboard(&clipboard);
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_X}) {
+        SCOPED_TRACE(key == Qt::Key_C ? "copy" : "cut");
+        Edit.SetText(QStringLiteral("one\ntwo\n\nthree"));
+        QTest::keyClick(&Edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&Edit, key, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo\n\nthree"));
+    }
+    for (const char *pasted : {"a\r\nb\r\n", "a\nb\n", "a\rb\r"}) {
+        SCOPED_TRACE(QByteArray(pasted).toPercentEncoding().toStdString());
+        Edit.ClearAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        QTest::keyClick(&Edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Edit.Lines().Count(), 3);
+        EXPECT_EQ(Edit.Lines().Get(0), QStringLiteral("a"));
+        EXPECT_EQ(Edit.Lines().Get(1), QStringLiteral("b"));
+        EXPECT_EQ(Edit.Lines().Get(2), QString());
     }
     SetSxClipboard(nullptr);
 }

@@ -52,7 +52,7 @@ TEST(VxEditorTest, ShowsTextSelectionAndCaretAndTakesKeys)
     EXPECT_FALSE(QImage(path).isNull());
 
     editor.Editor().Command(edcCopy);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("       kind\r\n  fr"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("       kind\n  fr"));
     ASSERT_TRUE(editor.BlockFormat().has_value());
     EXPECT_EQ(*editor.BlockFormat(), uint8_t(TVxSelBlockFormat::bfNonInclusive));
 }
@@ -290,6 +290,36 @@ TEST(VxEditorTest, ClipboardMessagesRunLaterAsCommands)
     QApplication::processEvents();
     EXPECT_EQ(editor.Lines()[0], QStringLiteral("c"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ab"));
+}
+
+// Lines copied or cut by key reach the desktop clipboard with LF line breaks, as the system's
+// other programs (a terminal) read them; a paste takes CR LF, LF and CR alike.
+TEST(VxEditorTest, TheClipboardHasLfLineBreaksAndAPasteTakesAny)
+{
+    TVxEditor editor;
+    editor.show();
+    editor.activateWindow();
+    editor.setFocus();
+    QApplication::processEvents();
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_X}) {
+        SCOPED_TRACE(key == Qt::Key_C ? "copy" : "cut");
+        editor.Lines().SetText(QStringLiteral("one\r\ntwo\r\n\r\nthree"));
+        QTest::keyClick(&editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&editor, key, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo\n\nthree"));
+    }
+    for (const char *pasted : {"a\r\nb", "a\nb", "a\rb"}) {
+        SCOPED_TRACE(QByteArray(pasted).toPercentEncoding().toStdString());
+        editor.Lines().SetText(QString());
+        editor.Editor().MoveCaret(0, 0);
+        QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+        QTest::keyClick(&editor, Qt::Key_V, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(editor.Lines().Count(), 2);
+        EXPECT_EQ(editor.Lines()[0], QStringLiteral("a"));
+        EXPECT_EQ(editor.Lines()[1], QStringLiteral("b"));
+    }
 }
 
 TEST(VxEditorTest, StandardEditActionsReachTheEditor)

@@ -542,7 +542,8 @@ public:
     void CutToClipboard();
     void PasteFromClipboard();
     void ClearSelection();
-    void DoCopyToClipboard(const QString &text);
+    // The text as the clipboard keeps it: with LF line breaks.
+    void DoCopyToClipboard(const QString &selected);
     void Undo();
     void Redo();
     // The six edit actions of the window's Edit menu: what they do and when they are enabled.

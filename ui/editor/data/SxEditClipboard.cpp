@@ -1,5 +1,6 @@
 #include "ui/editor/data/SxEditClipboard.h"
 
+#include "platform/UTextFiles.h"
 #include "ui/editor/data/SxEditMiscProcs.h"
 
 namespace tolvane {
@@ -56,8 +57,9 @@ void SetClipboardText(const QString &text)
 {
     if (text.isEmpty() || !CurrentClipboard)
         return;
-    // Only the wide form: Linux programs read "text/plain" without a terminating zero.
-    CurrentClipboard->SetData({{SxCfUnicodeText, text.toUtf8()}});
+    // Only the wide form: Linux programs read "text/plain" without a terminating zero, and
+    // with LF line breaks.
+    CurrentClipboard->SetData({{SxCfUnicodeText, LfLineBreaks(text).toUtf8()}});
 }
 
 } // namespace tolvane

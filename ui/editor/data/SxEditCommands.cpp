@@ -4,6 +4,7 @@
 #include "ui/editor/data/SxEdit.h"
 
 #include "platform/UScopeGuard.h"
+#include "platform/UTextFiles.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
@@ -557,11 +558,12 @@ void TCustomSxEdit::CopyToClipboard()
     DoCopyToClipboard(text);
 }
 
-void TCustomSxEdit::DoCopyToClipboard(const QString &text)
+void TCustomSxEdit::DoCopyToClipboard(const QString &selected)
 {
     ISxClipboard *clipboard = SxClipboard();
-    if (text.isEmpty() || !clipboard)
+    if (selected.isEmpty() || !clipboard)
         return;
+    const QString text = LfLineBreaks(selected);
     // The block: the selection mode, then the text in the 8-bit code page ending in a zero
     // byte, cut to the block's size of the text's UTF-16 length + 2.
     const qsizetype size = text.size() + 2;

@@ -1,5 +1,6 @@
 #include "ui/vxeditor/data/VxEditorState.h"
 
+#include "platform/UTextFiles.h"
 #include "ui/vxeditor/data/VxEditorCommonUndo.h"
 #include "ui/widgets/data/UVxSupportStrings.h"
 
@@ -1006,7 +1007,8 @@ void TVxCustomEditorState::DeleteSelected()
 void TVxCustomEditorState::ClipboardCopy()
 {
     if (Clipboard())
-        Clipboard()->SetTextAndFormat(GetSelText(), static_cast<uint8_t>(SelBlockFormat()));
+        Clipboard()->SetTextAndFormat(LfLineBreaks(GetSelText()),
+                                      static_cast<uint8_t>(SelBlockFormat()));
 }
 
 void TVxCustomEditorState::ClipboardPaste()

@@ -603,11 +603,12 @@ TEST_F(SxEditClipboardOps, CopyOfColumnSelectionWritesThePrivateBlock)
     edit.SetBlockBegin(BufferCoord(2, 1));
     edit.SetBlockEnd(BufferCoord(4, 2));
     edit.CopyToClipboard();
-    const QString text = QStringLiteral("bc\r\nfg");
+    // With the line breaks of the system's programs.
+    const QString text = QStringLiteral("bc\nfg");
     EXPECT_EQ(GetClipboardText(), text);
     const QByteArray block = Clipboard.Data(QStringLiteral("Highlight Editor Block Type"));
     QByteArray expected(1, 2);
-    expected += "bc\r\nfg";
+    expected += "bc\nfg";
     expected += '\0';
     EXPECT_EQ(block, expected);
     EXPECT_EQ(block.size(), text.size() + 2);

@@ -229,7 +229,7 @@ TEST_F(VxEditorStateTest, CopyWritesTheBlockFormatAndPasteUsesIt)
     Ed.ExtendSelection(1, 1);
     Ed.Command(edcCopy);
     EXPECT_EQ(Host.Clipboard.Format, uint8_t(bfLine));
-    EXPECT_EQ(Host.Clipboard.Text_, QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(Host.Clipboard.Text_, QStringLiteral("one\ntwo")); // the system's line breaks
     Ed.Deselect();
     Ed.MoveCaret(3, 2);
     Ed.Command(edcPaste);

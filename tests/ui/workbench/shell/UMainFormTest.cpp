@@ -1,6 +1,8 @@
 // The main window driven through a stand-in database: the commands by logon state, logon and
 // logoff, the start-task dialog once per run, the child windows at logoff, and its look.
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
+#include "platform/UScopeGuard.h"
+#include "ui/base/UPrompter.h"
 #include "ui/workbench/UMainForm.h"
 #include "ui/workbench/run/data/URunController.h"
 #include "ui/workbench/shell/UAppSettings.h"
@@ -27,7 +29,9 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLabel>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -569,6 +573,52 @@ TEST_F(MainForm, ClosingAChangedQueryWindowAsksFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open.isNull());
     EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// The Logoff question, asked in a real message box and cancelled by key, gives the keyboard
+// back to the control that had it: the next keys reach it.
+TEST_F(MainForm, ACancelledLogoffQuestionGivesTheFocusBack)
+{
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.show();
+    TMDIChild *child = Form.FormManager().Pager().AddForm([] { return new TSqlForm; }, u" Query"_qs);
+    ASSERT_NE(child, nullptr);
+    auto &sql = dynamic_cast<TSqlForm &>(*child->widget());
+    // A window still changed at the end would ask the test program's own Qt prompter.
+    const QPointer<TSxEdit> editor(sql.edtSql);
+    const TScopeExit unchanged([&] {
+        if (editor)
+            editor->SetModified(false);
+    });
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    sql.edtSql->setFocus();
+    QTest::keyClicks(nullptr, u"select 1"_qs);
+    ASSERT_EQ(sql.edtSql->Text().trimmed(), u"select 1"_qs);
+
+    std::unique_ptr<IPrompter> scripted = SetPrompter(nullptr);
+    InstallQtPrompter();
+    const TScopeExit back([&] { SetPrompter(std::move(scripted)); });
+    QStringList asked;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            return;
+        asked << box->findChild<QLabel *>(u"qt_msgbox_label"_qs)->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    answer.start(10);
+    Form.Action(u"actLogoff"_qs)->trigger();
+    answer.stop();
+    EXPECT_EQ(asked, QStringList{u"The query has been changed. Save it before closing?"_qs});
+    EXPECT_TRUE(Facade->Connected);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), &Form);
+    EXPECT_EQ(QApplication::focusWidget(), sql.edtSql);
+    QTest::keyClicks(nullptr, u" x"_qs);
+    EXPECT_EQ(sql.edtSql->Text().trimmed(), u"select 1 x"_qs);
 }
 
 // Ending the program (File > Exit, the window's close box) asks about every changed query

@@ -170,15 +170,18 @@ TEST_F(XmlPage, AMissingFileIsShownBesideTheBoxWithoutTakingTheFocus)
     EXPECT_TRUE(Controller.ValidateAll());
 }
 
-// A file that fails to parse leaves the page showing the file before it, is named once, and
-// Next is refused with it.
-TEST_F(XmlPage, ARefusedFileLeavesThePageAsItWas)
+// A file that fails to parse empties the page of the file before it (its tree, file view,
+// record path and preview), is named once, and Next is refused with it.
+TEST_F(XmlPage, ARefusedFileEmptiesThePage)
 {
     Activate();
     const QString broken = Dir.filePath(QStringLiteral("broken.xml"));
     WriteFile(broken, "<root><orders><order id=\"1\"><item>");
     Controller.SetDataFile(File);
-    const QString rows = Package.lblRows->text();
+    ASSERT_EQ(RootText(), QStringLiteral("<root>"));
+    ASSERT_EQ(Package.lblRows->text(), QStringLiteral("1 Rows"));
+    ASSERT_EQ(Package.grdSheet->rowCount(), 2);
+    ASSERT_GT(Package.cbbRecordOn->count(), 0);
     const int changes = Changes;
 
     // Pasted: a pasted name of an existing file is complete.
@@ -190,16 +193,28 @@ TEST_F(XmlPage, ARefusedFileLeavesThePageAsItWas)
     EXPECT_TRUE(Problem().isVisible());
     EXPECT_FALSE(Problem().text().isEmpty());
     EXPECT_TRUE(Prompter->Messages.isEmpty());
-    EXPECT_EQ(RootText(), QStringLiteral("<root>"));
-    EXPECT_EQ(Package.tvNodes->model()->rowCount(Package.tvNodes->model()->index(0, 0)), 1);
-    EXPECT_EQ(Package.lblRows->text(), rows);
+    EXPECT_EQ(Package.tvNodes->model()->rowCount(), 0);
+    EXPECT_EQ(Package.edtFileContent->Text(), QString());
+    EXPECT_EQ(Package.lblValueNode->text(), QString());
+    EXPECT_EQ(Package.lblRows->text(), QString());
+    EXPECT_EQ(Package.cbbRecordOn->count(), 0);
+    EXPECT_EQ(Package.grdSheet->columnCount(), 1);
+    EXPECT_EQ(Package.grdSheet->rowCount(), 1);
+    EXPECT_EQ(Package.grdSheet->item(0, 0), nullptr);
     EXPECT_EQ(Changes, changes);
 
     EXPECT_FALSE(Controller.ValidateAll());
     EXPECT_EQ(Prompter->Messages, QStringList{Problem().text()});
     Controller.SaveSessionOptions();
-    EXPECT_EQ(dynamic_cast<const TXmlSourceOptions &>(Set.SourceOptions()).DataItem(),
-              QStringLiteral("<root>|<orders>"));
+    EXPECT_EQ(dynamic_cast<const TXmlSourceOptions &>(Set.SourceOptions()).DataItem(), QString());
+
+    // The file mended, Return loads it.
+    WriteFile(broken, OrdersXml);
+    Package.edtDataFile->setFocus();
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
+    EXPECT_FALSE(Problem().isVisible());
+    EXPECT_EQ(RootText(), QStringLiteral("<root>"));
+    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Rows"));
 }
 
 // The load of a large file shows a Cancel; cancelled, it leaves the page as it was, and the

@@ -152,7 +152,7 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     ClickSection(grid.horizontalHeader(), 0);
     EXPECT_TRUE(grid.Model().ColumnMarked(0));
     grid.CopySelection();
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ID\r\n1\r\n2\r\n3\r\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ID\n1\n2\n3\n"));
 
     ClickSection(grid.verticalHeader(), 1);
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
@@ -176,7 +176,7 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     EXPECT_EQ(grid.SelectOptions().Mode(), TDBGridSelectOptions::smAll);
     EXPECT_TRUE(grid.Model().ColumnMarked(0) && grid.Model().ColumnMarked(2));
     grid.CopySelection();
-    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("ID\tNOTE\tRAW\r\n1\tnote 1\t")));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("ID\tNOTE\tRAW\n1\tnote 1\t")));
 }
 
 TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)

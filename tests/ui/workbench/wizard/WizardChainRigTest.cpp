@@ -84,6 +84,37 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
         EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
 }
 
+// Closing the wizard on its first page offers to save the session. A Yes whose session fails
+// a check (no table chosen yet) keeps the wizard open on that page; a No then closes it.
+TEST_F(WizardChainRig, AYesToSavingOnCloseKeepsTheWizardWhileTheSessionFailsItsChecks)
+{
+    NewWizard<T1To1Wizard>("XmlToTable");
+    const auto escape = [this] {
+        QWidget *focus = Page(0).focusWidget();
+        QTest::keyClick(focus ? focus : &Page(0), Qt::Key_Escape);
+    };
+    bool walked = false;
+    QTimer::singleShot(0, [&] {
+        walked = true;
+        FillSourcePage(0, ExampleXml);
+        FPrompter->Answers = {mrYes}; // then OK to the check's message
+        escape();
+        ASSERT_EQ(FPrompter->Messages.size(), 2) << FPrompter->Messages.join(u'|').toStdString();
+        EXPECT_TRUE(FPrompter->Messages[0].startsWith(QStringLiteral("Save changed session now?\r\n")));
+        EXPECT_EQ(FPrompter->Messages[1], QStringLiteral("select table name"));
+        ExpectShown(0);
+
+        FPrompter->Messages.clear();
+        FPrompter->Answers = {mrNo};
+        escape();
+        EXPECT_EQ(FPrompter->Messages.size(), 1);
+    });
+    FWizard->ShowModal();
+    EXPECT_TRUE(walked);
+    for (int i = 0; i < int(FWizard->Pages().size()); ++i)
+        EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
+}
+
 // A session whose XML file was moved away opens on its source page, which names the missing
 // file; once the file is back, Return in the box loads it and the pages lead on.
 TEST_F(WizardChainRig, ASessionWhoseFileIsGoneOpensAtItsSourcePage)

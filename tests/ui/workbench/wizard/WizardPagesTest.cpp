@@ -2,12 +2,15 @@
 #include "ui/workbench/pages/wizard/UWizardPageFactory.h"
 
 #include "platform/UException.h"
+#include "ui/workbench/pages/UPageClasses.h"
 #include "ui/workbench/pages/UWizardDlg.h"
 #include "ui/workbench/pages/source/USourcePageClasses.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -68,7 +71,7 @@ TEST(WizardDlgPage, TheFirstPageKeepsItsLoopWhileHiddenAndAnyCloseEndsItOnce)
             };
         }
         // As the wizard does: the page that closes closes all the others, once.
-        pages[i]->OnClose = [&, i](IWizardPage &sender) {
+        pages[i]->OnClose = [&, i](IWizardPage &sender, bool &) {
             heard << QStringLiteral("close %1").arg(i);
             if (closing)
                 return;
@@ -155,5 +158,35 @@ TEST(WizardPageFactory, FormsByRoleOfTheRightKind)
         FAIL();
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Error ItemType/DlgType: Json/Source"));
+    }
+}
+
+// A wizard's first page opens with the focus in its box, so that what the user types goes
+// there and not to Next.
+TEST(WizardPageFactory, AFirstPageOpensWithTheFocusInItsBox)
+{
+    KeepPageClasses();
+    TWizardPageFactory factory;
+    const struct
+    {
+        const char *page, *box;
+    } cases[] = {{"Source", "edtDataFile"}, {"SourceSet", "edtDataFolder"}, {"Url", "edtUrl"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        const QString role = QLatin1String(c.page);
+        const std::unique_ptr<IWizardPage> page =
+            role == QLatin1String("Url") ? factory.NewUrlPage(QStringLiteral("Xml"))
+            : factory.NewWizardDlg(role == QLatin1String("Source") ? QStringLiteral("Xml")
+                                                                   : QStringLiteral("XmlSet"),
+                                   role);
+        auto &form = *qobject_cast<QWidget *>(page->Form());
+        auto *box = form.findChild<QLineEdit *>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        page->Show();
+        page->BringToFront();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClicks(nullptr, QStringLiteral("ab"));
+        EXPECT_EQ(box->text(), QStringLiteral("ab"));
+        page->Hide();
     }
 }

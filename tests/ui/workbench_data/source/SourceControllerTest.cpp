@@ -264,9 +264,9 @@ TEST_F(SourceController, ChecksTheFile)
     }
 }
 
-// A name typed after a loaded file is checked by Next; a refused one keeps the loaded file's
-// tree and reports no change.
-TEST_F(SourceController, NextChecksANameNotYetEnteredAndKeepsThePageForARefusedOne)
+// A name typed after a loaded file is checked by Next; a refused one empties the page of the
+// loaded file (what it shows would not be of the file named) and reports no change.
+TEST_F(SourceController, NextChecksANameNotYetEnteredAndEmptiesThePageForARefusedOne)
 {
     TXmlSourceController controller;
     auto options = NewXmlOptions(*Factory);
@@ -280,9 +280,14 @@ TEST_F(SourceController, NextChecksANameNotYetEnteredAndKeepsThePageForARefusedO
     View().DataFile = missing; // typed, not entered
     EXPECT_FALSE(controller.ValidateAll());
     EXPECT_EQ(Prompter->Messages, QStringList{"Xml File: \"" + missing + "\" not exists."});
-    EXPECT_EQ(View().LoadedFile(), File);
-    EXPECT_EQ(View().Nodes().Root(), root);
-    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>"));
+    EXPECT_EQ(View().LoadedFile(), QString());
+    EXPECT_FALSE(View().Nodes().Root().isValid());
+    EXPECT_EQ(View().DataItem(), QString());
+    EXPECT_EQ(View().FileContent, QString());
+    EXPECT_EQ(View().ValueNode, QString());
+    EXPECT_EQ(View().Rows, QString());
+    EXPECT_EQ(View().RecordOnItems, QStringList());
+    EXPECT_EQ(View().Grid.Columns, 1);
     EXPECT_TRUE(Changes.isEmpty());
 
     View().DataFile = File;

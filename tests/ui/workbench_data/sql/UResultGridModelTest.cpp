@@ -60,12 +60,13 @@ TEST_F(ResultGrid, ShowsTheRowsWithTheirRecordNumbersAndEditsACell)
 
 TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
 {
-    const QString crlf = QStringLiteral("\r\n");
+    // The clipboard gets the system's line breaks.
+    const QString lf = QStringLiteral("\n");
     FOptions.SelectColumn(1);
     EXPECT_TRUE(FModel.ColumnMarked(1));
     EXPECT_FALSE(FModel.ColumnMarked(0));
     FOptions.CopyToClipboard();
-    EXPECT_EQ(FClipboard, "NAME" + crlf + "ann" + crlf + "bob" + crlf + crlf);
+    EXPECT_EQ(FClipboard, "NAME" + lf + "ann" + lf + "bob" + lf + lf);
 
     FOptions.SelectRow(2);
     EXPECT_TRUE(FModel.Options().testFlag(dgRowSelect));
@@ -84,7 +85,7 @@ TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
     EXPECT_TRUE(FModel.ColumnMarked(0) && FModel.ColumnMarked(1));
     FTable.SetRecNo(2);
     FOptions.CopyToClipboard();
-    EXPECT_EQ(FClipboard, "ID\tNAME" + crlf + "1\tann" + crlf + "2\tbob" + crlf + "3\t" + crlf);
+    EXPECT_EQ(FClipboard, "ID\tNAME" + lf + "1\tann" + lf + "2\tbob" + lf + "3\t" + lf);
     // The copies put the dataset back where it stood.
     EXPECT_EQ(FTable.RecNo(), 2);
 }

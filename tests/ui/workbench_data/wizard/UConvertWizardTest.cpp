@@ -132,12 +132,15 @@ public:
     void Show() override { Visible = true; }
     void Hide() override { Visible = false; }
     void BringToFront() override {}
-    void Close() override
+    bool Close() override
     {
         ++Closed;
-        Visible = false;
-        if (OnClose)
-            OnClose(*this);
+        bool canClose = !StaysOpen;
+        if (canClose && OnClose)
+            OnClose(*this, canClose);
+        if (canClose)
+            Visible = false;
+        return canClose;
     }
     void ShowModal() override { Log << Role() + QStringLiteral(" modal"); }
     void ShowSteps(const QStringList &steps, int index) override
@@ -157,6 +160,8 @@ public:
 
     bool Visible = false;
     bool BackHidden = false;
+    // As a run page whose close query keeps it.
+    bool StaysOpen = false;
     int Closed = 0;
     int Index = -1;
     QStringList Steps;
@@ -348,6 +353,30 @@ TEST_F(ConvertWizardTest, BackShowsThePreviousPageAndCloseClosesAllOnce)
     Page(*wizard, 2).Close(); // the summary page's close box
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Page(*wizard, i).Closed, 1) << i;
+}
+
+// A run page that stays open (the session it offered to save fails a check) keeps the whole
+// wizard, whichever page was closed: the first page, whose modal loop is the wizard's, is not
+// closed before it.
+TEST_F(ConvertWizardTest, ARunPageThatStaysOpenKeepsEveryPage)
+{
+    for (const int sender : {0, 1, 2}) {
+        SCOPED_TRACE(sender);
+        const auto wizard = NewWizard<T1To1Wizard>("XmlToTable");
+        Page(*wizard, sender).Show();
+        Page(*wizard, 3).StaysOpen = true;
+        EXPECT_FALSE(Page(*wizard, sender).Close());
+        EXPECT_TRUE(Page(*wizard, sender).Visible);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Page(*wizard, i).Closed, i == sender ? 1 : 0) << i;
+        EXPECT_EQ(Page(*wizard, 3).Closed, 1);
+
+        // Once it lets go, the next close closes every page.
+        Page(*wizard, 3).StaysOpen = false;
+        EXPECT_TRUE(Page(*wizard, sender).Close());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FALSE(Page(*wizard, i).Visible) << i;
+    }
 }
 
 TEST_F(ConvertWizardTest, ChangesFanOutInTheirOrder)

@@ -41,6 +41,8 @@ TOpenFolderDlg::TOpenFolderDlg(QWidget *parent)
     FUi->edtDataFolder->setAccessibleName(FUi->lbl1->text());
     FUi->edtMoveToFolder->setAccessibleName(FUi->lblMoveToFolder->text());
     HideBackButton();
+    // The page opens with the focus in the folder box, not on the default button.
+    FUi->edtDataFolder->setFocus();
 }
 
 TOpenFolderDlg::~TOpenFolderDlg() = default;

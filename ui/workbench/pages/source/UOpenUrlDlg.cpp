@@ -43,6 +43,8 @@ TOpenUrlDlg::TOpenUrlDlg(QWidget *parent)
     connect(FUi->btnSaveFile, &QPushButton::clicked, this,
             [this] { Guarded([this] { btnSaveFileClick(); }); });
     connect(FUi->btnStopSave, &QPushButton::clicked, this, [this] { btnStopSaveClick(); });
+    // The page opens with the focus in the address box, not on the default button.
+    FUi->edtUrl->setFocus();
 }
 
 TOpenUrlDlg::~TOpenUrlDlg()

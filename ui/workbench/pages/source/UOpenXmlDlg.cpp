@@ -28,6 +28,8 @@ TOpenXmlDlg::TOpenXmlDlg(QWidget *parent)
     FUi->grdSheet->horizontalHeader()->setDefaultSectionSize(16);
     FUi->grdSheet->verticalHeader()->setDefaultSectionSize(cell);
     FUi->grdSheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The page opens with the focus in the file box, not on the default button.
+    FUi->edtDataFile->setFocus();
 }
 
 TOpenXmlDlg::~TOpenXmlDlg()

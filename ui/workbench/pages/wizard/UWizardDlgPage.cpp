@@ -32,9 +32,12 @@ TWizardDlgPage::TWizardDlgPage(std::unique_ptr<TWizardDlg> form) : FForm(std::mo
     FForm->setWindowModality(Qt::ApplicationModal);
     FForm->OnNext = Handler(*this, OnNext);
     FForm->OnBack = Handler(*this, OnBack);
-    FForm->OnClose = [this](QObject *, TCloseAction &) {
+    FForm->OnClose = [this](QObject *, TCloseAction &action) {
+        bool canClose = true;
         if (OnClose)
-            OnClose(*this);
+            OnClose(*this, canClose);
+        if (!canClose)
+            action = caNone;
     };
 }
 
@@ -61,9 +64,9 @@ void TWizardDlgPage::BringToFront()
     FForm->activateWindow();
 }
 
-void TWizardDlgPage::Close()
+bool TWizardDlgPage::Close()
 {
-    FForm->close();
+    return FForm->close();
 }
 
 void TWizardDlgPage::ShowModal()

@@ -27,7 +27,7 @@ public:
     void Show() override;
     void Hide() override;
     void BringToFront() override;
-    void Close() override;
+    bool Close() override;
     void ShowModal() override;
     void ShowSteps(const QStringList &steps, int index) override;
     void HideBackButton() override;

@@ -1,5 +1,6 @@
 #include "ui/workbench/sql/data/UDBGridSelectOptions.h"
 
+#include "platform/UTextFiles.h"
 #include "platform/dataset/UDataSet.h"
 #include "ui/workbench/sql/data/UResultGridModel.h"
 
@@ -105,7 +106,7 @@ void TDBGridSelectOptions::CopyToClipboard() const
 {
     const QString text = CopyText();
     if (!text.isEmpty() && SetClipboardText)
-        SetClipboardText(text);
+        SetClipboardText(LfLineBreaks(text));
 }
 
 QString TDBGridSelectOptions::ColumnCopy() const

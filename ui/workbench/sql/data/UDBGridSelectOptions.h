@@ -26,7 +26,7 @@ public:
 
     // The selection as text; empty for no selection or no records.
     QString CopyText() const;
-    // Puts CopyText on the clipboard; nothing when it is empty.
+    // Puts CopyText on the clipboard, with LF line breaks; nothing when it is empty.
     void CopyToClipboard() const;
 
     TMode Mode() const { return FMode; }

@@ -69,6 +69,19 @@ void TXmlSourceView::SetDataFileProblem(const QString &text)
         Inform(text);
 }
 
+void TXmlSourceView::RefuseDataFile(const QString &problem)
+{
+    FLoadedFile.clear();
+    FDataItem.clear();
+    SetFileContent(QString());
+    FNodes.Clear();
+    SetValueNodeText(QString());
+    SetRowsText(QString());
+    SetRecordOnItems({});
+    PreviewGrid().SetSize(1, 1);
+    SetDataFileProblem(problem);
+}
+
 struct TXmlSourceView::TFileHead
 {
     QString Content;
@@ -103,8 +116,8 @@ bool TXmlSourceView::LoadFile()
 {
     const QString fileName = DataFileText();
     if (!QFileInfo(fileName).isFile()) {
-        SetDataFileProblem(QStringLiteral("Xml File: ") + Quoted(fileName)
-                           + QStringLiteral(" not exists."));
+        RefuseDataFile(QStringLiteral("Xml File: ") + Quoted(fileName)
+                       + QStringLiteral(" not exists."));
         return false;
     }
     TFileHead head;
@@ -113,7 +126,7 @@ bool TXmlSourceView::LoadFile()
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &error) {
-        SetDataFileProblem(error.Message());
+        RefuseDataFile(error.Message());
         return false;
     }
     SetDataFileProblem(QString());

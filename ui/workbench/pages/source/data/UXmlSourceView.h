@@ -35,10 +35,10 @@ public:
 
     ~TXmlSourceView() override;
 
-    // Checks and loads the file the edit names. A file that is missing or refused leaves the
-    // page as it was, its problem shown beside the edit (a message box when the edit is
-    // disabled, as the user cannot mend it there); false then. A load the user cancels leaves
-    // the page as it was too, and raises EAbort.
+    // Checks and loads the file the edit names. A file that is missing or refused empties the
+    // page (no tree, file view, record path or preview of the file before), its problem shown
+    // beside the edit (a message box when the edit is disabled, as the user cannot mend it
+    // there); false then. A load the user cancels leaves the page as it was, and raises EAbort.
     bool LoadFile();
     void SetDataFile(const QString &fileName);
     void SetDataItem(const QString &path);
@@ -114,6 +114,8 @@ private:
     void ShowPreview();
     bool HasDataFile() const { return !FLoadedFile.isEmpty(); }
     void SetDataFileProblem(const QString &text);
+    // The edit's file cannot be shown: the problem, and nothing of the file shown before.
+    void RefuseDataFile(const QString &problem);
     // Reads what the page shows of the file, touching nothing of the page; raises when the file
     // is refused.
     struct TFileHead;

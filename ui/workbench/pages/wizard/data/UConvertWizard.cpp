@@ -5,6 +5,7 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/UConvertSession.h"
 #include "core/model/UConvertTypeOptions.h"
+#include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
 #include "ui/workbench/pages/wizard/data/UConvertSessionViewConfiguration.h"
 #include "ui/workbench/pages/wizard/data/UConvertUIPackage.h"
@@ -68,7 +69,9 @@ void TConvertWizard::WirePages()
     FSummaryPage->OnNext = [this](IWizardPage &sender) { SummaryNext(sender); };
     for (const auto &page : FPages) {
         page->OnBack = [this](IWizardPage &sender) { ShowPreviousDialog(sender); };
-        page->OnClose = [this](IWizardPage &sender) { CloseAllDialogs(sender); };
+        page->OnClose = [this](IWizardPage &sender, bool &canClose) {
+            CloseAllDialogs(sender, canClose);
+        };
     }
     FConvertPage->OnStop = [this](IWizardPage &) { StopConvert(); };
     FConvertPage->OnSaveSession = [this](IWizardPage &) { SaveSession(); };
@@ -116,15 +119,20 @@ void TConvertWizard::ShowPreviousDialog(IWizardPage &sender)
     }
 }
 
-void TConvertWizard::CloseAllDialogs(IWizardPage &sender)
+void TConvertWizard::CloseAllDialogs(IWizardPage &sender, bool &canClose)
 {
     if (FClosing)
         return;
     FClosing = true;
-    for (const auto &page : FPages)
-        if (page.get() != &sender)
-            page->Close();
-    FClosing = false;
+    const TScopeExit done([this] { FClosing = false; });
+    // From the last page back: the run page asks about the session before the page whose modal
+    // loop is the wizard's goes, and a page that stays keeps every page before it.
+    for (auto page = FPages.rbegin(); page != FPages.rend(); ++page) {
+        if (page->get() != &sender && !(*page)->Close()) {
+            canClose = false;
+            return;
+        }
+    }
 }
 
 void TConvertWizard::DestNext(IWizardPage &sender)

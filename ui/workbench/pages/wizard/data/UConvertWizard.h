@@ -2,7 +2,9 @@
 // An import wizard: a chain of page forms sharing one session. It makes the pages of its
 // session kind, binds the parts of the conversion UI package to them, builds the session and
 // its view configuration, shows the step list on every page and moves between the pages on
-// Back and Next. Cancel or the close box on any page closes all of them once.
+// Back and Next. Cancel or the close box on any page closes all of them once, unless one of
+// them stays open (the run page when the session it offered to save fails its checks): then
+// the wizard stays as it is.
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +45,7 @@ public:
     void LoadSessionFile(const QString &fileName);
 
     void ShowPreviousDialog(IWizardPage &sender);
-    void CloseAllDialogs(IWizardPage &sender);
+    void CloseAllDialogs(IWizardPage &sender, bool &canClose);
     void SummaryNext(IWizardPage &sender);
     void StopConvert();
     void SaveSession();

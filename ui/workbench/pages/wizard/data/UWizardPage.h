@@ -19,15 +19,16 @@ public:
 
     std::function<void(IWizardPage &sender)> OnNext;
     std::function<void(IWizardPage &sender)> OnBack;
-    // The page closes (Cancel or its close box).
-    std::function<void(IWizardPage &sender)> OnClose;
+    // The page closes (Cancel or its close box); a handler that clears canClose keeps it open.
+    std::function<void(IWizardPage &sender, bool &canClose)> OnClose;
 
     // The form the UI packages bind their controls on.
     virtual QObject *Form() = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
     virtual void BringToFront() = 0;
-    virtual void Close() = 0;
+    // False when the page stays open (its close query or its OnClose kept it).
+    virtual bool Close() = 0;
     // Returns when the page closes.
     virtual void ShowModal() = 0;
     // The step list with step index selected; the page's caption is that step's name.
