@@ -30,7 +30,8 @@ namespace {
 
 // A temporary home holding the task store and the scripts; a clock that moves ten seconds
 // at every sleep of the runner, so limits and intervals pass at once while the scripts run
-// for real.
+// for real. A test that must not depend on how fast a script runs holds the clock in
+// FBeforeTick until the script is ready, or ends the script from there at a time on the clock.
 class TaskRunnerTest : public ::testing::Test
 {
 protected:
@@ -54,7 +55,8 @@ protected:
         TTaskRunnerEnvironment environment;
         environment.Now = [this] { return FNow; };
         environment.Sleep = [this](int msecs) {
-            FNow += 10.0 / SecsPerDay;
+            if (FBeforeTick())
+                FNow += 10.0 / SecsPerDay;
             QThread::msleep(msecs);
         };
         environment.PowerSupplyFolder = FHome.filePath("no-power-supply-info");
@@ -129,6 +131,7 @@ protected:
     std::unique_ptr<TTaskStore> FStore;
     std::shared_ptr<test::TRecordingTaskBackend> FBackend = std::make_shared<test::TRecordingTaskBackend>();
     TDateTime FNow = EncodeDateTime(2026, 3, 2, 7, 30, 0, 0);
+    std::function<bool()> FBeforeTick = [] { return true; }; // false holds the clock
     int FLockWaitSeconds = 60;
 };
 
@@ -214,11 +217,15 @@ TEST_F(TaskRunnerTest, TimeLimitEndsTheActionAndWhatItStarted)
 
 TEST_F(TaskRunnerTest, ForceStopDecidesWhetherAnActionSlowToEndIsKilled)
 {
-    // the action takes a second to end after SIGTERM: longer than the grace on the test's clock
-    const QString program =
-        WriteScript("slow-to-end.sh", "trap 'sleep 1; exit 7' TERM\nwhile :; do sleep 1; done\n");
+    // the action takes seconds to end after SIGTERM: longer than the grace on the test's clock,
+    // which starts once the action has set its trap
+    const QString program = WriteScript(
+        "slow-to-end.sh",
+        "trap 'sleep 3; exit 7' TERM\ntouch \"$HOME/ready\"\nwhile :; do sleep 1; done\n");
+    FBeforeTick = [this] { return QFileInfo::exists(Path("ready")); };
     for (const bool allowHardTerminate : {true, false}) {
         SCOPED_TRACE(allowHardTerminate);
+        QFile::remove(Path("ready"));
         ITaskDefinition task = Task(program);
         task.Settings.ExecutionTimeLimit = "PT30S";
         task.Settings.AllowHardTerminate = allowHardTerminate;
@@ -528,16 +535,25 @@ TEST_F(TaskRunnerTest, AnExpiredTaskIsDeletedAfterTheDelay)
 
 TEST_F(TaskRunnerTest, StopAtDurationEndEndsTheRunWhenTheRepetitionsEnd)
 {
-    // every 15 minutes for half an hour from 07:30; the run of 07:45 ends at 08:00 when asked to
+    // every 15 minutes for half an hour from 07:30; the run of 07:45 ends at 08:00 when asked to,
+    // and its action would end by itself at 08:01
+    const TDateTime actionEnd = EncodeDateTime(2026, 3, 2, 8, 1, 0, 0);
+    FBeforeTick = [&] {
+        if (FNow >= actionEnd)
+            EXPECT_TRUE(QFile(Path("end")).open(QIODevice::WriteOnly));
+        return true;
+    };
+    const QString program =
+        WriteScript("long.sh", "while [ ! -e \"$HOME/end\" ]; do sleep 0.05; done\nexit 3\n");
     for (const bool stopAtDurationEnd : {true, false}) {
         SCOPED_TRACE(stopAtDurationEnd);
-        ITaskDefinition task = Task(WriteScript("long.sh", "sleep 2\nexit 3\n"));
+        QFile::remove(Path("end"));
+        ITaskDefinition task = Task(program);
         task.Settings.ExecutionTimeLimit = "";
         task.Triggers.Item(1)->Repetition = {"PT15M", "PT30M", stopAtDurationEnd};
         const QString name = stopAtDurationEnd ? "stops" : "runs on";
         FStore->Save(name, task);
         FNow = EncodeDateTime(2026, 3, 2, 7, 45, 0, 0);
-        // the clock moves ten seconds a poll: the two seconds of the script pass 08:00
         EXPECT_EQ(Runner().Run(name, TTaskStartReason::Scheduled), stopAtDurationEnd ? 128 + SIGTERM : 3);
     }
 }
