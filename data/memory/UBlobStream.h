@@ -37,7 +37,7 @@ private:
     bool OldValue() const;
 
     TField *FField;
-    TBlobStreamMode FMode;
+    [[maybe_unused]] TBlobStreamMode FMode; // acted on at opening; kept with the stream's state
     TMemDataSet *FDataSet;
     TFieldDesc *FFieldDesc = nullptr;
     char *FBuffer = nullptr;
