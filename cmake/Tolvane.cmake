@@ -85,7 +85,7 @@ function(tolvane_add_library name)
     tolvane_precompile_headers(${name} ${ARG_SOURCES})
 endfunction()
 
-# tolvane_add_test(<name> [UI] [CLI] [RESOURCE_LOCK <resource>] [USER_SCHEMA_CASES <regex>]
+# tolvane_add_test(<name> [UI] [CLI] [RESOURCE_LOCK <resource>] [USER_SCHEMA_SUITES <regex>]
 #                  SOURCES ... DEPS ...)
 # One GoogleTest binary per library, run by CTest. tests/support/TestEnvironment.cpp makes every
 # test binary run headless under the C.UTF-8 locale (see there). UI binaries start from the
@@ -93,7 +93,7 @@ endfunction()
 # library and the rig's logon (tests/support/CliTestSupport.h); a binary with a main() of its own
 # names a source file TestMain.cpp. What tests/support compiles is compiled once for all.
 function(tolvane_add_test name)
-    cmake_parse_arguments(ARG "UI;CLI" "RESOURCE_LOCK;USER_SCHEMA_CASES" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "UI;CLI" "RESOURCE_LOCK;USER_SCHEMA_SUITES" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_compile_definitions(${name} PRIVATE TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Helpers that tests of several libraries share live in tests/support.
@@ -114,33 +114,23 @@ function(tolvane_add_test name)
     endif()
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     tolvane_precompile_headers(${name} ${ARG_SOURCES})
-    # Tests that share one resource (a table of the database rig) name it, so CTest runs them
-    # one at a time.
-    set(properties)
-    if(ARG_RESOURCE_LOCK)
-        set(properties PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    # CTest runs each suite as a process of its own (cmake/AddTestSuites.cmake), once it has
+    # listed the binary. Suites that share one resource (a table of the database rig) name it,
+    # so CTest runs them one at a time. Suites that make, drop or list tables of fixed names in
+    # the rig user's own schema, which every connection of the rig sees, hold one lock more: two
+    # such suites at once would see each other's tables come and go.
+    set(user_schema_locks)
+    if(ARG_USER_SCHEMA_SUITES)
+        set(user_schema_locks ${ARG_RESOURCE_LOCK} rig_user_schema)
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        TEST_LIST ${name}_cases
-        ${properties})
-    # Cases that make, drop or list tables of fixed names in the rig user's own schema, which
-    # every connection of the rig sees, hold one lock: CTest runs each case as a process of its
-    # own, and two such cases at once would see each other's tables come and go. The cases are
-    # known only once CTest has listed the binary, so the lock is set by a script CTest runs
-    # after the listing.
-    if(ARG_USER_SCHEMA_CASES)
-        set(locks ${ARG_RESOURCE_LOCK} rig_user_schema)
-        set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_user_schema_cases.cmake)
-        file(WRITE ${script}
-            "foreach(case IN LISTS ${name}_cases)\n"
-            "    if(case MATCHES [==[${ARG_USER_SCHEMA_CASES}]==])\n"
-            "        set_tests_properties(\"\${case}\" PROPERTIES RESOURCE_LOCK \"${locks}\")\n"
-            "    endif()\n"
-            "endforeach()\n")
-        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
-    endif()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    string(CONCAT content
+        "include([==[${PROJECT_SOURCE_DIR}/cmake/AddTestSuites.cmake]==])\n"
+        "tolvane_add_test_suites([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_SOURCE_DIR}]==]\n"
+        "    [==[${ARG_RESOURCE_LOCK}]==] [==[${ARG_USER_SCHEMA_SUITES}]==]\n"
+        "    [==[${user_schema_locks}]==] [==[$<TARGET_FILE:${name}>_suites_tests.cmake]==])\n")
+    file(GENERATE OUTPUT ${script} CONTENT "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # tolvane_add_fuzz_target(<name> SOURCES ... DEPS ...)

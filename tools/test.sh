@@ -52,21 +52,24 @@ unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 # clang finds other faults than gcc, and only clang builds the libFuzzer binaries: one clang tree
 # runs the tests and the corpora, and CI fails when a fuzz target stops building. Line tables are
 # all the debug information the sanitizers' reports need, and a fraction of the full one to
-# write and link.
+# write and link. lld links the sanitizer binaries in a third of the time of the default linker.
 sanitizer_build() {
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+        -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
         "${unity[@]}" -DTOLVANE_SANITIZE=ON -DTOLVANE_FUZZ=ON -DTOLVANE_TESTS=ON &&
         cmake --build "$build"
 }
 step "Sanitizer build (clang)" sanitizer_build
 
 # The program as users build it, with gcc: a warning fails CI. No optimisation and no debug
-# information, as only the compiler's verdict counts here.
+# information, as only the compiler's verdict counts here. No precompiled headers either: g++
+# reads a target's whole header image for every file, which in batches of 16 costs more than it
+# saves, and without it a file that lacks an include of its own fails here.
 gcc_build() {
     cmake -S "$top" -B "$gccbuild" -G Ninja -DCMAKE_BUILD_TYPE= \
-        -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+        -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON \
         "${unity[@]}" -DTOLVANE_WERROR=ON -DTOLVANE_TESTS=OFF &&
         cmake --build "$gccbuild"
 }

@@ -3,6 +3,7 @@
 #include "ui/widgets/data/USuFileUtils.h"
 #include "ui/widgets/data/UVxSupportUtils.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QDropEvent>
 #include <QFileInfo>
