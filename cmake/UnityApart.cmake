@@ -115,13 +115,7 @@ tolvane_compile_apart(test_ui_workbench_data
     tests/ui/workbench_data/wizard/UConvertWizardTest.cpp)
 tolvane_compile_apart(tolvane_core_app
     core/app/UTolvane.cpp)
-tolvane_compile_apart(tolvane_core_db
-    core/db/sql/ULiteralWriteExecutors.cpp
-    core/db/sql/USqlCreator.cpp
-    core/db/sql/UTableCreator.cpp
-    core/db/sql/UUniDBReader.cpp)
 tolvane_compile_apart(tolvane_core_read
-    core/read/UFilePreview.cpp
     core/read/UTransferWatch.cpp)
 tolvane_compile_apart(tolvane_data_access
     data/access/provider/UDlCommand.cpp
@@ -145,17 +139,7 @@ tolvane_compile_apart(tolvane_platform
 tolvane_compile_apart(tolvane_scheduler
     scheduler/platform/UTaskStore.cpp)
 tolvane_compile_apart(tolvane_ssh
-    ssh/ShCLRClasses.cpp
-    ssh/ShCore.cpp
-    ssh/ShCryptoTransform.cpp
-    ssh/ShDECUtil.cpp
-    ssh/ShHashAlgorithm.cpp
-    ssh/ShKeyCrypto.cpp
-    ssh/ShOpenSsl.cpp
-    ssh/ShSSH2Connection.cpp
-    ssh/ShStorage.cpp
-    ssh/ShSymmetricAlgorithm.cpp
-    ssh/ShUtils.cpp)
+    ssh/ShDECUtil.cpp)
 tolvane_compile_apart(tolvane_ui_editor_data
     ui/editor/data/SxEditTextOps.cpp
     ui/editor/data/SxEditWordWrap.cpp)

@@ -7,6 +7,10 @@ namespace tolvane {
 // Text files as the program's logs, lists and sources use them: their character set, written
 // line by line, read whole.
 
+// The line break of the texts the program makes itself (SQL, messages, previews), as the
+// program has always written them.
+inline const QString CrLf = QStringLiteral("\r\n");
+
 // "UTF-8", "Unicode" or "Unicode Big Endian" from the byte-order mark or the zero bytes of the
 // first four bytes. Raises EFOpenError when the file cannot be read.
 QString DetectFileCharset(const QString &name);

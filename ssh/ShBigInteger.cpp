@@ -8,11 +8,6 @@ namespace tolvane {
 
 namespace {
 
-[[noreturn]] void Fail(const char *message)
-{
-    throw EShError(QString::fromLatin1(message));
-}
-
 void Trim(std::vector<std::uint32_t> &words)
 {
     while (!words.empty() && words.back() == 0)
@@ -61,7 +56,7 @@ TBigInteger TBigInteger::CreateFromString(const QString &text, int radix)
         else if (c >= u'A' && c <= u'Z')
             digit = c - u'A' + 10;
         if (digit >= radix)
-            Fail(SInvalidString);
+            ShFail(SInvalidString);
         // value = value * radix + digit
         std::uint64_t carry = std::uint32_t(digit);
         for (auto &word : value) {
@@ -74,7 +69,7 @@ TBigInteger TBigInteger::CreateFromString(const QString &text, int radix)
     }
     TBigInteger result(std::move(value), negative);
     if (negative && !result.IsNegative())
-        Fail(SNegativeUnderflow); // "-0" or "-" alone
+        ShFail(SNegativeUnderflow); // "-0" or "-" alone
     return result;
 }
 
@@ -86,7 +81,7 @@ TBigInteger TBigInteger::CreateFromBytes(const TBytes &bytes)
 TBigInteger TBigInteger::CreateFromBytes(const TBytes &bytes, int offset, int count)
 {
     if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
-        Fail(SByteOverflow);
+        ShFail(SByteOverflow);
     return CreateFromBytes(bytes.data() + offset, std::size_t(count));
 }
 
@@ -206,7 +201,7 @@ void TBigInteger::DivideMagnitude(const TWords &dividend, const TWords &divisor,
     Trim(a);
     Trim(b);
     if (b.empty())
-        Fail(SDivisionByZero);
+        ShFail(SDivisionByZero);
     if (CompareMagnitude(a, b) < 0) {
         if (quotient)
             quotient->clear();
@@ -357,7 +352,7 @@ TBigInteger TBigInteger::ModInverse(const TBigInteger &a, const TBigInteger &m)
 {
     const TBigInteger modulus(m.FWords, false);
     if (modulus.IsZero())
-        Fail(SNoInverse);
+        ShFail(SNoInverse);
     TBigInteger r0 = modulus;
     TBigInteger r1 = Mod(a, modulus);
     if (r1.IsNegative())
@@ -373,7 +368,7 @@ TBigInteger TBigInteger::ModInverse(const TBigInteger &a, const TBigInteger &m)
         t1 = t2;
     }
     if (!Equals(r0, TBigInteger(1)))
-        Fail(SNoInverse);
+        ShFail(SNoInverse);
     TBigInteger result = Mod(t0, modulus);
     if (result.IsNegative())
         result = Add(result, modulus);
@@ -408,10 +403,10 @@ TBigInteger TBigInteger::ModPow(const TBigInteger &base, const TBigInteger &expo
                                 const TBigInteger &modulus)
 {
     if (exponent.IsNegative())
-        Fail(SOnlyPositiveExponent);
+        ShFail(SOnlyPositiveExponent);
     const TWords &m = modulus.FWords;
     if (m.empty())
-        Fail(SDivisionByZero);
+        ShFail(SDivisionByZero);
     TWords x;
     DivideMagnitude(base.FWords, m, nullptr, &x);
     const std::size_t k = m.size();
@@ -462,7 +457,7 @@ TBytes TBigInteger::GetBytesPadded(int width) const
 QString TBigInteger::ToStringRadix(const TBigInteger &a, int radix)
 {
     if (radix < 2 || radix > 36)
-        Fail(SInvalidRadix);
+        ShFail(SInvalidRadix);
     if (a.IsZero())
         return QStringLiteral("0");
     static constexpr char Digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";

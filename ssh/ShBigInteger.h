@@ -79,4 +79,10 @@ private:
     bool FNegative = false;
 };
 
+// The stored form of a value: unsigned big-endian without leading zero bytes.
+inline TBytes Normalized(const TBytes &value)
+{
+    return TBigInteger::GetBytes(TBigInteger::CreateFromBytes(value));
+}
+
 } // namespace tolvane

@@ -1,8 +1,10 @@
 #include "ssh/ShCore.h"
 #include "ssh/ShBase64.h"
+#include "ssh/ShBigInteger.h"
 #include "ssh/ShConsts.h"
 #include "ssh/ShReaderWriter.h"
 #include "ssh/ShStorage.h"
+#include "ssh/ShUtils.h"
 
 #include <QStringList>
 
@@ -13,29 +15,10 @@ namespace tolvane {
 
 namespace {
 
-[[noreturn]] void Fail(const char *message)
-{
-    throw EShError(QString::fromLatin1(message));
-}
-
 [[noreturn]] void NotReadyWithoutStorage(const char *notReady)
 {
     throw EShError(QString::fromLatin1(notReady) + QStringLiteral(" - ")
                    + QString::fromLatin1(SStorageNotSet));
-}
-
-// The stored form of a value: unsigned big-endian without leading zero bytes.
-TBytes Normalized(const TBytes &value)
-{
-    return TBigInteger::GetBytes(TBigInteger::CreateFromBytes(value));
-}
-
-QString BytesToHex(const TBytes &bytes, const QString &separator)
-{
-    QStringList pairs;
-    for (const std::uint8_t b : bytes)
-        pairs.append(QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')));
-    return pairs.join(separator);
 }
 
 } // namespace
@@ -96,7 +79,7 @@ void TShKey::CheckReady()
 {
     SetReady(true);
     if (!FReady)
-        Fail(SKeyNotReady);
+        ShFail(SKeyNotReady);
 }
 
 bool TShKey::GetIsPrivate() const
@@ -116,7 +99,7 @@ void TShKey::SetList(TShKeyList *list)
     if (list == FList)
         return;
     if (!FCertificates.empty())
-        Fail(SCertKeyStorageCannotBeChanged);
+        ShFail(SCertKeyStorageCannotBeChanged);
     MoveToList(list);
 }
 
@@ -237,7 +220,7 @@ QString TShKey::GetFingerprint(int hash)
 TBytes TShKey::SaveToStorageBlob()
 {
     if (!FReady)
-        Fail(SKeyNotReady);
+        ShFail(SKeyNotReady);
     const bool isPrivate = GetIsPrivate();
     TBytes blob{1, std::uint8_t(isPrivate ? 1 : 0)};
     const TBytes body = isPrivate ? ExportPrivateBlob(QString()) : PublicBlob();
@@ -250,12 +233,12 @@ void TShKey::LoadFromStorageBlob(const TBytes &bytes)
     FReady = false;
     TSSH2DataReader reader(bytes);
     if (reader.ReadByte() != 1)
-        Fail(SWrongDataFormat);
+        ShFail(SWrongDataFormat);
     const bool isPrivate = reader.ReadBoolean();
     const TBytes rest = reader.ReadRest();
     if (isPrivate) {
         if (!ImportPrivateBlob(rest, QString()))
-            Fail(SKeyBroken);
+            ShFail(SKeyBroken);
     } else {
         TSSH2DataReader blob(rest);
         ReadPublicBlob(blob, false); // bytes after the last value are ignored
@@ -281,7 +264,7 @@ void TShKeyUtils::ImportPublicBlob(TShKey &key, const TBytes &bytes)
     TSSH2DataReader reader(bytes);
     key.ReadPublicBlob(reader, true);
     if (reader.Rest() > 0)
-        Fail(SKeyBroken);
+        ShFail(SKeyBroken);
     const auto &values = key.FAlgorithm == aaRSA
                              ? std::vector<const TBytes *>{&key.FRsa.e, &key.FRsa.n}
                              : std::vector<const TBytes *>{&key.FDsa.p, &key.FDsa.q, &key.FDsa.g,
@@ -290,7 +273,7 @@ void TShKeyUtils::ImportPublicBlob(TShKey &key, const TBytes &bytes)
     // would never equal its stored copy, whose values are normalised.
     for (const TBytes *value : values)
         if (value->size() > std::size_t(TShKey::MaxValueBytes) || *value != Normalized(*value))
-            Fail(SKeyBroken);
+            ShFail(SKeyBroken);
     if (key.FAlgorithm == aaRSA) {
         const int bits = TBigInteger::BitCount(TBigInteger::CreateFromBytes(key.FRsa.n));
         if (bits < TShKey::MinRsaBits)
@@ -420,13 +403,13 @@ void TShUser::LoadFromStorageBlob(const TBytes &bytes)
     TSSH2DataReader reader(bytes);
     const int version = reader.ReadByte();
     if (version != 1 && version != 2)
-        Fail(SWrongDataFormat);
+        ShFail(SWrongDataFormat);
     const auto readText = [&] {
         const TBytes text = reader.ReadString();
         return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
     };
     if (readText() != FName)
-        Fail(SWrongDataFormat);
+        ShFail(SWrongDataFormat);
     int authentications = 0;
     if (reader.ReadBoolean())
         authentications |= atPublicKey;
@@ -490,16 +473,16 @@ void TShCertificate::Import(const TBytes &bytes, const QString &password)
     }
     // The library-wide certificate class is the storage base, which has no certificate store.
     if (!TShStorage::CreateCertificateContext(encoded, password))
-        Fail(SWrongCertContext);
+        ShFail(SWrongCertContext);
     FReady = true;
 }
 
 TBytes TShCertificate::GetEncoded() const
 {
     if (!FReady)
-        Fail(SCertNotReady);
+        ShFail(SCertNotReady);
     if (!FContext)
-        Fail(SNoCertificate);
+        ShFail(SNoCertificate);
     return TShStorage::GetCertificateEncoded(FContext);
 }
 
@@ -515,7 +498,7 @@ void TShCertificate::Assign(const TShCertificate &source)
 void TShCertificate::ReplaceKey(TShKey &key)
 {
     if (!key.GetIsPrivate())
-        Fail(SCertKeyCannotBeChanged);
+        ShFail(SCertKeyCannotBeChanged);
     TShStorage::SetCertificatePrivateKey(FContext, key);
 }
 
@@ -529,11 +512,11 @@ TBytes TRSAUtil::RemovePKCS1Padding(const TBytes &value, int blockType)
     ++i;
     for (; i < value.size() && value[i] != 0; ++i)
         if (blockType == 1 && value[i] != 0xFF)
-            Fail(SPKCS1PaddingCorrupted);
+            ShFail(SPKCS1PaddingCorrupted);
     while (i < value.size() && value[i] == 0)
         ++i;
     if (i >= value.size())
-        Fail(SPKCS1PaddingCorrupted);
+        ShFail(SPKCS1PaddingCorrupted);
     return TBytes(value.begin() + std::ptrdiff_t(i), value.end());
 }
 
@@ -545,7 +528,7 @@ void TFormat::WriteReversed(TBytes &buffer, int offset, const TBytes &value, int
     const std::size_t length = value.size() - start;
     if (offset < 0 || width < 0 || length > std::size_t(width)
         || std::size_t(offset) + std::size_t(width) > buffer.size())
-        Fail(SKeyBroken);
+        ShFail(SKeyBroken);
     for (int i = 0; i < width; ++i)
         buffer[std::size_t(offset + i)] =
             std::size_t(i) < length ? value[value.size() - 1 - std::size_t(i)] : 0;

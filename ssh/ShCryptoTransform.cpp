@@ -6,15 +6,6 @@
 
 namespace tolvane {
 
-namespace {
-
-[[noreturn]] void Fail(const char *message)
-{
-    throw EShError(QString::fromLatin1(message));
-}
-
-} // namespace
-
 TBaseTransform::TBaseTransform(std::unique_ptr<TSymmetricAlgorithm> cipher)
     : FCipher(std::move(cipher))
 {
@@ -26,13 +17,13 @@ void TBaseTransform::CheckArguments(const TBytes &input, int inputOffset, int co
                                     const TBytes &output, int outputOffset)
 {
     if (outputOffset < 0 || std::size_t(outputOffset) + std::size_t(std::max(count, 0)) > output.size())
-        Fail(SInvalidOutputBuffer);
+        ShFail(SInvalidOutputBuffer);
     if (inputOffset < 0)
-        Fail(SNegativeOffset);
+        ShFail(SNegativeOffset);
     if (count < 0 || std::size_t(count) > input.size())
-        Fail(SInvalidInputArgs);
+        ShFail(SInvalidInputArgs);
     if (std::size_t(inputOffset) + std::size_t(count) > input.size())
-        Fail(SInputBufferTooSmall);
+        ShFail(SInputBufferTooSmall);
 }
 
 int TBaseTransform::TransformBlock(const TBytes &input, int inputOffset, int count,

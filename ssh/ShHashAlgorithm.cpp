@@ -12,15 +12,6 @@
 
 namespace tolvane {
 
-namespace {
-
-[[noreturn]] void Fail(const char *message)
-{
-    throw EShError(QString::fromLatin1(message));
-}
-
-} // namespace
-
 void THashAlgorithm::TCtxFree::operator()(evp_md_ctx_st *ctx) const
 {
     EVP_MD_CTX_free(ctx);
@@ -49,7 +40,7 @@ void THashAlgorithm::Initialize()
 void THashAlgorithm::CheckRange(const TBytes &bytes, int offset, int count)
 {
     if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
-        Fail(SInputBufferTooSmall);
+        ShFail(SInputBufferTooSmall);
 }
 
 void THashAlgorithm::HashCore(const TBytes &bytes, int offset, int count)
@@ -136,7 +127,7 @@ TBytes THashAlgorithm::ComputeHash(const TBytes &bytes, int offset, int count)
 void TKeyedHashAlgorithm::SetKey(const TBytes &key)
 {
     if (FState != 0)
-        Fail(SHashKeyChanged);
+        ShFail(SHashKeyChanged);
     FKey = key;
 }
 
@@ -149,7 +140,7 @@ THMAC::THMAC(std::unique_ptr<THashAlgorithm> hash, const TBytes &key)
     : TKeyedHashAlgorithm(hash ? hash->DigestName() : "SHA1")
 {
     if (!hash)
-        Fail(SInvalidPointerOperation);
+        ShFail(SInvalidPointerOperation);
     FInner = std::move(hash);
     EVP_MAC *mac = EVP_MAC_fetch(ossl::Context(), "HMAC", nullptr);
     ossl::Check(mac != nullptr, "EVP_MAC_fetch");

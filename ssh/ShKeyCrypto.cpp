@@ -16,19 +16,9 @@ constexpr char RsaKeyType[] = "if-modn{sign{rsa-pkcs1-sha1},encrypt{rsa-pkcs1v2-
 constexpr char DsaKeyType[] = "dl-modp{sign{dsa-nist-sha1},dh{plain}}";
 constexpr int DsaHalf = 20; // a DSA signature holds r and s of the digest's length each
 
-[[noreturn]] void Fail(const char *message)
-{
-    throw EShError(QString::fromLatin1(message));
-}
-
 TBigInteger Int(const TBytes &bytes)
 {
     return TBigInteger::CreateFromBytes(bytes);
-}
-
-TBytes Normalized(const TBytes &value)
-{
-    return TBigInteger::GetBytes(Int(value));
 }
 
 // The DER DigestInfo prefix that PKCS #1 v1.5 puts before a digest.
@@ -113,7 +103,7 @@ TBytes TShKey::Sign(const TBytes &data, TShSignatureHash hash)
 {
     CheckReady();
     if (!GetIsPrivate())
-        Fail(SCannotSignWithPublicKey);
+        ShFail(SCannotSignWithPublicKey);
     if (FAlgorithm == aaDSA) {
         if (hash != shSHA1)
             throw EShError(QString::asprintf(SUnknownAlgorithmCode, int(hash)));
@@ -132,7 +122,7 @@ TBytes TShKey::SignRsa(const TBytes &digest, TShSignatureHash hash)
         throw EShError(QString::asprintf(SRsaKeyTooSmall, bits));
     const TBytes block = EncodedMessage((bits + 7) / 8, hash, digest);
     if (block.empty())
-        Fail(SKeyBroken);
+        ShFail(SKeyBroken);
     const TBigInteger m = Int(block);
     for (;;) {
         const TBigInteger r = RandomBelow(n);
@@ -154,7 +144,7 @@ TBytes TShKey::SignDsa(const TBytes &digest)
 {
     const TBigInteger p = Int(FDsa.p), q = Int(FDsa.q), g = Int(FDsa.g), x = Int(FDsa.x);
     if (TBigInteger::BitCount(q) > 8 * DsaHalf || TBigInteger::BitCount(q) < 2 || p.IsZero())
-        Fail(SKeyBroken);
+        ShFail(SKeyBroken);
     const TBigInteger h = Int(digest);
     for (;;) {
         const TBigInteger k = RandomBelow(q); // a fresh secret for every signature
@@ -234,7 +224,7 @@ bool TShKey::VerifyDsa(const TBytes &digest, const TBytes &signature)
 TBytes TShKey::ExportPrivateBlob(const QString &passphrase)
 {
     if (!GetIsPrivate())
-        Fail(SKeyNotReady);
+        ShFail(SKeyNotReady);
     TSSH2DataStream keyData;
     keyData.WriteInt32(0); // the length of the values, filled in below
     if (FAlgorithm == aaRSA) {
@@ -331,7 +321,7 @@ bool TShKey::ImportPrivateBlob(const TBytes &bytes, const QString &passphrase)
 TBytes TShKey::ExportCryptoApiBlob()
 {
     if (!FReady)
-        Fail(SKeyNotReady);
+        ShFail(SKeyNotReady);
     const bool isPrivate = GetIsPrivate();
     const auto put32 = [](TBytes &buffer, int offset, std::uint32_t value) {
         for (int i = 0; i < 4; ++i)
@@ -350,7 +340,7 @@ TBytes TShKey::ExportCryptoApiBlob()
         const int full = bits / 8, half = bits / 16;
         TBytes exponent = Normalized(FRsa.e);
         if (exponent.size() > 4)
-            Fail(SExponentTooLarge);
+            ShFail(SExponentTooLarge);
         TBytes blob(std::size_t(isPrivate ? 20 + 9 * bits / 16 : 20 + full), 0);
         header(blob, 0x0000A400u, isPrivate ? "RSA2" : "RSA1", bits);
         TFormat::WriteReversed(blob, 16, exponent, 4);

@@ -16,6 +16,12 @@ public:
     explicit EShError(QString message) : Exception(std::move(message)) {}
 };
 
+// Raises EShError with a text of the message catalogue (ShConsts.h).
+[[noreturn]] inline void ShFail(const char *message)
+{
+    throw EShError(QString::fromLatin1(message));
+}
+
 // The SSH library shares this class name with the data layer: its own inline namespace keeps
 // the two classes apart for the linker.
 inline namespace ssh_runtime {

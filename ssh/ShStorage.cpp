@@ -20,11 +20,6 @@ namespace tolvane {
 
 namespace {
 
-[[noreturn]] void Fail(const char *message)
-{
-    throw EShError(QString::fromLatin1(message));
-}
-
 // The directory that was current when the library started: a Path starting with "." is taken
 // below it, whatever the current directory is later.
 const QString StartupDirectory = QDir::currentPath();
@@ -80,7 +75,7 @@ TShObjList::TShObjList(TShStorage *storage, TShObjectKind kind)
     : FStorage(storage), FKind(kind)
 {
     if (!FStorage)
-        Fail(SStorageNotSet);
+        ShFail(SStorageNotSet);
 }
 
 TShObjList::~TShObjList()
@@ -117,7 +112,7 @@ void TShObjList::CheckReadOnly() const
 void TShObjList::CheckNewName(const QString &name) const
 {
     if (name.isEmpty())
-        Fail(MissingName(FKind));
+        ShFail(MissingName(FKind));
     if (IndexOf(name) >= 0)
         throw EShError(QString::asprintf(DuplicatedName(FKind), qPrintable(name)));
 }
@@ -298,7 +293,7 @@ void TShStorage::Invalidate()
 void TShStorage::CheckReadOnly() const
 {
     if (FReadOnly)
-        Fail(SReadOnlyStorage);
+        ShFail(SReadOnlyStorage);
 }
 
 void TShStorage::SetReadOnly(bool value)
@@ -311,22 +306,22 @@ void TShStorage::SetReadOnly(bool value)
 
 void *TShStorage::CreateCertificateContext(const TBytes &, const QString &)
 {
-    Fail(SMethodNotOverridden);
+    ShFail(SMethodNotOverridden);
 }
 
 void *TShStorage::DuplicateCertificateContext(void *)
 {
-    Fail(SMethodNotOverridden);
+    ShFail(SMethodNotOverridden);
 }
 
 TBytes TShStorage::GetCertificateEncoded(void *)
 {
-    Fail(SMethodNotOverridden);
+    ShFail(SMethodNotOverridden);
 }
 
 void TShStorage::SetCertificatePrivateKey(void *, const TShKey &)
 {
-    Fail(SMethodNotOverridden);
+    ShFail(SMethodNotOverridden);
 }
 
 TBytes TShStorage::EncodeObject(TShStoredObject &object, TShSymmetricAlgorithm algorithm,
@@ -353,7 +348,7 @@ void TShStorage::DecodeObject(TShStoredObject &object, const TBytes &bytes, cons
                               TShSymmetricAlgorithm algorithm)
 {
     if (bytes.size() <= 4)
-        Fail(SWrongDataFormat);
+        ShFail(SWrongDataFormat);
     if (object.Kind() == okCertificate) {
         static_cast<TShCertificate &>(object).Import(bytes, password);
         return;
@@ -362,17 +357,17 @@ void TShStorage::DecodeObject(TShStoredObject &object, const TBytes &bytes, cons
     TBase64::Decode(bytes, 4, int(bytes.size()) - 4, decoded);
     const std::string tag(bytes.begin(), bytes.begin() + 4);
     if (decoded.size() <= 24 || (tag != "SBE1" && tag != "SBP1" && tag != "SBE2" && tag != "SBP2"))
-        Fail(SWrongDataFormat);
+        ShFail(SWrongDataFormat);
     TBytes payload(decoded.begin(), decoded.end() - 20);
     const TBytes check(decoded.end() - 20, decoded.end());
     const bool version1 = tag[3] == '1';
     TSHA1CryptoServiceProvider sha1;
     if (version1 && !ConstantTimeEquals(sha1.ComputeHash(payload), check))
-        Fail(SWrongDataFormat);
+        ShFail(SWrongDataFormat);
     if (!password.isEmpty() && tag[2] == 'E')
         PasswordCipher(password, algorithm)->DecryptBuffer(payload.data(), int(payload.size()));
     if (!version1 && !ConstantTimeEquals(sha1.ComputeHash(payload), check))
-        Fail(SWrongDataFormat); // also a wrong or missing password
+        ShFail(SWrongDataFormat); // also a wrong or missing password
     if (object.Kind() == okKey)
         static_cast<TShKey &>(object).LoadFromStorageBlob(payload);
     else
@@ -409,7 +404,7 @@ QString TShFileStorage::FullPath() const
 QString TShFileStorage::FileName(TShObjectKind kind, const QString &name) const
 {
     if (name.isEmpty())
-        Fail(SEmptyName);
+        ShFail(SEmptyName);
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0))
         || name == QStringLiteral(".") || name == QStringLiteral(".."))
         throw EShError(QString::asprintf(SInvalidObjectName, qPrintable(name)));
@@ -423,10 +418,10 @@ void TShFileStorage::LoadObject(TShStoredObject &object)
     try {
         bytes = ReadFileBytes(fileName);
     } catch (const Exception &) {
-        Fail(SObjectNotFound);
+        ShFail(SObjectNotFound);
     }
     if (bytes.isEmpty())
-        Fail(SObjectNotFound);
+        ShFail(SObjectNotFound);
     DecodeObject(object, TBytes(bytes.begin(), bytes.end()), FPassword, FAlgorithm);
 }
 
@@ -463,11 +458,11 @@ void TShFileStorage::RenameObject(TShStoredObject &object, const QString &newNam
 {
     CheckReadOnly();
     if (object.Name().isEmpty() || newName.isEmpty())
-        Fail(SEmptyName);
+        ShFail(SEmptyName);
     const QString from = FileName(object.Kind(), object.Name());
     const QString to = FileName(object.Kind(), newName);
     if (!QFileInfo::exists(from))
-        Fail(SObjectNotFound);
+        ShFail(SObjectNotFound);
     // Names differing only in case are one entry of the list but two files here.
     if (QFileInfo::exists(to) && from != to)
         throw EShError(QString::asprintf(SObjectExists, qPrintable(newName)));

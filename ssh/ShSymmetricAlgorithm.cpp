@@ -13,15 +13,6 @@
 
 namespace tolvane {
 
-namespace {
-
-[[noreturn]] void Fail(const char *message)
-{
-    throw EShError(QString::fromLatin1(message));
-}
-
-} // namespace
-
 void TProtection::BeginAction(int action)
 {
     if (FProtection)
@@ -59,7 +50,7 @@ void TProtection::SetProtection(TProtection *protection)
         return;
     for (const TProtection *p = protection; p; p = p->FProtection)
         if (p == this)
-            Fail(SCircularProtection);
+            ShFail(SCircularProtection);
     FProtection = protection;
 }
 
@@ -184,7 +175,7 @@ void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
 void TSymmetricAlgorithm::SetIV(const TBytes &iv)
 {
     if (iv.empty() || iv.size() > std::size_t(BlockSize()))
-        Fail(SInvalidIV);
+        ShFail(SInvalidIV);
     std::copy(iv.begin(), iv.end(), FIV.begin());
     FFeedback = FIV;
     RestartCounter();
@@ -270,7 +261,7 @@ void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
     if (FMode == cmECB) {
         // A partial block cannot be undone in ECB: refused rather than garbled.
         if (whole != count)
-            Fail(SPartialBlock);
+            ShFail(SPartialBlock);
         for (int i = 0; i < whole; i += b)
             encrypt ? EncodeBlock(p + i) : DecodeBlock(p + i);
         return;
@@ -344,7 +335,7 @@ void TSymmetricAlgorithm::Encrypt(const TBytes &source, int sourceOffset, int co
     if (sourceOffset < 0 || destinationOffset < 0 || count < 0
         || std::size_t(sourceOffset) + std::size_t(count) > source.size()
         || std::size_t(destinationOffset) + std::size_t(count) > destination.size())
-        Fail(SInvalidInputArgs);
+        ShFail(SInvalidInputArgs);
     if (&source != &destination || sourceOffset != destinationOffset)
         std::memmove(destination.data() + destinationOffset, source.data() + sourceOffset,
                      std::size_t(count));
@@ -357,7 +348,7 @@ void TSymmetricAlgorithm::Decrypt(const TBytes &source, int sourceOffset, int co
     if (sourceOffset < 0 || destinationOffset < 0 || count < 0
         || std::size_t(sourceOffset) + std::size_t(count) > source.size()
         || std::size_t(destinationOffset) + std::size_t(count) > destination.size())
-        Fail(SInvalidInputArgs);
+        ShFail(SInvalidInputArgs);
     if (&source != &destination || sourceOffset != destinationOffset)
         std::memmove(destination.data() + destinationOffset, source.data() + sourceOffset,
                      std::size_t(count));
@@ -414,12 +405,12 @@ ICryptoTransformPtr TSymmetricAlgorithm::CreateDecryptor(std::unique_ptr<TSymmet
 
 ICryptoTransformPtr TSymmetricAlgorithm::NewEncryptor(std::unique_ptr<TSymmetricAlgorithm>)
 {
-    Fail(SMethodNotOverridden);
+    ShFail(SMethodNotOverridden);
 }
 
 ICryptoTransformPtr TSymmetricAlgorithm::NewDecryptor(std::unique_ptr<TSymmetricAlgorithm>)
 {
-    Fail(SMethodNotOverridden);
+    ShFail(SMethodNotOverridden);
 }
 
 ICryptoTransformPtr TSymmetricAlgorithm::CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,

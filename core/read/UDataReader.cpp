@@ -3,6 +3,7 @@
 #include "core/base/URttiUtil.h"
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
+#include "platform/UTextFiles.h"
 
 #include <limits>
 #include <utility>
@@ -10,8 +11,6 @@
 namespace tolvane {
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 int ClampToInt(qint64 value)
 {

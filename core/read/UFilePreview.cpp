@@ -15,7 +15,6 @@ namespace tolvane {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString Ellipsis = QStringLiteral("\r\n\r\n...\r\n\r\n\r\n");
 
 constexpr qint64 TailSize = 1048576;

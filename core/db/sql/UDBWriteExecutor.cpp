@@ -18,6 +18,7 @@
 #include "platform/UBcd.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UScopeGuard.h"
+#include "platform/UTextFiles.h"
 
 #include <QBuffer>
 
@@ -25,7 +26,6 @@ namespace tolvane {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 // The rows up to this one log their date values when they fail.
 constexpr int LoggedDateRows = 20;
 

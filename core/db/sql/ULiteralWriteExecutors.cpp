@@ -3,12 +3,12 @@
 #include "core/db/sql/USqlCreator.h"
 #include "data/access/components/UDADataSet.h"
 #include "data/access/universal/UUniConnection.h"
+#include "platform/UTextFiles.h"
 
 namespace tolvane {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString Values = QStringLiteral("values");
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/read/UTableStruct.h"
 #include "platform/UFormatSettings.h"
+#include "platform/UTextFiles.h"
 
 #include <QRegularExpression>
 
@@ -16,7 +17,6 @@ namespace tolvane {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString NullLiteral = QStringLiteral("null");
 
 // "'&" in a source text is an escape of some exporters for a plain "&".

@@ -8,6 +8,7 @@
 #include "platform/UFolders.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
+#include "platform/UTextFiles.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -17,7 +18,6 @@ namespace tolvane {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString ImportSection = QStringLiteral("DBImport");
 const QString DefaultFieldTypeKey = QStringLiteral("DefaultFieldType");
 

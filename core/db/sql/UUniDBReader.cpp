@@ -11,13 +11,12 @@
 #include "data/access/universal/UUniScript.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
+#include "platform/UTextFiles.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 TFieldDateValue DateValueOf(const TField &field)
 {

@@ -6,12 +6,11 @@
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemUtils.h"
 #include "data/memory/USqlClauses.h"
+#include "platform/UTextFiles.h"
 
 namespace tolvane {
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 // Appends a list item: the separator before every item but the first.
 void AppendItem(QString &builder, const QString &item, const QString &separator)

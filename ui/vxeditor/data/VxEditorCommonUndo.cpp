@@ -1,5 +1,6 @@
 #include "ui/vxeditor/data/VxEditorCommonUndo.h"
 
+#include "platform/UTextFiles.h"
 #include "ui/vxeditor/data/VxEditorState.h"
 #include "ui/widgets/data/UVxSupportStrings.h"
 
@@ -8,8 +9,6 @@
 namespace tolvane {
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
 
 // Column and row of the last character of the text inserted at (x, y).
 void EndOfText(const QString &text, int x, int y, int &endX, int &endY)

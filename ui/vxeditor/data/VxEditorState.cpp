@@ -12,8 +12,6 @@ namespace tolvane {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
-
 bool IsIdentChar(QChar c)
 {
     const char16_t u = c.unicode();
