@@ -157,6 +157,8 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
             CellClick(pressed, *event);
         else if (area == haInput && Columns().IsValidIndex(CellAt(point).Col))
             EditInput(Columns().Item(CellAt(point).Col), QString());
+        else if (area == haNone && HasMultiSelection())
+            ClearSelection();
     });
 }
 
@@ -167,7 +169,13 @@ void TGrCustomGrid::CellClick(const TGridCellPos &pressed, const QMouseEvent &ev
     const bool same = released == pressed;
     if (same && IsValidRow(released.Row) && FOnCellClick)
         FOnCellClick(*this, released.Col, released.Row);
-    if (!Columns().IsValidIndex(released.Col) || !same || !IsValidRow(released.Row))
+    if (!Columns().IsValidIndex(released.Col))
+        return;
+    if (released.Row < 0 && HasMultiSelection()) {
+        ClearSelection();
+        return;
+    }
+    if (!same || !IsValidRow(released.Row))
         return;
     TGrCustomColumn &column = Columns().Item(released.Col);
     const TRect cellRect = GetCellRect(released.Col, released.Row);

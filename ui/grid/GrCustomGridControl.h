@@ -267,6 +267,8 @@ public:
     // The row is one of the selected rows.
     virtual bool GetSelected(int row) const = 0;
     virtual void SetSelected(int row, bool value) = 0;
+    // Takes the Selected flag off every row.
+    void ClearSelection();
     // The hint of a cell: what OnCellHint makes of an empty text.
     virtual QString GetCellHint(int column, int row);
     // The value of a cell as the column's display draws it.
@@ -422,6 +424,8 @@ public:
     {
         return FOptions.testFlag(goMultiSelect) && FOptions.testFlag(goSelectFullRow);
     }
+    // Rows were marked by Ctrl or Shift since the last plain selection.
+    bool HasMultiSelection() const { return FMultiSelecting; }
     void SelectFirstRow(TShiftState shift);
     void SelectLastRow(TShiftState shift);
     // Marks every visible row from one index to the other selected and starts a

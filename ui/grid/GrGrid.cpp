@@ -296,12 +296,6 @@ void TGrReportGrid::SetSelected(int index, bool value)
     RefreshRow(index, false);
 }
 
-void TGrReportGrid::ClearSelection()
-{
-    for (int row = 0; row < GetRowCount(); ++row)
-        SetSelected(row, false);
-}
-
 int TGrReportGrid::SelectedCount() const
 {
     int count = 0;

@@ -64,7 +64,6 @@ public:
     void SelectRange(int fromIndex, int toIndex, bool value);
     // Ignored for an invalid row.
     void SetSelected(int index, bool value) override;
-    void ClearSelection();
     int SelectedCount() const;
     int StartRowCount() const { return FStartRowCount; }
     // More rows are appended; fewer delete rows from the top.

@@ -320,6 +320,12 @@ void TGrCustomGridControl::SelectLastRow(TShiftState shift)
     VertScrollBar().Last();
 }
 
+void TGrCustomGridControl::ClearSelection()
+{
+    for (int row = 0; row < GetRowCount(); ++row)
+        SetSelected(row, false);
+}
+
 void TGrCustomGridControl::MarkRowRange(int from, int to)
 {
     if (from == to)

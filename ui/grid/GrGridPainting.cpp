@@ -156,8 +156,10 @@ void TGrCustomGridControl::PaintRows(QPainter &painter, const QRect &clip)
                 DrawEmptyCell(painter, clip, column, row);
         }
         if (HasIndicator()) {
-            const bool current = exists && row == FSelectedRow;
-            DrawIndicator(painter, row, current, current || (exists && GetSelected(row)));
+            // While the input row holds the selection, no body row is marked.
+            const bool current = exists && row == FSelectedRow && !FInputSelected;
+            DrawIndicator(painter, row, current,
+                          current || (exists && !FInputSelected && GetSelected(row)));
         }
         y += (exists ? GetRowHeight(row) : FRowSize) + FGridSpace[lpBottom];
         ++row;

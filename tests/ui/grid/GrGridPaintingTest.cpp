@@ -181,6 +181,31 @@ TEST(GridPainting, TheIndicatorMarksTheSelectedRowOrLeavesItToTheEvent)
     EXPECT_NE(cells[doBackgroundOnly], cells[doCustomOnly]);
 }
 
+TEST(GridPainting, TheIndicatorMarksNoRowWhileTheInputRowHoldsTheSelection)
+{
+    for (const bool inputSelected : {false, true}) {
+        SCOPED_TRACE(inputSelected);
+        TRowListGrid grid(3);
+        grid.resize(300, 150);
+        grid.SetOptions(grid.Options() | goInput);
+        grid.Select(0, 1);
+        grid.SetSelected(2, true);
+        grid.SetInputSelected(inputSelected);
+        grid.SetIndicatorDrawingOptions(doCustomOnly);
+        std::set<int> selected, highlighted;
+        grid.SetOnCustomDrawIndicator([&](TGrCustomGridControl &, int index, const TRect &,
+                                          bool isSelected, bool isHighlighted) {
+            if (isSelected)
+                selected.insert(index);
+            if (isHighlighted)
+                highlighted.insert(index);
+        });
+        grid.viewport()->grab();
+        EXPECT_EQ(selected, inputSelected ? std::set<int>{} : std::set<int>{1});
+        EXPECT_EQ(highlighted, inputSelected ? std::set<int>{} : (std::set<int>{1, 2}));
+    }
+}
+
 TEST(GridPainting, APartialPaintStillKnowsEveryRowOnScreen)
 {
     TRowListGrid grid(5);

@@ -929,6 +929,25 @@ TEST_F(MultiSelectFixture, APressOnAMarkedRowDragsThemOrSelectsItAlone)
     EXPECT_EQ(Marked(), (std::vector<int>{1}));
 }
 
+TEST_F(MultiSelectFixture, AReleaseOutsideEveryAreaOrOnNoRowClearsTheMarks)
+{
+    const QPoint belowTheRows{CellCentre(2, 4).x(), grid->GetCellRect(2, 4).Bottom + 20};
+    ASSERT_LT(belowTheRows.y(), grid->GetBodyRect().Bottom);
+    const struct { const char *where; QPoint point; } cases[] = {
+        {"below the last row", belowTheRows},
+        {"outside the control", {grid->viewport()->width() + 30, -30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_EQ(Marked(), (std::vector<int>{1, 3}));
+        Send(QEvent::MouseButtonRelease, c.point, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(Marked(), std::vector<int>{});
+        Click(2, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          CellCentre(2, 3));
+    }
+}
+
 TEST_F(GridFixture, FocusGivesTheInputRowTheSelectionOfAnEmptyGrid)
 {
     const struct { int rows; bool input; bool selected; } cases[] = {

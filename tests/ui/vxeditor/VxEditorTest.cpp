@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -258,6 +259,26 @@ TEST(VxEditorTest, ErrorRangeIsUnderlinedOnlyUnderItsColumns)
     EXPECT_TRUE(RedUnder(image, editor, 4, 0));
     EXPECT_FALSE(RedUnder(image, editor, 5, 0));
     EXPECT_FALSE(RedUnder(image, editor, 3, 1));
+}
+
+// A CJK character wider than a cell takes two cells, and what follows it moves right by one:
+// the error underline of the character after it lies under the third cell.
+TEST(VxEditorTest, AWideCharacterTakesTwoCells)
+{
+    TVxEditor editor;
+    const QChar wide(0x4E2D);
+    editor.Lines().SetText(QString(wide) + QStringLiteral("x"));
+    editor.resize(300, 100);
+    editor.show();
+    const int cellWidth = editor.State().CellRect().Width;
+    const int advance = QFontMetrics(editor.font()).horizontalAdvance(wide);
+    ASSERT_GT(advance, cellWidth) << "no font with CJK glyphs is installed";
+    ASSERT_LE(advance, 2 * cellWidth);
+    editor.State().ErrorHighlighting().Add(1, 0, 1, QStringLiteral("unknown"));
+    const QImage image = editor.grab().toImage();
+    EXPECT_FALSE(RedUnder(image, editor, 1, 0));
+    EXPECT_TRUE(RedUnder(image, editor, 2, 0));
+    EXPECT_FALSE(RedUnder(image, editor, 3, 0));
 }
 
 TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)

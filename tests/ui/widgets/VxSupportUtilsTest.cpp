@@ -148,12 +148,15 @@ TEST(VxSupportUtils, BuildingAndTrimmingTexts)
 TEST(VxSupportUtils, NumberTexts)
 {
     const struct { int64_t value; int base, digits; const char *text; } toText[] = {
-        {255, 16, 4, "00FF"}, {0, 16, 4, "0000"}, {4294967296LL, 16, 4, ""},
-        {35, 36, 1, "Z"}, {-1, 16, 1, "FFFFFFFF"}, {5, 2, 0, "101"},
+        {255, 16, 4, "00FF"}, {0, 16, 4, "0000"}, {35, 36, 1, "Z"}, {5, 2, 0, "101"},
+        // The whole value, beyond 32 bits and below zero.
+        {4294967296LL, 16, 4, "100000000"}, {-1, 16, 1, "-1"}, {-255, 16, 4, "-00FF"},
+        {INT64_MAX, 16, 0, "7FFFFFFFFFFFFFFF"}, {INT64_MIN, 16, 0, "-8000000000000000"},
     };
     for (const auto &c : toText) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(IntegerToBaseText(c.value, c.base, c.digits), S(c.text));
+        EXPECT_EQ(BaseTextToInteger(S(c.text), c.base), c.value);
     }
     EXPECT_EQ(BaseTextToInteger(S("ff"), 16), 255);
     EXPECT_EQ(BaseTextToInteger(S("101"), 2), 5);

@@ -417,6 +417,9 @@ public:
 
     // ---- Coordinates ---------------------------------------------------------------------
     TDisplayCoord BufferToDisplayPos(const TBufferCoord &p) const;
+    // The display column of a character position (1-based) in a line's text: tabs expanded,
+    // wide characters two cells, one cell for each position past the end.
+    int DisplayColumnIn(const QString &line, int character) const;
     TBufferCoord DisplayToBufferPos(const TDisplayCoord &p) const;
     int LineToRow(int line) const;
     int RowToLine(int row) const;

@@ -76,20 +76,23 @@ int TCustomSxEdit::CharCellCount(QChar c) const
 TDisplayCoord TCustomSxEdit::BufferToDisplayPos(const TBufferCoord &p) const
 {
     TDisplayCoord result = DisplayCoord(p.Char, p.Line);
-    if (p.Line >= 1 && p.Line <= FLines->Count()) {
-        const QString line = FLines->Get(p.Line - 1);
-        const int chars = std::clamp(p.Char - 1, 0, int(line.size()));
-        int cells = 0;
-        for (int i = 0; i < chars; ++i) {
-            const QChar c = line[i];
-            cells += c == QLatin1Char('\t') ? FTabWidth - cells % FTabWidth : CharCellCount(c);
-        }
-        // Past the line end every position is one cell.
-        result.Column = cells + std::max(p.Char - 1 - chars, 0) + 1;
-    }
+    if (p.Line >= 1 && p.Line <= FLines->Count())
+        result.Column = DisplayColumnIn(FLines->Get(p.Line - 1), p.Char);
     if (FWordWrapPlugin && result.Column >= 1 && result.Row >= 1)
         result = FWordWrapPlugin->BufferToDisplayPos(BufferCoord(result.Column, result.Row));
     return result;
+}
+
+int TCustomSxEdit::DisplayColumnIn(const QString &line, int character) const
+{
+    const int chars = std::clamp(character - 1, 0, int(line.size()));
+    int cells = 0;
+    for (int i = 0; i < chars; ++i) {
+        const QChar c = line[i];
+        cells += c == QLatin1Char('\t') ? FTabWidth - cells % FTabWidth : CharCellCount(c);
+    }
+    // Past the line end every position is one cell.
+    return cells + std::max(character - 1 - chars, 0) + 1;
 }
 
 TBufferCoord TCustomSxEdit::DisplayToBufferPos(const TDisplayCoord &p) const

@@ -184,6 +184,11 @@ TDecodedText DecodeLoadedBytes(const QByteArray &bytes)
     return {QString::fromLatin1(bytes), teLatin1};
 }
 
+bool HoldsOnlyLatin1(const QString &text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
+}
+
 [[noreturn]] void CannotEncode(const char *encodingName)
 {
     throw ESxEditStringList(QStringLiteral("The text holds characters that cannot be saved as %1")
@@ -213,7 +218,7 @@ QByteArray EncodeText(const QString &text, TSxTextEncoding encoding)
     case teLatin1:
         break;
     }
-    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+    if (!HoldsOnlyLatin1(text))
         CannotEncode("ISO 8859-1");
     return text.toLatin1();
 }
@@ -698,6 +703,14 @@ QByteArray TSxEditStringList::SavedBytes(TSxTextEncoding encoding)
     if (FWriteBOM)
         bytes.prepend(MarkOf(encoding));
     return bytes;
+}
+
+bool TSxEditStringList::CanSave(TSxTextEncoding encoding) const
+{
+    return encoding != teLatin1 ||
+           std::all_of(FList.cbegin(), FList.cend(), [](const auto &line) {
+               return HoldsOnlyLatin1(line.LineText);
+           });
 }
 
 void TSxEditStringList::SaveToStream(TStream &stream)

@@ -133,8 +133,12 @@ public:
     void SetAppendLineBreakAtEnd(bool value) { FAppendLineBreakAtEnd = value; }
     bool Streaming() const { return FStreaming; }
 
-    // The encoding of the last load (teUtf8 before any).
+    // The encoding of the last load (teUtf8 before any), or the one set for later saves.
     TSxTextEncoding Encoding() const { return FEncoding; }
+    void SetEncoding(TSxTextEncoding value) { FEncoding = value; }
+    // Whether every character of the text can be saved in the encoding: ISO 8859-1 holds none
+    // above U+00FF.
+    bool CanSave(TSxTextEncoding encoding) const;
     bool WriteBOM() const { return FWriteBOM; }
     void SetWriteBOM(bool value) { FWriteBOM = value; }
 

@@ -539,6 +539,7 @@ void TCustomSxEdit::DoDeleteLastChar()
     QString line = CaretLineText();
     const int length = int(line.size());
     QString removed;
+    QString edited; // the caret line as edited, before trimming stores it
     TBufferCoord caret = oldCaret;
     if (FCaretX > length + 1) {
         if (!HasOption(eoSmartTabDelete))
@@ -580,12 +581,22 @@ void TCustomSxEdit::DoDeleteLastChar()
         removed = line.mid(from, FCaretX - 1 - from);
         line.remove(from, FCaretX - 1 - from);
         ProperSetLine(FCaretY - 1, line);
+        edited = line;
         caret.Char = from + 1;
     }
     if (caret != oldCaret) {
         TScrollPastEol pastEol(*this);
         SetCaretXY(caret);
         FUndoList->AddChange(urSilentDelete, caret, oldCaret, removed, smNormal);
+        // Trimming took trailing blanks with a tab away: the caret keeps the display column it
+        // had in the edited text.
+        const QString stored = CaretLineText();
+        if (HasOption(eoTrimTrailingSpaces) && stored.size() < edited.size() &&
+            edited.contains(u'\t')) {
+            caret.Char +=
+                DisplayColumnIn(edited, caret.Char) - DisplayColumnIn(stored, caret.Char);
+            SetCaretXY(caret);
+        }
     }
     EnsureCursorPosVisible();
 }

@@ -426,7 +426,7 @@ TDottedKey DottedKey(const QString &text)
 
 int CompareDottedKeys(const TDottedKey &a, const TDottedKey &b)
 {
-    for (int i = 3; i >= 0; --i)
+    for (int i = 0; i < 4; ++i)
         if (a.Parts[i] != b.Parts[i])
             return a.Parts[i] < b.Parts[i] ? -1 : 1;
     return 0;
@@ -486,8 +486,7 @@ int TCells::CompareKeys(const TSortKey &key1, const TSortKey &key2, TSortType so
     case stDate:
         return Sign(key1.Number, key2.Number);
     case stIP:
-        // The dotted key orders the other way round from every other type.
-        return -CompareDottedKeys(key1.Dotted, key2.Dotted);
+        return CompareDottedKeys(key1.Dotted, key2.Dotted);
     default:
         // QString::compare orders by UTF-16 code units.
         return key1.Text.compare(key2.Text);

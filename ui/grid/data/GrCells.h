@@ -22,7 +22,7 @@ struct TDottedKey
     int Parts[4] = {0, 0, 0, 0};
 };
 TDottedKey DottedKey(const QString &text);
-// Compares from the fourth component back to the first; <0, 0 or >0.
+// Address order: the first unequal component, from the first on, decides; <0, 0 or >0.
 int CompareDottedKeys(const TDottedKey &a, const TDottedKey &b);
 
 class TCells;

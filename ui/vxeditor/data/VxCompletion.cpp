@@ -218,17 +218,25 @@ void TVxCompletion::ApplyItem(int partIndex)
     }
     FEditor.BeginUpdate();
     FEditor.BeginCompound();
-    FEditor.Deselect();
-    FEditor.ReLine();
-    FEditor.UndoBuffer().Add(std::make_unique<TVxReplaceUndo>(FEditor, x, y, begX, y, word, text));
-    if (!word.isEmpty())
-        FEditor.Lines().DeleteText(begX, y, last - 1, y);
-    FEditor.Lines().InsertText(begX, y, text);
-    FEditor.NotifyTextChange(begX, y, text, TTextChangeKind::tckReplace);
-    int endX = 0;
-    int endY = 0;
-    CaretAfterText(caretOffset < 0 ? text : text.left(caretOffset), begX, y, endX, endY);
-    FEditor.MoveCaret(endX + 1, endY);
+    // An edit that raises still closes the undo group and lets the editor paint again.
+    try {
+        FEditor.Deselect();
+        FEditor.ReLine();
+        FEditor.UndoBuffer().Add(
+            std::make_unique<TVxReplaceUndo>(FEditor, x, y, begX, y, word, text));
+        if (!word.isEmpty())
+            FEditor.Lines().DeleteText(begX, y, last - 1, y);
+        FEditor.Lines().InsertText(begX, y, text);
+        FEditor.NotifyTextChange(begX, y, text, TTextChangeKind::tckReplace);
+        int endX = 0;
+        int endY = 0;
+        CaretAfterText(caretOffset < 0 ? text : text.left(caretOffset), begX, y, endX, endY);
+        FEditor.MoveCaret(endX + 1, endY);
+    } catch (...) {
+        FEditor.EndCompound();
+        FEditor.EndUpdate();
+        throw;
+    }
     FEditor.EndCompound();
     FEditor.EndUpdate();
     FEditor.Changed();

@@ -319,6 +319,18 @@ void TVxHLEditorState::ScanLine(int index, TLongTokenType &state)
                 i = j + 1 < len && s[j + 1] == u'"' ? i + 1 : j + 1;
                 continue;
             }
+            // SQL's own strings and line comments hide what looks like a comment opener.
+            if (h == H::hlSql && state == 0 && c == u'\'') {
+                j = Search(s, u'\'', i + 1);
+                while (j >= 0 && j + 1 < len && s[j + 1] == u'\'') // a doubled quote
+                    j = Search(s, u'\'', j + 2);
+                if (j < 0)
+                    return;
+                i = j + 1;
+                continue;
+            }
+            if (h == H::hlSql && state == 0 && c == u'-' && n == u'-')
+                return;
             if (state == 0 && c == u'#' && FirstNonBlank(s) == u'#' && EndsInBackslash(s)) {
                 state = 6;
                 return;

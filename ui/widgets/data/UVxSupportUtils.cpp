@@ -152,31 +152,33 @@ QString NextDelimitedToken(const QString &text, int &position, const QString &de
 
 QString IntegerToBaseText(int64_t value, int base, int digits)
 {
+    if (value == 0)
+        return PadLeftWithChar(QStringLiteral("0"), digits, u'0');
+    // The magnitude as unsigned, so that the most negative value has one too; a negative value is
+    // its magnitude's digits after a minus sign, which BaseTextToInteger reads back.
+    uint64_t rest = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     QString result;
-    if (value == 0) {
-        result = QStringLiteral("0");
-    } else {
-        auto rest = static_cast<uint32_t>(value);
-        while (rest != 0) {
-            const auto digit = static_cast<int>(rest % uint32_t(base));
-            result.prepend(QChar(digit < 10 ? u'0' + digit : u'A' + digit - 10));
-            rest /= uint32_t(base);
-        }
+    while (rest != 0) {
+        const auto digit = static_cast<int>(rest % uint64_t(base));
+        result.prepend(QChar(digit < 10 ? u'0' + digit : u'A' + digit - 10));
+        rest /= uint64_t(base);
     }
-    return result.isEmpty() ? result : PadLeftWithChar(result, digits, u'0');
+    result = PadLeftWithChar(result, digits, u'0');
+    return value < 0 ? u'-' + result : result;
 }
 
 int64_t BaseTextToInteger(const QString &text, int base)
 {
     const QString upper = text.toUpper();
+    const bool negative = upper.startsWith(u'-');
     uint64_t result = 0, place = 1; // unsigned: overlong texts wrap instead of overflowing
-    for (qsizetype i = upper.size() - 1; i >= 0; --i) {
+    for (qsizetype i = upper.size() - 1; i >= (negative ? 1 : 0); --i) {
         const int code = upper.at(i).unicode();
         const int digit = code <= 0x40 ? code - 48 : code - 55;
         result += static_cast<uint64_t>(static_cast<int64_t>(digit)) * place;
         place *= static_cast<uint64_t>(base);
     }
-    return static_cast<int64_t>(result);
+    return static_cast<int64_t>(negative ? 0 - result : result);
 }
 
 Currency TextToCurrencyDef(const QString &text, Currency defaultValue)

@@ -430,7 +430,14 @@ bool TSqlForm::SaveSqlFile()
     const QString fileName = PickFile(true);
     if (fileName.isEmpty())
         return false;
-    edtSql->Lines().SaveToFile(fileName);
+    TSxEditStringList &lines = edtSql->Lines();
+    if (!lines.CanSave(lines.Encoding())) {
+        if (Prompter().MessageDlg(TSqlRunRules::SaveAsUtf8Question(), mtConfirmation,
+                                  mbYes | mbNo) != mrYes)
+            return false;
+        lines.SetEncoding(teUtf8);
+    }
+    lines.SaveToFile(fileName);
     edtSql->SetModified(false);
     FMruList->AddFile(fileName);
     Prompter().MessageDlg(TSqlRunRules::SavedMessage(fileName), mtInformation, mbOK);

@@ -193,6 +193,20 @@ TEST_P(SxEditTextOps, UndoOfAllRestoresAndRedoOfAllReapplies)
     EXPECT_EQ(Plain(edit), edited);
 }
 
+// Backspace leaves "a \t", which trimming stores as "a": the caret stays at the display
+// column it had after the tab. (Trimmed blanks are not undone, so this is no case of the table.)
+TEST(SxEditTextOpsBackspace, KeepsTheCaretsColumnWhenTrimmingTakesATab)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("a \tb"));
+    edit.SetOptions(edit.Options() | EditorOption(eoTrimTrailingSpaces));
+    edit.SetCaretXY(BufferCoord(5, 1));
+    edit.CommandProcessor(ecDeleteLastChar, QChar(), nullptr);
+    EXPECT_EQ(Plain(edit), QStringLiteral("a"));
+    EXPECT_EQ(edit.CaretXY(), BufferCoord(9, 1));
+    EXPECT_EQ(edit.DisplayX(), 9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SxEditTextOps, ::testing::ValuesIn(EditCases),
                          [](const auto &info) { return std::string(info.param.Name); });
 

@@ -247,9 +247,9 @@ TEST_F(TStoreTest, SortsByEveryType)
         {stCaseInsensitive, {"b", "C", "a", "D", "e"}, {"a", "b", "C", "D", "e"}},
         {stNumeric, {"10", "9", "-1", "2.5", "100"}, {"-1", "2.5", "9", "10", "100"}},
         {stBoolean, {"True", "False", "1", "0", "False"}, {"False", "0", "False", "True", "1"}},
-        // The dotted key compares its last component first and orders the other way round.
-        {stIP, {"10.0.0.2", "9.0.0.3", "1.1.1.1", "1.1.1.4", "8.0.0.3"},
-         {"1.1.1.4", "9.0.0.3", "8.0.0.3", "10.0.0.2", "1.1.1.1"}},
+        // Address order, each component a number.
+        {stIP, {"10.0.0.2", "9.0.0.3", "1.1.1.10", "1.1.1.4", "8.0.0.3"},
+         {"1.1.1.4", "1.1.1.10", "8.0.0.3", "9.0.0.3", "10.0.0.2"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.type));
@@ -316,10 +316,13 @@ TEST_F(TStoreTest, ABadKeyFailsTheSortAndKeepsTheRowsInTheirOrder)
     }
 }
 
-TEST(GrCells, DottedKeysCompareFromTheLastComponent)
+TEST(GrCells, DottedKeysCompareFromTheFirstComponent)
 {
-    EXPECT_LT(CompareDottedKeys(DottedKey(QStringLiteral("10.0.0.2")),
+    EXPECT_GT(CompareDottedKeys(DottedKey(QStringLiteral("10.0.0.2")),
                                 DottedKey(QStringLiteral("9.0.0.3"))),
+              0);
+    EXPECT_LT(CompareDottedKeys(DottedKey(QStringLiteral("1.2.3.9")),
+                                DottedKey(QStringLiteral("1.2.4.0"))),
               0);
     EXPECT_EQ(CompareDottedKeys(DottedKey(QStringLiteral("1.2")),
                                 DottedKey(QStringLiteral("1.2.0.0"))),

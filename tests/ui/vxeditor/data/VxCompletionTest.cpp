@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace tolvane;
 using namespace tolvane::test;
 
@@ -14,6 +16,14 @@ class TFocusedView : public TVxTestView
 public:
     using TVxTestView::TVxTestView;
     bool Focused() const override { return true; }
+    // The next repaint request raises, as a failing paint would.
+    void Invalidate() override
+    {
+        if (std::exchange(FailNextInvalidate, false))
+            throw EVxEditorError(QStringLiteral("paint failed"));
+        TVxTestView::Invalidate();
+    }
+    bool FailNextInvalidate = false;
 };
 
 class TCompletionHost : public IVxCompletionListView
@@ -164,4 +174,21 @@ TEST(VxCompletion, EditorIsAskedByItsHookThenItsEventAndOnlyWithTheFocus)
     c.DoCompletionIdentifier(cancel);
     EXPECT_TRUE(cancel);
     EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST(VxCompletion, AnEditThatRaisesStillUnlocksTheEditorAndClosesTheUndoGroup)
+{
+    TCompletionHost host;
+    host.Completion().Identifiers = {QStringLiteral("select")};
+    host.Editor.Lines().SetText(QStringLiteral("se"));
+    host.Editor.MoveCaret(2, 0);
+    host.Completion().DropDown(TCompletionList::cmIdentifiers, true);
+    ASSERT_TRUE(host.Completion().Visible());
+    host.View.FailNextInvalidate = true;
+    EXPECT_THROW(host.Completion().CloseUp(true), EVxEditorError);
+    EXPECT_EQ(host.Editor.UpdateLock(), 0);
+    EXPECT_EQ(host.Editor.Compound(), 0);
+    // Typing goes on with the editor unlocked.
+    host.Type(QStringLiteral("x"));
+    EXPECT_EQ(host.Editor.UpdateLock(), 0);
 }

@@ -92,8 +92,11 @@ TEST(VxHLEditorState, MultiLineStates)
     } cases[] = {
         // A block comment runs to its end; an empty line does not end it; text after it is plain.
         {H::hlSql, "a /*|b||c */ d", "i.cc_|c_|_|ccccci_"},
-        // /* inside a string opens a comment for the next lines; the string keeps its colour.
-        {H::hlSql, "'/*'|x */", "ssss_|cccc_"},
+        // /* inside a string or after -- opens nothing; after a closed string it does.
+        {H::hlSql, "'/*'|x", "ssss_|i_"},
+        {H::hlSql, "'it''s /*'|x", "ssssssssss_|i_"},
+        {H::hlSql, "-- /*|x", "ccccc_|i_"},
+        {H::hlSql, "'a' /*|x", "sss.cc_|c_"},
         {H::hlSql, "\"n\" /*|x", "sis.cc_|c_"},
         // Two double quotes in a row count as unterminated: the /* after them opens nothing.
         {H::hlSql, "\"\" /*|x", "ss.cc_|i_"},

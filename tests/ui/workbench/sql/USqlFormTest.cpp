@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -263,6 +264,48 @@ TEST(SqlForm, SavedAndLoadedFilesGoToTheRecentList)
     EXPECT_EQ(other.edtSql->Text().trimmed(), QStringLiteral("select 1"));
     EXPECT_EQ(TSqlMruList().Files(), QStringList({dir.filePath(QStringLiteral("a.sql")),
                                                   dir.filePath(QStringLiteral("b.sql"))}));
+}
+
+// A character typed into a file read as ISO 8859-1 that the encoding cannot hold: the save
+// asks to write UTF-8 instead, and a No leaves the file as it was.
+TEST(SqlForm, ALatin1FileIsSavedAsUtf8OnlyWhenTheUserAgrees)
+{
+    TPrivateStore store;
+    TScriptedPrompterScope prompter;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("latin.sql"));
+    const QByteArray latin1("select '\xE9'");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(latin1);
+    }
+    prompter->OnShowModal = [&](QDialog &dialog) {
+        dynamic_cast<QFileDialog &>(dialog).selectFile(file);
+        return mrOk;
+    };
+    TSqlForm form;
+    form.show();
+    form.tbLoad->trigger();
+    form.edtSql->setFocus();
+    QTest::keyClick(form.edtSql, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form.edtSql, QStringLiteral(" -- \u20AC"));
+    const auto fileBytes = [&] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+
+    prompter->Answers = {mrNo};
+    form.tbSave->trigger();
+    EXPECT_EQ(fileBytes(), latin1);
+    EXPECT_TRUE(prompter->Messages.last().contains(QStringLiteral("Save it as UTF-8?")));
+    EXPECT_TRUE(form.edtSql->Modified());
+
+    prompter->Answers = {mrYes};
+    form.tbSave->trigger();
+    EXPECT_EQ(QString::fromUtf8(fileBytes()), QStringLiteral("select '\u00E9' -- \u20AC"));
+    EXPECT_TRUE(prompter->Messages.last().endsWith(QStringLiteral("\" Saved")));
+    EXPECT_FALSE(form.edtSql->Modified());
 }
 
 TEST(SqlForm, KnownByItsClassNames)

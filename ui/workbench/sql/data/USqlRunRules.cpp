@@ -86,6 +86,12 @@ QString TSqlRunRules::SaveChangesQuestion()
     return QStringLiteral("The query has been changed. Save it before closing?");
 }
 
+QString TSqlRunRules::SaveAsUtf8Question()
+{
+    return QStringLiteral("The query holds characters that cannot be saved as ISO 8859-1, the "
+                          "encoding the file was read in. Save it as UTF-8?");
+}
+
 QString TSqlRunRules::SqlTextFor(const QString &dbType, const QString &text)
 {
     if (dbType.compare(QLatin1String("Access"), Qt::CaseInsensitive) != 0 ||

@@ -33,6 +33,8 @@ public:
     static QString SavedMessage(const QString &fileName);
     // Asked before a changed script is discarded with its window.
     static QString SaveChangesQuestion();
+    // Asked when the text of a file read as ISO 8859-1 has come to hold other characters.
+    static QString SaveAsUtf8Question();
     // For the database kind "Access", a text "select * from [" loses every bracket.
     static QString SqlTextFor(const QString &dbType, const QString &text);
 };
