@@ -355,8 +355,11 @@ void TTaskListForm::SetRowTexts(int row, const TTaskRow &texts)
     const std::array<const QString *, colCount> values{&texts.Name, &texts.Schedule,
                                                        &texts.NextRunTime, &texts.LastRunTime,
                                                        &texts.Status, &texts.Creator};
-    for (int c = 0; c < colCount; ++c)
+    for (int c = 0; c < colCount; ++c) {
         FModel->item(row, c)->setText(*values[size_t(c)]);
+        // what is wrong with a task that cannot be read, in full over its whole row
+        FModel->item(row, c)->setToolTip(texts.Problem);
+    }
     // One icon per program; the file need not exist.
     static const QFileIconProvider icons;
     FModel->item(row, colName)->setIcon(icons.icon(QFileInfo(texts.ApplicationName)));
