@@ -396,6 +396,24 @@ TEST_F(TaskListForm, ATaskThatCannotBeReadIsMarkedAndTheOthersListed)
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath("Broken.task")));
 }
 
+// Run on a disabled task says that it is disabled, as a message, and starts nothing.
+TEST_F(TaskListForm, RunOnADisabledTaskSaysSoAndStartsNothing)
+{
+    SaveTask("Nightly");
+    auto definition = Store->Load("Nightly");
+    definition->Settings.Enabled = false;
+    Store->Save("Nightly", *definition);
+    auto form = MakeForm();
+    form->show();
+    Select(*form, {0});
+    QTest::mouseClick(test::FindChild<QToolBar>(*form, "ToolBar").widgetForAction(&Action(*form, "acRun")),
+                      Qt::LeftButton);
+    EXPECT_EQ(Prompter->Messages,
+              QStringList{"The task \"Nightly\" is disabled: enable it in its properties to run it."});
+    EXPECT_EQ(Store->LoadState("Nightly").LastRunTime, 0);
+    EXPECT_EQ(List(*form).model()->index(0, 4).data().toString(), "Disabled");
+}
+
 // The list says when a task's last run failed, not only its state file.
 TEST_F(TaskListForm, ALastRunThatFailedShowsInTheStatus)
 {
@@ -409,6 +427,8 @@ TEST_F(TaskListForm, ALastRunThatFailedShowsInTheStatus)
     auto form = MakeForm();
     QAbstractItemModel &model = *List(*form).model();
     EXPECT_EQ(model.index(0, 4).data().toString(), "Ready; last run failed (exit code 1)");
+    // in full where the column is too narrow for it
+    EXPECT_EQ(model.index(0, 4).data(Qt::ToolTipRole).toString(), "Ready; last run failed (exit code 1)");
     EXPECT_EQ(model.index(1, 4).data().toString(), "Ready");
 }
 
