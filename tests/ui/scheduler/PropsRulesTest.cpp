@@ -47,8 +47,9 @@ TEST(PropsRules, TimeChoiceKeepsAStoredValueThatFitsNoItem)
         const TTimeChoice choice = TimeChoice(StopRunningItems(), c.Stored);
         EXPECT_EQ(choice.Index, c.Index);
         EXPECT_EQ(choice.Items.size(), StopRunningItems().size() + (c.Added ? 1 : 0));
-        if (c.Added)
+        if (c.Added) {
             EXPECT_EQ(ComboTextToDuration(choice.Items[choice.Index]), c.Stored);
+        }
     }
 }
 
