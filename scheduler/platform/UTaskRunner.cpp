@@ -479,8 +479,9 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
     const auto &settings = definition.Settings;
     for (;;) {
         state.LastTaskResult = RunActions(name, definition);
+        // a program left running is not started a second time beside itself
         const bool restart = state.LastTaskResult != 0 && state.RestartsDone < settings.RestartCount
-            && !FEnvironment.StopRequested();
+            && !FEnvironment.StopRequested() && !FActionLeftRunning;
         if (restart) {
             FStore.SaveState(name, state);
             const TDateTime at =
@@ -619,6 +620,7 @@ int TTaskRunner::WaitForAction(const QString &name, const QString &program, pid_
                 .arg(gaveUp);
         Report(name + ": " + line);
         FStore.AppendLog(name, FEnvironment.Now(), line);
+        FActionLeftRunning = true;
         return 128 + SIGTERM;
     }
     if (!reaped)

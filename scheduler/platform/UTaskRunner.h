@@ -119,8 +119,8 @@ private:
     // Waits for the started action's process group, ending it at the deadline, on a stop
     // request, or when the computer goes on batteries and the settings stop it then; its exit
     // code or 128 + signal. Without AllowHardTerminate the group is only asked to end (AskToEnd);
-    // when the runner stops waiting for it, the task's log says so and the result is
-    // 128 + SIGTERM.
+    // when the runner stops waiting for it, the task's log says so, the result is 128 + SIGTERM
+    // and the run is not restarted.
     int WaitForAction(const QString &name, const QString &program, pid_t pid, TDateTime deadline,
                       const ITaskSettings &settings);
     // SIGTERM to `target` (a process, or a group when negative), then SIGKILL when `ended` does
@@ -137,6 +137,8 @@ private:
 
     TTaskStore &FStore;
     TTaskRunnerEnvironment FEnvironment;
+    // An action that ignored SIGTERM was left running: the run is not restarted.
+    bool FActionLeftRunning = false;
 };
 
 } // namespace tolvane

@@ -254,13 +254,19 @@ TEST_F(TaskRunnerTest, ForceStopDecidesWhetherAnActionSlowToEndIsKilled)
 TEST_F(TaskRunnerTest, AnActionThatIgnoresSigtermIsLeftAfterTheTimeLimit)
 {
     const QString program = WriteScript(
-        "stubborn.sh", "trap '' TERM\necho $$ > \"$HOME/group\"\nwhile :; do sleep 1; done\n");
+        "stubborn.sh",
+        "trap '' TERM\necho $$ > \"$HOME/group\"\necho $$ >> \"$HOME/starts\"\nwhile :; do sleep 1; done\n");
     ITaskDefinition task = Task(program);
     task.Settings.ExecutionTimeLimit = "PT2S";
     task.Settings.AllowHardTerminate = false;
+    // nor is a second one started beside it
+    task.Settings.RestartCount = 1;
+    task.Settings.RestartInterval = "PT1M";
     FStore->Save("stubborn", task);
-    // the clock stands until the action ignores SIGTERM
-    FBeforeTick = [this] { return QFileInfo::exists(Path("group")); };
+    // the clock stands until the action of each start ignores SIGTERM, and after the last
+    FBeforeTick = [this] {
+        return ReadFile("starts").count('\n') > ReadFile("Tasks/stubborn.log").count("did not end");
+    };
     QElapsedTimer timer;
     timer.start();
     // in a process of its own, so that a runner that waits for ever is ended by the test
@@ -297,6 +303,8 @@ TEST_F(TaskRunnerTest, AnActionThatIgnoresSigtermIsLeftAfterTheTimeLimit)
                                  .arg(program)
                                  .arg(group)))
         << log.toStdString();
+    EXPECT_EQ(log.count("did not end on SIGTERM"), 1) << log.toStdString();
+    EXPECT_EQ(ReadFile("starts").count('\n'), 1);
 }
 
 TEST_F(TaskRunnerTest, NoTimeLimitLetsTheActionRunPastAnyMinute)
