@@ -195,14 +195,23 @@ void TTaskScheduler::Clear()
 void TTaskScheduler::Refresh()
 {
     Clear();
-    FTaskCollection = CurrentFolder()->GetTasks(FShowHidden ? TASK_ENUM_HIDDEN : 0);
+    const auto folder = CurrentFolder();
+    FTaskCollection = folder->GetTasks(FShowHidden ? TASK_ENUM_HIDDEN : 0);
     for (const auto &task : FTaskCollection) {
         if (!task)
             continue;
         auto item = std::make_unique<TTaskItem>(this);
         item->FTaskName = task->Name();
         item->FInterface = task;
-        item->FTaskDefinition = task->Definition();
+        // One task that cannot be read keeps none of the others from the list: it is listed
+        // with what is wrong, unless it was removed meanwhile.
+        try {
+            item->FTaskDefinition = task->Definition();
+        } catch (const ETaskError &error) {
+            if (!folder->HasTask(task->Name()))
+                continue;
+            item->FLoadProblem = error.Message();
+        }
         bool canAdd = true;
         if (FOnBeforeTaskAdded)
             FOnBeforeTaskAdded(this, item.get(), canAdd);
@@ -335,6 +344,8 @@ QString TTaskItem::Name() const
 
 ITaskDefinition &TTaskItem::Definition() const
 {
+    if (!FLoadProblem.isEmpty())
+        throw ETaskError(FLoadProblem);
     if (!FTaskDefinition)
         throw ETaskError(QStringLiteral("Task \"%1\" is not activated.").arg(Name()));
     return *FTaskDefinition;

@@ -179,7 +179,8 @@ private:
     friend class TTaskScheduler;
     friend class TTriggers;
     friend class TTrigger;
-    // Raises "Task \"%s\" is not activated." when the definition / the registered task is missing.
+    // Raises the load problem, or "Task \"%s\" is not activated." when the definition / the
+    // registered task is missing.
     ITaskDefinition &Definition() const;
     IRegisteredTask &Registered() const;
     // The exec action at CurrentAction, made first when there is no action.
@@ -194,6 +195,8 @@ private:
     int CurrentTask = 0;
     QString FTaskSched2UserID;
     QString FTaskSched2Pw;
+    // Why Refresh could not read the task (its file damaged or refused); empty when it could.
+    QString FLoadProblem;
 };
 
 // One trigger of a task: its schedule in the trigger record, read from and written back to the

@@ -21,6 +21,7 @@
 #include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -160,18 +161,6 @@ QStringList SplitCommandArguments(const QString &text)
     return words;
 }
 
-QString QuoteCommandArgument(const QString &word)
-{
-    const bool plain = !word.isEmpty() && std::none_of(word.begin(), word.end(), [](QChar c) {
-        return c.isSpace() || c == '\'' || c == '"' || c == '\\';
-    });
-    if (plain)
-        return word;
-    QString quoted = word;
-    quoted.replace('\'', "'\\''");
-    return '\'' + quoted + '\'';
-}
-
 bool IsOnBatteries(const QString &powerSupplyFolder)
 {
     const QDir folder(powerSupplyFolder);
@@ -223,12 +212,8 @@ class TTaskRunner::TInstanceLock
 {
 public:
     explicit TInstanceLock(const QString &fileName)
-        : FHandle(::open(QFile::encodeName(fileName).constData(),
-                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+        : FFileName(fileName), FHandle(Open(fileName))
     {
-        if (!FHandle.IsOpen())
-            throw ETaskError(QString("Cannot open the task's lock file \"%1\": %2")
-                                 .arg(fileName, SystemErrorText(errno)));
     }
     ~TInstanceLock() { Release(); }
     TInstanceLock(const TInstanceLock &) = delete;
@@ -237,8 +222,13 @@ public:
     // True when the lock was taken now or is held already.
     bool TryTake()
     {
-        if (!FHeld)
-            FHeld = ::flock(FHandle.Get(), LOCK_EX | LOCK_NB) == 0;
+        while (!FHeld && ::flock(FHandle.Get(), LOCK_EX | LOCK_NB) == 0) {
+            FHeld = IsStillTheFile();
+            // The task's removal took the file away meanwhile (TTaskStore::Remove): a lock on
+            // it would keep no other runner out.
+            if (!FHeld)
+                FHandle = Open(FFileName);
+        }
         return FHeld;
     }
     void Release()
@@ -249,6 +239,26 @@ public:
     }
 
 private:
+    static TFileHandle Open(const QString &fileName)
+    {
+        TFileHandle handle(::open(QFile::encodeName(fileName).constData(),
+                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!handle.IsOpen())
+            throw ETaskError(QString("Cannot open the task's lock file \"%1\": %2")
+                                 .arg(fileName, SystemErrorText(errno)));
+        return handle;
+    }
+    // Whether the file the handle holds still bears the name.
+    bool IsStillTheFile() const
+    {
+        struct stat held {};
+        struct stat named {};
+        return ::fstat(FHandle.Get(), &held) == 0
+               && ::lstat(QFile::encodeName(FFileName).constData(), &named) == 0
+               && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    }
+
+    QString FFileName;
     TFileHandle FHandle;
     bool FHeld = false;
 };
@@ -262,6 +272,8 @@ TTaskRunner::TTaskRunner(TTaskStore &store, TTaskRunnerEnvironment environment)
         FEnvironment.Sleep = [](int msecs) { QThread::msleep(msecs); };
     if (!FEnvironment.StopRequested)
         FEnvironment.StopRequested = [] { return false; };
+    if (!FEnvironment.StopInsisted)
+        FEnvironment.StopInsisted = [] { return false; };
 }
 
 int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
@@ -272,7 +284,9 @@ int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
     const ITaskSettings &settings = definition->Settings;
     if (reason == TTaskStartReason::Demand && !settings.AllowDemandStart)
         throw ETaskError(QString("The task \"%1\" does not allow a start on demand.").arg(name));
-    if (reason != TTaskStartReason::Demand && !settings.Enabled) {
+    if (reason == TTaskStartReason::Demand && !settings.Enabled)
+        throw ETaskError(QString("The task \"%1\" is disabled.").arg(name));
+    if (!settings.Enabled) {
         Refuse(name, reason, "the task is disabled");
         return 0;
     }
@@ -408,7 +422,7 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
             return false;
         }
         if (IsRecordedRunnerAlive(state))
-            Terminate(pid_t(state.RunningPid), taken, true);
+            Terminate(pid_t(state.RunningPid), taken);
         break;
     }
     case TASK_INSTANCES_QUEUE: {
@@ -464,9 +478,10 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
 {
     const auto &settings = definition.Settings;
     for (;;) {
-        state.LastTaskResult = RunActions(definition);
+        state.LastTaskResult = RunActions(name, definition);
+        // a program left running is not started a second time beside itself
         const bool restart = state.LastTaskResult != 0 && state.RestartsDone < settings.RestartCount
-            && !FEnvironment.StopRequested();
+            && !FEnvironment.StopRequested() && !FActionLeftRunning;
         if (restart) {
             FStore.SaveState(name, state);
             const TDateTime at =
@@ -500,7 +515,7 @@ TDateTime TTaskRunner::Deadline(const ITaskDefinition &definition) const
     return deadline;
 }
 
-int TTaskRunner::RunActions(const ITaskDefinition &definition)
+int TTaskRunner::RunActions(const QString &name, const ITaskDefinition &definition)
 {
     const std::vector<const IAction *> actions = ProgramActions(definition);
     if (actions.empty()) {
@@ -510,14 +525,15 @@ int TTaskRunner::RunActions(const ITaskDefinition &definition)
     const TDateTime deadline = Deadline(definition);
     int result = 0;
     for (const IAction *action : actions) {
-        result = RunAction(*action, deadline, definition.Settings);
+        result = RunAction(name, *action, deadline, definition.Settings);
         if (result != 0 || FEnvironment.StopRequested())
             break;
     }
     return result;
 }
 
-int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, const ITaskSettings &settings)
+int TTaskRunner::RunAction(const QString &name, const IAction &action, TDateTime deadline,
+                           const ITaskSettings &settings)
 {
     QStringList arguments;
     try {
@@ -572,10 +588,11 @@ int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, const ITas
         ::_exit(errno == ENOENT ? TaskResultNotFound : TaskResultNotExecutable);
     }
     ::setpgid(pid, pid); // also here: the group must exist before we may signal it
-    return WaitForAction(pid, deadline, settings);
+    return WaitForAction(name, program, pid, deadline, settings);
 }
 
-int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, const ITaskSettings &settings)
+int TTaskRunner::WaitForAction(const QString &name, const QString &program, pid_t pid,
+                               TDateTime deadline, const ITaskSettings &settings)
 {
     int status = 0;
     bool reaped = false;
@@ -587,20 +604,52 @@ int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, const ITaskSetting
         return FEnvironment.StopRequested()
                || (settings.StopIfGoingOnBatteries && IsOnBatteries(FEnvironment.PowerSupplyFolder));
     };
-    if (!SleepUntil(deadline, [&] { return ended() || mustStop(); }) || !ended())
-        Terminate(-pid, ended, settings.AllowHardTerminate);
+    if (SleepUntil(deadline, [&] { return ended() || mustStop(); }) && ended())
+        return ResultOf(status);
+    if (settings.AllowHardTerminate) {
+        Terminate(-pid, ended);
+    } else if (const QString gaveUp = AskToEnd(-pid, ended, settings.ExecutionTimeLimit);
+               !gaveUp.isEmpty()) {
+        // Not reaped: the program goes on, without the runner.
+        const QString line =
+            QString("The program \"%1\" (process group %2) did not end on SIGTERM, and the task "
+                    "does not allow a hard stop: the runner stopped waiting for it %3 and left it "
+                    "running.")
+                .arg(EscapeControlChars(program))
+                .arg(pid)
+                .arg(gaveUp);
+        Report(name + ": " + line);
+        FStore.AppendLog(name, FEnvironment.Now(), line);
+        FActionLeftRunning = true;
+        return 128 + SIGTERM;
+    }
     if (!reaped)
         ::waitpid(pid, &status, 0); // after SIGKILL this does not wait long
     return ResultOf(status);
 }
 
-void TTaskRunner::Terminate(pid_t target, const std::function<bool()> &ended, bool allowKill)
+void TTaskRunner::Terminate(pid_t target, const std::function<bool()> &ended)
 {
     ::kill(target, SIGTERM);
-    if (SleepUntil(allowKill ? AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds) : Never, ended))
+    if (SleepUntil(AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds), ended))
         return;
     ::kill(target, SIGKILL);
     SleepUntil(AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds), ended);
+}
+
+QString TTaskRunner::AskToEnd(pid_t target, const std::function<bool()> &ended, const QString &limit)
+{
+    ::kill(target, SIGTERM);
+    // Real time, not the clock of the calendar: what is waited for is another process.
+    const qint64 limitSeconds = DurationToSeconds(limit);
+    const QDeadlineTimer giveUp = limitSeconds > 0 ? QDeadlineTimer(std::chrono::seconds(limitSeconds))
+                                                   : QDeadlineTimer(QDeadlineTimer::Forever);
+    SleepUntil(Never, [&] { return ended() || FEnvironment.StopInsisted() || giveUp.hasExpired(); });
+    if (ended())
+        return {};
+    if (FEnvironment.StopInsisted())
+        return QStringLiteral("on a second stop request (SIGTERM)");
+    return QString("after the task's time limit (%1)").arg(limit);
 }
 
 bool TTaskRunner::SleepUntil(TDateTime until, const std::function<bool()> &done)

@@ -34,6 +34,7 @@ struct TTaskRunnerEnvironment
     std::function<TDateTime()> Now;         // default: the local time
     std::function<void(int msecs)> Sleep;   // default: a real sleep
     std::function<bool()> StopRequested;    // true once the runner was asked to stop (SIGTERM)
+    std::function<bool()> StopInsisted;     // true once it was asked a second time
     QString PowerSupplyFolder = "/sys/class/power_supply";
     QString RouteFolder = "/proc/net";      // the kernel's route tables (route, ipv6_route)
     int PollMsecs = 100;                    // how often a running action is looked at
@@ -54,9 +55,6 @@ struct TTaskRunnerEnvironment
 // quotes keeps the next character. Nothing is expanded. An unbalanced quote or a trailing
 // backslash raises ETaskError.
 QStringList SplitCommandArguments(const QString &text);
-// The word as SplitCommandArguments gives it back as one argument: unchanged when it is not
-// empty and holds no blank, quote or backslash, else in single quotes (a ' inside as '\'').
-QString QuoteCommandArgument(const QString &word);
 
 // True when the folder lists mains supplies ("type" Mains) and none of them is "online";
 // no folder or no mains supply counts as running on mains.
@@ -91,7 +89,7 @@ public:
 
     // The recorded result of the run; 0 when nothing ran (not due, on batteries, an instance
     // already running under the ignore-new policy). A missing or refused task file or a refused
-    // demand start raises ETaskError.
+    // demand start (not allowed, or the task disabled) raises ETaskError.
     int Run(const QString &name, TTaskStartReason reason);
 
 private:
@@ -115,21 +113,32 @@ private:
     // duration now falls in of a trigger that stops the task then.
     TDateTime Deadline(const ITaskDefinition &definition) const;
     // Runs the program actions in order, until one fails; the last one's result.
-    int RunActions(const ITaskDefinition &definition);
-    int RunAction(const IAction &action, TDateTime deadline, const ITaskSettings &settings);
+    int RunActions(const QString &name, const ITaskDefinition &definition);
+    int RunAction(const QString &name, const IAction &action, TDateTime deadline,
+                  const ITaskSettings &settings);
     // Waits for the started action's process group, ending it at the deadline, on a stop
     // request, or when the computer goes on batteries and the settings stop it then; its exit
-    // code or 128 + signal. Without AllowHardTerminate the group is only asked to end.
-    int WaitForAction(pid_t pid, TDateTime deadline, const ITaskSettings &settings);
-    // SIGTERM to `target` (a process, or a group when negative), then, when `allowKill`,
-    // SIGKILL when `ended` does not hold within the grace period; without it, waits for `ended`.
-    void Terminate(pid_t target, const std::function<bool()> &ended, bool allowKill);
+    // code or 128 + signal. Without AllowHardTerminate the group is only asked to end (AskToEnd);
+    // when the runner stops waiting for it, the task's log says so, the result is 128 + SIGTERM
+    // and the run is not restarted.
+    int WaitForAction(const QString &name, const QString &program, pid_t pid, TDateTime deadline,
+                      const ITaskSettings &settings);
+    // SIGTERM to `target` (a process, or a group when negative), then SIGKILL when `ended` does
+    // not hold within the grace period.
+    void Terminate(pid_t target, const std::function<bool()> &ended);
+    // SIGTERM to `target` only, then waits for `ended` until the duration `limit` has passed in
+    // real time (without a limit, for ever) or a stop is insisted on: what ended the wait
+    // ("after the task's time limit ...", "on a second stop request ..."), empty when `ended`
+    // held.
+    QString AskToEnd(pid_t target, const std::function<bool()> &ended, const QString &limit);
     // Sleeps in poll steps until `until` (on the injected clock) or `done` holds; false when
     // the time ran out first.
     bool SleepUntil(TDateTime until, const std::function<bool()> &done);
 
     TTaskStore &FStore;
     TTaskRunnerEnvironment FEnvironment;
+    // An action that ignored SIGTERM was left running: the run is not restarted.
+    bool FActionLeftRunning = false;
 };
 
 } // namespace tolvane

@@ -64,8 +64,13 @@ int IRegisteredTask::LastTaskResult() const
 
 void IRegisteredTask::Run(const QString &)
 {
-    if (!Definition()->Settings.AllowDemandStart)
+    const auto definition = Definition();
+    if (!definition->Settings.AllowDemandStart)
         throw ETaskError(QStringLiteral("The task \"%1\" does not allow starting on demand.")
+                             .arg(EscapeControlChars(FName)));
+    if (!definition->Settings.Enabled)
+        throw ETaskError(QStringLiteral("The task \"%1\" is disabled: enable it in its "
+                                        "properties to run it.")
                              .arg(EscapeControlChars(FName)));
     const QString runner = TaskRunnerPath();
     if (!QProcess::startDetached(runner, {QStringLiteral("--demand"), FName}))
@@ -102,9 +107,14 @@ std::vector<std::shared_ptr<IRegisteredTask>> ITaskFolder::GetTasks(int flags) c
 
 std::shared_ptr<IRegisteredTask> ITaskFolder::GetTask(const QString &name) const
 {
-    if (!FStore->Exists(name))
+    if (!HasTask(name))
         NoSuchTask(name);
     return std::make_shared<IRegisteredTask>(FStore, name);
+}
+
+bool ITaskFolder::HasTask(const QString &name) const
+{
+    return FStore->Exists(name);
 }
 
 std::shared_ptr<IRegisteredTask> ITaskFolder::RegisterTaskDefinition(

@@ -38,7 +38,7 @@ public:
     TDateTime NextRunTime() const;
     int LastTaskResult() const;
     // Starts the runner for the task at once ("--demand"), detached; refused with ETaskError
-    // when the task does not allow starting on demand.
+    // when the task does not allow starting on demand or is disabled.
     void Run(const QString &parameters);
 
 private:
@@ -56,6 +56,7 @@ public:
     std::vector<std::shared_ptr<IRegisteredTask>> GetTasks(int flags) const;
     // The task of that name; ETaskError when there is none.
     std::shared_ptr<IRegisteredTask> GetTask(const QString &name) const;
+    bool HasTask(const QString &name) const;
     // Stores the definition under the name (creating or replacing it) and installs it with the
     // backend. The name is checked (TTaskStore::CheckTaskName). User, password and logon type
     // are accepted and not stored: tasks run as the current user.

@@ -17,6 +17,8 @@
 #include <limits>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -400,6 +402,17 @@ std::shared_ptr<ITaskDefinition> ReadTaskFile(const QString &fileName)
 
 const QString StateSection = QStringLiteral("State");
 
+// Removes a task's lock file unless a runner holds it: a runner still running, one waiting for
+// it, and one of a task made again under the name must all lock the one file. A runner that
+// took the lock of the file just removed sees that it is gone and takes the new one.
+void RemoveUnheldLockFile(const QString &fileName)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    const TFileHandle handle(::open(path.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (handle.IsOpen() && ::flock(handle.Get(), LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.constData()); // closing the handle then lets the lock go
+}
+
 // Refuses a task or state file that another account could have written: its content decides
 // what runs as this user.
 void CheckTrusted(const QString &fileName)
@@ -667,7 +680,7 @@ void TTaskStore::Remove(const QString &name)
         throw ETaskError(QStringLiteral("Cannot remove the task file \"%1\".")
                              .arg(EscapeControlChars(fileName)));
     QFile::remove(StateFile(FFolder, name));
-    QFile::remove(InstanceLockFile(name));
+    RemoveUnheldLockFile(InstanceLockFile(name));
     QFile::remove(LogFile(name));
 }
 

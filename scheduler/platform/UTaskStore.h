@@ -73,7 +73,8 @@ public:
     // raises ETaskError naming the file.
     std::shared_ptr<ITaskDefinition> Load(const QString &name) const;
     void Save(const QString &name, const ITaskDefinition &definition);
-    // Removes the task's files; a task that does not exist raises ETaskError.
+    // Removes the task's files; a task that does not exist raises ETaskError. The lock file
+    // stays while a runner holds it, for the runners of a task made again under the name.
     void Remove(const QString &name);
 
     TTaskRunState LoadState(const QString &name) const;

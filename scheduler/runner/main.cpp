@@ -20,11 +20,14 @@ using namespace tolvane;
 
 namespace {
 
-volatile std::sig_atomic_t StopSignal = 0;
+// How many stop signals came: the first asks the runner to stop, a second insists (it then no
+// longer waits for a program that ignores the first).
+volatile std::sig_atomic_t StopSignals = 0;
 
 void OnStopSignal(int)
 {
-    StopSignal = 1;
+    if (StopSignals < 2)
+        StopSignals = StopSignals + 1;
 }
 
 constexpr int ExitRefused = 2;
@@ -58,11 +61,12 @@ int main(int argc, char *argv[])
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGINT, OnStopSignal);
     // The signal does not end a wait for a lock by itself: the wait looks at it.
-    TTaskStore::SetLockWait({TTaskStore::LockWait().LimitMsecs, [] { return StopSignal != 0; }});
+    TTaskStore::SetLockWait({TTaskStore::LockWait().LimitMsecs, [] { return StopSignals != 0; }});
     try {
         TTaskStore store;
         TTaskRunnerEnvironment environment;
-        environment.StopRequested = [] { return StopSignal != 0; };
+        environment.StopRequested = [] { return StopSignals != 0; };
+        environment.StopInsisted = [] { return StopSignals > 1; };
         return TTaskRunner(store, std::move(environment)).Run(name, *reason);
     } catch (const Exception &error) {
         std::fprintf(stderr, "tolvane2-taskrun: %s\n", error.what());

@@ -1,24 +1,34 @@
-// A scheduled import from end to end: the task component installs a task through the cron
-// backend, a cron daemon the test starts runs the runner at the next minute, and the runner
-// replays a saved session against the database rig without a display. Skips without the rig,
-// without cron, or when not run as root (cron reads the users' crontabs from its spool as root).
+// A scheduled import from end to end: tasks made through the task component and through the
+// new-task wizard (driven by its keys) replay a saved session against the database rig without
+// a display, run by the task runner on demand, or by a cron daemon the test starts at their
+// minute. Skips without the rig; the cron case also without cron, or when not run as root (cron
+// reads the users' crontabs from its spool as root).
 #include "CliTestSupport.h"
 
 #include "core/app/UBatchOptions.h"
 #include "core/db/logon/UPasswordCipher.h"
 #include "platform/UDateTime.h"
 #include "platform/UFileIO.h"
+#include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
+#include "ui/scheduler/TaskWizard.h"
+#include "UiTestSupport.h"
 
+#include <QDateEdit>
 #include <QDateTime>
+#include <QDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -38,8 +48,12 @@ QString TaskName()
 {
     return QStringLiteral("Rig import a\\%b 'q' \"$HOME\" %1%").arg(::getpid());
 }
-// Up to a minute to the trigger, then cron's start and the import.
-constexpr int WaitForRunSeconds = 150;
+QString WizardTaskName()
+{
+    return QStringLiteral("Rig wizard import %1").arg(::getpid());
+}
+// Up to two minutes to the trigger, then cron's start and the import.
+constexpr int WaitForRunSeconds = 210;
 
 struct TToolRun
 {
@@ -89,13 +103,12 @@ void WriteBatchFile(const QString &batch, const QString &session, const QString 
     WriteFileAtomic(batch, script.toUtf8(), 0700);
 }
 
-// The start of the next minute that leaves cron time to read the new crontab.
-QDateTime NextRunMinute()
+// Types the text into the line edit in place of what it holds.
+void TypeInto(QLineEdit &edit, const QString &text)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
-    minute = minute.addSecs(60);
-    return now.secsTo(minute) < 15 ? minute.addSecs(60) : minute;
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, text);
 }
 
 class TaskRigTest : public testing::Test
@@ -105,30 +118,51 @@ protected:
     {
         if (!RigLogon(FRig))
             GTEST_SKIP() << RigAbsent;
-        if (geteuid() != 0)
-            GTEST_SKIP() << "cron runs a user's crontab only as root: run the test as root";
-        FCron = QStandardPaths::findExecutable(QStringLiteral("cron"));
-        if (FCron.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty())
-            GTEST_SKIP() << "cron is not installed (tools/install-deps.sh installs it)";
         ASSERT_TRUE(FDir.isValid());
         FConnection = NewConnection(FRig);
         FConnection->Connect(QString());
-        Execute(QStringLiteral("DROP TABLE IF EXISTS \"TASK_ROWS\""));
-        Execute(QStringLiteral("CREATE TABLE \"TASK_ROWS\" (\"ID\" INTEGER PRIMARY KEY, "
-                               "\"NAME\" VARCHAR(40))"));
+        for (const char *table : {"TASK_ROWS", "TASK_WIZARD_ROWS"}) {
+            Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table));
+            Execute(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER PRIMARY KEY, "
+                                   "\"NAME\" VARCHAR(40))").arg(table));
+        }
+        UseOwnFolders();
     }
     void TearDown() override
     {
+        for (size_t i = 0; i < FSaved.size(); ++i) {
+            if (FSaved[i])
+                qputenv(FSavedNames[i], *FSaved[i]);
+            else
+                qunsetenv(FSavedNames[i]);
+        }
+        SetTaskBackendFactory(nullptr);
         if (FConnection)
-            Execute(QStringLiteral("DROP TABLE IF EXISTS \"TASK_ROWS\""));
+            for (const char *table : {"TASK_ROWS", "TASK_WIZARD_ROWS"})
+                Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table));
     }
     void Execute(const QString &sql) { FConnection->ExecuteSQL(sql); }
     QString Path(const QString &name) const { return FDir.filePath(name); }
 
-    QStringList Rows()
+    // The test's own folders, and the runner found on PATH so that the crontab names it by its
+    // full path; all put back at the end.
+    void UseOwnFolders()
+    {
+        for (const char *name : FSavedNames)
+            FSaved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        const QString home = Path(QStringLiteral("home"));
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
+        const QString runner = QStringLiteral(TOLVANE_TASKRUN_EXECUTABLE);
+        qputenv("PATH", QFile::encodeName(QFileInfo(runner).absolutePath()) + ':' + FSaved[3].value_or(""));
+        ASSERT_EQ(TaskRunnerPath(), runner);
+    }
+
+    QStringList Rows(const QString &table)
     {
         auto recordSet = OpenAsText(*FConnection, QStringLiteral("SELECT \"ID\", \"NAME\" FROM "
-                                                                 "\"TASK_ROWS\" ORDER BY \"ID\""));
+                                                                 "\"%1\" ORDER BY \"ID\"").arg(table));
         recordSet->FetchAllRows();
         QStringList rows;
         for (int r = 0; r < recordSet->GetRecordCount(); ++r)
@@ -136,19 +170,19 @@ protected:
         return rows;
     }
 
-    // A session of three records into TASK_ROWS with the rig's logon, as the batch-file
+    // A session of three records into the table with the rig's logon, as the batch-file
     // creator saves it.
-    QString WriteSession()
+    QString WriteSession(const QString &table)
     {
-        const QString xml = Path(QStringLiteral("rows.xml"));
+        const QString xml = Path(table + QStringLiteral(".xml"));
         WriteFileAtomic(xml, "<?xml version=\"1.0\"?>\n<r>\n<rec id=\"1\"><name>n1</name></rec>\n"
                              "<rec id=\"2\"><name>n2</name></rec>\n"
                              "<rec id=\"3\"><name>n3</name></rec>\n</r>\n");
-        const QString session = Path(QStringLiteral("rows.xif"));
+        const QString session = Path(table + QStringLiteral(".xif"));
         WriteFileAtomic(session,
                         "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\n"
                         "SourceFile=" + xml.toUtf8() + "\nDataItem=<r>|<rec>\n"
-                        "DestSchema=\nDestTable=TASK_ROWS\nLoadType=0\n"
+                        "DestSchema=\nDestTable=" + table.toUtf8() + "\nLoadType=0\n"
                         "DestFields=ID*INTEGER**|NAME*VARCHAR(40)**\n"
                         "[TargetDB]\nDBType=DB2\nProtocol=TCPIP\nHostname=" + FRig.Server.toUtf8()
                             + "\nPort=" + QByteArray::number(FRig.Port) + "\nDatabase="
@@ -156,6 +190,50 @@ protected:
                             + "\nUseUnicode=1\nSavePassword=1\nPasswordEncrypted=1\nPassword="
                             + EncryptPassword(FRig.Password).toUtf8() + "\n");
         return session;
+    }
+
+    // Makes a task in the new-task wizard with its keys: the program itself with the parameters
+    // the user types for the session into TASK_WIZARD_ROWS, the kind of the given index; for
+    // the one-time kind the start its page opens on is kept and answered.
+    QDateTime MakeTaskInWizard(int kind)
+    {
+        const QString parameters = QStringLiteral("session='%1' logfile='%2'")
+                                       .arg(WriteSession(QStringLiteral("TASK_WIZARD_ROWS")),
+                                            Path(QStringLiteral("wizard.log")));
+        QDateTime start;
+        TScriptedPrompterScope prompter;
+        prompter->OnShowModal = [&](QDialog &wizard) {
+            wizard.show();
+            TypeInto(FindChild<QLineEdit>(wizard, "edtApplicationName"), QStringLiteral(TOLVANE2_EXECUTABLE));
+            auto &edit = FindChild<QLineEdit>(wizard, "edtParameters");
+            TypeInto(edit, parameters);
+            QTest::keyClick(&edit, Qt::Key_Return);
+            auto &name = FindChild<QLineEdit>(wizard, "edtTaskName");
+            TypeInto(name, WizardTaskName());
+            QWidget &kinds = FindChild<QWidget>(wizard, "ComboBox1");
+            kinds.setFocus();
+            for (int i = 0; i < kind; ++i)
+                QTest::keyClick(&kinds, Qt::Key_Down);
+            QTest::keyClick(&name, Qt::Key_Return);
+            if (kind == 0) {
+                start = QDateTime(FindChild<QDateEdit>(wizard, "dtStartDateOnce").date(),
+                                  FindChild<QTimeEdit>(wizard, "dtStartTimeOnce").time());
+                QTest::keyClick(&FindChild<QTimeEdit>(wizard, "dtStartTimeOnce"), Qt::Key_Return);
+            }
+            QWidget &finish = FindChild<QPushButton>(wizard, "btnNext");
+            EXPECT_EQ(FindChild<QPushButton>(wizard, "btnNext").text(), "&Finish");
+            finish.setFocus();
+            QTest::keyClick(&finish, Qt::Key_Return);
+            const bool finished = wizard.result() == QDialog::Accepted;
+            wizard.hide();
+            return finished ? mrOk : mrCancel;
+        };
+        TTaskScheduler scheduler;
+        scheduler.SetActive(true);
+        TTaskItem *task = nullptr;
+        EXPECT_TRUE(RunNewTaskWizard(scheduler, task, {}));
+        EXPECT_EQ(prompter->Messages, QStringList());
+        return start;
     }
 
     // cron starts its jobs with a minimal environment: the crontab gives the runner the test's
@@ -171,38 +249,53 @@ protected:
         return lines;
     }
 
+    // The task's record once its run has ended, or the last one seen when that took too long.
+    static TTaskRunState WaitForRun(const QString &name, const QDateTime &deadline)
+    {
+        const TTaskStore store;
+        TTaskRunState state;
+        while (QDateTime::currentDateTime() < deadline) {
+            state = store.LoadState(name);
+            if (state.LastRunTime != 0 && state.RunningPid == 0)
+                break;
+            QThread::msleep(1000);
+        }
+        return state;
+    }
+
+    static constexpr const char *FSavedNames[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PATH"};
+    std::vector<std::optional<QByteArray>> FSaved;
     TRigLogon FRig;
-    QString FCron;
     QTemporaryDir FDir;
     std::unique_ptr<TDB2Connection> FConnection;
 };
 
 } // namespace
 
-TEST_F(TaskRigTest, CronRunsTheScheduledSessionAtTheNextMinute)
+// The task the wizard makes for the program itself runs as the user typed its parameters: the
+// runner, as the window's Run starts it, imports the session.
+TEST_F(TaskRigTest, TheWizardsTaskOfTheProgramImportsOnDemand)
 {
-    // The test's own folders, and the runner found on PATH so that the crontab names it by its
-    // full path; all put back at the end.
-    const char *const names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PATH"};
-    std::vector<std::optional<QByteArray>> saved;
-    for (const char *name : names)
-        saved.push_back(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-    const auto restoreEnvironment = qScopeGuard([&] {
-        for (size_t i = 0; i < saved.size(); ++i) {
-            if (saved[i])
-                qputenv(names[i], *saved[i]);
-            else
-                qunsetenv(names[i]);
-        }
-        SetTaskBackendFactory(nullptr);
-    });
-    const QString home = Path(QStringLiteral("home"));
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
-    const QString runner = QStringLiteral(TOLVANE_TASKRUN_EXECUTABLE);
-    qputenv("PATH", QFile::encodeName(QFileInfo(runner).absolutePath()) + ':' + saved[3].value_or(""));
-    ASSERT_EQ(TaskRunnerPath(), runner);
+    SetTaskBackendFactory([] { return std::make_unique<TRecordingTaskBackend>(); });
+    MakeTaskInWizard(4); // "When my computer starts"
+    const TToolRun run = RunTool(QStringLiteral(TOLVANE_TASKRUN_EXECUTABLE),
+                                 {QStringLiteral("--demand"), WizardTaskName()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString()
+                               << QString::fromUtf8(ReadFileBytes(Path(QStringLiteral("wizard.log")))).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("TASK_WIZARD_ROWS")), QStringList({"1|n1", "2|n2", "3|n3"}));
+    EXPECT_EQ(TTaskStore().LoadState(WizardTaskName()).LastTaskResult, 0);
+}
+
+// Both kinds of task, run by cron at the minute the wizard's one-time schedule opened on: a batch
+// file scheduled through the component, and the program itself with the parameters typed into
+// the wizard.
+TEST_F(TaskRigTest, CronRunsTheScheduledSessionsAtTheirMinute)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "cron runs a user's crontab only as root: run the test as root";
+    const QString cronDaemon = QStandardPaths::findExecutable(QStringLiteral("cron"));
+    if (cronDaemon.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty())
+        GTEST_SKIP() << "cron is not installed (tools/install-deps.sh installs it)";
 
     // The user's crontab as it was comes back in every case.
     const TToolRun before = RunTool(QStringLiteral("crontab"), {QStringLiteral("-l")});
@@ -219,11 +312,12 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionAtTheNextMinute)
     });
     InstallCrontab(FDir.path(), CrontabEnvironment());
 
+    SetTaskBackendFactory(NewCronTaskBackend);
+    const QDateTime at = MakeTaskInWizard(0); // "One time only"
+    ASSERT_TRUE(at.isValid());
     const QString log = Path(QStringLiteral("run.log"));
     const QString batch = Path(QStringLiteral("rows.sh"));
-    WriteBatchFile(batch, WriteSession(), log);
-    const QDateTime at = NextRunMinute();
-    SetTaskBackendFactory(NewCronTaskBackend);
+    WriteBatchFile(batch, WriteSession(QStringLiteral("TASK_ROWS")), log);
     {
         TTaskScheduler scheduler;
         scheduler.SetActive(true);
@@ -235,9 +329,9 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionAtTheNextMinute)
         task->Triggers()->UpdateTriggers();
         task->Deactivate(true);
     }
+    const QByteArray runner = QByteArray(TOLVANE_TASKRUN_EXECUTABLE);
     const TToolRun installed = RunTool(QStringLiteral("crontab"), {QStringLiteral("-l")});
-    ASSERT_TRUE(installed.Output.contains(" '" + runner.toUtf8() + "' --scheduled '"))
-        << installed.Output.toStdString();
+    ASSERT_EQ(installed.Output.count(" '" + runner + "' --scheduled '"), 2) << installed.Output.toStdString();
 
     // A cron daemon that runs already serves; else one in the foreground, as the test's child,
     // stopped by its pid in every case.
@@ -253,24 +347,24 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionAtTheNextMinute)
     });
     if (!IsCronDaemonRunning()) {
         cron.setProcessChannelMode(QProcess::MergedChannels);
-        cron.start(FCron, {QStringLiteral("-f")});
+        cron.start(cronDaemon, {QStringLiteral("-f")});
         ASSERT_TRUE(cron.waitForStarted());
         ASSERT_FALSE(cron.waitForFinished(1000)) << "cron stopped: " << cron.readAll().toStdString();
     }
 
-    const TTaskStore store;
-    TTaskRunState state;
     const QDateTime deadline = QDateTime::currentDateTime().addSecs(WaitForRunSeconds);
-    while (QDateTime::currentDateTime() < deadline) {
-        state = store.LoadState(TaskName());
-        if (state.LastRunTime != 0 && state.RunningPid == 0)
-            break;
-        QThread::msleep(1000);
+    const struct { QString Name, Table, Log; } tasks[] = {
+        {TaskName(), QStringLiteral("TASK_ROWS"), log},
+        {WizardTaskName(), QStringLiteral("TASK_WIZARD_ROWS"), Path(QStringLiteral("wizard.log"))},
+    };
+    for (const auto &task : tasks) {
+        SCOPED_TRACE(task.Name.toStdString());
+        const TTaskRunState state = WaitForRun(task.Name, deadline);
+        ASSERT_NE(state.LastRunTime, 0) << "no run by " << deadline.toString(Qt::ISODate).toStdString()
+                                        << " for a task at " << at.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(state.RunningPid, 0);
+        EXPECT_EQ(state.LastTaskResult, 0) << QString::fromUtf8(ReadFileBytes(task.Log)).toStdString();
+        EXPECT_EQ(Rows(task.Table), QStringList({"1|n1", "2|n2", "3|n3"}));
+        EXPECT_TRUE(QFileInfo::exists(task.Log));
     }
-    ASSERT_NE(state.LastRunTime, 0) << "no run by " << deadline.toString(Qt::ISODate).toStdString()
-                                    << " for a task at " << at.toString(Qt::ISODate).toStdString();
-    EXPECT_EQ(state.RunningPid, 0);
-    EXPECT_EQ(state.LastTaskResult, 0) << QString::fromUtf8(ReadFileBytes(log)).toStdString();
-    EXPECT_EQ(Rows(), QStringList({"1|n1", "2|n2", "3|n3"}));
-    EXPECT_TRUE(QFileInfo::exists(log));
 }

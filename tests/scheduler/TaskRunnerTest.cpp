@@ -179,14 +179,27 @@ TEST_F(TaskRunnerTest, GuardRunsOnlyWhatIsDueNowOrAskedFor)
     }
 }
 
-TEST_F(TaskRunnerTest, DemandStartIsRefusedWhenTheTaskDoesNotAllowIt)
+TEST_F(TaskRunnerTest, DemandStartIsRefusedWhenTheTaskDoesNotAllowItOrIsDisabled)
 {
-    ITaskDefinition task = Task(MarkerScript());
-    task.Settings.AllowDemandStart = false;
-    FStore->Save("nightly", task);
-    EXPECT_THROW(Runner().Run("nightly", TTaskStartReason::Demand), ETaskError);
-    EXPECT_EQ(Runs(), 0);
-    EXPECT_EQ(FStore->LoadState("nightly").LastRunTime, 0);
+    const struct { bool AllowDemandStart, Enabled; const char *Message; } cases[] = {
+        {false, true, "The task \"nightly\" does not allow a start on demand."},
+        {true, false, "The task \"nightly\" is disabled."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Message);
+        ITaskDefinition task = Task(MarkerScript());
+        task.Settings.AllowDemandStart = c.AllowDemandStart;
+        task.Settings.Enabled = c.Enabled;
+        FStore->Save("nightly", task);
+        try {
+            Runner().Run("nightly", TTaskStartReason::Demand);
+            ADD_FAILURE() << "started";
+        } catch (const ETaskError &e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_EQ(Runs(), 0);
+        EXPECT_EQ(FStore->LoadState("nightly").LastRunTime, 0);
+    }
     EXPECT_THROW(Runner().Run("missing", TTaskStartReason::Demand), ETaskError);
 }
 
@@ -233,6 +246,65 @@ TEST_F(TaskRunnerTest, ForceStopDecidesWhetherAnActionSlowToEndIsKilled)
         EXPECT_EQ(Runner().Run("slow to end", TTaskStartReason::Demand),
                   allowHardTerminate ? 128 + SIGKILL : 7);
     }
+}
+
+// Without a hard stop an action is only asked to end; one that ignores the request is waited
+// for no longer than the task's time limit (in real time) and then left running, which the
+// task's log says.
+TEST_F(TaskRunnerTest, AnActionThatIgnoresSigtermIsLeftAfterTheTimeLimit)
+{
+    const QString program = WriteScript(
+        "stubborn.sh",
+        "trap '' TERM\necho $$ > \"$HOME/group\"\necho $$ >> \"$HOME/starts\"\nwhile :; do sleep 1; done\n");
+    ITaskDefinition task = Task(program);
+    task.Settings.ExecutionTimeLimit = "PT2S";
+    task.Settings.AllowHardTerminate = false;
+    // nor is a second one started beside it
+    task.Settings.RestartCount = 1;
+    task.Settings.RestartInterval = "PT1M";
+    FStore->Save("stubborn", task);
+    // the clock stands until the action of each start ignores SIGTERM, and after the last
+    FBeforeTick = [this] {
+        return ReadFile("starts").count('\n') > ReadFile("Tasks/stubborn.log").count("did not end");
+    };
+    QElapsedTimer timer;
+    timer.start();
+    // in a process of its own, so that a runner that waits for ever is ended by the test
+    const pid_t runner = StartRunner("stubborn", TTaskStartReason::Demand);
+    int status = 0;
+    while (::waitpid(runner, &status, WNOHANG) == 0 && timer.elapsed() < 20000)
+        QThread::msleep(20);
+    const bool ended = timer.elapsed() < 20000;
+    const pid_t group = ReadFile("group").trimmed().toInt();
+    const auto stopGroup = [&] {
+        if (group > 0) {
+            ::kill(-group, SIGKILL);
+            ::waitpid(group, nullptr, 0);
+        }
+    };
+    if (!ended) {
+        ::kill(runner, SIGKILL);
+        ::waitpid(runner, nullptr, 0);
+        stopGroup();
+        FAIL() << "the runner still waited for the action after its time limit";
+    }
+    EXPECT_GE(timer.elapsed(), 2000);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(::kill(-group, 0), 0) << "the action was ended, not left";
+    stopGroup();
+    EXPECT_EQ(FStore->LoadState("stubborn").LastTaskResult, 128 + SIGTERM);
+    const QString log = ReadFile("Tasks/stubborn.log");
+    EXPECT_TRUE(log.contains(QStringLiteral("The program \"%1\" (process group %2) did not end on "
+                                            "SIGTERM, and the task does not allow a hard stop: the "
+                                            "runner stopped waiting for it after the task's time "
+                                            "limit (PT2S) and left it running.")
+                                 .arg(program)
+                                 .arg(group)))
+        << log.toStdString();
+    EXPECT_EQ(log.count("did not end on SIGTERM"), 1) << log.toStdString();
+    EXPECT_EQ(ReadFile("starts").count('\n'), 1);
 }
 
 TEST_F(TaskRunnerTest, NoTimeLimitLetsTheActionRunPastAnyMinute)
@@ -777,6 +849,92 @@ TEST(TaskRunnerProcess, ARunnerWaitingForTheFolderLockEndsOnSigterm)
     EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(runner.exitCode(), 2);
     EXPECT_TRUE(runner.readAllStandardError().contains("The wait for it was stopped."));
+}
+
+// The runner as the system scheduler starts it, for a task without a hard stop or a time limit
+// whose program ignores SIGTERM: the first SIGTERM asks the program to end, a second one ends
+// the runner's wait, and the task's log says so.
+TEST(TaskRunnerProcess, ASecondSigtermEndsTheWaitForAProgramThatIgnoresTheFirst)
+{
+    const test::TPrivateHome home;
+    const QString groupFile = home.Dir().filePath("group");
+    const QString script = home.Dir().filePath("stubborn.sh");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ntrap '' TERM\necho $$ > \"$HOME/group\"\nwhile :; do sleep 1; done\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    TTaskStore store(TTaskStore::DefaultFolder());
+    ITaskDefinition task;
+    task.Actions.Create(TASK_ACTION_EXEC)->Path = script;
+    task.Settings.ExecutionTimeLimit = "";
+    task.Settings.AllowHardTerminate = false;
+    store.Save("stubborn", task);
+
+    QProcess runner;
+    runner.start(TOLVANE_TASKRUN_EXECUTABLE, {"--demand", "stubborn"});
+    ASSERT_TRUE(runner.waitForStarted());
+    qint64 group = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (group == 0 && timer.elapsed() < 20000) {
+        QThread::msleep(20);
+        QFile written(groupFile);
+        if (written.open(QIODevice::ReadOnly))
+            group = written.readAll().trimmed().toLongLong();
+    }
+    const auto stopAll = [&] {
+        if (group > 0)
+            ::kill(pid_t(-group), SIGKILL);
+        if (runner.state() != QProcess::NotRunning) {
+            runner.kill();
+            runner.waitForFinished();
+        }
+    };
+    ASSERT_GT(group, 0) << "the program did not start";
+    runner.terminate();
+    EXPECT_FALSE(runner.waitForFinished(1000)) << "the first SIGTERM ended the wait";
+    runner.terminate();
+    const bool ended = runner.waitForFinished(5000);
+    EXPECT_TRUE(ended) << "the runner still waited after a second SIGTERM";
+    EXPECT_EQ(::kill(pid_t(-group), 0), 0) << "the program was ended, not left";
+    stopAll();
+    if (!ended)
+        return;
+    EXPECT_EQ(runner.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(runner.exitCode(), 128 + SIGTERM);
+    QFile log(store.LogFile("stubborn"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("the runner stopped waiting for it on a second stop request "
+                                       "(SIGTERM) and left it running."));
+}
+
+// A task deleted while its runner runs, and made again under its name, shares the lock file with
+// that runner: a start of the new task meets the running instance as the policy says, instead of
+// running beside it.
+TEST_F(TaskRunnerTest, ATaskMadeAgainUnderItsNameMeetsTheRunOfTheDeletedOne)
+{
+    // runs until told to, or five seconds
+    ITaskDefinition task = Task(WriteScript(
+        "held.sh", "echo ran >> \"$HOME/marker\"\ni=0\n"
+                   "while [ ! -f \"$HOME/release\" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\n"));
+    FStore->Save("held", task);
+    const pid_t first = StartRunner("held", TTaskStartReason::Demand);
+    ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }));
+    const QString lockFile = FStore->InstanceLockFile("held");
+    FStore->Remove("held");
+    EXPECT_TRUE(QFileInfo::exists(lockFile)) << "the lock file a runner holds was removed";
+    FStore->Save("held", task);
+    EXPECT_EQ(Runner().Run("held", TTaskStartReason::Demand), 0);
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_TRUE(ReadFile("Tasks/held.log").contains("an instance of the task is running"));
+    QFile(Path("release")).open(QIODevice::WriteOnly);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // held by no runner, it goes with its task
+    FStore->Remove("held");
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
 }
 
 // A start that has run is never run again by a later call, also one in the last minute of the

@@ -8,6 +8,7 @@
 #include "scheduler/saTaskUtils.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,46 @@ TEST_F(TaskScheduler, FiltersHiddenTasksAndCallsTheAddFilter)
     Scheduler.Refresh();
     ASSERT_EQ(Scheduler.Count(), 1);
     EXPECT_EQ(Scheduler.Items(0)->Name(), "Hidden");
+}
+
+// One task file that cannot be read (damaged, or writable by others), or one removed while the
+// list is read, leaves the others listed; the unreadable ones are listed with what is wrong.
+TEST_F(TaskScheduler, RefreshListsTheOthersWhenATaskCannotBeRead)
+{
+    for (const char *name : {"Alpha", "Damaged", "Gone", "Open", "Zulu"})
+        SaveDailyTask(name);
+    QFile damaged(Dir.filePath("Damaged.task"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("\x01\x02 not a task");
+    damaged.close();
+    QFile(Dir.filePath("Open.task")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::WriteOther | QFileDevice::ReadOther);
+    // "Gone" is removed after the folder was listed, as another window or a runner may do.
+    Scheduler.SetOnBeforeTaskAdded([&](TObject *, TTaskItem *task, bool &) {
+        if (task->Name() == "Alpha")
+            Store->Remove("Gone");
+    });
+    Scheduler.Refresh();
+    QStringList names, problems;
+    for (int i = 0; i < Scheduler.Count(); ++i) {
+        TTaskItem *task = Scheduler.Items(i);
+        names << task->Name();
+        try {
+            task->Activate();
+            problems << QString();
+        } catch (const ETaskError &e) {
+            problems << e.Message();
+        }
+    }
+    EXPECT_EQ(names, (QStringList{"Alpha", "Damaged", "Open", "Zulu"}));
+    ASSERT_EQ(problems.size(), 4);
+    EXPECT_TRUE(problems[0].isEmpty());
+    EXPECT_TRUE(problems[1].contains("Damaged.task\" is damaged")) << problems[1].toStdString();
+    EXPECT_TRUE(problems[2].contains("Open.task\" is refused")) << problems[2].toStdString();
+    EXPECT_TRUE(problems[3].isEmpty());
+    // What can be done to an unreadable task still works: it can be deleted.
+    Scheduler.DeleteTask("Damaged");
+    EXPECT_FALSE(Store->Exists("Damaged"));
 }
 
 TEST_F(TaskScheduler, ErrorsOfTheComponent)

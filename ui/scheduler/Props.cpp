@@ -6,6 +6,7 @@
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/saTask.h"
 #include "scheduler/saTaskUtils.h"
+#include "ui/scheduler/UDateTimeTyping.h"
 #include "ui/scheduler/data/PropsRules.h"
 #include "ui/widgets/UOpenDialog.h"
 
@@ -26,7 +27,7 @@ const QStringList XPFlagTexts = {
     "System Required", "Kill On Idle End", "Restart On Idle Resume", "Dont Start If On Batteries",
     "Kill If Going On Batteries", "Run If Connected To Internet"};
 const QStringList VistaFlagTexts = {
-    "Allow task to be run on demand", "Force stop runing task", "Start if the computer is on AC power",
+    "Allow task to be run on demand", "Force stop running task", "Start if the computer is on AC power",
     "Stop if switches to battery power", "Enabled", "Hiden", "Start if the computer is idle", "Stop on idle end",
     "Restart if the idle resume", "Start if the connection Avaible", "Start as soon as possible",
     "Wake the computer to run task", "Start Only when user logged on"};
@@ -104,7 +105,10 @@ void SelectTime(QComboBox &list, const QString &value)
     QStringList items;
     for (int i = 0; i < list.count(); ++i)
         items << list.itemText(i);
-    list.setCurrentIndex(GetTimeIndex(items, value));
+    const TTimeChoice choice = TimeChoice(items, value);
+    if (choice.Items.size() > items.size())
+        list.addItem(choice.Items.last());
+    list.setCurrentIndex(choice.Index);
 }
 
 } // namespace
@@ -114,6 +118,7 @@ TPropsDlg::TPropsDlg(QWidget *parent)
     , FUi(std::make_unique<Ui::TPropsDlg>())
 {
     FUi->setupUi(this);
+    TypeOverDateTimeSections(*this);
     TaskPropertiesDialog1.Options = {otDisplayIcon};
     TaskPropertiesDialog1.OnApply = [this](TObject *, TTaskItem *) { ShowSchedule(); };
     // The spin boxes are edit and up-down in one; their edits carry the edit's name.

@@ -355,8 +355,14 @@ void TTaskListForm::SetRowTexts(int row, const TTaskRow &texts)
     const std::array<const QString *, colCount> values{&texts.Name, &texts.Schedule,
                                                        &texts.NextRunTime, &texts.LastRunTime,
                                                        &texts.Status, &texts.Creator};
-    for (int c = 0; c < colCount; ++c)
+    for (int c = 0; c < colCount; ++c) {
         FModel->item(row, c)->setText(*values[size_t(c)]);
+        // what is wrong with a task that cannot be read, in full over its whole row
+        FModel->item(row, c)->setToolTip(texts.Problem);
+    }
+    // a failed last run makes the status longer than its column
+    if (texts.Problem.isEmpty())
+        FModel->item(row, colStatus)->setToolTip(texts.Status);
     // One icon per program; the file need not exist.
     static const QFileIconProvider icons;
     FModel->item(row, colName)->setIcon(icons.icon(QFileInfo(texts.ApplicationName)));
@@ -416,7 +422,14 @@ void TTaskListForm::acRunExecute()
             continue;
         const QString name = FModel->item(row, colName)->text();
         const QString lastRun = FModel->item(row, colLastRun)->text();
-        RunTask(*task);
+        try {
+            RunTask(*task);
+        } catch (const ETaskError &refused) {
+            // A task that may not start now (disabled, no demand start) is no fault of the
+            // program: said as a message, and the command ends there.
+            Prompter().MessageDlg(refused.Message(), mtError, mbOK);
+            break;
+        }
         std::erase_if(FFollowed, [&](const TFollowedRun &run) { return run.Name == name; });
         FFollowed.push_back({name, lastRun, 0});
         ShowTaskDetails(row);

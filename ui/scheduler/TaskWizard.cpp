@@ -4,6 +4,7 @@
 #include "platform/UPrompter.h"
 #include "scheduler/saTask.h"
 #include "scheduler/saTaskUtils.h"
+#include "ui/scheduler/UDateTimeTyping.h"
 #include "ui/widgets/UOpenDialog.h"
 
 #include "ui_TaskWizard.h"
@@ -85,6 +86,7 @@ TNewTaskWizard::TNewTaskWizard(QWidget *parent)
     , FUi(std::make_unique<Ui::TNewTaskWizard>())
 {
     FUi->setupUi(this);
+    TypeOverDateTimeSections(*this);
     FCommentsDesignHeight = FUi->memComments->minimumHeight() > 0 ? FUi->memComments->minimumHeight() : 34;
     FUi->ComboBox1->addItems(OfferedWizardKinds());
     FUi->btnCancel->setAutoDefault(false);
@@ -121,6 +123,7 @@ void TNewTaskWizard::FormCreate()
     FUi->edtCreator->setText(user);
     FUi->edtApplicationName->setText(QCoreApplication::applicationFilePath());
     FUi->ComboBox1->setCurrentIndex(0);
+    FUi->lblSchedulerProblem->hide();
     KindClick();
     UpdateChoiceEnabling();
     UpdateButtons();
@@ -269,8 +272,8 @@ bool TNewTaskWizard::BuildTask()
     FTask->InsertAction(TASK_ACTION_EXEC);
     const QString application = FUi->edtApplicationName->text();
     FTask->SetApplicationName(application);
-    FTask->SetParameters(WizardParameters(application, QCoreApplication::applicationFilePath(),
-                                          FUi->edtParameters->text(), name));
+    // As typed: the program takes name=value items only, so nothing is added for it.
+    FTask->SetParameters(FUi->edtParameters->text());
     FTask->SetWorkingDirectory(FUi->edtWorkDir->text());
     if (FUi->ckbVistaHighestPrivileges->isChecked() && IsUserAdmin())
         FTask->TaskDefinition()->Principal.RunLevel = TASK_RUNLEVEL_HIGHEST;
@@ -288,7 +291,10 @@ void TNewTaskWizard::NextFromTaskName()
     trigger->SetTriggerType(FTriggerType);
     trigger->SetBeginDate(Date());
     switch (FTriggerType) {
-    case ttOnce: FUi->pnlTriggerPanels->setCurrentWidget(FUi->pnlOneTimeOnly); break;
+    case ttOnce:
+        OpenOneTimeStart();
+        FUi->pnlTriggerPanels->setCurrentWidget(FUi->pnlOneTimeOnly);
+        break;
     case ttDaily: FUi->pnlTriggerPanels->setCurrentWidget(FUi->pnlDaily); break;
     case ttWeekly: FUi->pnlTriggerPanels->setCurrentWidget(FUi->pnlWeekly); break;
     case ttMonthlyDate:
@@ -354,11 +360,25 @@ void TNewTaskWizard::BackClick()
     ShowPage(PageAfterBack(page, FTriggerType, IsNTPlatform()));
 }
 
+TDateTime TNewTaskWizard::OneTimeStart() const
+{
+    return DateOf(*FUi->dtStartDateOnce) + TimeOf(*FUi->dtStartTimeOnce);
+}
+
+void TNewTaskWizard::OpenOneTimeStart()
+{
+    // A start the user chose that is still ahead stays.
+    if (OneTimeStartProblem(OneTimeStart(), Now()).isEmpty())
+        return;
+    const QDateTime start = DateTimeToQDateTime(FirstOneTimeStart(Now()));
+    FUi->dtStartDateOnce->setDate(start.date());
+    FUi->dtStartTimeOnce->setTime(start.time());
+}
+
 void TNewTaskWizard::CheckOneTimeStart() const
 {
     // the pickers are checked, not the task: they are what the user sees
-    const QString problem = OneTimeStartProblem(
-        DateOf(*FUi->dtStartDateOnce) + TimeOf(*FUi->dtStartTimeOnce), Now());
+    const QString problem = OneTimeStartProblem(OneTimeStart(), Now());
     if (!problem.isEmpty())
         throw ETaskError(problem);
 }
@@ -370,9 +390,7 @@ void TNewTaskWizard::Finish()
         CheckOneTimeStart();
     if (FTask)
         FTask->Deactivate(true);
-    // a task that is scheduled but cannot start is no success
-    if (const QString problem = FScheduler->SchedulerProblem(); !problem.isEmpty())
-        Prompter().MessageDlg(problem, mtWarning, mbOK);
+    // a scheduler that will not start the task was said on this page already
     accept();
 }
 
@@ -390,6 +408,12 @@ void TNewTaskWizard::UpdateFinishTexts()
         return;
     FUi->lblTaskResult->setText(FTask->Name());
     FUi->lblTaskNextTime->setText(FTask->TriggerString());
+    // Said before Finish, and only here: a task that is saved but will not start is no success.
+    const QString problem = FScheduler->SchedulerProblem();
+    FUi->lblWillPerform->setText(problem.isEmpty() ? QStringLiteral("The desktop's scheduler will start this task:")
+                                                   : QStringLiteral("The task's schedule:"));
+    FUi->lblSchedulerProblem->setText(problem);
+    FUi->lblSchedulerProblem->setVisible(!problem.isEmpty());
 }
 
 bool RunNewTaskWizard(TTaskScheduler &scheduler, TTaskItem *&task, const QString &application)

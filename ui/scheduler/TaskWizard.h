@@ -57,6 +57,10 @@ private:
     bool BuildTask();
     void NextFromTaskName();
     void NextFromTriggerDetails();
+    // The one-time start the pickers hold.
+    TDateTime OneTimeStart() const;
+    // Moves the one-time pickers to the first start that is accepted when theirs has passed.
+    void OpenOneTimeStart();
     // Raises ETaskError when the one-time start the pickers hold has passed.
     void CheckOneTimeStart() const;
     void NextFromAccountInfo();

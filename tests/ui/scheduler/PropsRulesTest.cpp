@@ -12,7 +12,9 @@ TEST(PropsRules, GetTimeIndexFindsTheItemOfAStoredDuration)
         {StopRunningItems(), "PT12H", 4},
         {StopRunningItems(), "P3D", 6},
         {StopRunningItems(), "P1D", 5},
-        {StopRunningItems(), "PT72H", -1},   // the store's default limit is in no item
+        {StopRunningItems(), "PT72H", 6},    // the store's default limit: "3 days" by duration
+        {StopRunningItems(), "P1DT0H0M", 5},
+        {StopRunningItems(), "PT90M", -1},
         {StopRunningItems(), "PT1H", -1},    // index 0 is never answered
         {StopRunningItems(), "", -1},
         {DeleteAfterItems(), "P90D", 2},     // not "30 days"
@@ -23,10 +25,32 @@ TEST(PropsRules, GetTimeIndexFindsTheItemOfAStoredDuration)
         {IdleWaitItems(), "PT1M", 1},        // not "10 minutes"
         {IdleWaitItems(), "PT2H", 7},
         {IdleWaitItems(), "PT0M", -1},
-        {IdleItems(), "PT1H0M", -1},
+        {IdleItems(), "PT1H0M", 5},
+        {IdleItems(), "PT3600S", 5},
+        {DeleteAfterItems(), "PT0S", -1},    // "Immediately" is index 0
+        {DeleteAfterItems(), "Immediately", -1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetTimeIndex(c.Items, c.Text), c.Index) << c.Text;
+}
+
+// A stored value that fits an item selects it; one that fits none is kept as its own item, which
+// reads back as the value itself.
+TEST(PropsRules, TimeChoiceKeepsAStoredValueThatFitsNoItem)
+{
+    const struct { const char *Stored; int Index; bool Added; } cases[] = {
+        {"PT72H", 6, false}, {"P3D", 6, false}, {"PT90M", 7, true},
+        {"PT1H", 7, true},   {"PT0S", 7, true}, {"", -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Stored);
+        const TTimeChoice choice = TimeChoice(StopRunningItems(), c.Stored);
+        EXPECT_EQ(choice.Index, c.Index);
+        EXPECT_EQ(choice.Items.size(), StopRunningItems().size() + (c.Added ? 1 : 0));
+        if (c.Added) {
+            EXPECT_EQ(ComboTextToDuration(choice.Items[choice.Index]), c.Stored);
+        }
+    }
 }
 
 TEST(PropsRules, ComboTextToDurationReadsNumberAndUnit)

@@ -212,15 +212,35 @@ TEST_F(PropsDlg, WeeklyAndMonthlySchedulesShowTheirPanels)
     }
 }
 
-TEST_F(PropsDlg, ALimitOfSeventyTwoHoursMatchesNoItem)
+// OK keeps the stored settings the user did not touch: the wizard's limit of 72 hours is the item
+// "3 days", and a value that fits no item is shown and kept as it is.
+TEST_F(PropsDlg, OkKeepsTheTimeSettingsAsStored)
 {
-    Definition.Settings.ExecutionTimeLimit = "PT72H";
-    Show([&](QDialog &dialog) {
-        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditStopRuning").currentIndex(), -1);
-        EXPECT_FALSE(test::FindChild<QCheckBox>(dialog, "CheckStopRuning").isChecked());
-        EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "EditStopRuning").isEnabled());
-        Click(dialog, "CancelBtn");
-    });
+    const struct { const char *Limit, *Shown, *Saved; const char *DeleteAfter; } cases[] = {
+        {"PT72H", "3 days", "P3D", "P30D"},
+        {"PT90M", "PT90M", "PT90M", "PT0S"},
+        {"P1DT2H", "P1DT2H", "P1DT2H", "P7D"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Limit);
+        Definition.Settings.ExecutionTimeLimit = c.Limit;
+        Definition.Settings.DeleteExpiredTaskAfter = c.DeleteAfter;
+        EXPECT_TRUE(Show([&](QDialog &dialog) {
+            QComboBox &limit = test::FindChild<QComboBox>(dialog, "EditStopRuning");
+            EXPECT_EQ(limit.currentText(), c.Shown);
+            EXPECT_TRUE(limit.isEnabled());
+            EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "CheckStopRuning").isChecked());
+            EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "CheckDeleteAfter").isChecked());
+            QWidget &ok = test::FindChild<QWidget>(dialog, "OKBtn");
+            ok.setFocus();
+            QTest::keyClick(&ok, Qt::Key_Return);
+        }));
+        const auto stored = Stored();
+        EXPECT_EQ(stored->Settings.ExecutionTimeLimit, c.Saved);
+        EXPECT_EQ(DurationToSeconds(stored->Settings.ExecutionTimeLimit), DurationToSeconds(c.Limit));
+        EXPECT_EQ(DurationToSeconds(stored->Settings.DeleteExpiredTaskAfter), DurationToSeconds(c.DeleteAfter));
+        EXPECT_FALSE(stored->Settings.DeleteExpiredTaskAfter.isEmpty());
+    }
 }
 
 TEST_F(PropsDlg, AnEMailRowShowsItsFieldsAndOkSavesThem)
@@ -302,6 +322,33 @@ TEST_F(PropsDlg, OkSavesTheTaskAndInstallsItWithoutAskingForAnAccount)
     EXPECT_EQ(stored->Triggers.Item(1)->DaysInterval, 1);
     EXPECT_TRUE(stored->Triggers.Item(1)->StartBoundary.startsWith("2031-03-05T22:05:00"))
         << stored->Triggers.Item(1)->StartBoundary.toStdString();
+}
+
+// The start time and date take what the user types where the pointer put the cursor, not only
+// the arrow keys.
+TEST_F(PropsDlg, TheStartTimeAndDateTakeTypedDigits)
+{
+    EXPECT_TRUE(Show([&](QDialog &dialog) {
+        ShowPage(dialog, "tsSchedule");
+        const auto typeAt = [](QDateTimeEdit &box, int x, const QString &digits) {
+            QLineEdit &text = *box.findChild<QLineEdit *>();
+            QTest::mouseClick(&text, Qt::LeftButton, {}, QPoint(x, text.height() / 2));
+            QTest::keyClicks(&box, digits);
+        };
+        auto &time = test::FindChild<QTimeEdit>(dialog, "dtStartTimeDaily");
+        typeAt(time, 4, "2205");
+        EXPECT_EQ(time.time(), QTime(22, 5));
+        auto &date = test::FindChild<QDateEdit>(dialog, "dtStartDateDaily");
+        date.setDisplayFormat("yyyy-MM-dd");
+        typeAt(date, 4, "2032");
+        EXPECT_EQ(date.date(), QDate(2032, 3, 5));
+        // the minutes alone, clicked at their end; Return takes them and OK
+        QLineEdit &timeText = *time.findChild<QLineEdit *>();
+        typeAt(time, timeText.width() - 8, "4");
+        QTest::keyClick(&time, Qt::Key_Return);
+    }));
+    EXPECT_TRUE(Stored()->Triggers.Item(1)->StartBoundary.startsWith("2032-03-05T22:04:00"))
+        << Stored()->Triggers.Item(1)->StartBoundary.toStdString();
 }
 
 TEST_F(PropsDlg, CancelLeavesTheStoreUnchanged)

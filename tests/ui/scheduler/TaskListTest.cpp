@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
@@ -150,15 +151,49 @@ TEST_F(TaskListFixture, RowsShowScheduleRunsStatusAndCreator)
     EXPECT_EQ(controller.TargetText(), " Scheduled tasks on " + Service->TargetServer());
 }
 
+TEST(TaskListRules, TheStatusSaysALastRunThatFailed)
+{
+    const TDateTime ran = EncodeDate(2024, 3, 6) + EncodeTime(7, 30, 0, 0);
+    const struct
+    {
+        TTaskStatus Status;
+        TDateTime LastRun;
+        int Result;
+        const char *Text;
+    } cases[] = {{ts2Ready, ran, 0, "Ready"},
+                 {ts2Ready, ran, 1, "Ready; last run failed (exit code 1)"},
+                 {ts2Ready, ran, 143, "Ready; last run failed (exit code 143)"},
+                 {ts2Disabled, ran, 2, "Disabled; last run failed (exit code 2)"},
+                 {ts2Ready, 0, 1, "Ready"},        // never ran: no result
+                 {ts2Running, ran, 1, "Running"},  // the run under way has none yet
+                 {ts2Queued, ran, 1, "Queued"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TaskStatusLine(c.Status, c.LastRun, c.Result), c.Text) << c.Text;
+}
+
+// A disabled task, or one that does not allow it, does not run on demand from the list.
 TEST_F(TaskListFixture, RunningATaskThatRefusesItPropagatesTheError)
 {
+    const struct { bool AllowDemandStart, Enabled; const char *Message; } cases[] = {
+        {false, true, "The task \"Nightly\" does not allow starting on demand."},
+        {true, false, "The task \"Nightly\" is disabled: enable it in its properties to run it."},
+    };
     SaveTask("Nightly");
     TTaskScheduler scheduler(Service);
     scheduler.SetActive(true);
     TTaskItem *task = scheduler.ActivateTask("Nightly");
-    task->TaskDefinition()->Settings.AllowDemandStart = false;
-    task->Deactivate(true);
-    EXPECT_THROW(TTaskListController::RunTask(*task), ETaskError);
+    for (const auto &c : cases) {
+        task->TaskDefinition()->Settings.AllowDemandStart = c.AllowDemandStart;
+        task->TaskDefinition()->Settings.Enabled = c.Enabled;
+        task->Deactivate(true);
+        try {
+            TTaskListController::RunTask(*task);
+            ADD_FAILURE() << "started: " << c.Message;
+        } catch (const ETaskError &e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_EQ(Store->LoadState("Nightly").LastRunTime, 0);
+    }
 }
 
 // The window over the fixture's store, with fake wizard and properties windows.
@@ -319,18 +354,82 @@ TEST_F(TaskListForm, PropertiesRefillTheRowOrRefreshTheList)
     EXPECT_EQ(Names(*form), (QStringList{"A", "Other"}));
 }
 
-TEST_F(TaskListForm, AStoreThatCannotBeReadFailsTheWindowWithTheMessage)
+// A task file that cannot be read, or a state file that cannot, keeps none of the other tasks
+// from the list: its row is marked, says why, and can still be deleted.
+TEST_F(TaskListForm, ATaskThatCannotBeReadIsMarkedAndTheOthersListed)
 {
+    SaveTask("Nightly");
+    SaveTask("Report");
+    SaveTask("Weekly");
     QFile broken(Dir.filePath("Broken.task"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("\x01\x02 not a task");
     broken.close();
-    try {
-        MakeForm();
-        ADD_FAILURE() << "the window was made";
-    } catch (const Exception &e) {
-        EXPECT_TRUE(e.Message().contains("Broken")) << e.Message().toStdString();
+    Store->SaveState("Report", {});
+    QFile(Dir.filePath("Report.state")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::WriteGroup);
+    auto form = MakeForm();
+    EXPECT_EQ(Names(*form), (QStringList{"Broken", "Nightly", "Report", "Weekly"}));
+    QAbstractItemModel &model = *List(*form).model();
+    const auto cell = [&](int row, int column) { return model.index(row, column).data().toString(); };
+    for (int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(row, 4), "Cannot be read");
+        const QString why = cell(row, 1);
+        EXPECT_TRUE(why.contains(row == 0 ? "Broken.task\" is damaged" : "Report.state\" is refused"))
+            << why.toStdString();
+        EXPECT_EQ(model.index(row, 0).data(Qt::ToolTipRole).toString(), why);
     }
+    for (int row : {1, 3}) {
+        EXPECT_EQ(cell(row, 4), "Ready");
+        EXPECT_TRUE(model.index(row, 0).data(Qt::ToolTipRole).toString().isEmpty());
+    }
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    List(*form).setFocus();
+    QTest::keyClick(&List(*form), Qt::Key_Down);
+    QTest::keyClick(&List(*form), Qt::Key_Up);
+    Prompter->Answers = {mrYes};
+    QTest::keyClick(&List(*form), Qt::Key_Delete);
+    EXPECT_EQ(Names(*form), (QStringList{"Nightly", "Report", "Weekly"}));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath("Broken.task")));
+}
+
+// Run on a disabled task says that it is disabled, as a message, and starts nothing.
+TEST_F(TaskListForm, RunOnADisabledTaskSaysSoAndStartsNothing)
+{
+    SaveTask("Nightly");
+    auto definition = Store->Load("Nightly");
+    definition->Settings.Enabled = false;
+    Store->Save("Nightly", *definition);
+    auto form = MakeForm();
+    form->show();
+    Select(*form, {0});
+    QTest::mouseClick(test::FindChild<QToolBar>(*form, "ToolBar").widgetForAction(&Action(*form, "acRun")),
+                      Qt::LeftButton);
+    EXPECT_EQ(Prompter->Messages,
+              QStringList{"The task \"Nightly\" is disabled: enable it in its properties to run it."});
+    EXPECT_EQ(Store->LoadState("Nightly").LastRunTime, 0);
+    EXPECT_EQ(List(*form).model()->index(0, 4).data().toString(), "Disabled");
+}
+
+// The list says when a task's last run failed, not only its state file.
+TEST_F(TaskListForm, ALastRunThatFailedShowsInTheStatus)
+{
+    SaveTask("Failed");
+    SaveTask("Passed");
+    TTaskRunState state;
+    state.LastRunTime = EncodeDate(2024, 3, 6) + EncodeTime(7, 30, 0, 0);
+    Store->SaveState("Passed", state);
+    state.LastTaskResult = 1;
+    Store->SaveState("Failed", state);
+    auto form = MakeForm();
+    QAbstractItemModel &model = *List(*form).model();
+    EXPECT_EQ(model.index(0, 4).data().toString(), "Ready; last run failed (exit code 1)");
+    // in full where the column is too narrow for it
+    EXPECT_EQ(model.index(0, 4).data(Qt::ToolTipRole).toString(), "Ready; last run failed (exit code 1)");
+    EXPECT_EQ(model.index(1, 4).data().toString(), "Ready");
 }
 
 TEST_F(TaskListForm, SmokeAtTheScaleOfTheRun)
@@ -423,7 +522,7 @@ TEST_F(TaskListForm, TheListFollowsARunItStartedAndRefreshKeepsTheSelection)
     ended.LastTaskResult = 3;
     Store->SaveState("B", ended);
     EXPECT_TRUE(QTest::qWaitFor([&] { return text(1, 4) != "Running"; }, 5000));
-    EXPECT_EQ(text(1, 4), "Ready");
+    EXPECT_EQ(text(1, 4), "Ready; last run failed (exit code 3)");
 
     // Refresh rereads every row and keeps the selection and the current row.
     Select(*form, {0, 2});

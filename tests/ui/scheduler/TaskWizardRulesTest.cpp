@@ -1,7 +1,5 @@
 #include "ui/scheduler/data/TaskWizardRules.h"
 
-#include "scheduler/platform/UTaskRunner.h"
-
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -69,34 +67,6 @@ TEST(TaskWizardRules, NextAndBackPassOverThePagesThatDoNotApply)
     }
 }
 
-TEST(TaskWizardRules, OnlyTheProgramItselfGetsTheTaskNameAppended)
-{
-    const struct { const char *application, *parameters, *expected; } cases[] = {
-        {"/opt/tolvane2/bin/tolvane2", "/run x.ini", "/run x.ini Nightly"},
-        {"/opt/tolvane2/bin/tolvane2", "", " Nightly"},
-        {"/opt/tolvane2/bin/Tolvane2", "/run x.ini", "/run x.ini"},
-        {"/home/ann/import.sh", "/run x.ini", "/run x.ini"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.application);
-        EXPECT_EQ(WizardParameters(c.application, "/opt/tolvane2/bin/tolvane2", c.parameters, "Nightly"),
-                  QString::fromUtf8(c.expected));
-    }
-    // A name with blanks or quotes stays one argument for the runner.
-    const struct { const char *name, *parameters; } names[] = {
-        {"Nightly", "/run Nightly"},
-        {"Nightly import", "/run 'Nightly import'"},
-        {"Ann's import", "/run 'Ann'\\''s import'"},
-        {"say \"hi\" \\ now", "/run 'say \"hi\" \\ now'"},
-        {"Zürich-2", "/run Zürich-2"},
-    };
-    for (const auto &n : names) {
-        const QString name = QString::fromUtf8(n.name);
-        const QString parameters = WizardParameters("/bin/tolvane2", "/bin/tolvane2", "/run", name);
-        EXPECT_EQ(parameters, QString::fromUtf8(n.parameters));
-        EXPECT_EQ(SplitCommandArguments(parameters), (QStringList{"/run", name}));
-    }
-}
-
 TEST(TaskWizardRules, AOneTimeStartMustBeAhead)
 {
     const TDateTime now = EncodeDateTime(2026, 3, 2, 7, 30, 20, 0);
@@ -113,6 +83,23 @@ TEST(TaskWizardRules, AOneTimeStartMustBeAhead)
         if (c.refused) {
             EXPECT_TRUE(problem.contains("has passed")) << problem.toStdString();
         }
+    }
+}
+
+// The start the one-time schedule opens on is accepted, also a minute later.
+TEST(TaskWizardRules, TheOneTimeScheduleOpensOnAnAcceptedStart)
+{
+    const struct { TDateTime now, start; } cases[] = {
+        {EncodeDateTime(2026, 3, 2, 7, 30, 0, 0), EncodeDateTime(2026, 3, 2, 7, 31, 0, 0)},
+        {EncodeDateTime(2026, 3, 2, 7, 30, 0, 1), EncodeDateTime(2026, 3, 2, 7, 32, 0, 0)},
+        {EncodeDateTime(2026, 3, 2, 7, 30, 59, 999), EncodeDateTime(2026, 3, 2, 7, 32, 0, 0)},
+        {EncodeDateTime(2026, 3, 2, 23, 59, 30, 0), EncodeDateTime(2026, 3, 3, 0, 1, 0, 0)},
+    };
+    for (const auto &c : cases) {
+        const TDateTime start = FirstOneTimeStart(c.now);
+        EXPECT_EQ(DateTimeToStr(start), DateTimeToStr(c.start)) << c.now;
+        EXPECT_TRUE(OneTimeStartProblem(start, c.now).isEmpty()) << c.now;
+        EXPECT_TRUE(OneTimeStartProblem(start, c.now + 59.0 / SecsPerDay).isEmpty()) << c.now;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskRunner.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
@@ -118,7 +119,33 @@ TEST_F(NewTaskWizard, ADailyTaskIsStoredWithItsTriggerAndInstalled)
     EXPECT_EQ(trigger.DaysInterval, 3);
     ASSERT_EQ(stored->Actions.Count(), 1);
     EXPECT_EQ(stored->Actions.Item(1)->Path, QCoreApplication::applicationFilePath());
-    EXPECT_EQ(stored->Actions.Item(1)->Arguments, "/run x.ini Nightly");
+    EXPECT_EQ(stored->Actions.Item(1)->Arguments, "/run x.ini");
+}
+
+// A task that runs the program itself gets the parameters as typed: the program takes name=value
+// items only, and any word more makes every run fail ("Unknown parameter").
+TEST_F(NewTaskWizard, TheProgramItselfGetsItsParametersAsTyped)
+{
+    const QString typed = "session='/home/ann/my orders.xif' logfile=/home/ann/run.log";
+    EXPECT_TRUE(Run([&](QDialog &wizard) {
+        auto &parameters = test::FindChild<QLineEdit>(wizard, "edtParameters");
+        parameters.setFocus();
+        QTest::keyClicks(&parameters, typed);
+        QTest::keyClick(&parameters, Qt::Key_Return);
+        auto &name = test::FindChild<QLineEdit>(wizard, "edtTaskName");
+        name.setFocus();
+        QTest::keyClicks(&name, "Nightly import");
+        test::FindChild<QComboBox>(wizard, "ComboBox1").setCurrentIndex(4);
+        QTest::keyClick(&name, Qt::Key_Return);
+        EXPECT_EQ(PageOf(wizard), "tsFinished");
+        Click(wizard, "btnNext");
+    }));
+    const auto stored = Store->Load("Nightly import");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Actions.Item(1)->Path, QCoreApplication::applicationFilePath());
+    EXPECT_EQ(stored->Actions.Item(1)->Arguments, typed);
+    EXPECT_EQ(SplitCommandArguments(stored->Actions.Item(1)->Arguments),
+              (QStringList{"session=/home/ann/my orders.xif", "logfile=/home/ann/run.log"}));
 }
 
 TEST_F(NewTaskWizard, ABatchFileKeepsItsParameters)
@@ -167,7 +194,7 @@ TEST_F(NewTaskWizard, TheKindsLinuxCannotStartAreNotOffered)
     Run([&](QDialog &wizard) {
         QComboBox &kinds = test::FindChild<QComboBox>(wizard, "ComboBox1");
         ASSERT_EQ(kinds.count(), 6);
-        EXPECT_EQ(kinds.itemText(4), "Wen my computer starts");
+        EXPECT_EQ(kinds.itemText(4), "When my computer starts");
         EXPECT_EQ(kinds.itemText(5), "When I log on");
     });
 }
@@ -287,43 +314,81 @@ TEST_F(NewTaskWizard, TheCommentsPlaceholderIsNeverStored)
     }
 }
 
-TEST_F(NewTaskWizard, AOneTimeStartThatHasPassedIsRefused)
+// The one-time schedule opens on a start its check accepts; a start typed that has passed is
+// refused.
+TEST_F(NewTaskWizard, AOneTimeStartOpensAheadAndOneThatHasPassedIsRefused)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime before = QDateTime::currentDateTime();
+    QDateTime opened;
     EXPECT_TRUE(Run([&](QDialog &wizard) {
         NameAndKind(wizard, "Once", 0);
         EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
-        // the pickers' default, the current minute, would never run
+        auto &date = test::FindChild<QDateEdit>(wizard, "dtStartDateOnce");
+        auto &time = test::FindChild<QTimeEdit>(wizard, "dtStartTimeOnce");
+        opened = QDateTime(date.date(), time.time());
+        // a minute or two ahead, on a whole minute
+        EXPECT_GE(before.secsTo(opened), 60) << opened.toString().toStdString();
+        EXPECT_LE(before.secsTo(opened), 180) << opened.toString().toStdString();
+        EXPECT_EQ(opened.time().second(), 0);
+        Click(wizard, "btnNext");
+        EXPECT_EQ(PageOf(wizard), "tsFinished");
+        EXPECT_EQ(Prompter->Messages, QStringList());
+
+        // back, and a start typed that has passed: the hour before, or yesterday at midnight
+        Click(wizard, "btnBack");
+        EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
+        // clicked into the hour, the hour is typed over it
+        QLineEdit &timeText = *time.findChild<QLineEdit *>();
+        QTest::mouseClick(&timeText, Qt::LeftButton, {}, QPoint(4, timeText.height() / 2));
+        const QTime past = before.time().hour() > 0 ? QTime(before.time().hour() - 1, 0) : QTime(0, 0);
+        if (before.time().hour() == 0)
+            date.setDate(before.date().addDays(-1));
+        QTest::keyClicks(&time, past.toString("HH"));
+        QTest::keyClick(&time, Qt::Key_Tab);
+        EXPECT_EQ(time.time().hour(), past.hour());
         Click(wizard, "btnNext");
         EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
         ASSERT_EQ(Prompter->Messages.size(), 1);
         EXPECT_TRUE(Prompter->Messages[0].contains("has passed")) << Prompter->Messages[0].toStdString();
-        test::FindChild<QDateEdit>(wizard, "dtStartDateOnce").setDate(now.date().addDays(1));
+        date.setDate(before.date().addDays(1));
         Click(wizard, "btnNext");
         EXPECT_EQ(PageOf(wizard), "tsFinished");
         Click(wizard, "btnNext");
     }));
     const auto stored = Store->Load("Once");
     ASSERT_TRUE(stored);
-    EXPECT_TRUE(stored->Triggers.Item(1)->StartBoundary.startsWith(now.date().addDays(1).toString(Qt::ISODate)));
+    EXPECT_TRUE(stored->Triggers.Item(1)->StartBoundary.startsWith(before.date().addDays(1).toString(Qt::ISODate)));
     EXPECT_EQ(Backend->Calls, QStringList{"install Once"});
 }
 
-TEST_F(NewTaskWizard, TheFinishPageNamesWhatThisSystemDoes)
+// The last page says, before Finish, what Finish will do: the task is not scheduled yet, and
+// when the desktop's scheduler will not start it, the page says so, once.
+TEST_F(NewTaskWizard, TheFinishPageSaysTruthfullyWhatFinishDoes)
 {
-    Backend->ProblemText = "No cron daemon runs on this computer.";
-    EXPECT_TRUE(Run([&](QDialog &wizard) {
-        NameAndKind(wizard, "Boot", 4);
-        QStringList texts;
-        for (const QLabel *label : test::FindChild<QWidget>(wizard, "tsFinished").findChildren<QLabel *>())
-            if (label->isVisibleTo(&wizard))
-                texts << label->text();
-        EXPECT_FALSE(texts.join('\n').contains("Windows")) << texts.join('\n').toStdString();
-        EXPECT_FALSE(texts.join('\n').contains("Click Advanced")) << texts.join('\n').toStdString();
-        EXPECT_TRUE(texts.contains("The desktop's scheduler will start this task:"));
-        Click(wizard, "btnNext");
-    }));
-    // Saved, and the user is told it will not start.
-    EXPECT_EQ(Backend->Calls, QStringList{"install Boot"});
-    EXPECT_EQ(Prompter->Messages, QStringList{"No cron daemon runs on this computer."});
+    const QString problem = "No cron daemon runs on this computer.";
+    for (const bool schedulerRuns : {true, false}) {
+        SCOPED_TRACE(schedulerRuns);
+        Backend->ProblemText = schedulerRuns ? QString() : problem;
+        Prompter->Messages.clear();
+        const QString name = schedulerRuns ? "Boot" : "Boot without cron";
+        EXPECT_TRUE(Run([&](QDialog &wizard) {
+            NameAndKind(wizard, name, 4);
+            QStringList texts;
+            for (const QLabel *label : test::FindChild<QWidget>(wizard, "tsFinished").findChildren<QLabel *>())
+                if (label->isVisibleTo(&wizard))
+                    texts << label->text();
+            const QString page = texts.join('\n');
+            EXPECT_FALSE(page.contains("Windows")) << page.toStdString();
+            EXPECT_FALSE(page.contains("Click Advanced")) << page.toStdString();
+            EXPECT_FALSE(page.contains("successfully scheduled")) << page.toStdString();
+            EXPECT_TRUE(texts.contains("You are about to schedule the following task:")) << page.toStdString();
+            EXPECT_EQ(texts.contains("The desktop's scheduler will start this task:"), schedulerRuns)
+                << page.toStdString();
+            EXPECT_EQ(texts.contains(problem), !schedulerRuns) << page.toStdString();
+            Click(wizard, "btnNext");
+        }));
+        // Saved, and nothing more is said after Finish.
+        EXPECT_EQ(Backend->Calls.last(), "install " + name);
+        EXPECT_EQ(Prompter->Messages, QStringList());
+    }
 }

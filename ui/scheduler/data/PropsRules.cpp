@@ -1,6 +1,9 @@
 #include "ui/scheduler/data/PropsRules.h"
 
 #include "scheduler/saTaskTypes.h"
+#include "scheduler/saTaskUtils.h"
+
+#include <optional>
 
 namespace tolvane {
 
@@ -24,16 +27,41 @@ QStringList DeleteAfterItems()
     return {"Immediately", "30 days", "90 days", "180 days", "365 days"};
 }
 
+namespace {
+
+// The seconds an ISO 8601 duration holds; none for a text that is no duration (empty,
+// "Immediately").
+std::optional<qint64> PropsDurationSeconds(const QString &text)
+{
+    if (!text.startsWith(u'P'))
+        return std::nullopt;
+    return DurationToSeconds(text);
+}
+
+} // namespace
+
 int GetTimeIndex(const QStringList &strings, const QString &text)
 {
-    // The item whose own duration is the text: matching on a digit or two of the text picks
-    // "30 days" for P90D and "10 minutes" for PT1M, so a saved choice would not read back.
-    if (text.isEmpty())
+    // The item whose own duration is the text's: matching on a digit or two of the text picks
+    // "30 days" for P90D and "10 minutes" for PT1M, and the texts of one duration differ (PT72H
+    // and P3D), so a saved choice would not read back.
+    const auto wanted = PropsDurationSeconds(text);
+    if (!wanted)
         return -1;
     for (int i = 1; i < strings.size(); ++i)
-        if (ComboTextToDuration(strings[i]) == text)
+        if (PropsDurationSeconds(ComboTextToDuration(strings[i])) == wanted)
             return i;
     return -1;
+}
+
+TTimeChoice TimeChoice(const QStringList &items, const QString &stored)
+{
+    TTimeChoice choice{items, GetTimeIndex(items, stored)};
+    if (choice.Index < 0 && !stored.isEmpty()) {
+        choice.Items.append(stored);
+        choice.Index = int(choice.Items.size()) - 1;
+    }
+    return choice;
 }
 
 QString ComboTextToDuration(const QString &text)

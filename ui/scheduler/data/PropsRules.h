@@ -12,9 +12,19 @@ QStringList IdleWaitItems();      // EditIdleWait
 QStringList StopRunningItems();   // EditStopRuning
 QStringList DeleteAfterItems();   // EditDeleteAfter
 
-// The index of the item of `strings` that shows the duration `text` (PT8H -> "8 hours"), -1 for
-// none. Index 0 is never answered: it is the list's "none" or zero entry.
+// The index of the item of `strings` that shows the duration `text`, compared as durations
+// (PT8H -> "8 hours", PT72H -> "3 days"), -1 for none. Index 0 is never answered: it is the
+// list's "none" or zero entry.
 int GetTimeIndex(const QStringList &strings, const QString &text);
+// A duration list's items for a stored value and the index to select: the item of the same
+// duration; a stored value that fits no item is added last as an item of its own, in its own
+// text, which ComboTextToDuration gives back unchanged, so that OK keeps it as it is.
+struct TTimeChoice
+{
+    QStringList Items;
+    int Index = -1;
+};
+TTimeChoice TimeChoice(const QStringList &items, const QString &stored);
 // A list text as an ISO 8601 duration: "5 minutes" -> PT5M, "1 hour" -> PT1H, "3 days" -> P3D;
 // empty stays empty; a text without a blank (a plain number) is returned unchanged.
 QString ComboTextToDuration(const QString &text);

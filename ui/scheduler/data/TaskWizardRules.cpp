@@ -1,7 +1,5 @@
 #include "ui/scheduler/data/TaskWizardRules.h"
 
-#include "scheduler/platform/UTaskRunner.h"
-
 #include <cmath>
 
 namespace tolvane {
@@ -15,7 +13,7 @@ constexpr int FirstUnofferedKind = 6;
 
 QStringList WizardKindTexts()
 {
-    return {"One time only", "Daily", "Weekly", "Monthly", "Wen my computer starts",
+    return {"One time only", "Daily", "Weekly", "Monthly", "When my computer starts",
             "When I log on", "Wnen Idle", "On connection to user session",
             "On disconnect from user session", "On workstation lock", "On workstation unlock"};
 }
@@ -81,14 +79,6 @@ TWizardPage PageAfterBack(TWizardPage page, TTriggerType kind, bool ntPlatform)
     }
 }
 
-QString WizardParameters(const QString &application, const QString &ownExecutable,
-                         const QString &parameters, const QString &taskName)
-{
-    if (application == ownExecutable)
-        return parameters + u' ' + QuoteCommandArgument(taskName);
-    return parameters;
-}
-
 QString OneTimeStartProblem(TDateTime start, TDateTime now)
 {
     // to the minute, as the schedule runs: the current minute has begun and is past
@@ -97,6 +87,12 @@ QString OneTimeStartProblem(TDateTime start, TDateTime now)
     return QStringLiteral("The start time %1 of a task that runs one time only has passed, so the "
                           "task would never run. Choose a later start time.")
         .arg(DateTimeToStr(start));
+}
+
+TDateTime FirstOneTimeStart(TDateTime now)
+{
+    const double minutes = std::ceil(now * MinsPerDay + 1 - 1e-6);
+    return minutes / MinsPerDay;
 }
 
 _TRIGGER_TYPE_UNION WizardTriggerDetails(TTriggerType kind, const TWizardSchedule &schedule)

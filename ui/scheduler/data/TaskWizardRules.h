@@ -1,7 +1,7 @@
 #pragma once
 // The new-task wizard's rules without widgets: which kinds the list offers, which trigger type a
-// choice means, when Next is enabled, which page Next and Back lead to, the parameters of the
-// task's action and the trigger details of the schedule pages.
+// choice means, when Next is enabled, which page Next and Back lead to, the one-time start and
+// the trigger details of the schedule pages.
 #include "platform/UDateTime.h"
 #include "scheduler/saTaskTypes.h"
 
@@ -43,15 +43,12 @@ TWizardPage PageAfterNext(TWizardPage page, TTriggerType kind, bool ntPlatform);
 // The page Back leads to; the schedule page is passed over for an event kind, as on the way in.
 TWizardPage PageAfterBack(TWizardPage page, TTriggerType kind, bool ntPlatform);
 
-// The parameters of the task's action: a task that runs this program gets its own name appended
-// as one argument, quoted when it holds blanks or quotes (the program then knows which task
-// started it); any other application keeps its parameters.
-QString WizardParameters(const QString &application, const QString &ownExecutable,
-                         const QString &parameters, const QString &taskName);
-
 // Why a one-time task cannot start at `start`: the minute has come or passed, so it would never
 // run; empty when the start is still ahead.
 QString OneTimeStartProblem(TDateTime start, TDateTime now);
+// The start the one-time schedule's pickers open on: the first whole minute at least a minute
+// ahead of `now`, which OneTimeStartProblem accepts for the minute the user takes to go on.
+TDateTime FirstOneTimeStart(TDateTime now);
 
 // The schedule pages' values a trigger's details come from.
 struct TWizardSchedule

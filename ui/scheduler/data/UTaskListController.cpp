@@ -28,6 +28,15 @@ QString RunTimeText(TDateTime value)
     return value > 1.0 ? DateTimeToStr(value) : QStringLiteral("Never");
 }
 
+QString TaskStatusLine(TTaskStatus status, TDateTime lastRun, int lastResult)
+{
+    const QString text = QString::fromLatin1(TaskStatusText[size_t(status)]);
+    const bool underWay = status == tsRunning || status == ts2Running || status == ts2Queued;
+    if (underWay || lastRun <= 1.0 || lastResult == 0)
+        return text;
+    return text + QStringLiteral("; last run failed (exit code %1)").arg(lastResult);
+}
+
 TTaskListEnabling TTaskListEnabling::For(int selectedRows)
 {
     return {selectedRows == 1, selectedRows > 0, selectedRows > 0};
@@ -77,16 +86,27 @@ QString TTaskListController::TaskFolder() const
 
 TTaskRow TTaskListController::ShowTaskDetails(TTaskItem &task)
 {
-    TActivatedTask activated(task);
     TTaskRow row;
     row.Task = &task;
     row.Name = task.Name();
-    row.ApplicationName = task.ApplicationName();
-    row.Schedule = task.TriggerString();
-    row.NextRunTime = RunTimeText(task.NextRunTime());
-    row.LastRunTime = RunTimeText(task.MostRecentRunTime());
-    row.Status = QString::fromLatin1(TaskStatusText[size_t(task.Status())]);
-    row.Creator = task.Creator();
+    try {
+        TActivatedTask activated(task);
+        row.ApplicationName = task.ApplicationName();
+        row.Schedule = task.TriggerString();
+        row.NextRunTime = RunTimeText(task.NextRunTime());
+        const TDateTime lastRun = task.MostRecentRunTime();
+        row.LastRunTime = RunTimeText(lastRun);
+        row.Status = TaskStatusLine(task.Status(), lastRun, task.ExitCode());
+        row.Creator = task.Creator();
+    } catch (const Exception &error) {
+        // One task that cannot be read is marked; the others are listed all the same.
+        row = TTaskRow();
+        row.Task = &task;
+        row.Name = task.Name();
+        row.Problem = error.Message();
+        row.Schedule = row.Problem;
+        row.Status = QString::fromLatin1(UnreadableTaskStatus);
+    }
     return row;
 }
 

@@ -23,6 +23,12 @@ inline constexpr std::array<const char *, 13> TaskStatusText{
 
 // A run time as the list shows it: the date and time above 1.0, else "Never".
 QString RunTimeText(TDateTime value);
+// The status as the list shows it: the status's text, followed, when the task is neither running
+// nor queued and its last run (a time above 1.0) ended with a result other than 0, by
+// "; last run failed (exit code N)".
+QString TaskStatusLine(TTaskStatus status, TDateTime lastRun, int lastResult);
+// The status of a task that cannot be read.
+inline constexpr char UnreadableTaskStatus[] = "Cannot be read";
 
 // What one row of the list shows, in column order, and the task it stands for (owned by the
 // scheduler).
@@ -37,6 +43,9 @@ struct TTaskRow
     QString Creator;
     // The program the task runs, for the row's icon.
     QString ApplicationName;
+    // Why the task cannot be read (its file damaged, refused or gone); empty when it can. The
+    // row then shows it as its schedule, and UnreadableTaskStatus.
+    QString Problem;
 };
 
 // The commands a selection of that many rows enables.
@@ -78,7 +87,8 @@ public:
     QString NotMovedText() const;
     // The folder the scheduler's tasks are kept in.
     QString TaskFolder() const;
-    // The row of one task, read with the task activated and deactivated without saving.
+    // The row of one task, read with the task activated and deactivated without saving; a task
+    // that cannot be read gives a row that says why.
     static TTaskRow ShowTaskDetails(TTaskItem &task);
     // Runs the task at once, deactivated without saving also when running fails (the error
     // then propagates).
