@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 #include "core/base/ULog.h"
 #include "data/memory/UVirtualTable.h"
+#include "tests/ui/editor/SxEditKeys.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/workbench/pages/dest/data/UTableDestController.h"
@@ -289,7 +290,8 @@ TEST(SqlForm, ALatin1FileIsSavedAsUtf8OnlyWhenTheUserAgrees)
     form.tbLoad->trigger();
     form.edtSql->setFocus();
     QTest::keyClick(form.edtSql, Qt::Key_End, Qt::ControlModifier);
-    QTest::keyClicks(form.edtSql, QStringLiteral(" -- \u20AC"));
+    QTest::keyClicks(form.edtSql, QStringLiteral(" -- "));
+    SendKey(*form.edtSql, 0, Qt::NoModifier, QStringLiteral("\u20AC")); // no key code of its own
     const auto fileBytes = [&] {
         QFile in(file);
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
