@@ -346,6 +346,10 @@ bool TMemDataSet::LocateRecord(const std::vector<TFieldDesc *> &keyFields,
                     }
                     number = next;
                 }
+                // The walk compared its way past the found record: the scratch buffer, which
+                // Lookup reads, holds the found record again.
+                if (allIndexed)
+                    data.GetRecord(TempBuffer());
                 candidate = !allIndexed;
             }
         }

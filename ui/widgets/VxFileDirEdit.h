@@ -125,7 +125,7 @@ public:
     TFileDialogKind DialogKind() const { return FDialogKind; }
     // A new dialog of the kind, keeping the settings of the old one.
     void SetDialogKind(TFileDialogKind value);
-    // Names with blanks are shown quoted and the text is read as a command line.
+    // Names with blanks are shown quoted, and a quoted text is read as a command line.
     bool AddQuotes() const { return FAddQuotes; }
     void SetAddQuotes(bool value) { FAddQuotes = value; }
 

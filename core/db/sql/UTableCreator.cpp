@@ -163,13 +163,30 @@ bool TTableCreator::Execute()
 {
     if (!FSqlExecutor)
         throw Exception(QStringLiteral("No SQL executor to create the table"));
+    FIndexErrors.clear();
     BeforeExecute();
     const bool created = FSqlExecutor->ExecuteSql(FCreateTableSql);
     if (created)
         for (const QString &indexSql : FIndexSqls)
-            FSqlExecutor->ExecuteSql(indexSql);
+            ExecuteIndexSql(indexSql);
     AfterExecute();
     return created;
+}
+
+void TTableCreator::ExecuteIndexSql(const QString &indexSql)
+{
+    // The table exists once its CREATE ran: a refused index is reported and the next one runs.
+    QString error;
+    try {
+        if (FSqlExecutor->ExecuteSql(indexSql))
+            return;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &refused) {
+        error = refused.Message();
+    }
+    FIndexErrors << QStringLiteral("Index not created: ") + indexSql
+            + (error.isEmpty() ? QString() : CrLf + error);
 }
 
 QString TTableCreator::GetScriptText() const

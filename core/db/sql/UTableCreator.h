@@ -69,8 +69,11 @@ public:
     bool CreateTable();
     void BuildScript();
     // Runs the CREATE TABLE statement and, when it succeeds, each index statement; answers
-    // whether the table was created.
+    // whether the table was created. A refused CREATE TABLE raises; a refused index does not
+    // stop the others and is listed in IndexErrors.
     bool Execute();
+    // Each index statement the last Execute could not run, with the database's message.
+    const QStringList &IndexErrors() const { return FIndexErrors; }
     // The CREATE TABLE statement and the index statements, one a line.
     QString GetScriptText() const;
     const QString &CreateTableSql() const { return FCreateTableSql; }
@@ -137,6 +140,7 @@ private:
     // else quoted: a name from the dialog can never end the statement or start another.
     QString ObjectName(const QString &name) const;
 
+    void ExecuteIndexSql(const QString &indexSql);
     void MarkKeysNotNull();
     void BuildCreateTableSql();
     void BuildIndexSqls();
@@ -150,6 +154,7 @@ private:
 
     QString FCreateTableSql;
     QStringList FIndexSqls;
+    QStringList FIndexErrors;
     QStringList FRemovedQuoteChars;
     QStringList FRemovedChars;
     QStringList FSeparatorChars;

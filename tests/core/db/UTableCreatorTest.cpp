@@ -64,18 +64,22 @@ std::unique_ptr<TTableCreator> DB2Creator()
     return TDBObjectFactory::CreateTableCreator(Q("DB2"));
 }
 
-// Records the statements it is given and answers false to those that contain the failing text.
+// Records the statements it is given and refuses those that contain a failing text by raising
+// the database's message, as the factory's executor does.
 class TRecordingExecutor : public TSqlExecutor
 {
 public:
     bool ExecuteSql(const QString &text) override
     {
         Statements << text;
-        return FailingText.isEmpty() || !text.contains(FailingText);
+        for (const QString &failing : FailingTexts)
+            if (text.contains(failing))
+                throw Exception(QStringLiteral("refused ") + failing);
+        return true;
     }
 
     QStringList Statements;
-    QString FailingText;
+    QStringList FailingTexts;
 };
 
 } // namespace
@@ -263,26 +267,38 @@ TEST(TDB2TableCreator, TypesOfTheDialogAndTheUsersDefaultType)
     EXPECT_EQ(withDefault->CreateTableSql(), Q("create table \"T\" (\r\n\"X\" clob\r\n)"));
 }
 
-TEST(TDB2TableCreator, IndexesRunOnlyAfterTheTableWasCreated)
+TEST(TDB2TableCreator, IndexesRunOnlyAfterTheTableWasCreatedAndEachRefusalIsReported)
 {
-    TTableInfo info = Describe("", "T", {{"A", "integer", "", ""}}, {{"ia", "UNIQUE", "A"}});
+    TTableInfo info = Describe("", "T", {{"A", "integer", "", ""}, {"B", "integer", "", ""}},
+                               {{"ia", "UNIQUE", "A"}, {"ib", "NON_UNIQUE", "B"},
+                                {"iab", "NON_UNIQUE", "A,B"}});
     const auto creator = DB2Creator();
     TRecordingExecutor executor;
     creator->SetSqlExecutor(&executor);
     creator->SetTableInfo(&info);
     EXPECT_TRUE(creator->CreateTable());
     EXPECT_EQ(executor.Statements,
-              (QStringList{creator->CreateTableSql(),
-                           Q("create unique index ia_T on \"T\" (\"A\")")}));
+              (QStringList{creator->CreateTableSql(), Q("create unique index ia_T on \"T\" (\"A\")"),
+                           Q("create index ib_T on \"T\" (\"B\")"),
+                           Q("create index iab_T on \"T\" (\"A\",\"B\")")}));
+    EXPECT_TRUE(creator->IndexErrors().isEmpty());
 
+    // A refused index leaves the table created and the other indexes running.
     executor.Statements.clear();
-    executor.FailingText = Q("create table");
-    EXPECT_FALSE(creator->CreateTable());
+    executor.FailingTexts = {Q("ia_T"), Q("iab_T")};
+    EXPECT_TRUE(creator->CreateTable());
+    EXPECT_EQ(executor.Statements.size(), 4);
+    EXPECT_EQ(creator->IndexErrors(),
+              (QStringList{Q("Index not created: create unique index ia_T on \"T\" (\"A\")\r\n"
+                             "refused ia_T"),
+                           Q("Index not created: create index iab_T on \"T\" (\"A\",\"B\")\r\n"
+                             "refused iab_T")}));
+
+    // A refused table raises, and no index runs.
+    executor.Statements.clear();
+    executor.FailingTexts = {Q("create table")};
+    EXPECT_THROW(creator->CreateTable(), Exception);
     EXPECT_EQ(executor.Statements, QStringList{creator->CreateTableSql()});
-
-    executor.Statements.clear();
-    executor.FailingText = Q("create unique index");
-    EXPECT_TRUE(creator->CreateTable()); // an index that fails leaves the result as it is
 }
 
 TEST(TDBObjectFactory, TableCreatorOfAKindByName)

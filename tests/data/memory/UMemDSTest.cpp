@@ -857,6 +857,32 @@ TEST(TMemDataSet, LookupSeesOnlyRecordsOfTheCurrentFilter)
     EXPECT_TRUE(ds->Lookup(QStringLiteral("ID"), Variant(5), QStringLiteral("NAME")).IsNull());
 }
 
+// The binary search compares its way past the record it found: Lookup answers from that record,
+// not from the last one compared.
+TEST(TMemDataSet, LookupAnswersTheFoundRecordInEverySortOrder)
+{
+    for (const char *index : {"", "ID", "ID DESC", "NAME", "NAME DESC"}) {
+        SCOPED_TRACE(index);
+        TTestMemDataSet ds({{"ID", dtInt32}, {"NAME", dtString, 20}},
+                           {{Variant(1), Variant("a")},
+                            {Variant(2), Variant("b")},
+                            {Variant(3), Variant("c")},
+                            {Variant(4), Variant("d")},
+                            {Variant(5), Variant("e")}});
+        ds.SetIndexFieldNames(QString::fromUtf8(index));
+        ds.Open();
+        for (int id = 1; id <= 5; ++id) {
+            const QString name(QChar(u'a' + id - 1));
+            EXPECT_EQ(ds.Lookup(QStringLiteral("ID"), Variant(id), QStringLiteral("NAME")).AsString(),
+                      name)
+                << id;
+            EXPECT_EQ(ds.Lookup(QStringLiteral("NAME"), Variant(name), QStringLiteral("ID")).AsInteger(),
+                      id)
+                << id;
+        }
+    }
+}
+
 // Filters and sorting ---------------------------------------------------------------------------
 
 TEST(TMemDataSet, FiltersHideRecords)

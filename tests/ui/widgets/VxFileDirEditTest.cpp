@@ -116,7 +116,8 @@ TEST_F(VxFileDirEdit, NamesReadBackResolvedAndQuoted)
         {Path("a.xml"), true, Path("a.xml")},
         {blank, true, blank},                                  // an existing file stays whole
         {u'"' + missing + u'"', true, missing},                // quotes dropped
-        {missing, true, Path("no")},                           // up to the first blank
+        {missing, true, missing},                              // a new file's name, whole
+        {u'"' + missing + QStringLiteral("\" -x"), true, missing}, // a quoted command line
         {missing, false, missing},
         {Path("sub"), true, Path("sub/")},                     // a folder gets its slash
         {Path("sub/"), true, Path("sub/")},

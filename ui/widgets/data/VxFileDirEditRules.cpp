@@ -29,7 +29,9 @@ QString ResolveFileName(const QString &name, bool commandLineStyle)
         return name;
     if (FolderExists(name))
         return WithTrailingSlash(name);
-    if (!commandLineStyle)
+    // The boxes name files, and a new file's name may hold blanks: only a name in quotes is
+    // read as a command line, whose quoted part is the name.
+    if (!commandLineStyle || !name.startsWith(u'"'))
         return name;
     QString program;
     QString parameters;

@@ -37,8 +37,9 @@ constexpr TSelectDirOpts SelectDirOptBit(TSelectDirOpt option)
 // The file-name test of the edit: not empty and none of < > " ? * | (the slash being this
 // system's folder separator, a path passes it).
 bool IsValidPathName(const QString &name);
-// An existing file as it is; an existing folder with a trailing slash; otherwise, read as a
-// command line, its program part (quotes dropped), or the name unchanged.
+// An existing file as it is; an existing folder with a trailing slash; otherwise, for a name
+// that starts with a double quote read as a command line, its program part (quotes dropped), or
+// the name unchanged.
 QString ResolveFileName(const QString &name, bool commandLineStyle);
 // A name holding a blank and not starting with a double quote, enclosed in double quotes.
 QString QuoteIfSpaced(const QString &name);

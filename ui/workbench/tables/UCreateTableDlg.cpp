@@ -4,11 +4,13 @@
 
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/sql/UTableCreator.h"
+#include "platform/UGuard.h"
 #include "platform/UPrompter.h"
 #include "ui/workbench/UGridColumns.h"
 #include "ui/workbench/tables/USqlMessageForm.h"
 #include "ui/workbench/tables/USqlTextEditor.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace tolvane {
@@ -16,6 +18,27 @@ namespace tolvane {
 namespace {
 
 
+
+// Refills a grid without moving its current cell: an edit refills the grids, and the row
+// buttons insert after the current row.
+class TCreateTableKeptSelection
+{
+public:
+    explicit TCreateTableKeptSelection(TGrReportGrid &grid)
+        : FGrid(grid), FColumn(grid.SelectedColumn()), FRow(grid.SelectedRow())
+    {
+    }
+    ~TCreateTableKeptSelection()
+    {
+        if (FRow >= 0 && FRow < FGrid.RowCount() && FColumn >= 0)
+            FGrid.SelectCell(FColumn, FRow, false, true, {});
+    }
+
+private:
+    TGrReportGrid &FGrid;
+    int FColumn;
+    int FRow;
+};
 
 void SetUpGrid(TGrReportGrid &grid)
 {
@@ -43,6 +66,9 @@ TCreateTableDlg::TCreateTableDlg(QWidget *parent)
     FUi->btnDeleteColumn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     FUi->btnInsertIndex->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     FUi->btnDeleteIndex->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    // Insert in a grid, or in the cell it edits, adds a row as the grid's + button does.
+    FUi->grdColumns->installEventFilter(this);
+    FUi->grdIndexes->installEventFilter(this);
     SetUpGrids();
     connect(viewSql, &QAction::triggered, this, &TCreateTableDlg::pmiViewSQLClick);
     connect(viewForm, &QAction::triggered, this, &TCreateTableDlg::pmiViewFormClick);
@@ -106,6 +132,22 @@ void TCreateTableDlg::grdColumnsAfterEdit(TGrCustomGridControl &sender, int colu
     ReadContent();
     FController.AfterEdit(column, row);
     ShowContent();
+}
+
+bool TCreateTableDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || FViewOnly)
+        return QDialog::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Insert || key->modifiers() != Qt::NoModifier)
+        return QDialog::eventFilter(watched, event);
+    if (watched == FUi->grdColumns)
+        Guarded([this] { btnInsertColumnClick(); });
+    else if (watched == FUi->grdIndexes)
+        Guarded([this] { btnInsertIndexClick(); });
+    else
+        return QDialog::eventFilter(watched, event);
+    return true;
 }
 
 void TCreateTableDlg::cbbFieldTypeModeChange()
@@ -216,6 +258,7 @@ void TCreateTableDlg::ShowContent()
     FUi->cbbSchema->setCurrentIndex(FController.SchemaIndex());
     FUi->cbbFieldTypeMode->setCurrentIndex(FController.FieldTypeModeIndex);
     TGrReportGrid &columns = *FUi->grdColumns;
+    const TCreateTableKeptSelection keptColumn(columns);
     columns.ClearRows();
     columns.AppendRows(int(FController.Columns.size()));
     for (int row = 0; row < columns.RowCount(); ++row) {
@@ -228,6 +271,7 @@ void TCreateTableDlg::ShowContent()
         columns.Cell(TCreateTableController::clmAutoInc, row).SetAsBoolean(column.AutoInc);
     }
     TGrReportGrid &indexes = *FUi->grdIndexes;
+    const TCreateTableKeptSelection keptIndex(indexes);
     indexes.ClearRows();
     indexes.AppendRows(int(FController.Indexes.size()));
     for (int row = 0; row < indexes.RowCount(); ++row) {

@@ -58,6 +58,9 @@ public:
     void btnInsertIndexClick();
     void btnDeleteIndexClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void SetUpGrids();
     // The controller's content into the controls, and back.

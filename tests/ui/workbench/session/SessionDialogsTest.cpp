@@ -8,9 +8,11 @@
 #include "ui/widgets/VxFileDirEdit.h"
 #include "ui/workbench/pages/wizard/UKeepWizardPageClasses.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,31 @@ TEST(SessionSaveDlg, AFailedCheckKeepsTheDialogAndTheCompletedNameIsShown)
                                  "1", "0", dir.filePath(QStringLiteral("s.xin"))}));
     EXPECT_EQ(prompter->Messages, QStringList{"Please choose/enter Sessoin file."});
     EXPECT_EQ(dialog.Controller().FileName, dir.filePath(QStringLiteral("s.xin")));
+}
+
+// A session named by typing may hold blanks in its folder and its name: it is saved under the
+// whole name, never under the text before the first blank.
+TEST(SessionSaveDlg, ATypedNameWithBlanksIsTakenWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("my sessions")));
+    const QString typed = dir.filePath(QStringLiteral("my sessions/a b.xif"));
+    test::TScriptedPrompterScope prompter;
+    TSessionSaveDlg dialog;
+    dialog.Controller().FileName = dir.filePath(QStringLiteral("s.xif"));
+    dialog.Controller().DefaultExt = QStringLiteral("xif");
+    prompter->OnShowModal = [&](QDialog &shown) {
+        shown.show();
+        auto *edit = Control<TVxFilenameEdit>(shown, "edtSessionFile");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::mouseClick(Control<QPushButton>(shown, "btnSave"), Qt::LeftButton);
+        return shown.result();
+    };
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Controller().FileName, typed);
+    EXPECT_TRUE(prompter->Messages.isEmpty()) << prompter->Messages.join(u'\n').toStdString();
 }
 
 TEST(LogonBatchFileCreateDlg, OpenedForASessionItProposesTheNamesAndChecksThemOnOk)

@@ -5,6 +5,7 @@
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +224,28 @@ TEST_F(OpenUrlDlg, SaveFileDownloadsWithProgressAndNextTakesTheFile)
     EXPECT_TRUE(Page.CheckNext());
     EXPECT_EQ(Server.Requests, 1);
     EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// A save-to name typed with blanks names the file the download writes, whole: nothing is
+// written at the text before the first blank.
+TEST_F(OpenUrlDlg, ATypedSaveToNameWithBlanksIsTakenWhole)
+{
+    Server.Serve("/orders.xml", "<orders/>");
+    ASSERT_TRUE(QDir(Dir.path()).mkdir(QStringLiteral("my downloads")));
+    const QString target = Dir.filePath(QStringLiteral("my downloads/new orders.xml"));
+    Page.SetUrl(Server.Url(QStringLiteral("/orders.xml")));
+    auto *edit = Child<QLineEdit>("edtSaveToFileName");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, target);
+    EXPECT_EQ(Page.GetSaveToFile(), target);
+
+    QTest::mouseClick(Child<QPushButton>("btnSaveFile"), Qt::LeftButton);
+    EXPECT_EQ(Text("lblMessage"), QStringLiteral("Download Complete."));
+    EXPECT_EQ(FileText(target), QStringLiteral("<orders/>"));
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("my"))));
+    EXPECT_TRUE(Page.CheckNext());
+    EXPECT_TRUE(Prompter->Messages.isEmpty()) << Prompter->Messages.join(u'\n').toStdString();
 }
 
 TEST_F(OpenUrlDlg, AFailedDownloadKeepsTheFileAndLeavesTheButtonsIdle)

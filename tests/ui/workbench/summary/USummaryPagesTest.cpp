@@ -22,10 +22,13 @@
 #include "ui/workbench/pages/summary/data/UGridPreviewController.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,34 @@ TEST(SummaryPages, ThePartsWorkThroughTheWidgets)
     EXPECT_TRUE(rows->isVisible());
     EXPECT_EQ(rows->AsInteger(), 5);
     EXPECT_EQ(bound.Control<TVxSpinEdit>("edtErrorsToAllow")->AsInteger(), 3);
+}
+
+// A log file chosen with blanks in its folder and name, not made yet, is kept whole by the
+// page, saved whole in the session and shown whole when the session is loaded again.
+TEST(SummaryPages, ALogFileWithBlanksIsKeptWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("my logs")));
+    const QString log = dir.filePath(QStringLiteral("my logs/run 1.log"));
+    test::TScriptedPrompterScope prompter;
+    prompter->OnShowModal = [&](QDialog &dialog) {
+        dynamic_cast<QFileDialog &>(dialog).selectFile(log);
+        return mrOk;
+    };
+    TBoundSummaryPage bound;
+    auto *logFile = bound.Control<TVxFilenameEdit>("edtLogFile");
+    bound.Page->show();
+    QTest::mouseClick(logFile->Button(), Qt::LeftButton);
+    EXPECT_EQ(logFile->FileName(), log);
+    bound.Misc.SaveSessionOptions();
+    EXPECT_EQ(bound.MiscOptions.LogFile, log);
+    EXPECT_TRUE(prompter->Messages.isEmpty()) << prompter->Messages.join(u'\n').toStdString();
+
+    bound.MiscOptions.LogFile = dir.filePath(QStringLiteral("my logs/run 2.log"));
+    bound.Misc.LoadSessionOptions();
+    EXPECT_EQ(logFile->FileName(), bound.MiscOptions.LogFile);
+    bound.Misc.SaveSessionOptions();
+    EXPECT_EQ(bound.MiscOptions.LogFile, dir.filePath(QStringLiteral("my logs/run 2.log")));
 }
 
 TEST(SummaryPages, SmokeAtScaleOneAndTwo)

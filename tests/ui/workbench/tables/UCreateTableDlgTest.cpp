@@ -128,7 +128,7 @@ TEST_F(CreateTableDlgTest, ColumnsShowTheirWholeCaptions)
     }
 }
 
-TEST_F(CreateTableDlgTest, ViewSqlShowsTheScriptOfTheContentWithoutChecks)
+TEST_F(CreateTableDlgTest, ViewSqlShowsTheScriptOfTheContentAfterWhatOkWouldRefuse)
 {
     Dialog.show();
     Child<QLineEdit>("edtTableName")->clear(); // would fail the checks
@@ -140,13 +140,118 @@ TEST_F(CreateTableDlgTest, ViewSqlShowsTheScriptOfTheContentWithoutChecks)
     EXPECT_TRUE(sql->isVisible() && sql->ReadOnly());
     EXPECT_NE(sql->Highlighter(), nullptr) << "SQL colours";
     const QString text = SqlText(sql);
-    EXPECT_TRUE(text.startsWith("create table")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("-- Please input Table Name\r\ncreate table")) << text.toStdString();
     EXPECT_TRUE(text.contains("\"PHOTO\" blob"));
     SaveAtScales(Dialog, "CreateTableDlg-Sql");
     Dialog.pmiViewFormClick();
     EXPECT_EQ(Child<QToolButton>("btnChangeView")->text(), "View Form");
     EXPECT_TRUE(Child<QWidget>("pnlDesign")->isVisible());
     EXPECT_TRUE(Prompts->Messages.isEmpty());
+}
+
+namespace {
+
+// Keys go where the focus is, as typing sends them: the grid, or its cell editor.
+void Keys(QWidget &fallback, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &fallback,
+                        c.toLatin1());
+}
+void Key(QWidget &fallback, Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &fallback, key);
+}
+void ClickCell(TGrReportGrid &grid, int column, int row)
+{
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.GetCellRect(column, row).ToQRect().center());
+}
+QStringList Column(const TGrReportGrid &grid, int column)
+{
+    QStringList cells;
+    for (int row = 0; row < grid.RowCount(); ++row)
+        cells << grid.GetCells(column, row);
+    return cells;
+}
+
+} // namespace
+
+// Insert from the keyboard and the + button each add a row after the current one, on the tab
+// shown; the new row takes what is typed.
+TEST_F(CreateTableDlgTest, InsertAndThePlusButtonAddARowAfterTheCurrentOne)
+{
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    auto &columns = *Child<TGrReportGrid>("grdColumns");
+    columns.setFocus();
+    ClickCell(columns, 0, 1);
+    Key(columns, Qt::Key_Insert);
+    EXPECT_EQ(Column(columns, 0), QStringList({"ID", "PHOTO", "", "NOTE"}));
+    EXPECT_EQ(columns.SelectedRow(), 2);
+    Keys(columns, "EXTRA");
+    Key(columns, Qt::Key_Return);
+    EXPECT_EQ(Column(columns, 0), QStringList({"ID", "PHOTO", "EXTRA", "NOTE"}));
+    EXPECT_EQ(columns.SelectedRow(), 2); // the edit keeps the current row
+
+    QTest::mouseClick(Child<QToolButton>("btnInsertColumn"), Qt::LeftButton);
+    EXPECT_EQ(Column(columns, 0), QStringList({"ID", "PHOTO", "EXTRA", "", "NOTE"}));
+    EXPECT_EQ(columns.SelectedRow(), 3);
+    ClickCell(columns, 0, 0);
+    QTest::mouseClick(Child<QToolButton>("btnInsertColumn"), Qt::LeftButton);
+    EXPECT_EQ(Column(columns, 0), QStringList({"ID", "", "PHOTO", "EXTRA", "", "NOTE"}));
+    EXPECT_EQ(columns.SelectedRow(), 1);
+
+    // On the Indexes tab Insert adds an index, not a column.
+    auto &tabs = *Child<QTabWidget>("pcTable");
+    tabs.setFocus();
+    QTest::keyClick(&tabs, Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(tabs.currentIndex(), 1);
+    auto &indexes = *Child<TGrReportGrid>("grdIndexes");
+    indexes.setFocus();
+    Key(indexes, Qt::Key_Insert);
+    EXPECT_EQ(indexes.RowCount(), 1);
+    EXPECT_EQ(columns.RowCount(), 6);
+    EXPECT_TRUE(Prompts->Messages.isEmpty()) << Prompts->Messages.join(u'\n').toStdString();
+}
+
+// A name with a blank, typed into the index grid: View SQL says before the script that OK
+// refuses it, and OK says it together with every other refusal, in one message.
+TEST_F(CreateTableDlgTest, ViewSqlAndOkSayEveryRefusalOfTheTypedContent)
+{
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    auto &tabs = *Child<QTabWidget>("pcTable");
+    tabs.setCurrentIndex(1);
+    auto &indexes = *Child<TGrReportGrid>("grdIndexes");
+    indexes.setFocus();
+    Key(indexes, Qt::Key_Insert);
+    ClickCell(indexes, 0, 0);
+    Keys(indexes, "idx note");
+    Key(indexes, Qt::Key_Return);
+    ClickCell(indexes, 1, 0);
+    Keys(indexes, "NOTE");
+    Key(indexes, Qt::Key_Return);
+    EXPECT_EQ(Column(indexes, 0), QStringList{"idx note"});
+    EXPECT_EQ(Column(indexes, 1), QStringList{"NOTE"});
+    auto &name = *Child<QLineEdit>("edtTableName");
+    name.setFocus();
+    name.selectAll();
+    QTest::keyClicks(&name, "my orders");
+
+    Child<QAction>("pmiViewSQL")->trigger();
+    const QStringList refused = {"Table Name can not contain char \"    \".",
+                                 "Index Name can not contain char \"    \". Row: 1"};
+    const QString text = SqlText(Child<TSxEdit>("synSql"));
+    EXPECT_TRUE(text.startsWith("-- " + refused.join("\r\n-- ") + "\r\ncreate table"))
+        << text.toStdString();
+    Child<QAction>("pmiViewForm")->trigger();
+
+    QTest::keyClick(&name, Qt::Key_Return); // OK is the default button
+    EXPECT_EQ(Prompts->Messages, QStringList{refused.join("\r\n")});
+    EXPECT_TRUE(name.hasFocus());
+    EXPECT_FALSE(Dialog.Created());
+    EXPECT_TRUE(Dialog.isVisible());
 }
 
 TEST_F(CreateTableDlgTest, KeyOnBlobIsRefusedWithItsCellFocusedAndNothingCreated)
@@ -219,6 +324,51 @@ TEST_F(CreateTableDlgTest, AFailingCreateReportsTheErrorAndKeepsTheDialogOpen)
     EXPECT_TRUE(Dialog.MessageForm().Sql().startsWith("create table"));
     EXPECT_FALSE(Dialog.Created());
     EXPECT_TRUE(Dialog.isVisible());
+}
+
+// Creates the table and refuses the index statements that contain a text, as a database would.
+class TIndexRefusingExecutor : public TSqlExecutor
+{
+public:
+    bool ExecuteSql(const QString &text) override
+    {
+        Statements << text;
+        if (text.contains(QStringLiteral("idx_bad")))
+            throw Exception(QStringLiteral("column BAD does not exist"));
+        return true;
+    }
+    QStringList Statements;
+};
+
+// The table exists once its CREATE ran: a refused index is shown as an error, the other index
+// still runs, and the dialog says "Table created." and closes as created.
+TEST_F(CreateTableDlgTest, ARefusedIndexIsReportedAndTheTableIsCreated)
+{
+    TIndexRefusingExecutor executor;
+    Creator->SetSqlExecutor(&executor);
+    QString shown;
+    Prompts->OnShowModal = [&](QDialog &form) {
+        shown = Dialog.MessageForm().Message();
+        EXPECT_EQ(&form, &Dialog.MessageForm());
+        return mrOk;
+    };
+    Dialog.show();
+    auto &indexes = *Child<TGrReportGrid>("grdIndexes");
+    indexes.AppendRows(2);
+    const char *const rows[][2] = {{"idx_bad", "BAD"}, {"idx_note", "NOTE"}};
+    for (int row = 0; row < 2; ++row) {
+        indexes.SetCells(0, row, rows[row][0]);
+        indexes.SetCells(1, row, rows[row][1]);
+        indexes.SetCells(2, row, "1");
+    }
+    QTest::mouseClick(Child<QPushButton>("OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(executor.Statements.size(), 3);
+    EXPECT_EQ(Prompts->Messages,
+              QStringList{"Index not created: create index idx_bad_ORDERS on \"ORDERS\" (\"BAD\")"
+                          "\r\ncolumn BAD does not exist"});
+    EXPECT_EQ(shown, "Table created.");
+    EXPECT_TRUE(Dialog.Created());
+    EXPECT_FALSE(Dialog.isVisible());
 }
 
 TEST(CreateTableDlgClass, IsMadeByItsClassName)

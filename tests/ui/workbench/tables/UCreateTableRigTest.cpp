@@ -66,6 +66,7 @@ protected:
                 return mrCancel;
             createDialog->findChild<QLineEdit *>("edtTableName")->setText(name);
             AddColumns(*createDialog, {"ID integer", "NOTE varchar(40)"});
+            AddIndexes(*createDialog, Indexes);
             createDialog->OKBtnClick();
             Created = createDialog->Created();
             return Created ? mrOk : mrCancel;
@@ -76,6 +77,8 @@ protected:
     TDBObjectFactory FFactory{QStringLiteral("DB2")};
     TDBObjectView FView;
     QString FSchema;
+    // "NAME COLUMNS" of each index the dialog is given.
+    QStringList Indexes;
     QStringList Results;
     QString Script;
     bool Created = false;
@@ -109,6 +112,24 @@ TEST_F(CreateTableRig, ARefusedCreateShowsTheErrorAndCreatesNothing)
     // The table that was there keeps its one column.
     EXPECT_ANY_THROW(
         Run(QStringLiteral("select \"NOTE\" from \"%1\".\"ORDERS\"").arg(FSchema)));
+}
+
+// An index the database refuses does not undo the table it was made for: the refusal is shown,
+// the next index is still made, and the table is created and said to be.
+TEST_F(CreateTableRig, ARefusedIndexIsShownAndTheTableStaysCreated)
+{
+    Indexes = {"IX_GONE NO_SUCH_COLUMN", "IX_NOTE NOTE"};
+    AnswerWithTable("INDEXED");
+    FView.Execute(TDBObjectView::cmCreateTable);
+    EXPECT_TRUE(Created) << Script.toStdString();
+    EXPECT_EQ(Results, QStringList{"Table created."});
+    ASSERT_EQ(Prompts->Messages.size(), 1);
+    EXPECT_TRUE(Prompts->Messages[0].startsWith("Index not created: create unique index IX_GONE_INDEXED"))
+        << Prompts->Messages[0].toStdString();
+    EXPECT_TRUE(FFactory.GetDictionary().GetTables(FSchema).contains("INDEXED"));
+    // The second index was made: a second one of its name is refused.
+    EXPECT_ANY_THROW(Run(QStringLiteral("create index \"%1\".IX_NOTE_INDEXED on \"%1\".\"INDEXED\" (\"ID\")")
+                             .arg(FSchema)));
 }
 
 } // namespace

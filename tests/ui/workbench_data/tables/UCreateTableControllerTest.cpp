@@ -72,7 +72,74 @@ TEST_F(CreateTableControllerTest, TypeModesSetEveryTypeAndAutoDetectRestoresThem
     EXPECT_EQ(Controller.Columns[2].Type, ""); // added by hand: nothing detected
 }
 
-TEST_F(CreateTableControllerTest, ChecksReportTheFirstProblemWithItsPlace)
+// A dialog is loaded again for each table it proposes: Auto Detect gives each column the type
+// detected for this table, never one an earlier table's column of the same name had.
+TEST_F(CreateTableControllerTest, AutoDetectTakesTheTypesOfTheLastLoad)
+{
+    Load(List({"id=integer", "note=clob"}));
+    TTableInfo info;
+    info.TableName = "second";
+    info.Columns.AddStrings(QStringList{"note", "id"});
+    info.ColumnTypes.AddStrings(QStringList{"note=varchar(40)", "id=timestamp"});
+    for (const bool fromTableInfo : {false, true}) {
+        SCOPED_TRACE(fromTableInfo ? "table info" : "field list");
+        if (fromTableInfo)
+            Controller.LoadTableInfo(info);
+        else
+            Load(List({"note=varchar(40)", "id=timestamp"}));
+        Controller.FieldTypeModeIndex = 2;
+        Controller.ApplyFieldTypeMode();
+        Controller.FieldTypeModeIndex = 0;
+        Controller.ApplyFieldTypeMode();
+        ASSERT_EQ(Controller.Columns.size(), 2u);
+        EXPECT_EQ(Controller.Columns[0].Type, "varchar(40)");
+        EXPECT_EQ(Controller.Columns[1].Type, "timestamp");
+        EXPECT_EQ(Controller.DetectedTypes().Text(), "NOTE=varchar(40)\nID=timestamp\n");
+    }
+}
+
+// One OK says every refusal, one a line, and goes to the first; View SQL shows the same
+// refusals as comments before the statements, so it never shows a script OK would not run
+// without saying so.
+TEST_F(CreateTableControllerTest, EveryRefusalIsSaidAtOnceAndViewSqlShowsThem)
+{
+    Load(List({"a=integer", "b=blob", "c=integer"}));
+    Controller.TableName = "ORDERS";
+    EXPECT_TRUE(Controller.Validate().Passed());
+    EXPECT_TRUE(Controller.ScriptText().startsWith("create table")) << Controller.ScriptText().toStdString();
+
+    Controller.Columns[1].Name = " ";
+    Controller.Columns[1].PrimaryKey = true;
+    Controller.Columns[2].Name = "A";
+    Controller.Columns[2].Type.clear();
+    Controller.Indexes.push_back({"idx a", "C", 1});
+    const QStringList refused = {
+        "Please input Field Name, Row: 2",
+        "can not set primary key to data type blob",
+        "Please select Data Type, Row: 3",
+        "Duplicate column name \"A\" at row 1 and row 3",
+        "Index Name can not contain char \"    \". Row: 1",
+    };
+    const TCreateTableCheck check = Controller.Validate();
+    EXPECT_EQ(check.Message, refused.join("\r\n"));
+    EXPECT_EQ(check.Focus, TCreateTableFocus::ColumnsGrid);
+    EXPECT_EQ(check.Row, 1);
+    EXPECT_EQ(check.Column, TCreateTableController::clmFieldName);
+    EXPECT_EQ(Controller.Refusals().size(), size_t(refused.size()));
+
+    const QString script = Controller.ScriptText();
+    EXPECT_TRUE(script.startsWith("-- " + refused.join("\r\n-- ") + "\r\ncreate table"))
+        << script.toStdString();
+    EXPECT_TRUE(script.contains("create index idxa_ORDERS")) << script.toStdString();
+
+    Controller.TableName.clear();
+    Controller.Columns.clear();
+    Controller.Indexes.clear();
+    EXPECT_EQ(Controller.Validate().Message, "Please input Table Name\r\nNo Field, Please add");
+    EXPECT_EQ(Controller.Validate().Focus, TCreateTableFocus::TableName);
+}
+
+TEST_F(CreateTableControllerTest, EachCheckReportsItsProblemWithItsPlace)
 {
     struct TCase
     {
@@ -253,7 +320,6 @@ TEST(PlatformFieldTypeMapTest, FieldTypesMapPerKind)
         const char *ColumnType;
     };
     const TCase cases[] = {
-        {"DB2", "ftDateTime", "date"},       {"DB2", "ftMemo", "blob"},
         {"DB2", "ftWideString", "vargraphic(255)"}, {"DB2", "ftNoSuch", "varchar(255)"},
         {"PostgreSQL 16", "ftBytes", "bit(127)"}, {"Microsoft SQL Server", "ftGuid", "uniqueidentifier"},
         {"oracle", "ftBoolean", "number(1)"}, {"dbf", "ftString", "varchar(254)"},
@@ -269,13 +335,35 @@ TEST(PlatformFieldTypeMapTest, FieldTypesMapPerKind)
     EXPECT_EQ(map.ColumnTypeFor("ftWideString"), "varchar(254)");
 }
 
+// Each field type gets a DB2 type that holds its whole value: a date with its time of day,
+// long text as text, bytes as bytes, a GUID's 38 characters.
+TEST(PlatformFieldTypeMapTest, DB2TypesHoldTheWholeValue)
+{
+    TPlatformFieldTypeMap map;
+    map.SetDefaultFieldType({});
+    map.SelectDatabase("DB2");
+    const struct
+    {
+        const char *FieldType;
+        const char *ColumnType;
+    } cases[] = {
+        {"ftInteger", "integer"},     {"ftLargeint", "bigint"},       {"ftBytes", "blob"},
+        {"ftBoolean", "smallint"},    {"ftString", "varchar(255)"},   {"ftDateTime", "timestamp"},
+        {"ftDate", "date"},           {"ftTime", "time"},             {"ftTimeStamp", "timestamp"},
+        {"ftFloat", "double"},        {"ftBlob", "blob"},             {"ftWideString", "vargraphic(255)"},
+        {"ftMemo", "clob"},           {"ftGuid", "char(38)"},
+    };
+    for (const auto &test : cases)
+        EXPECT_EQ(map.ColumnTypeFor(test.FieldType), test.ColumnType) << test.FieldType;
+}
+
 TEST(TableCreateHelperTest, SourceFieldsGetTheTargetsTypesAndCommandNamesTheRest)
 {
     TDBObjectFactory::KeepDB2Classes();
     TTableCreateHelper helper;
     helper.TypeMap().SetDefaultFieldType({});
     helper.MapFieldTypes({"id=ftInteger", "note=ftMemo", "when=ftDateTime"}, "DB2");
-    EXPECT_EQ(helper.TypedFields.Text(), "id=integer\nnote=blob\nwhen=date\n");
+    EXPECT_EQ(helper.TypedFields.Text(), "id=integer\nnote=clob\nwhen=timestamp\n");
     EXPECT_EQ(TCreateTableCommand::FieldListOf(helper, "x").Text(), helper.TypedFields.Text());
 
     TTableCreateHelper names;

@@ -4,6 +4,7 @@
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/sql/UTableCreator.h"
 #include "platform/UException.h"
+#include "platform/UTextFiles.h"
 
 #include <algorithm>
 
@@ -90,10 +91,18 @@ void TCreateTableController::AddColumn(const QString &name, const QString &type)
     Columns.push_back(row);
 }
 
-void TCreateTableController::LoadFieldList()
+void TCreateTableController::ClearRows()
 {
+    // A dialog is loaded again for every table it proposes: types detected for an earlier
+    // table's columns must not reach this one's.
     Columns.clear();
     Indexes.clear();
+    FDetectedTypes.Clear();
+}
+
+void TCreateTableController::LoadFieldList()
+{
+    ClearRows();
     if (!FFieldList || FFieldList->IsEmpty())
         return;
     for (int i = 0; i < FFieldList->Count(); ++i)
@@ -105,8 +114,7 @@ void TCreateTableController::LoadTableInfo(const TTableInfo &info)
 {
     SelectSchema(info.Schema);
     SetTableName(info.TableName);
-    Columns.clear();
-    Indexes.clear();
+    ClearRows();
     if (info.Columns.IsEmpty())
         return;
     for (int i = 0; i < info.Columns.Count(); ++i) {
@@ -138,69 +146,80 @@ void TCreateTableController::ApplyFieldTypeMode()
         row.Type = mode == AutoDetect ? FDetectedTypes.Values(row.Name) : mode;
 }
 
-TCreateTableCheck TCreateTableController::CheckColumn(int row) const
+void TCreateTableController::CheckColumn(int row, std::vector<TCreateTableCheck> &refusals) const
 {
     const TColumnRow &column = Columns[row];
     const QString name = column.Name.trimmed();
-    const auto fail = [row](const QString &message, int cell = clmFieldName) {
-        return TCreateTableCheck{message, TCreateTableFocus::ColumnsGrid, row, cell};
+    const auto refuse = [&](const QString &message, int cell = clmFieldName) {
+        refusals.push_back({message, TCreateTableFocus::ColumnsGrid, row, cell});
     };
     if (name.isEmpty())
-        return fail(QStringLiteral("Please input Field Name, Row: ") + RowText(row));
-    const QString nameError = FCreator->CheckFieldName(name);
-    if (!nameError.isEmpty())
-        return fail(nameError + QStringLiteral(" Row: ") + RowText(row));
+        refuse(QStringLiteral("Please input Field Name, Row: ") + RowText(row));
+    else if (const QString nameError = FCreator->CheckFieldName(name); !nameError.isEmpty())
+        refuse(nameError + QStringLiteral(" Row: ") + RowText(row));
     if (column.Type.isEmpty())
-        return fail(QStringLiteral("Please select Data Type, Row: ") + RowText(row), clmDataType);
+        refuse(QStringLiteral("Please select Data Type, Row: ") + RowText(row), clmDataType);
     if (column.PrimaryKey && FCreator->LobTypes().contains(column.Type, Qt::CaseInsensitive))
-        return fail(QStringLiteral("can not set primary key to data type ") + column.Type, clmPK);
-    for (int earlier = 0; earlier < row; ++earlier)
-        if (Columns[earlier].Name.trimmed() == name)
-            return fail(QStringLiteral("Duplicate column name \"") + name +
-                        QStringLiteral("\" at row ") + RowText(earlier) +
-                        QStringLiteral(" and row ") + RowText(row));
-    return {};
+        refuse(QStringLiteral("can not set primary key to data type ") + column.Type, clmPK);
+    for (int earlier = 0; earlier < row && !name.isEmpty(); ++earlier)
+        if (Columns[earlier].Name.trimmed() == name) {
+            refuse(QStringLiteral("Duplicate column name \"") + name +
+                   QStringLiteral("\" at row ") + RowText(earlier) +
+                   QStringLiteral(" and row ") + RowText(row));
+            break;
+        }
 }
 
-TCreateTableCheck TCreateTableController::CheckIndex(int row) const
+void TCreateTableController::CheckIndex(int row, std::vector<TCreateTableCheck> &refusals) const
 {
     const TIndexRow &index = Indexes[row];
     const QString name = index.Name.trimmed();
-    const auto fail = [row](const QString &message, int cell = clmIndexName) {
-        return TCreateTableCheck{message, TCreateTableFocus::IndexesGrid, row, cell};
+    const auto refuse = [&](const QString &message, int cell = clmIndexName) {
+        refusals.push_back({message, TCreateTableFocus::IndexesGrid, row, cell});
     };
     if (name.isEmpty())
-        return fail(QStringLiteral("Please input Index Name, Row: ") + RowText(row));
-    const QString nameError = FCreator->CheckIndexName(name);
-    if (!nameError.isEmpty())
-        return fail(nameError + QStringLiteral(" Row: ") + RowText(row));
+        refuse(QStringLiteral("Please input Index Name, Row: ") + RowText(row));
+    else if (const QString nameError = FCreator->CheckIndexName(name); !nameError.isEmpty())
+        refuse(nameError + QStringLiteral(" Row: ") + RowText(row));
     if (index.Columns.isEmpty())
-        return fail(QStringLiteral("Please input Columns, Row: ") + RowText(row), clmColumns);
-    for (int earlier = 0; earlier < row; ++earlier)
-        if (Indexes[earlier].Name.trimmed() == name)
-            return fail(QStringLiteral("Duplicate index name \"") + name +
-                        QStringLiteral("\" at row ") + RowText(earlier) +
-                        QStringLiteral(" and row ") + RowText(row));
-    return {};
+        refuse(QStringLiteral("Please input Columns, Row: ") + RowText(row), clmColumns);
+    for (int earlier = 0; earlier < row && !name.isEmpty(); ++earlier)
+        if (Indexes[earlier].Name.trimmed() == name) {
+            refuse(QStringLiteral("Duplicate index name \"") + name +
+                   QStringLiteral("\" at row ") + RowText(earlier) +
+                   QStringLiteral(" and row ") + RowText(row));
+            break;
+        }
+}
+
+std::vector<TCreateTableCheck> TCreateTableController::Refusals() const
+{
+    std::vector<TCreateTableCheck> refusals;
+    const QString name = TableName.trimmed();
+    if (name.isEmpty())
+        refusals.push_back({QStringLiteral("Please input Table Name"), TCreateTableFocus::TableName});
+    else if (const QString nameError = FCreator->CheckTableName(name); !nameError.isEmpty())
+        refusals.push_back({nameError, TCreateTableFocus::TableName});
+    if (Columns.empty())
+        refusals.push_back({QStringLiteral("No Field, Please add"), TCreateTableFocus::ColumnsGrid});
+    for (int row = 0; row < int(Columns.size()); ++row)
+        CheckColumn(row, refusals);
+    for (int row = 0; row < int(Indexes.size()); ++row)
+        CheckIndex(row, refusals);
+    return refusals;
 }
 
 TCreateTableCheck TCreateTableController::Validate() const
 {
-    const QString name = TableName.trimmed();
-    if (name.isEmpty())
-        return {QStringLiteral("Please input Table Name"), TCreateTableFocus::TableName};
-    const QString nameError = FCreator->CheckTableName(name);
-    if (!nameError.isEmpty())
-        return {nameError, TCreateTableFocus::TableName};
-    if (Columns.empty())
-        return {QStringLiteral("No Field, Please add"), TCreateTableFocus::ColumnsGrid};
-    for (int row = 0; row < int(Columns.size()); ++row)
-        if (TCreateTableCheck check = CheckColumn(row); !check.Passed())
-            return check;
-    for (int row = 0; row < int(Indexes.size()); ++row)
-        if (TCreateTableCheck check = CheckIndex(row); !check.Passed())
-            return check;
-    return {};
+    const std::vector<TCreateTableCheck> refusals = Refusals();
+    if (refusals.empty())
+        return {};
+    // The focus goes to the first; the message says every refusal, so that one OK shows all
+    // there is to mend.
+    TCreateTableCheck check = refusals.front();
+    for (size_t i = 1; i < refusals.size(); ++i)
+        check.Message += CrLf + refusals[i].Message;
+    return check;
 }
 
 void TCreateTableController::CollectTableInfo(TTableInfo &info) const
@@ -231,7 +250,12 @@ QString TCreateTableController::ScriptText() const
     FCreator->SetTableInfo(&info);
     FCreator->BuildScript();
     FCreator->SetTableInfo(nullptr);
-    return FCreator->GetScriptText();
+    // The script is shown whatever the content; what OK would refuse comes first, as comments,
+    // so that the view never shows a statement OK does not run without saying so.
+    QString refused;
+    for (const TCreateTableCheck &refusal : Refusals())
+        refused += QStringLiteral("-- ") + refusal.Message + CrLf;
+    return refused + FCreator->GetScriptText();
 }
 
 bool TCreateTableController::CreateTable(QString &message, QString &script,
@@ -244,6 +268,7 @@ bool TCreateTableController::CreateTable(QString &message, QString &script,
     error.clear();
     try {
         created = FCreator->CreateTable();
+        error = FCreator->IndexErrors().join(CrLf);
     } catch (const Exception &e) {
         error = e.Message();
     }

@@ -83,13 +83,17 @@ public:
     void ApplyFieldTypeMode();
     int FieldTypeModeIndex = 0;
 
+    // Every refusal of the content, in the order of the form.
+    std::vector<TCreateTableCheck> Refusals() const;
+    // Passed, or the place of the first refusal with the messages of all, one a line.
     TCreateTableCheck Validate() const;
     void CollectTableInfo(TTableInfo &info) const;
-    // The script the creator builds for the current content, unchecked.
+    // The script the creator builds for the current content, after a comment line for each
+    // refusal OK would give.
     QString ScriptText() const;
     // Creates the table through the creator; the message for the result form.
-    // A database that refuses the statement gives its message in error; the creation then
-    // failed.
+    // A database that refuses the CREATE TABLE gives its message in error, and the creation
+    // failed; one that refuses indexes of a created table gives each of them in error.
     bool CreateTable(QString &message, QString &script, QString &error) const;
 
     // Unchecking Not Null unchecks Primary Key and Auto Increment.
@@ -106,11 +110,13 @@ public:
     const TStringList &DetectedTypes() const { return FDetectedTypes; }
 
 private:
+    // No columns, indexes or detected types.
+    void ClearRows();
     // The normalised name, numbered while an earlier row has it.
     QString UniqueColumnName(const QString &name) const;
     void AddColumn(const QString &name, const QString &type);
-    TCreateTableCheck CheckColumn(int row) const;
-    TCreateTableCheck CheckIndex(int row) const;
+    void CheckColumn(int row, std::vector<TCreateTableCheck> &refusals) const;
+    void CheckIndex(int row, std::vector<TCreateTableCheck> &refusals) const;
 
     TTableCreator *FCreator = nullptr;
     const TStringList *FFieldList = nullptr;

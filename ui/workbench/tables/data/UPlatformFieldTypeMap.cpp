@@ -13,16 +13,19 @@ const QStringList Kinds = {QStringLiteral("access"), QStringLiteral("mssql"),
                            QStringLiteral("sqlite"), QStringLiteral("dbf")};
 
 // A field type name without "ft", then its column type per kind in the order of Kinds.
+// DB2's types hold the whole value: a date-and-time keeps its time (timestamp, not date), long
+// text stays text (clob, not blob), bytes stay bytes (blob, not the double-byte graphic), and a
+// GUID keeps its 38 characters (there is no "none" type).
 const char *const PlatformTypes[][9] = {
     {"integer", "integer", "int", "number", "bigint", "integer", "integer", "integer", "integer"},
     {"largeint", "number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "numeric"},
-    {"bytes", "longbinary", "binary", "blob", "binary", "graphic(127)", "bit(127)", "string",
+    {"bytes", "longbinary", "binary", "blob", "binary", "blob", "bit(127)", "string",
      "varchar(254)"},
     {"boolean", "yesno", "bit", "number(1)", "boolean", "smallint", "boolean", "boolean",
      "logical"},
     {"string", "text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)",
      "varchar(255)", "varchar(255)", "varchar(254)"},
-    {"datetime", "datetime", "datetime", "date", "datetime", "date", "timestamp", "datetime",
+    {"datetime", "datetime", "datetime", "date", "datetime", "timestamp", "timestamp", "datetime",
      "datetime"},
     {"date", "date", "datetime", "date", "date", "date", "date", "date", "date"},
     {"time", "time", "datetime", "date", "time", "time", "time", "time", "datetime"},
@@ -32,10 +35,10 @@ const char *const PlatformTypes[][9] = {
     {"blob", "longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob"},
     {"widestring", "text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)",
      "vargraphic(255)", "varchar(255)", "vargraphic(255)", "varchar(254)"},
-    {"memo", "memo", "varchar(MAX)", "clob", "longtext", "blob", "text", "text", "memo"},
+    {"memo", "memo", "varchar(MAX)", "clob", "longtext", "clob", "text", "text", "memo"},
     {"unknown", "text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)",
      "varchar(255)", "varchar(255)", "varchar(254)"},
-    {"guid", "none", "uniqueidentifier", "none", "none", "none", "none", "none", "none"},
+    {"guid", "none", "uniqueidentifier", "none", "none", "char(38)", "none", "none", "none"},
 };
 
 } // namespace
