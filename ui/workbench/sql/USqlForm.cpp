@@ -211,8 +211,14 @@ void TSqlForm::CreateLowerArea()
                 [this, kind] { Guarded([&] { dbnvgr1Click(kind); }); });
     }
     actLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
-    actLast->setShortcutContext(Qt::WidgetShortcut);
-    SqlGrid->addAction(actLast);
+    // The grid's copy and paste are its own edit keys: they take its selection, and reach it
+    // only while it has the focus.
+    actCopyGrid->setShortcut(QKeySequence::Copy);
+    actPasteGrid->setShortcut(QKeySequence::Paste);
+    for (QAction *action : {actLast, actCopyGrid, actPasteGrid}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        SqlGrid->addAction(action);
+    }
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
     pmGrid->addActions({actFont, actCopyGrid, actPasteGrid});
