@@ -359,8 +359,16 @@ void TSqlForm::RunModal()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(this);
     dialog.resize(size());
+    // Escape closes the window from the editor too, which otherwise keeps the key for itself
+    // (the other controls pass it on to the window).
+    QAction close(&dialog);
+    close.setShortcut(Qt::Key_Escape);
+    close.setShortcutContext(Qt::WidgetShortcut);
+    connect(&close, &QAction::triggered, &dialog, &QDialog::reject);
+    edtSql->addAction(&close);
     RunSql();
     Prompter().ShowModal(dialog);
+    edtSql->removeAction(&close);
     // Back out of the dialog before it goes: the creator frees this window.
     layout->removeWidget(this);
     setParent(nullptr);
