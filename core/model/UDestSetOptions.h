@@ -44,6 +44,8 @@ public:
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     QString GetDestDescription() const;
+    // The destination's description: for a table, the database and the table with its schema.
+    QString GetDescription() const override { return GetDestDescription(); }
 };
 
 // The destinations of a map of N sources to N destinations: one destination options object,
@@ -65,6 +67,7 @@ public:
     void SetItemRefs(const TDestItemRefs &refs) override;
     // The container's destination folder.
     QString GetDestDescription() const;
+    QString GetDescription() const override { return GetDestDescription(); }
 
     TDestSetContainOptions &ContainOptions() const { return *FContainOptions; }
 

@@ -152,6 +152,15 @@ QString TFolderChoiceOptions::GetFolder() const
     return FDataFolder;
 }
 
+QString TFolderChoiceOptions::GetDescription() const
+{
+    QString files = FDataFolder;
+    if (!files.isEmpty() && !files.endsWith(u'/'))
+        files += u'/';
+    files += FFilter;
+    return FRecursive ? files + QStringLiteral(", sub-folders included") : files;
+}
+
 QString TFolderChoiceOptions::GetItemBaseName(const QString &name) const
 {
     return RemoveFileExt(StripLeadingSeparators(MakeRelativeName(name)));

@@ -48,6 +48,8 @@ public:
     int IndexOfItem(const QString &name) const override;
     QStringList GetItemNames() const override;
     QString GetFolder() const override;
+    // The folder joined with the file mask, and whether sub-folders count.
+    QString GetDescription() const override;
     // The relative name without its extension.
     QString GetItemBaseName(const QString &name) const override;
     // With MoveFiles on, moves each file to the move-to folder. Every file is tried; those

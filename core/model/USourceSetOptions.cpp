@@ -70,6 +70,11 @@ QString T1ItemSourceSetOptions::GetSourceName(int) const
     return FSourceOptions->GetSourceName();
 }
 
+QString T1ItemSourceSetOptions::GetDescription() const
+{
+    return FSourceOptions->GetSourceName();
+}
+
 // ---- TNItemSourceSetOptions
 
 TNItemSourceSetOptions::TNItemSourceSetOptions(ISessionModelFactory &factory,
@@ -153,6 +158,11 @@ QString TNItemSourceSetOptions::GetFirstItem() const
 QString TNItemSourceSetOptions::GetSourceName(int) const
 {
     return FChoiceOptions->GetFolder();
+}
+
+QString TNItemSourceSetOptions::GetDescription() const
+{
+    return FChoiceOptions->GetDescription();
 }
 
 int TNItemSourceSetOptions::IndexOfItem(const QString &name) const

@@ -58,6 +58,8 @@ public:
     void ConfigOne(int index) override;
     int GetItemCount() const override;
     QString GetSourceName(int index) const override;
+    // The source's file (or address).
+    QString GetDescription() const override;
     // The source options fetch their source.
     void FetchSource() override;
 };
@@ -91,6 +93,8 @@ public:
     QString GetFirstItem() const;
     // The choice's folder, whatever the item.
     QString GetSourceName(int index) const override;
+    // The files the choice takes.
+    QString GetDescription() const override;
 
     int IndexOfItem(const QString &name) const;
     QString GetItemBaseName(const QString &name) const;

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QMetaMethod>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -188,9 +189,10 @@ void TVxFileDirEdit::DropFiles(const QStringList &names)
 void TVxFileDirEdit::EnterName()
 {
     FNameUnchecked = false;
-    // The name is complete: the list of completions has nothing more to offer.
-    if (FCompleter)
-        FCompleter->popup()->hide();
+    // The name is complete: the list of completions has nothing more to offer. (An inline
+    // completion has no list.)
+    if (QAbstractItemView *list = FCompleter ? FCompleter->popup() : nullptr)
+        list->hide();
     emit nameEntered();
 }
 
@@ -213,9 +215,15 @@ void TVxFileDirEdit::showEvent(QShowEvent *event)
 void TVxFileDirEdit::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const bool unchecked = enter && FNameUnchecked && !PopupVisible()
+    // Return checks a name only for a form that checks names (one that listens to nameEntered);
+    // on any other form it reaches the default button, after taking an inline completion.
+    const bool checked = isSignalConnected(QMetaMethod::fromSignal(&TVxFileDirEdit::nameEntered));
+    const bool toForm = enter && !checked && !PopupVisible();
+    const bool unchecked = enter && checked && FNameUnchecked && !PopupVisible()
                            && !(event->modifiers() & Qt::ControlModifier);
     TVxCustomComboEdit::keyPressEvent(event);
+    if (toForm)
+        event->ignore();
     if (!unchecked)
         return;
     // The line edit entered the name (editingFinished); the default button waits for the next

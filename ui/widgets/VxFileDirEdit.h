@@ -47,7 +47,8 @@ public:
     // The completer offering file-system entries, while completion is on.
     QCompleter *FileSystemCompleter() const { return FCompleter; }
     // The user typed into the name since it was last entered, or its form found it wanting:
-    // Return enters it (again) instead of reaching the default button.
+    // on a form that checks names (listens to nameEntered) Return enters it (again) instead of
+    // reaching the default button.
     bool NameUnchecked() const { return FNameUnchecked; }
     void SetNameUnchecked() { FNameUnchecked = true; }
 

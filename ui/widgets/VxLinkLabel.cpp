@@ -5,6 +5,7 @@
 
 #include <QFocusEvent>
 #include <QImage>
+#include <QLayout>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -85,6 +86,7 @@ TVxCustomLinkLabel::TVxCustomLinkLabel(QWidget *parent)
     // readable in a dark palette.
     FRenderer->SetLinkColor(clHotLight);
     resize(160, 17);
+    ApplyHeightPolicy();
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
@@ -173,6 +175,7 @@ void TVxCustomLinkLabel::SetAutoHeight(bool value)
     if (value == FAutoHeight)
         return;
     FAutoHeight = value;
+    ApplyHeightPolicy();
     AdjustHeight();
     update();
 }
@@ -309,9 +312,40 @@ void TVxCustomLinkLabel::AdjustHeight()
     if (!FAutoHeight || !FNodeTree)
         return;
     const int needed = NeededHeight();
-    if (needed != height())
+    // A layout that holds the label sizes it by its height for its width, and is told only
+    // when that height changes: resizing against the layout, or telling it of every resize,
+    // would make each placement ask for the next, and the window would never be idle.
+    if (needed != FAnnouncedHeight) {
+        FAnnouncedHeight = needed;
+        updateGeometry();
+    }
+    if (!InLayout() && needed != height())
         resize(width(), needed);
-    updateGeometry();
+}
+
+void TVxCustomLinkLabel::ApplyHeightPolicy()
+{
+    // A layout gives an auto-height label the text's height, no more: the whole label is the
+    // text, which a click anywhere on it reaches.
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(FAutoHeight ? QSizePolicy::Fixed : QSizePolicy::Preferred);
+    setSizePolicy(policy);
+}
+
+bool TVxCustomLinkLabel::InLayout() const
+{
+    const QWidget *parent = parentWidget();
+    return parent && parent->layout() && LayoutHolds(*parent->layout(), this);
+}
+
+bool TVxCustomLinkLabel::LayoutHolds(const QLayout &layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem *item = layout.itemAt(i);
+        if (item->widget() == widget || (item->layout() && LayoutHolds(*item->layout(), widget)))
+            return true;
+    }
+    return false;
 }
 
 void TVxCustomLinkLabel::resizeEvent(QResizeEvent *event)

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class QLayout;
+
 namespace tolvane {
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
@@ -100,7 +102,11 @@ private:
     int RenderInto(QImage &image, const QSize &size);
     QSize InnerSize(const QSize &size) const;
     QPoint TextOrigin(int textHeight) const;
+    // Follows the text's height: resizes the label, or tells the layout that holds it.
     void AdjustHeight();
+    void ApplyHeightPolicy();
+    bool InLayout() const;
+    static bool LayoutHolds(const QLayout &layout, const QWidget *widget);
     void ActivateLink(LinkLabel::TLinkNode *link, LinkLabel::TLinkState state);
     void DeactivateLink();
     void RepaintLink(LinkLabel::TLinkNode &link);
@@ -124,6 +130,8 @@ private:
     TTextLayout FLayout = tlTop;
     // The link the keyboard is on, by number; -1 for the label as a whole.
     int FFocusLink = -1;
+    // The text's height the layout last heard of; -1 before the first.
+    int FAnnouncedHeight = -1;
 };
 
 class TVxLinkLabel : public TVxCustomLinkLabel

@@ -28,6 +28,7 @@
 #include "ui/workbench/shell/UHelpPages.h"
 #include "ui/workbench/shell/ULoadOptionDlg.h"
 #include "ui/workbench/shell/UDBConvertFormManager.h"
+#include "ui/workbench/shell/UMDIArrangement.h"
 #include "ui/workbench/shell/UMDIPagerRules.h"
 #include "ui/workbench/shell/UMainFormRules.h"
 #include "ui/workbench/shell/USelectSourceFileTypeDlg.h"
@@ -38,11 +39,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
@@ -64,6 +65,22 @@ QIcon Icon(const char *themeName, QStyle::StandardPixmap fallback)
     return QIcon::fromTheme(QLatin1String(themeName),
                             QApplication::style()->standardIcon(fallback));
 }
+
+// The main menu's keyboard walks every item, disabled ones too, as the desktop's menus do: a
+// menu that opens on a disabled item (Database before a logon, or while logged on) then still
+// puts the next item under the first Down, not the one after it.
+class TMainMenuKeyStyle : public QProxyStyle
+{
+public:
+    explicit TMainMenuKeyStyle(QObject *parent) { setParent(parent); }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 std::unique_ptr<IDBFacade> TargetFacade()
 {
@@ -173,43 +190,6 @@ void TMainForm::CreateActions()
     Action(u"actLogoff"_qs)->setIcon(Icon("network-disconnect", QStyle::SP_DialogNoButton));
     Action(u"actQuery"_qs)->setIcon(Icon("document-new", QStyle::SP_FileIcon));
     Action(u"btnTaskList"_qs)->setIcon(Icon("view-list-details", QStyle::SP_FileDialogListView));
-    CreateEditActions();
-}
-
-void TMainForm::CreateEditActions()
-{
-    // The standard edit commands work on the focused control: each gives it the key it
-    // understands. A control that takes the key itself never lets the shortcut through; the
-    // key goes to it directly, so it cannot come back here.
-    const struct
-    {
-        const char *Name;
-        const char *Caption;
-        QKeySequence::StandardKey Key;
-    } edits[] = {
-        {"EditCut1", "Cu&t", QKeySequence::Cut},
-        {"EditCopy1", "&Copy", QKeySequence::Copy},
-        {"EditPaste1", "&Paste", QKeySequence::Paste},
-        {"EditSelectAll1", "Select &All", QKeySequence::SelectAll},
-        {"EditUndo1", "&Undo", QKeySequence::Undo},
-        {"EditDelete1", "&Delete", QKeySequence::Delete},
-    };
-    for (const auto &edit : edits) {
-        QAction *action = MakeAction(QLatin1String(edit.Name), QLatin1String(edit.Caption));
-        action->setShortcut(edit.Key);
-        addAction(action);
-        connect(action, &QAction::triggered, this, [key = edit.Key] {
-            QWidget *focus = QApplication::focusWidget();
-            const QKeyCombination combination = QKeySequence(key)[0];
-            if (!focus || combination.key() == Qt::Key_unknown)
-                return;
-            QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
-            QKeyEvent release(QEvent::KeyRelease, combination.key(),
-                              combination.keyboardModifiers());
-            QApplication::sendEvent(focus, &press);
-            QApplication::sendEvent(focus, &release);
-        });
-    }
 }
 
 void TMainForm::CreateClient()
@@ -352,17 +332,15 @@ void TMainForm::CreateMenus()
         QAction *action = FWindowMenu->addAction(caption, FMdiArea, slot);
         FWindowActions << action;
     };
-    // Qt's area arranges its windows in one way only: a grid, which serves for arranging and
-    // both tilings.
-    windowAction(u"&Arrange"_qs, &QMdiArea::tileSubWindows);
+    windowAction(u"&Arrange"_qs, [this] { MDIArrangeIcons(*FMdiArea); });
     windowAction(u"&Cascade"_qs, &QMdiArea::cascadeSubWindows);
     windowAction(u"C&lose"_qs, &QMdiArea::closeActiveSubWindow);
     windowAction(u"&Minimize All"_qs, [this] {
         for (QMdiSubWindow *child : FMdiArea->subWindowList())
             child->showMinimized();
     });
-    windowAction(u"Tile &Horizontally"_qs, &QMdiArea::tileSubWindows);
-    windowAction(u"&Tile Vertically"_qs, &QMdiArea::tileSubWindows);
+    windowAction(u"Tile &Horizontally"_qs, [this] { MDITile(*FMdiArea, Qt::Vertical); });
+    windowAction(u"&Tile Vertically"_qs, [this] { MDITile(*FMdiArea, Qt::Horizontal); });
     connect(FWindowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
 
     fill(bar->addMenu(u"&Help"_qs),
@@ -370,6 +348,10 @@ void TMainForm::CreateMenus()
           {"OpenExceptionFile1", "OpenExceptionFile1"}, {"", ""}, {"Home1", "Home1"},
           {"SupportEmail1", "SupportEmail1"}, {"", ""}, {"mniCheckUpdate1", "mniCheckUpdate1"},
           {"About1", "About1"}});
+    // Made after the menus, so freed after them.
+    auto *keyStyle = new TMainMenuKeyStyle(bar);
+    for (QAction *menu : bar->actions())
+        menu->menu()->setStyle(keyStyle);
 }
 
 void TMainForm::FillWindowMenu()

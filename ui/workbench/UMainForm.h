@@ -1,7 +1,9 @@
 #pragma once
 // The program's main window: tool bar and menus with one action per command, on the left the
 // database object tree under its schema chooser, on the right the child windows with a tab
-// strip above them. Every command that needs the database follows the logon state.
+// strip above them. Every command that needs the database follows the logon state. The edit
+// keys (copy, cut, paste, select all, undo, delete) are the focused control's own: the window
+// has no command for them, so a key a control does not take does nothing.
 #include "ui/workbench/shell/UDBFacade.h"
 #include "ui/workbench/shell/UDBObjectView.h"
 #include "ui/workbench/shell/UStartTaskController.h"
@@ -91,7 +93,7 @@ public:
     // A query window loaded from the file.
     void OpenSqlFile(const QString &fileName);
 
-    // A command by its name ("actLogon", "btnTaskList", "About1", "EditCopy1"...).
+    // A command by its name ("actLogon", "btnTaskList", "About1"...).
     QAction *Action(const QString &name) const;
     // The command a menu item shows, by the item's name ("Import1", "Logon1"...).
     QAction *MenuItem(const QString &name) const;
@@ -104,7 +106,6 @@ public:
 
 private:
     void CreateActions();
-    void CreateEditActions();
     // The file chosen in dlgOpenForm for the extension and filter; empty when cancelled.
     QString PickFile(const QString &defaultExt, const QString &filter);
     // Runs the wizard of the convert type on its options, from the start or on a session file,

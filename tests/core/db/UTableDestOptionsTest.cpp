@@ -211,6 +211,11 @@ TEST_F(TTableDestOptionsTest, SessionKeepsDestinationRowsAndRunSettings)
     EXPECT_EQ(read.TableStruct().DateFormats().Values(QStringLiteral("BORN")),
               QStringLiteral("yyyy-mm-dd"));
     EXPECT_EQ(read.GetDestDescription(), QStringLiteral("DB: db2inst1@SAMPLE, Table: DB2INST1.PEOPLE"));
+    // The session's description names the table with its schema (the source set here is a
+    // stand-in without a description of its own).
+    EXPECT_TRUE(loaded->GetDescription().endsWith(
+        QStringLiteral("\r\nTo : DB: db2inst1@SAMPLE, Table: DB2INST1.PEOPLE")))
+        << loaded->GetDescription().toStdString();
     EXPECT_EQ(FFactory.Target.Statements.last(),
               QStringLiteral("select * from DB2INST1.PEOPLE where 1=0"));
 }

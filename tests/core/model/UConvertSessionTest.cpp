@@ -2,6 +2,7 @@
 
 #include "QStringPrinter.h"
 #include "SourceTestFakes.h"
+#include "core/model/UFolderChoiceOptions.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceSetOptions.h"
 #include "platform/UFileIO.h"
@@ -388,6 +389,42 @@ TEST_F(ConvertSessionTest, ChangedUntilSavedAndWhenAModelDiffersFromTheFile)
 
     Fake(*session, TConvertSession::miDestSet).Value = QStringLiteral("b");
     EXPECT_TRUE(session->IsChanged());
+}
+
+// The summary, the save question and the Save Session dialog show the description: the source
+// set names its file, or the folder with its mask, as the session holds them.
+TEST_F(ConvertSessionTest, TheDescriptionNamesTheSourceFiles)
+{
+    FFactory.RealSources = true;
+    auto single = NewSession("XmlToTable");
+    auto &one = dynamic_cast<T1ItemSourceSetOptions &>(single->Model(TConvertSession::miSourceSet));
+    dynamic_cast<TFileSourceOptions &>(one.SourceOptions())
+        .SetSourceFile(QStringLiteral("/data/in/orders.xml"));
+    EXPECT_EQ(single->GetDescription(),
+              QStringLiteral("From : /data/in/orders.xml\r\nTo : TableDest:"));
+
+    const struct
+    {
+        const char *folder, *mask;
+        bool recursive;
+        const char *files;
+    } cases[] = {
+        {"/data/in", "*.xml", false, "/data/in/*.xml"},
+        {"/data/in/", "orders*.xml", false, "/data/in/orders*.xml"},
+        {"/data/in", "*.xml", true, "/data/in/*.xml, sub-folders included"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.files);
+        auto set = NewSession("XmlSetToTable");
+        auto &folder = dynamic_cast<TFolderChoiceOptions &>(
+            dynamic_cast<TNItemSourceSetOptions &>(set->Model(TConvertSession::miSourceSet))
+                .ChoiceOptions());
+        folder.SetDataFolder(QString::fromUtf8(c.folder));
+        folder.SetFilter(QString::fromUtf8(c.mask));
+        folder.SetRecursive(c.recursive);
+        EXPECT_EQ(set->GetDescription(), QStringLiteral("From : ") + QString::fromUtf8(c.files)
+                                             + QStringLiteral("\r\nTo : TableDest:"));
+    }
 }
 
 TEST_F(ConvertSessionTest, SavedAndLoadedFilesGoToTheRecentListOfTheirKind)

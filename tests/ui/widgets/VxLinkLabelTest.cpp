@@ -1,11 +1,13 @@
 // The markup link label control: clicks and keys on links, link states, height and placement.
 #include "ui/widgets/VxLinkLabel.h"
 
+#include "tests/support/EventCounter.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/UiTestSupport.h"
 
 #include "WidgetTestSupport.h"
 
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -166,6 +168,41 @@ TEST(VxLinkLabel, HeightFollowsTheTextAndLayoutPlacesIt)
     label.SetLayout(tlBottom);
     label.NeededHeight();
     EXPECT_EQ(label.NodeTree()->Root().StartingPoint().y(), 22); // inner bottom less the text
+}
+
+// In a layout with room to spare (a dialog taller than its controls) the label takes the
+// text's height, and the window goes idle: the label neither resizes itself against the layout
+// nor asks it again. (Each asked for the other once without end, and the window kept a core
+// busy.)
+TEST(VxLinkLabel, InALayoutTheHeightSettlesWithoutMoreEvents)
+{
+    for (const bool grid : {false, true}) {
+        SCOPED_TRACE(grid);
+        QWidget form;
+        auto *label = new TVxLinkLabel(&form);
+        label->SetCaption(QStringLiteral("<link>Configure DB2 CLI Driver</link>"));
+        if (grid) {
+            auto *layout = new QGridLayout(&form);
+            layout->addWidget(new QLineEdit(&form), 0, 0);
+            layout->addWidget(label, 1, 0, 1, 2);
+        } else {
+            (new QVBoxLayout(&form))->addWidget(label);
+        }
+        form.resize(300, 240);
+        form.show();
+        QTest::qWait(20);
+        test::TEventCounter counter({QEvent::Resize, QEvent::LayoutRequest});
+        for (int round = 0; round < 20; ++round)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(counter.Count(), 0) << counter.Receivers().toStdString();
+        EXPECT_EQ(label->height(), label->NeededHeight());
+    }
+    // Alone, the label follows its text.
+    TVxLinkLabel alone;
+    alone.SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
+    alone.show();
+    alone.resize(alone.width(), 90);
+    EXPECT_EQ(alone.height(), alone.NeededHeight());
 }
 
 // Pixels of exactly the colour: the underline of a link is drawn solid in its colour.

@@ -23,24 +23,25 @@ constexpr auto OneToOne = &Known<TWorkbenchClasses::OneToOneWizard>;
 constexpr auto NToOne = &Known<TWorkbenchClasses::NToOneWizard>;
 constexpr auto Sql = &Known<TWorkbenchClasses::SqlForm>;
 
+// The captions carry the mnemonics of the File, Database and Tools menus.
 constexpr std::array<TMainAction, 17> kActions{{
-    {"actLogon", "Logon", "Logon", true, false, nullptr},
-    {"actLogoff", "Logoff", "Logoff", false, true, nullptr},
-    {"actQuery", "Sql Query", "Sql Query", false, true, Sql},
-    {"actOpenSql", "Open Sql File", "", false, true, Sql},
-    {"act1To1", "Import 1 File To 1 Table", "Import 1 File To 1 Table", false, true, OneToOne},
-    {"actNTo1", "Import N Files To 1 Table", "Import N Files To 1 Table", false, true, NToOne},
-    {"actOpen1To1Session", "Open 1 To 1 Session", "Open 1 To 1 Session", false, true, OneToOne},
-    {"actOpenNTo1Session", "Open N To 1 Session", "Open N To 1 Session", false, true, NToOne},
-    {"actCreateBatchFile", "Create Batch File", "", false, true,
+    {"actLogon", "&Logon", "Logon", true, false, nullptr},
+    {"actLogoff", "Log&off", "Logoff", false, true, nullptr},
+    {"actQuery", "Sql &Query", "Sql Query", false, true, Sql},
+    {"actOpenSql", "&Open Sql File", "", false, true, Sql},
+    {"act1To1", "&Import 1 File To 1 Table", "Import 1 File To 1 Table", false, true, OneToOne},
+    {"actNTo1", "Import &N Files To 1 Table", "Import N Files To 1 Table", false, true, NToOne},
+    {"actOpen1To1Session", "Open &1 To 1 Session", "Open 1 To 1 Session", false, true, OneToOne},
+    {"actOpenNTo1Session", "Open N &To 1 Session", "Open N To 1 Session", false, true, NToOne},
+    {"actCreateBatchFile", "Create &Batch File", "", false, true,
      &Known<TWorkbenchClasses::BatchFileDialog>},
-    {"actExit", "Exit", "", true, true, nullptr},
+    {"actExit", "E&xit", "", true, true, nullptr},
     // Called by the object tree only, never from a control.
     {"actViewTableData", "View Table Data", "View Table Data", false, false, nullptr},
     {"btnTaskList", "Select Task", "Select Task", false, true, nullptr},
     // The menu items without an action of their own.
-    {"DatabaseInformation1", "Database Information", "", true, true, nullptr},
-    {"ScheduledTasks1", "Scheduled Tasks", "", true, true, &Known<TWorkbenchClasses::TaskListForm>},
+    {"DatabaseInformation1", "&Database Information", "", true, true, nullptr},
+    {"ScheduledTasks1", "&Scheduled Tasks", "", true, true, &Known<TWorkbenchClasses::TaskListForm>},
     {"ShowLog1", "Show Log", "", true, true, &Known<TWorkbenchClasses::LogViewerForm>},
     {"Home1", "Homepage", "", true, true, HasWebSite},
     {"SupportEmail1", "Support Email", "", true, true, nullptr},

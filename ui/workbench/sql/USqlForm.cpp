@@ -211,8 +211,14 @@ void TSqlForm::CreateLowerArea()
                 [this, kind] { Guarded([&] { dbnvgr1Click(kind); }); });
     }
     actLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
-    actLast->setShortcutContext(Qt::WidgetShortcut);
-    SqlGrid->addAction(actLast);
+    // The grid's copy and paste are its own edit keys: they take its selection, and reach it
+    // only while it has the focus.
+    actCopyGrid->setShortcut(QKeySequence::Copy);
+    actPasteGrid->setShortcut(QKeySequence::Paste);
+    for (QAction *action : {actLast, actCopyGrid, actPasteGrid}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        SqlGrid->addAction(action);
+    }
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
     pmGrid->addActions({actFont, actCopyGrid, actPasteGrid});
@@ -353,8 +359,16 @@ void TSqlForm::RunModal()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(this);
     dialog.resize(size());
+    // Escape closes the window from the editor too, which otherwise keeps the key for itself
+    // (the other controls pass it on to the window).
+    QAction close(&dialog);
+    close.setShortcut(Qt::Key_Escape);
+    close.setShortcutContext(Qt::WidgetShortcut);
+    connect(&close, &QAction::triggered, &dialog, &QDialog::reject);
+    edtSql->addAction(&close);
     RunSql();
     Prompter().ShowModal(dialog);
+    edtSql->removeAction(&close);
     // Back out of the dialog before it goes: the creator frees this window.
     layout->removeWidget(this);
     setParent(nullptr);

@@ -8,7 +8,10 @@
 #include "ui/widgets/VxFileDirEdit.h"
 #include "ui/workbench/pages/wizard/UKeepWizardPageClasses.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -146,6 +149,59 @@ TEST(LogonBatchFileCreateDlg, TaskKindAndCancel)
     };
     EXPECT_EQ(dialog.Execute(), mrCancel);
     EXPECT_FALSE(dialog.Confirmed());
+}
+
+// A typed path completes in its own box: no list opens over the next box, the first click on that
+// box reaches it, and Return presses OK with the completed name, in both dialogs.
+TEST(SessionDialogs, PathsCompleteInTheBoxAndReturnPressesOk)
+{
+    KeepWizardPageClasses();
+    QTemporaryDir dir;
+    for (const char *name : {"saved.xif", "run.bat"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    test::TScriptedPrompterScope prompter;
+    auto opener = std::make_unique<TRecordingOpener>();
+    auto previousOpener = SetOpener(std::move(opener));
+    // Types the start of a name into the box: it shows the whole name, with no list.
+    const auto typeStart = [&](QDialog &shown, const char *box, const char *start,
+                               const char *completed) {
+        auto *edit = Control<TVxFilenameEdit>(shown, box);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        EXPECT_TRUE(edit->hasFocus()) << box;
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, dir.filePath(QLatin1String(start)));
+        EXPECT_EQ(edit->text(), dir.filePath(QLatin1String(completed))) << box;
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << box;
+    };
+    prompter->OnShowModal = [&](QDialog &shown) {
+        shown.show();
+        shown.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shown));
+        if (shown.findChild<QWidget *>(QStringLiteral("edtBatchFile"))) {
+            typeStart(shown, "edtSessionFile", "sav", "saved.xif");
+            typeStart(shown, "edtLogFile", "sav", "saved.xif"); // reached by the first click
+            Control<TVxFilenameEdit>(shown, "edtLogFile")->SetFileName(dir.filePath(QStringLiteral("run.log")));
+            typeStart(shown, "edtBatchFile", "ru", "run.bat");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            typeStart(shown, "edtSessionFile", "sav", "saved.xif");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        return shown.result();
+    };
+    TSessionSaveDlg save;
+    save.Controller().DefaultExt = QStringLiteral("xif");
+    EXPECT_TRUE(save.Execute());
+    EXPECT_EQ(save.Controller().FileName, dir.filePath(QStringLiteral("saved.xif")));
+
+    TLogonBatchFileCreator creator(nullptr, nullptr);
+    creator.ExecuteForSession(dir.filePath(QStringLiteral("a.xif")));
+    EXPECT_EQ(prompter->Messages,
+              QStringList{QStringLiteral("File ") + dir.filePath(QStringLiteral("run.bat")) + " Created."});
+    SetOpener(std::move(previousOpener));
 }
 
 TEST(SessionDialogs, SmokeAtScaleOneAndTwo)

@@ -1,6 +1,24 @@
 // The main window driven through a stand-in database: the commands by logon state, logon and
 // logoff, the start-task dialog once per run, the child windows at logoff, and its look.
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
+#include "tests/ui/workbench/shell/FakeDBObjects.h"
+#include "tests/support/EventCounter.h"
+#include "core/base/URttiUtil.h"
+#include "ui/workbench/logon/UConfigCliDlg.h"
+#include "ui/workbench/logon/UDB2LogonForm.h"
+#include "ui/workbench/pages/UPageClasses.h"
+#include "ui/workbench/pages/session/ULogonBatchFileCreateDlg.h"
+#include "ui/workbench/pages/session/USessionSaveDlg.h"
+#include "ui/workbench/shell/UAboutBoxDialog.h"
+#include "ui/workbench/shell/UDBInfoDlg.h"
+#include "ui/workbench/shell/ULoadOptionDlg.h"
+#include "ui/workbench/shell/UStartTaskDlg.h"
+#include "ui/workbench/shell/UTabRenameDlg.h"
+#include "ui/workbench/tables/UCreateTableDlg.h"
+#include "data/memory/UVirtualTable.h"
+#include "ui/editor/SxEditQtClipboard.h"
+#include "ui/editor/data/SxEditClipboard.h"
+#include "ui/workbench/sql/UPanDBGrid.h"
 #include "platform/UScopeGuard.h"
 #include "ui/base/UPrompter.h"
 #include "ui/workbench/UMainForm.h"
@@ -18,6 +36,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTreeView>
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
@@ -27,6 +50,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLabel>
@@ -63,8 +87,10 @@ public:
         return !Connected;
     }
     bool IsConnected() const override { return Connected; }
+    TDBObjectFactory *Factory() const override { return TreeFactory; }
 
     std::deque<bool> Results;
+    TDBObjectFactory *TreeFactory = nullptr;
     bool Connected = false;
     bool RefuseLogoff = false;
     int Logons = 0;
@@ -357,36 +383,188 @@ TEST_F(MainForm, TheTaskListLogViewerAndOptionsAreShownModally)
     EXPECT_EQ(Calls(), QStringList{u"log "_qs + TDebugHelper::GetLogText()});
 }
 
-TEST_F(MainForm, TheEditCommandsWorkOnTheFocusedControlOfAChildWindow)
+// The edit keys are the focused control's own, whatever kind of control the window holds: the
+// tree and the result grid copy their selection, the text controls edit as anywhere else, and a
+// control with no use for a key leaves everything as it was. Each key goes through the window
+// as a real key press, shortcut map first. (A window-level command once re-sent each key to the
+// focused control, whose shortcut override sent it back to the command until the stack ran out.)
+TEST_F(MainForm, EveryEditKeyOnEveryControlIsThatControlsOwn)
 {
     const TKnownWindows windows;
-    Form.show();
-    QApplication::setActiveWindow(&Form);
+    TSxQtClipboard sxClipboard;
+    SetSxClipboard(&sxClipboard);
+    const TScopeExit noSxClipboard([] { SetSxClipboard(nullptr); });
+    test::TFakeFactory factory;
+    factory.Dictionary.SchemaNames = {u"SALES"_qs};
+    factory.Dictionary.CurrentSchema = u"SALES"_qs;
+    factory.Dictionary.Tables[u"SALES"_qs] = {u"CUSTOMERS"_qs, u"ORDERS"_qs};
+    Facade->TreeFactory = &factory;
+    // The window lets go of the tree's database before it goes.
+    const TScopeExit loggedOff([this] { Form.Action(u"actLogoff"_qs)->trigger(); });
     Facade->Results = {true};
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
     Form.Action(u"actLogon"_qs)->trigger();
+    // A line edit (the stand-in query window) and a real query window with a result.
     Form.Action(u"actQuery"_qs)->trigger();
-    auto *editor = qobject_cast<QLineEdit *>(Form.FormManager().Pager().ChildOfPage(0)->widget());
-    ASSERT_NE(editor, nullptr);
-    editor->setText(u"select 1"_qs);
-    editor->setFocus();
-    QApplication::clipboard()->clear();
-    const auto run = [this](const char *name) { Form.Action(QLatin1String(name))->trigger(); };
-    run("EditSelectAll1");
-    run("EditCut1");
-    EXPECT_EQ(editor->text(), QString());
-    EXPECT_EQ(QApplication::clipboard()->text(), u"select 1"_qs);
-    run("EditPaste1");
-    run("EditPaste1");
-    EXPECT_EQ(editor->text(), u"select 1select 1"_qs);
-    run("EditUndo1");
-    EXPECT_EQ(editor->text(), u"select 1"_qs);
-    editor->setCursorPosition(0);
-    run("EditDelete1");
-    run("EditSelectAll1");
-    run("EditCopy1");
-    EXPECT_EQ(QApplication::clipboard()->text(), u"elect 1"_qs);
-    for (const char *name : {"EditCut1", "EditCopy1", "EditPaste1", "EditSelectAll1", "EditUndo1"})
-        EXPECT_FALSE(Form.Action(QLatin1String(name))->shortcut().isEmpty()) << name;
+    TMDIPager &pager = Form.FormManager().Pager();
+    auto *line = qobject_cast<QLineEdit *>(pager.ChildOfPage(0)->widget());
+    ASSERT_NE(line, nullptr);
+    auto &sql = dynamic_cast<TSqlForm &>(*pager.AddForm([] { return new TSqlForm; }, u" Query"_qs)->widget());
+    TVirtualTable result;
+    result.AddField(u"ID"_qs, ftWideString, 10);
+    result.AddField(u"NOTE"_qs, ftWideString, 10);
+    result.Open();
+    for (const char *id : {"1", "2"}) {
+        result.Append();
+        result.FieldByName(u"ID"_qs)->SetAsString(QLatin1String(id));
+        result.FieldByName(u"NOTE"_qs)->SetAsString(u"note "_qs + QLatin1String(id));
+        result.Post();
+    }
+    sql.SqlGrid->Model().SetDataSet(&result);
+    const TScopeExit noResult([&] { sql.SqlGrid->Model().SetDataSet(nullptr); });
+    sql.SqlGrid->DataSetChanged();
+    const QPointer<TSxEdit> editor(sql.edtSql);
+    const TScopeExit unchanged([&] {
+        if (editor)
+            editor->SetModified(false);
+    });
+
+    QClipboard &clipboard = *QApplication::clipboard();
+    const auto press = [](QKeySequence::StandardKey key) {
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(key));
+    };
+    const auto focus = [](QWidget *control) {
+        control->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), control) << control->objectName().toStdString();
+    };
+    // A control that takes none of the keys but these: each of the others leaves the clipboard
+    // and what the check reads as they were.
+    const auto pressOthers = [&](std::initializer_list<QKeySequence::StandardKey> taken,
+                                 const std::function<QString()> &state) {
+        for (const QKeySequence::StandardKey key :
+             {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::SelectAll,
+              QKeySequence::Undo, QKeySequence::Delete}) {
+            if (std::find(taken.begin(), taken.end(), key) != taken.end())
+                continue;
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            clipboard.setText(u"kept"_qs);
+            const QString before = state();
+            press(key);
+            EXPECT_EQ(clipboard.text(), u"kept"_qs);
+            EXPECT_EQ(state(), before);
+        }
+    };
+
+    {
+        SCOPED_TRACE("the object tree");
+        auto *tree = Form.findChild<QTreeView *>(u"tvDB"_qs);
+        const auto selected = [tree] {
+            return tree->currentIndex().data().toString() + u'/'
+                   + QString::number(tree->model()->rowCount(tree->currentIndex().parent()));
+        };
+        focus(tree);
+        tree->doItemsLayout();
+        const auto *model = tree->model();
+        const QModelIndex tables = model->index(0, 0, model->index(0, 0));
+        ASSERT_EQ(tables.data().toString(), u"Tables"_qs);
+        tree->setCurrentIndex(model->index(1, 0, tables));
+        ASSERT_EQ(selected(), u"ORDERS/2"_qs);
+        pressOthers({QKeySequence::Copy}, selected);
+        press(QKeySequence::Copy);
+        EXPECT_EQ(clipboard.text(), u"ORDERS"_qs);
+        EXPECT_TRUE(Prompter->Messages.isEmpty()); // Delete dropped nothing, asked nothing
+    }
+    {
+        SCOPED_TRACE("the schema chooser and the tab strip");
+        auto *chooser = Form.findChild<QComboBox *>(u"cbbSchema"_qs);
+        focus(chooser);
+        pressOthers({}, [chooser] { return chooser->currentText(); });
+        EXPECT_EQ(chooser->currentText(), u"SALES"_qs);
+        focus(Form.pgcChild());
+        pressOthers({}, [this] {
+            return QString::number(Form.pgcChild()->count())
+                   + QString::number(Form.pgcChild()->currentIndex());
+        });
+    }
+    // The text controls: select all, cut, paste twice, undo, delete at the start, copy.
+    const auto editText = [&](QWidget *control, const std::function<QString()> &text,
+                              const std::function<void()> &toStart) {
+        focus(control);
+        press(QKeySequence::SelectAll);
+        press(QKeySequence::Cut);
+        EXPECT_EQ(text(), QString());
+        EXPECT_EQ(clipboard.text(), u"select 1"_qs);
+        press(QKeySequence::Paste);
+        press(QKeySequence::Paste);
+        EXPECT_EQ(text(), u"select 1select 1"_qs);
+        press(QKeySequence::Undo);
+        EXPECT_EQ(text(), u"select 1"_qs);
+        toStart();
+        press(QKeySequence::Delete);
+        press(QKeySequence::SelectAll);
+        press(QKeySequence::Copy);
+        EXPECT_EQ(clipboard.text(), u"elect 1"_qs);
+        EXPECT_EQ(text(), u"elect 1"_qs);
+    };
+    {
+        SCOPED_TRACE("a line edit");
+        Form.FormManager().ActivateForm(0);
+        line->setText(u"select 1"_qs);
+        editText(line, [line] { return line->text(); }, [line] { line->home(false); });
+    }
+    Form.FormManager().ActivateForm(1);
+    {
+        SCOPED_TRACE("the SQL editor");
+        focus(sql.edtSql);
+        QTest::keyClicks(sql.edtSql, u"select 1"_qs);
+        editText(
+            sql.edtSql, [&] { return sql.edtSql->Text().trimmed(); },
+            [&] { QTest::keyClick(sql.edtSql, Qt::Key_Home, Qt::ControlModifier); });
+    }
+    {
+        SCOPED_TRACE("the result grid");
+        sql.LowerArea->setCurrentWidget(sql.pnlGrid);
+        TPanDBGrid *grid = sql.SqlGrid;
+        focus(grid);
+        const auto cells = [&] {
+            QStringList values;
+            for (int row = 0; row < 2; ++row)
+                for (int column = 0; column < 2; ++column)
+                    values << grid->Model().index(row, column).data().toString();
+            return values.join(u',');
+        };
+        // Its title chooses a column, the keys copy it; select all chooses everything.
+        QHeaderView *titles = grid->horizontalHeader();
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                          QPoint(titles->sectionViewportPosition(0) + 5, titles->height() / 2));
+        focus(grid);
+        pressOthers({QKeySequence::Copy, QKeySequence::Paste, QKeySequence::SelectAll}, cells);
+        press(QKeySequence::Copy);
+        EXPECT_EQ(clipboard.text(), u"ID\n1\n2\n"_qs);
+        press(QKeySequence::SelectAll);
+        EXPECT_EQ(grid->SelectOptions().Mode(), TDBGridSelectOptions::smAll);
+        press(QKeySequence::Copy);
+        EXPECT_EQ(clipboard.text(), u"ID\tNOTE\n1\tnote 1\n2\tnote 2\n"_qs);
+        // Paste puts the clipboard's text into the current cell.
+        grid->setCurrentIndex(grid->Model().index(1, 1));
+        clipboard.setText(u"pasted"_qs);
+        press(QKeySequence::Paste);
+        EXPECT_EQ(cells(), u"1,note 1,2,pasted"_qs);
+    }
+    {
+        SCOPED_TRACE("the message pane");
+        sql.LowerArea->setCurrentWidget(sql.pnlInfo);
+        sql.memInfo->setPlainText(u"3 Affected"_qs);
+        focus(sql.memInfo);
+        pressOthers({QKeySequence::Copy, QKeySequence::SelectAll},
+                    [&] { return sql.memInfo->toPlainText(); });
+        press(QKeySequence::SelectAll);
+        press(QKeySequence::Copy);
+        EXPECT_EQ(clipboard.text(), u"3 Affected"_qs);
+    }
+    EXPECT_TRUE(Prompter->Messages.isEmpty()) << Prompter->Messages.join(u'\n').toStdString();
 }
 
 TEST_F(MainForm, ACancelledFirstLogonLeavesTheWindowLoggedOffWithoutTheStartDialog)
@@ -715,10 +893,10 @@ TEST_F(MainForm, MenusAndToolBarShowTheCommandsInOrder)
         menus << menu->text() + u": "_qs + items.join(u", "_qs);
     }
     EXPECT_EQ(menus.join(u'\n').toStdString(), QStringList({
-        u"&File: Import 1 File To 1 Table, Import N Files To 1 Table, Sql Query, Open Sql File, "
-        "Open 1 To 1 Session, Open N To 1 Session, Exit"_qs,
-        u"&Database: Logon, Logoff, Database Information"_qs,
-        u"&Tools: Create Batch File, Scheduled Tasks"_qs,
+        u"&File: &Import 1 File To 1 Table, Import &N Files To 1 Table, Sql &Query, "
+        "&Open Sql File, Open &1 To 1 Session, Open N &To 1 Session, E&xit"_qs,
+        u"&Database: &Logon, Log&off, &Database Information"_qs,
+        u"&Tools: Create &Batch File, &Scheduled Tasks"_qs,
         u"&Options: Settings"_qs,
         u"&Window: &Arrange, &Cascade, C&lose, &Minimize All, Tile &Horizontally, "
         "&Tile Vertically"_qs,
@@ -773,6 +951,153 @@ TEST_F(MainForm, TheWindowMenuListsTheOpenWindows)
     EXPECT_EQ(items(), fixed + QStringList({u"-"_qs, u" Query"_qs, u" Query"_qs}));
     Form.FormManager().CloseAll();
     EXPECT_EQ(items(), off);
+}
+
+// Each menu's items can be reached by their letters, and the keyboard walks a disabled item
+// like any other: Alt+D opens Database on Logon, disabled while logged on, so Down then
+// reaches Logoff, and Return runs it.
+TEST_F(MainForm, TheMenusAreWalkedByKeys)
+{
+    for (const char *menuText : {"&File", "&Database", "&Tools"}) {
+        SCOPED_TRACE(menuText);
+        QMenu *menu = nullptr;
+        for (QAction *item : Form.menuBar()->actions())
+            if (item->text() == QLatin1String(menuText))
+                menu = item->menu();
+        ASSERT_NE(menu, nullptr);
+        QList<QKeySequence> letters;
+        for (QAction *item : menu->actions()) {
+            const QKeySequence letter = QKeySequence::mnemonic(item->text());
+            EXPECT_FALSE(letter.isEmpty()) << item->text().toStdString();
+            EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+            letters << letter;
+        }
+    }
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    QTest::keyClick(&Form, Qt::Key_D, Qt::AltModifier);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->activeAction(), Form.Action(u"actLogon"_qs));
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(menu->activeAction(), Form.Action(u"actLogoff"_qs));
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_FALSE(Facade->Connected);
+    EXPECT_EQ(Form.windowTitle(), u"Tolvane2 -- Not Logged On"_qs);
+}
+
+// Window > Arrange puts the minimised windows in a row along the bottom and leaves the others;
+// Tile Horizontally puts the windows one above the other, each as wide as the area; Tile
+// Vertically side by side, each as high as the area.
+TEST_F(MainForm, TheWindowMenuArrangesAndTilesEachItsOwnWay)
+{
+    QMenu *menu = nullptr;
+    for (QAction *item : Form.menuBar()->actions()) {
+        if (item->text() == u"&Window"_qs)
+            menu = item->menu();
+    }
+    ASSERT_NE(menu, nullptr);
+    const auto run = [menu](const QString &text) {
+        emit menu->aboutToShow();
+        for (QAction *item : menu->actions()) {
+            if (item->text() == text)
+                item->trigger();
+        }
+    };
+    Form.show();
+    OpenWindows(3);
+    QApplication::processEvents();
+    const QList<QMdiSubWindow *> windows = Form.MdiArea()->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(windows.size(), 3);
+    const QRect area = Form.MdiArea()->viewport()->rect();
+    const auto places = [&] {
+        QList<QRect> rects;
+        for (QMdiSubWindow *window : windows)
+            rects << window->geometry();
+        return rects;
+    };
+
+    run(u"Tile &Horizontally"_qs);
+    QList<QRect> tiled = places();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(windows[i]->isMaximized());
+        EXPECT_EQ(tiled[i].left(), area.left());
+        EXPECT_EQ(tiled[i].width(), area.width());
+        EXPECT_EQ(tiled[i].top(), i == 0 ? area.top() : tiled[i - 1].bottom() + 1);
+    }
+    EXPECT_EQ(tiled[2].bottom(), area.bottom());
+
+    run(u"&Tile Vertically"_qs);
+    tiled = places();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tiled[i].top(), area.top());
+        EXPECT_EQ(tiled[i].height(), area.height());
+        EXPECT_EQ(tiled[i].left(), i == 0 ? area.left() : tiled[i - 1].right() + 1);
+    }
+    EXPECT_EQ(tiled[2].right(), area.right());
+
+    windows[1]->showMinimized();
+    windows[1]->move(40, 30);
+    const QRect first = windows[0]->geometry();
+    run(u"&Arrange"_qs);
+    EXPECT_EQ(windows[1]->geometry().bottomLeft(), area.bottomLeft());
+    EXPECT_EQ(windows[0]->geometry(), first);
+}
+
+// An idle window uses no processor: with the main window and a query window logged on, and every
+// form of the workbench open beside it, a spell of the event loop once all is laid out brings no
+// resize and no layout request. (The logon form's link label and its layout once asked each
+// other for a new height without end, and the idle program kept a core busy.)
+TEST_F(MainForm, AnIdleWindowWithEveryFormOpenGetsNoLayoutEvents)
+{
+    KeepPageClasses();
+    TDBObjectFactory::KeepDB2Classes();
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.FormManager().Pager().AddForm([] { return new TSqlForm; }, u" Query"_qs);
+    Form.show();
+    std::vector<std::unique_ptr<QWidget>> forms;
+    for (const char *page :
+         {"UOpenXmlDlg.TOpenXmlDlg", "UOpenFolderDlg.TOpenFolderDlg", "UOpenUrlDlg.TOpenUrlDlg",
+          "USetTableDlg.TSetTableDlg", "UPreviewSummaryDlg.TPreviewSummaryDlg",
+          "USimpleSummaryDlg.TSimpleSummaryDlg", "UOutputDlg.TOutputDlg",
+          "UOutputAllDlg.TOutputAllDlg"}) {
+        SCOPED_TRACE(page);
+        QObject *form = TRttiUtil::CreateComponent(QLatin1String(page), nullptr);
+        ASSERT_NE(form, nullptr);
+        forms.emplace_back(TRttiUtil::CastTo<QWidget>(form));
+    }
+    auto logon = std::make_unique<TDB2LogonForm>();
+    QWidget *cliDriver = &logon->ConfigCliDlg();
+    forms.push_back(std::move(logon));
+    forms.push_back(std::make_unique<TStartTaskDlg>(Form));
+    forms.push_back(std::make_unique<TAboutBox>());
+    forms.push_back(std::make_unique<TDBInfoDlg>(QString(), u"DB Type: DB2"_qs));
+    forms.push_back(std::make_unique<TLoadOptionDlg>(u"DB2"_qs));
+    forms.push_back(std::make_unique<TTabRenameDlg>());
+    forms.push_back(std::make_unique<TSessionSaveDlg>());
+    forms.push_back(std::make_unique<TLogonBatchFileCreateDlg>());
+    forms.push_back(std::make_unique<TCreateTableDlg>());
+    for (const auto &form : forms)
+        form->show();
+    cliDriver->show();
+    Form.ConvertTypeDlg().show();
+
+    // Settled once a spell of the event loop passes quietly (a loaded machine may take a while).
+    for (int spell = 0; spell < 20; ++spell) {
+        const test::TEventCounter settling({QEvent::Resize, QEvent::LayoutRequest});
+        QTest::qWait(200);
+        if (settling.Count() == 0)
+            break;
+    }
+    const test::TEventCounter counter({QEvent::Resize, QEvent::LayoutRequest});
+    QTest::qWait(1000);
+    EXPECT_EQ(counter.Count(), 0) << counter.Receivers().toStdString();
 }
 
 TEST_F(MainForm, HelpCommandsGoThroughTheOpener)

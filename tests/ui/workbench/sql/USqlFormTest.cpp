@@ -443,3 +443,31 @@ TEST(SqlForm, NavigatorIconsFillAToolButtonIcon)
         }
     }
 }
+
+// The run page's View window (the query window shown modally on the destination's rows) closes
+// with Escape, from the editor as from the result grid.
+TEST(SqlForm, TheModalWindowClosesWithEscape)
+{
+    TPrivateStore store;
+    for (const char *control : {"edtSql", "SqlGrid"}) {
+        SCOPED_TRACE(control);
+        TScriptedPrompterScope prompter;
+        bool closed = false;
+        prompter->OnShowModal = [&](QDialog &dialog) {
+            dialog.show();
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            auto *sql = dialog.findChild<TSqlForm *>();
+            sql->LowerArea->setCurrentWidget(sql->pnlGrid);
+            QWidget *focus = dialog.findChild<QWidget *>(QLatin1String(control));
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Escape);
+            closed = !dialog.isVisible();
+            return dialog.result();
+        };
+        TSqlForm form;
+        form.SetSqlText(QStringLiteral("select 1"));
+        form.RunModal();
+        EXPECT_TRUE(closed);
+    }
+}

@@ -9,6 +9,7 @@
 #include "core/model/UXmlSourceOptions.h"
 #include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/ui/workbench_data/source/SourceTestSupport.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -395,6 +397,28 @@ TEST_F(ItemSetController, SavingTheFolderOpensItsFirstFileOnTheSourcePage)
     // The set hears of the source page's change, not of the folder's own.
     EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
     EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// A path typed relative to the program's folder is saved as the path the program read, so the
+// session's batch file and task find the source from any folder.
+TEST_F(ItemSetController, RelativePathsAreSavedAsThePathsTheProgramRead)
+{
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Dir.path()));
+    const TScopeExit back([&] { QDir::setCurrent(before); });
+    FolderView().Folder = QStringLiteral("in/../in");
+    FolderView().Filter = QStringLiteral("*.xml");
+    Controller.SaveFolderAndNotify();
+    EXPECT_EQ(Folder().DataFolder(), QDir::current().filePath(QStringLiteral("in")));
+    EXPECT_EQ(Folder().GetItemCount(), 2);
+
+    auto *source = dynamic_cast<TXmlSourceController *>(Controller.SourceController());
+    ASSERT_NE(source, nullptr);
+    source->SetDataFile(QStringLiteral("in/") + QFileInfo(Folder().GetFirstItem()).fileName());
+    source->SaveSessionOptions();
+    EXPECT_EQ(dynamic_cast<TFileSourceOptions &>(Set.SourceOptions()).GetSourceFile(),
+              QDir::current().filePath(QStringLiteral("in/"))
+                  + QFileInfo(Folder().GetFirstItem()).fileName());
 }
 
 TEST_F(ItemSetController, LoadingASetFillsTheFolderPart)

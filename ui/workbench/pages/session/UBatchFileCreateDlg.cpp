@@ -13,6 +13,10 @@ void TBatchFileCreateDlg::Bind(QLabel *sessionFileLabel, TVxFilenameEdit *sessio
     FSessionFileEdit = sessionFileEdit;
     FLogFileEdit = logFileEdit;
     FBatchFileEdit = batchFileEdit;
+    // Paths complete in the box itself: a list below it would cover the next box and take the
+    // first click, and Return would take a completion instead of pressing OK.
+    for (TVxFilenameEdit *edit : {sessionFileEdit, logFileEdit, batchFileEdit})
+        edit->SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoAppend));
     ShowNames();
 }
 

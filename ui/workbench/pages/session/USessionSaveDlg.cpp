@@ -9,6 +9,9 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget *parent)
     : QDialog(parent), FUi(std::make_unique<Ui::TSessionSaveDlg>())
 {
     FUi->setupUi(this);
+    // The path completes in the box itself: a list below it would cover the buttons and take
+    // the first click, and Return would take a completion instead of pressing OK.
+    FUi->edtSessionFile->SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoAppend));
     FController.FocusFileEdit = [this] { FUi->edtSessionFile->setFocus(Qt::OtherFocusReason); };
     connect(FUi->btnSave, &QPushButton::clicked, this, [this] {
         if (Check(&TSessionSaveController::btnSaveClick))

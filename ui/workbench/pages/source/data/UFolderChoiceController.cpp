@@ -6,6 +6,7 @@
 #include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/source/data/UFolderChoiceUIPackage.h"
 #include "ui/workbench/pages/source/data/UFolderChoiceView.h"
+#include "ui/workbench/pages/source/data/USourceController.h"
 
 namespace tolvane {
 
@@ -28,7 +29,7 @@ void TFolderChoiceController::CreateView()
 
 void TFolderChoiceController::SaveSessionOptions()
 {
-    FFolderOptions->SetDataFolder(FFolderView->GetDataFolder());
+    FFolderOptions->SetDataFolder(AbsoluteSourcePath(FFolderView->GetDataFolder()));
     FFolderOptions->SetFilter(FFolderView->GetFilter());
     FFolderOptions->SetRecursive(FFolderView->GetRecursive());
     FFolderOptions->SetFileNameAsColumn(FFolderView->GetFileNameAsColumn());

@@ -28,7 +28,7 @@ void TXmlSourceController::CreateView()
 
 void TXmlSourceController::SaveSessionOptions()
 {
-    FSourceOptions->SetSourceFile(FXmlView->GetDataFile());
+    FSourceOptions->SetSourceFile(AbsoluteSourcePath(FXmlView->GetDataFile()));
     FSourceOptions->SetDataItem(FXmlView->DataItem());
     FSourceOptions->SetSublevel(FXmlView->GetSublevel());
     FSourceOptions->SetRecordOn(FXmlView->GetRecordOn());
