@@ -174,18 +174,27 @@ TEST_F(TLogonRigTest, AFailedLogonThroughTheSSHTunnelClosesIt)
         probe.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
         closedPort = probe.LocalEndPoint()->Port();
     }
+    const QString sshPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT");
+    // The rig's variant that refuses every forward.
+    const QString refusingPort = qEnvironmentVariable("TOLVANE_SSH_RIG_REFUSE_PORT");
+    const auto refused = [&](const QString &server, int port) {
+        return QStringLiteral(". The SSH server 127.0.0.1:%1 did not forward the connection to "
+                              "port %2: ")
+            .arg(server)
+            .arg(port);
+    };
     const struct
     {
         const char *name;
         QString password;
+        QString sshPort;
         int port;
         QString message;
     } cases[] = {
-        {"wrong database password", QStringLiteral("wrong"), FRig.Port, QString()},
-        {"database port closed", FRig.Password, closedPort,
-         QStringLiteral(". The SSH server 127.0.0.1:%1 did not forward the connection to port %2: ")
-             .arg(qEnvironmentVariable("TOLVANE_SSH_RIG_PORT"))
-             .arg(closedPort)},
+        {"wrong database password", QStringLiteral("wrong"), sshPort, FRig.Port, QString()},
+        {"database port closed", FRig.Password, sshPort, closedPort, refused(sshPort, closedPort)},
+        {"forwarding refused", FRig.Password, refusingPort, FRig.Port,
+         refused(refusingPort, FRig.Port)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +203,7 @@ TEST_F(TLogonRigTest, AFailedLogonThroughTheSSHTunnelClosesIt)
         option.Port = QString::number(c.port);
         option.UseSSH = true;
         option.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
-        option.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
+        option.SSHOption.SSHPort = c.sshPort.toInt();
         option.SSHOption.SSHUserName = sshUser;
         option.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
         option.SaveToIni(FSession, QStringLiteral("TargetDB"));

@@ -90,6 +90,34 @@ protected:
         return FRig.User + u'@' + FRig.Server + u':' + FRig.Port + u':' + FRig.Database;
     }
 
+    // Remembers the rig's logon through the SSH rig under RigLogonName(): the form has no SSH
+    // fields, the tunnel comes with a remembered logon. Host keys are kept in a data folder of
+    // the test's own, where the rig's key is new; its question is answered yes. Answers the
+    // data folder to put back.
+    QByteArray RememberSSHLogon(const QString &password)
+    {
+        TDB2DBLogonOption remembered;
+        remembered.Username = FRig.User;
+        remembered.Password = password;
+        remembered.SavePassword = true;
+        remembered.Database = FRig.Database;
+        remembered.Protocol = QStringLiteral("TCPIP");
+        remembered.Hostname = FRig.Server;
+        remembered.Port = FRig.Port;
+        remembered.UseUnicode = QStringLiteral("True");
+        remembered.UseSSH = true;
+        remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
+        remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
+        remembered.SSHOption.SSHUserName = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+        remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
+        remembered.SSHOption.SSHSavePassword = true;
+        remembered.SaveToRegistry(RigLogonName());
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
+        FPrompter->Answers = {mrYes};
+        return dataHome;
+    }
+
     TRigValues FRig;
     QStringList FErrors;
     TExceptionHandler FPreviousHandler;
@@ -193,28 +221,7 @@ TEST_F(TDB2LogonFormTest, ARememberedLogonConnectsThroughItsSSHTunnel)
     const QString sshUser = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
     if (!FRig.Running() || sshUser.isEmpty())
         GTEST_SKIP() << "the database and SSH rigs are not running (tests/rig/postgres.sh, sshd.sh)";
-    // The form has no SSH fields: the tunnel comes with a remembered logon.
-    TDB2DBLogonOption remembered;
-    remembered.Username = FRig.User;
-    remembered.Password = FRig.Password;
-    remembered.SavePassword = true;
-    remembered.Database = FRig.Database;
-    remembered.Protocol = QStringLiteral("TCPIP");
-    remembered.Hostname = FRig.Server;
-    remembered.Port = FRig.Port;
-    remembered.UseUnicode = QStringLiteral("True");
-    remembered.UseSSH = true;
-    remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
-    remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
-    remembered.SSHOption.SSHUserName = sshUser;
-    remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
-    remembered.SSHOption.SSHSavePassword = true;
-    remembered.SaveToRegistry(RigLogonName());
-    // Host keys are kept in a data folder of the test's own, where the rig's key is new; its
-    // question is answered yes.
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
-    FPrompter->Answers = {mrYes};
+    const QByteArray dataHome = RememberSSHLogon(FRig.Password);
 
     TDBLogon logon(QStringLiteral("DB2"));
     FPrompter->OnShowModal = [&](QDialog &dialog) {
@@ -242,25 +249,7 @@ TEST_F(TDB2LogonFormTest, ARefusedLogonThroughTheSSHTunnelClosesIt)
     const QString sshUser = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
     if (!FRig.Running() || sshUser.isEmpty())
         GTEST_SKIP() << "the database and SSH rigs are not running (tests/rig/postgres.sh, sshd.sh)";
-    TDB2DBLogonOption remembered;
-    remembered.Username = FRig.User;
-    remembered.Password = QStringLiteral("wrong-pw");
-    remembered.SavePassword = true;
-    remembered.Database = FRig.Database;
-    remembered.Protocol = QStringLiteral("TCPIP");
-    remembered.Hostname = FRig.Server;
-    remembered.Port = FRig.Port;
-    remembered.UseUnicode = QStringLiteral("True");
-    remembered.UseSSH = true;
-    remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
-    remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
-    remembered.SSHOption.SSHUserName = sshUser;
-    remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
-    remembered.SSHOption.SSHSavePassword = true;
-    remembered.SaveToRegistry(remembered.GetConnectionName(TUniConnection()));
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
-    FPrompter->Answers = {mrYes};
+    const QByteArray dataHome = RememberSSHLogon(QStringLiteral("wrong-pw"));
 
     TDBLogon logon(QStringLiteral("DB2"));
     const TSSHConnection &tunnel = logon.GetSSHConnection();
