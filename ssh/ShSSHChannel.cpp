@@ -715,13 +715,15 @@ private:
             FFlows.AddFlow(std::move(channel), std::move(accepted));
         } catch (const Exception &error) {
             SetPending(nullptr);
+            // The reason is told before the local connection closes, so that the program behind
+            // it, seeing its connection closed, can find out why. An open given up by the
+            // owner's disconnect is no error of the forwarding.
+            if (FOwner.OnError && !Terminated())
+                FOwner.OnError(FOwner, error);
             if (FOwner.OnSocketDisconnect)
                 FOwner.OnSocketDisconnect(FOwner, address);
             channel.reset();
             accepted.reset();
-            // An open given up by the owner's disconnect is no error of the forwarding.
-            if (FOwner.OnError && !Terminated())
-                FOwner.OnError(FOwner, error);
         }
     }
 

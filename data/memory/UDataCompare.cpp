@@ -28,6 +28,24 @@ int CompareDates(double a, double b)
     return a < b ? -1 : 1;
 }
 
+bool IsStoredBytesType(quint16 type)
+{
+    return type == dtBytes || type == dtVarBytes || type == dtExtVarBytes;
+}
+
+// The bytes of a stored value of code 27 (as many as the field's length), 28 (counted, in the
+// record) or 29 (counted, in the string heap).
+QByteArrayView StoredBytesOf(const void *value, quint16 type, int length)
+{
+    if (type == dtBytes)
+        return QByteArrayView(static_cast<const char *>(value), length);
+    const auto *counted =
+        static_cast<const char *>(type == dtExtVarBytes ? LoadPtr(value) : value);
+    if (!counted)
+        return {};
+    return QByteArrayView(counted + 2, Load<quint16>(counted));
+}
+
 } // namespace
 
 // Comparison -------------------------------------------------------------------------------------
@@ -176,6 +194,12 @@ int TData::CompareFieldValue(const void *valueA, quint16 typeA, int options, boo
     default:
         break;
     }
+    if (IsStoredBytesType(typeA) && IsStoredBytesType(typeB)) {
+        // Bytes against bytes of another form compare as bytes too, partial options and all.
+        const QByteArrayView a = StoredBytesOf(valueA, typeA, length);
+        const QByteArrayView b = StoredBytesOf(valueB, typeB, length);
+        return CompareBinary(a.data(), int(a.size()), options, int(b.size()), b.data());
+    }
     if (typeA != typeB && !(typeA == dtFloat && typeB >= dtDate && typeB <= dtDateTime)
         && !(typeA == dtCurrency && typeB >= dtDate && typeB <= dtDateTime)
         && !(typeA >= dtBlob && typeA <= dtWideMemo)) {
@@ -215,17 +239,6 @@ int TData::CompareFieldValue(const void *valueA, quint16 typeA, int options, boo
                                                Load<TSQLTimeStampOffset>(valueB)));
     case dtBoolean:
         return CompareNumbers(Load<quint16>(valueA) != 0, Load<quint16>(valueB) != 0);
-    case dtBytes: return CompareBinary(valueA, length, options, length, valueB);
-    case dtVarBytes: {
-        const auto *a = static_cast<const char *>(valueA);
-        const auto *b = static_cast<const char *>(valueB);
-        return CompareBinary(a + 2, Load<quint16>(a), options, Load<quint16>(b), b + 2);
-    }
-    case dtExtVarBytes: {
-        const QByteArray a = CountedBytes(static_cast<const char *>(LoadPtr(valueA)));
-        const QByteArray b = CountedBytes(static_cast<const char *>(LoadPtr(valueB)));
-        return CompareBinary(a.constData(), int(a.size()), options, int(b.size()), b.constData());
-    }
     case dtVariant: {
         auto *a = static_cast<TVariantObject *>(LoadPtr(valueA));
         auto *b = static_cast<TVariantObject *>(LoadPtr(valueB));

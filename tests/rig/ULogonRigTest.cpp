@@ -11,6 +11,9 @@
 #include "data/access/universal/UUniConnection.h"
 #include "platform/UPrompter.h"
 #include "platform/UStringList.h"
+#include "ssh/ShCLRSocket.h"
+#include "ssh/ShSSHClient.h"
+#include "ssh/ShSSHSocket.h"
 
 #include <QTemporaryDir>
 
@@ -134,10 +137,12 @@ TEST_F(TLogonRigTest, LogonThroughTheSSHTunnel)
         EXPECT_EQ(logon.GetConnection().Server(), QStringLiteral("127.0.0.1"));
         EXPECT_EQ(logon.GetConnection().Port(), tunnel.LocalPort);
         EXPECT_TRUE(logon.EnsureConnected()); // a statement through the tunnel
-        // The name is the database's, not the tunnel's.
+        // The name is the database's, with the SSH server it is reached through.
         EXPECT_EQ(logon.GetConnectionName(), FRig.User + u'@' + FRig.Server + u':' +
                                                  QString::number(FRig.Port) + u':' +
-                                                 FRig.Database);
+                                                 FRig.Database + QStringLiteral(" via SSH ") +
+                                                 sshUser + QStringLiteral("@127.0.0.1:") +
+                                                 QString::number(option.SSHOption.SSHPort));
         logon.Logoff();
         EXPECT_FALSE(tunnel.IsForwarding());
     }
@@ -147,6 +152,73 @@ TEST_F(TLogonRigTest, LogonThroughTheSSHTunnel)
     TDBLogon logon(QStringLiteral("DB2"));
     EXPECT_EQ(MessageOf([&] { logon.LogonByIni(FSession, QStringLiteral("TargetDB")); }),
               QStringLiteral("Can not via ini login database ") + FRig.Database +
-                  QStringLiteral(". At SSH connect: Authentication failed"));
+                  QStringLiteral(". At SSH connect: The SSH server 127.0.0.1:") +
+                  QString::number(option.SSHOption.SSHPort) +
+                  QStringLiteral(" refused the logon of user ") + sshUser +
+                  QStringLiteral(": Authentication failed"));
+    SetPrompter(std::move(previous));
+}
+
+// A database logon that fails behind an open tunnel closes the tunnel: no local port is left
+// forwarding to the database. A database port the SSH server cannot reach is reported as the
+// SSH server's refusal, not as the database closing the connection.
+TEST_F(TLogonRigTest, AFailedLogonThroughTheSSHTunnelClosesIt)
+{
+    const QString sshUser = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+    if (sshUser.isEmpty())
+        GTEST_SKIP() << "the SSH rig with its test account is not running (tests/rig/sshd.sh)";
+    auto previous = SetPrompter(std::make_unique<TAcceptingPrompter>());
+    int closedPort = 0;
+    {
+        Socket probe;
+        probe.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
+        closedPort = probe.LocalEndPoint()->Port();
+    }
+    const QString sshPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT");
+    // The rig's variant that refuses every forward.
+    const QString refusingPort = qEnvironmentVariable("TOLVANE_SSH_RIG_REFUSE_PORT");
+    const auto refused = [&](const QString &server, int port) {
+        return QStringLiteral(". The SSH server 127.0.0.1:%1 did not forward the connection to "
+                              "port %2: ")
+            .arg(server)
+            .arg(port);
+    };
+    const struct
+    {
+        const char *name;
+        QString password;
+        QString sshPort;
+        int port;
+        QString message;
+    } cases[] = {
+        {"wrong database password", QStringLiteral("wrong"), sshPort, FRig.Port, QString()},
+        {"database port closed", FRig.Password, sshPort, closedPort, refused(sshPort, closedPort)},
+        {"forwarding refused", FRig.Password, refusingPort, FRig.Port,
+         refused(refusingPort, FRig.Port)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDB2DBLogonOption option = RigOption();
+        option.Password = c.password;
+        option.Port = QString::number(c.port);
+        option.UseSSH = true;
+        option.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
+        option.SSHOption.SSHPort = c.sshPort.toInt();
+        option.SSHOption.SSHUserName = sshUser;
+        option.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
+        option.SaveToIni(FSession, QStringLiteral("TargetDB"));
+        TDBLogon logon(QStringLiteral("DB2"));
+        const QString message =
+            MessageOf([&] { logon.LogonByIni(FSession, QStringLiteral("TargetDB")); });
+        const QString prefix = QStringLiteral("Can not via ini login database ") + FRig.Database;
+        EXPECT_TRUE(message.startsWith(prefix + c.message)) << message.toStdString();
+        TSSHConnection &tunnel = logon.GetSSHConnection();
+        EXPECT_FALSE(tunnel.IsForwarding());
+        EXPECT_FALSE(tunnel.Client().GetConnected());
+        Socket local;
+        EXPECT_THROW(TPlainSocket::ConnectWithTimeout(local, "127.0.0.1", tunnel.LocalPort, 5000),
+                     SocketException)
+            << "the local port still listens";
+    }
     SetPrompter(std::move(previous));
 }

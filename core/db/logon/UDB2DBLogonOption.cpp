@@ -112,8 +112,8 @@ int TDB2DBLogonOption::DefaultPort() const
 QString TDB2DBLogonOption::GetConnectionName(const TUniConnection &) const
 {
     if (Protocol == StandardProtocol)
-        return Username + u'@' + Database;
-    return Username + u'@' + Hostname + u':' + Port + u':' + Database;
+        return Username + u'@' + Database + TunnelSuffix();
+    return Username + u'@' + Hostname + u':' + Port + u':' + Database + TunnelSuffix();
 }
 
 void TDB2DBLogonOption::ReadRegistry(const TSettingsStore &store, const QString &key)

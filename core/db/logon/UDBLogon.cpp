@@ -56,9 +56,15 @@ bool TDBLogon::LogonByIni(const QString &fileName, const QString &section)
     FLogonOption->LoadFromIni(fileName, section);
     FLogonOption->ApplyToConnection(*FConnection, *FSSHConnection);
     const QString prefix = QStringLiteral("Can not via ini login database ") + FConnection->Database();
-    if (FLogonOption->UseSSH)
-        Wrapped(prefix + QStringLiteral(". At SSH connect: "), [this] { ConnectTunnel(); });
-    Wrapped(prefix + QStringLiteral(". "), [this] { FConnection->Connect(); });
+    if (FLogonOption->UseSSH) {
+        Wrapped(prefix + QStringLiteral(". At SSH connect: "), [this] {
+            OpenTunnel(*FConnection, *FSSHConnection, FLogonOption->DefaultPort());
+        });
+        Wrapped(prefix + QStringLiteral(". "),
+                [this] { ConnectThroughTunnel(*FConnection, *FSSHConnection); });
+    } else {
+        Wrapped(prefix + QStringLiteral(". "), [this] { FConnection->Connect(); });
+    }
     return FinishLogon();
 }
 
@@ -78,17 +84,6 @@ bool TDBLogon::LogonByForm()
     form.SetFormUseMode(fumSingleLogon);
     form.ShowModal();
     return FinishLogon();
-}
-
-// The tunnel forwards a local port to the database port on the SSH host; the connection then
-// goes to that local port.
-void TDBLogon::ConnectTunnel()
-{
-    const int port = FConnection->Port();
-    FSSHConnection->DestinationPort = port != 0 ? port : FLogonOption->DefaultPort();
-    FSSHConnection->Connect();
-    FConnection->SetServer(TunnelAddress);
-    FConnection->SetPort(FSSHConnection->LocalPort);
 }
 
 bool TDBLogon::FinishLogon()
@@ -145,6 +140,32 @@ bool TDBLogon::ConnectionAnswers()
 QString TDBLogon::GetConnectionName() const
 {
     return FLogonOption->GetConnectionName(*FConnection);
+}
+
+// The tunnel forwards a local port to the database port on the SSH host; the connection then
+// goes to that local port.
+void OpenTunnel(TUniConnection &connection, TSSHConnection &tunnel, int defaultPort)
+{
+    const int port = connection.Port();
+    tunnel.DestinationPort = port != 0 ? port : defaultPort;
+    tunnel.Connect();
+    connection.SetServer(TunnelAddress);
+    connection.SetPort(tunnel.LocalPort);
+}
+
+void ConnectThroughTunnel(TUniConnection &connection, TSSHConnection &tunnel)
+{
+    try {
+        connection.Connect();
+    } catch (const std::exception &) {
+        const QString refused = tunnel.ForwardFailure();
+        tunnel.Disconnect();
+        if (!refused.isEmpty())
+            throw Exception(refused);
+        throw;
+    }
+    if (!connection.Connected())
+        tunnel.Disconnect();
 }
 
 IDBLogonForm &TDBLogon::LogonForm()

@@ -48,8 +48,6 @@ public:
     QString GetConnectionName() const;
 
 private:
-    // Opens the SSH tunnel and points the connection at its local port.
-    void ConnectTunnel();
     // The connection's state after a logon, once the option's after-connect hook ran.
     bool FinishLogon();
     bool ConnectionAnswers();
@@ -62,5 +60,13 @@ private:
     std::unique_ptr<QObject> FLogonFormObject;
     IDBLogonForm *FLogonForm = nullptr;
 };
+
+// Opens the SSH tunnel to the connection's database port (defaultPort when it names none) and
+// points the connection at the tunnel's local port.
+void OpenTunnel(TUniConnection &connection, TSSHConnection &tunnel, int defaultPort);
+// Opens the connection through the open tunnel. A connection that does not open closes the
+// tunnel: no local port is left forwarding to the database for whoever comes next. One the
+// SSH server would not forward fails with the server's reason, not as a closed connection.
+void ConnectThroughTunnel(TUniConnection &connection, TSSHConnection &tunnel);
 
 } // namespace tolvane

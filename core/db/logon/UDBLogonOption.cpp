@@ -37,8 +37,18 @@ void TDBLogonOption::AfterConnect(TUniConnection &)
 
 QString TDBLogonOption::GetConnectionName(const TUniConnection &connection) const
 {
-    return GetConnectionDescriptor(
-        {connection.Username(), connection.Server(), connection.Port(), connection.Database()});
+    return GetConnectionDescriptor({connection.Username(), connection.Server(),
+                                    connection.Port(), connection.Database()}) +
+           TunnelSuffix();
+}
+
+QString TDBLogonOption::TunnelSuffix() const
+{
+    if (!UseSSH)
+        return QString();
+    const int port = SSHOption.SSHPort != 0 ? SSHOption.SSHPort : TSSHConnectionOption::DefaultPort;
+    return QStringLiteral(" via SSH ") + SSHOption.SSHUserName + u'@' + SSHOption.SSHHost + u':' +
+           QString::number(port);
 }
 
 QString TDBLogonOption::GetRegistryKey() const

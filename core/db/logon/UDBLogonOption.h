@@ -30,7 +30,9 @@ public:
     // Hooks of a kind, when the logon is built and after every logon.
     virtual void InitConnection(TUniConnection &connection);
     virtual void AfterConnect(TUniConnection &connection);
-    // The name the logon is remembered under: user@server:port:database. Never the password.
+    // The name the logon is remembered under: user@server:port:database, and through a tunnel
+    // TunnelSuffix() after it, so that a direct logon and logons through different SSH servers
+    // to one database are remembered apart. Never the password.
     virtual QString GetConnectionName(const TUniConnection &connection) const;
 
     QString GetRegistryKey() const override;
@@ -38,6 +40,8 @@ public:
     QString GetDescription() const override;
 
 protected:
+    // " via SSH user@host:port" while the logon uses the tunnel, else empty.
+    QString TunnelSuffix() const;
     void CheckStorablePasswords() const override;
     void ReadRegistry(const TSettingsStore &store, const QString &key) override;
     void WriteRegistry(TSettingsStore &store, const QString &key) const override;

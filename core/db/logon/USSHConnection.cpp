@@ -7,10 +7,14 @@
 #include "ssh/ShAlgorithmSupport.h"
 #include "ssh/ShCLRSocket.h"
 #include "ssh/ShSSHChannel.h"
+#include "ssh/ShConsts.h"
 #include "ssh/ShSSHClient.h"
+#include "ssh/ShSSHUtil.h"
 #include "ssh/ShStorage.h"
 
 #include <QFile>
+
+#include <cstring>
 
 namespace tolvane {
 
@@ -38,6 +42,9 @@ TSSHConnection::TSSHConnection(const QString &keyFolder)
         ConnectionFailed(message);
     };
     FChannel->SetClient(FClient.get());
+    FChannel->OnError = [this](TShSSHChannel &, const std::exception &error) {
+        ForwardRefused(error);
+    };
     // The local port is the program's own: it listens on the loopback address only.
     FChannel->SetGatewayPorts(false);
     FChannel->SetTimeout(15);
@@ -60,6 +67,7 @@ void TSSHConnection::ConfigureClient()
     FClient->SetAuthentication(AuthenticationKind == QLatin1String("Password") ? atPassword
                                                                                 : atPublicKey);
     FClient->SetHostName(Host);
+    FClient->SetHostKeyName(KnownHostName());
     FClient->SetPort(Port);
     FClient->SetUser(User);
     FClient->SetPassword(Password);
@@ -68,12 +76,48 @@ void TSSHConnection::ConfigureClient()
 void TSSHConnection::Connect()
 {
     FFailed = false;
-    FClient->Connect();
-    FindFreeLocalPort();
-    FChannel->SetSourcePort(LocalPort);
-    FChannel->SetDestPort(DestinationPort);
-    FChannel->SetDestHost(Host);
-    FChannel->Connect();
+    {
+        const std::lock_guard lock(FForwardLock);
+        FForwardFailure.clear();
+    }
+    try {
+        ConnectClient();
+        FindFreeLocalPort();
+        FChannel->SetSourcePort(LocalPort);
+        FChannel->SetDestPort(DestinationPort);
+        FChannel->SetDestHost(Host);
+        FChannel->Connect();
+    } catch (...) {
+        // Half a tunnel serves nobody: an SSH session without its listener is closed too.
+        Disconnect();
+        throw;
+    }
+}
+
+// The client's errors name no side; the user is told it is the SSH server's, in the system's
+// words for a socket error ("Connection refused").
+void TSSHConnection::ConnectClient()
+{
+    try {
+        FClient->Connect();
+    } catch (const SocketException &error) {
+        const QString reason = error.ErrorCode() != 0
+                                   ? QString::fromLocal8Bit(std::strerror(error.ErrorCode()))
+                                   : error.Message();
+        throw Exception(QStringLiteral("Cannot reach the SSH server %1: %2")
+                            .arg(ServerAddress(), reason));
+    } catch (const EShError &error) {
+        if (error.Message() == QLatin1String(SAuthenticationFailed))
+            throw Exception(QStringLiteral("The SSH server %1 refused the logon of user %2: %3")
+                                .arg(ServerAddress(), User, error.Message()));
+        throw Exception(QStringLiteral("SSH connection to %1 failed: %2")
+                            .arg(ServerAddress(), error.Message()));
+    }
+}
+
+QString TSSHConnection::ServerAddress() const
+{
+    return Host + u':' + QString::number(Port != 0 ? Port : 22);
 }
 
 void TSSHConnection::Disconnect()
@@ -95,6 +139,35 @@ void TSSHConnection::ConnectionFailed(const QString &message)
     FFailed = true;
     TLog::GetGlobalLogger().Error(
         QStringLiteral("SSH tunnel to %1 failed: %2").arg(Host, message));
+}
+
+// Runs on the listener's thread, before the local connection it could not forward is closed.
+void TSSHConnection::ForwardRefused(const std::exception &error)
+{
+    const QString text = QStringLiteral("The SSH server %1 did not forward the connection to port "
+                                        "%2: %3")
+                             .arg(ServerAddress())
+                             .arg(DestinationPort)
+                             .arg(ErrorMessage(error));
+    TLog::GetGlobalLogger().Error(text);
+    const std::lock_guard lock(FForwardLock);
+    FForwardFailure = text;
+}
+
+QString TSSHConnection::ForwardFailure() const
+{
+    const std::lock_guard lock(FForwardLock);
+    return FForwardFailure;
+}
+
+QString TSSHConnection::KnownHostName()
+{
+    const int port = Port != 0 ? Port : 22;
+    const QString name = QStringLiteral("[%1]:%2").arg(Host).arg(port);
+    TShKeyList &keys = *FKeyStore->GetKeys();
+    if (port == 22 && !keys.FindKey(name) && keys.FindKey(Host))
+        return Host;
+    return name;
 }
 
 // A port counts as free when we can bind it ourselves; the search goes on from the port found
@@ -120,11 +193,16 @@ void TSSHConnection::ValidateServerKey(TShKey &key, bool &accept)
                                                           : FClient->HostKeyName();
     TShKey *stored = FKeyStore->GetKeys()->FindKey(name);
     if (stored && stored->Ready()) {
-        // The server shows another key than the one met before: refused, never asked.
+        // The server shows another key than the one met before: refused, never asked. The user
+        // who knows the server's key was changed removes the file and is asked again.
         throw Exception(QStringLiteral("The host key of the SSH server %1 has changed: the "
                                        "stored key has the fingerprint %2, the server sent %3. "
-                                       "The connection is refused.")
-                            .arg(name, stored->GetFingerprint(hashMD5), key.GetFingerprint(hashMD5)));
+                                       "The connection is refused. If the server's key was "
+                                       "changed on purpose, remove the file %4 and connect "
+                                       "again.")
+                            .arg(ServerAddress(), stored->GetFingerprint(hashMD5),
+                                 key.GetFingerprint(hashMD5),
+                                 FKeyStore->FileName(okKey, name)));
     }
     const QString text =
         QStringLiteral("The authenticity of server can not be verified.\r\n"

@@ -855,8 +855,12 @@ bool TCustomDAConnection::IsFailOverAllowed()
     return true;
 }
 
-TConnLostCause TCustomDAConnection::DetectConnLostCause(void *)
+TConnLostCause TCustomDAConnection::DetectConnLostCause(void *component)
 {
+    // A command, or a dataset whose statement returns no rows, runs inside an implicit
+    // connect of its own: each of its operations found counts one more.
+    const TCustomDADataSet *dataSet = DataSetClient(component);
+    const bool countsConnect = (dataSet && !dataSet->IsQuery()) || SQLClient(component);
     TConnLostCause result = clUnknown;
     bool allow = true;
     for (auto it = FOperations.rbegin(); it != FOperations.rend(); ++it) {
@@ -865,6 +869,8 @@ TConnLostCause TCustomDAConnection::DetectConnLostCause(void *)
             result = cause;
             allow = (*it >> 8) != 0;
         }
+        if ((result == clExecute || result == clOpen) && countsConnect)
+            ++FConnectCount;
         if (result == clConnect) {
             if (FPromptOnNextConnect)
                 result = clUnknown;
@@ -878,6 +884,48 @@ TConnLostCause TCustomDAConnection::DetectConnLostCause(void *)
         !IsFailOverAllowed())
         return clUnknown;
     return result;
+}
+
+TCustomDADataSet *TCustomDAConnection::DataSetClient(const void *component) const
+{
+    if (!component)
+        return nullptr;
+    for (TDataSet *client : DataSets()) {
+        auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
+        if (dataSet && static_cast<const void *>(dataSet) == component)
+            return dataSet;
+    }
+    return nullptr;
+}
+
+TCustomDASQL *TCustomDAConnection::SQLClient(const void *component)
+{
+    if (!component)
+        return nullptr;
+    for (TCustomDASQL *sql : SQLClients())
+        if (static_cast<const void *>(sql) == component)
+            return sql;
+    return nullptr;
+}
+
+bool TCustomDAConnection::ClientsForbidReconnect(TConnLostCause cause, const void *component)
+{
+    for (TDataSet *client : DataSets()) {
+        auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
+        if (!dataSet)
+            continue;
+        if (dataSet->Prepared())
+            return true;
+        const bool failed = static_cast<const void *>(dataSet) == component;
+        if (dataSet->Active() && !dataSet->GetFetchAll() && !dataSet->IsFetched() &&
+            cause != clTransStart && !(cause == clOpen && !failed) &&
+            !(cause == clRefresh && failed))
+            return true;
+    }
+    for (TCustomDASQL *sql : SQLClients())
+        if (sql->GetPrepared() && !sql->Executing())
+            return true;
+    return false;
 }
 
 void TCustomDAConnection::ResetOnFatalError()
@@ -905,6 +953,8 @@ void TCustomDAConnection::DoError(EDAError &error, bool &fail, bool &reconnect, 
                      (options.LocalFailover && reconnectAttempt > 0) ||
                      (options.DisconnectedMode() && connLostCause == clConnect)) &&
                     (IsFailOverAllowed() || connLostCause == clConnectionApply);
+        if (reconnect && ClientsForbidReconnect(connLostCause, error.Component()))
+            reconnect = false;
     }
     if (reconnect && options.LocalFailover) {
         TRetryMode retryMode = connLostCause == clUnknown || connLostCause == clExecute

@@ -170,6 +170,8 @@ public:
     int PushOperation(TConnLostCause cause, bool allowFailOver);
     TConnLostCause PopOperation();
     bool IsFailOverAllowed();
+    // The operation the lost connection broke, from the operations in progress; component is
+    // the one whose operation failed, as the provider reported it (none, or a client).
     TConnLostCause DetectConnLostCause(void *component);
     void ResetOnFatalError();
     void RestoreAfterFailOver();
@@ -302,6 +304,13 @@ private:
     // Ends the transactions of an apply: commit or roll back those the rules allow.
     void EndApplyTransactions(const std::vector<TDATransaction *> &transactions,
                               const std::vector<bool> &startedHere, bool commit);
+    // The SQL dataset or SQL command client at the address the provider reported; none for
+    // another component.
+    TCustomDADataSet *DataSetClient(const void *component) const;
+    TCustomDASQL *SQLClient(const void *component);
+    // A client that a reconnect would break: a prepared dataset or command, or a dataset whose
+    // server cursor is still open.
+    bool ClientsForbidReconnect(TConnLostCause cause, const void *component);
     // Shows the logon dialog; false when the user did not confirm.
     bool RunConnectDialog(TConnectDialogClass dialogClass);
     // The provider objects of the clients take the provider connection.

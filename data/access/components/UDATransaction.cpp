@@ -7,6 +7,7 @@
 #include "data/access/components/UDASQL.h"
 #include "data/access/components/UDASQLMonitor.h"
 #include "data/access/provider/UDlProps.h"
+#include "data/access/provider/UDlRecordSet.h"
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UCleanupLog.h"
@@ -472,12 +473,13 @@ void TDATransaction::CloseTransaction(bool force)
 
 void TDATransaction::AcquireForUse()
 {
-    if (FUseCount++ == 0 && !DetectActive()) {
+    if (FUseCount == 0 && !DetectActive()) {
+        // StartTransaction counts the first user itself; one that fails counts nobody.
         StartTransaction();
         FExplicitlyStarted = false;
-        // StartTransaction counts the first user itself.
-        FUseCount = 1;
+        return;
     }
+    ++FUseCount;
 }
 
 void TDATransaction::AccountStatement(bool commit)
@@ -513,6 +515,7 @@ void TDATransaction::DisconnectTransaction()
     const int useCount = FUseCount;
     if (active) {
         FFailoverUseCount = FProviderTransaction->TransactionReservedB() ? FUseCount : 0;
+        ReleaseStatements();
         try {
             if (DefaultCloseAction == taCommit)
                 FProviderTransaction->Commit();
@@ -533,6 +536,33 @@ void TDATransaction::DisconnectTransaction()
     FExplicitlyStarted = false;
     FUncommittedStatements = 0;
     UnprepareTransaction();
+}
+
+void TDATransaction::ReleaseStatements()
+{
+    for (TCustomDAConnection *connection : std::vector<TCustomDAConnection *>(FConnections)) {
+        for (TDataSet *client : connection->DataSets()) {
+            auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
+            if (!dataSet || !dataSet->GetIRecordSet() || !UsesThisTransaction(dataSet))
+                continue;
+            try {
+                dataSet->GetIRecordSet()->ForceUnPrepare();
+            } catch (const std::exception &error) {
+                LogCleanupFailure(QStringLiteral("Releasing a dataset's statement: ") +
+                                  ErrorMessage(error));
+            }
+        }
+        for (TCustomDASQL *sql : connection->SQLClients()) {
+            if (!UsesThisTransaction(sql))
+                continue;
+            try {
+                sql->HandleDisconnect();
+            } catch (const std::exception &error) {
+                LogCleanupFailure(QStringLiteral("Releasing a command's statement: ") +
+                                  ErrorMessage(error));
+            }
+        }
+    }
 }
 
 void TDATransaction::RestoreAfterFailover()

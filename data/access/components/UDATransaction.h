@@ -72,7 +72,9 @@ public:
     int UncommittedStatements() const { return FUncommittedStatements; }
     bool Prepared() const { return FPrepared; }
 
-    // The connection is going away: the transaction ends by the default close action.
+    // The connection is going away: the statements of its datasets and SQL commands in this
+    // transaction are let go (the datasets keep the rows they fetched), then the transaction
+    // ends by the default close action.
     void DisconnectTransaction();
     void RestoreAfterFailover();
 
@@ -101,6 +103,9 @@ private:
     // of this one are closed as for a disconnect before it ends.
     void CloseDependents();
     bool UsesThisTransaction(TObject *client) const;
+    // The statements of the transaction's datasets and SQL commands, lost with the connection;
+    // their failures are swallowed.
+    void ReleaseStatements();
     void PrepareTransaction(bool checkOnly);
     void UnprepareTransaction();
     void FreeProviderTransaction();

@@ -81,7 +81,7 @@ void TDlLoader::DiscardRow()
 
 void TDlLoader::PutColumnData(int column, int row, const Variant &value)
 {
-    if (column >= FColumns.Count())
+    if (column < 0 || column >= FColumns.Count())
         throw Exception(QStringLiteral("Invalid column number"));
     if (row <= 0 || (row != FLastRow + 1 && row != FLastRow + 2))
         throw Exception(QStringLiteral("Invalid row number"));

@@ -297,8 +297,11 @@ TMemData &TDlMetaData::GetRestrictions(const QStringList &restrictions)
 {
     CreateRestrictionsFields();
     OpenResult();
-    const QString wanted =
-        RestrictionValue(restrictions, QStringLiteral("METADATA_NAME")).toLower();
+    // METAINFO_NAME picks the kind; METADATA_NAME, the name the kind Restrictions lists, too.
+    QString wanted = RestrictionValue(restrictions, QStringLiteral("METAINFO_NAME"));
+    if (wanted.isEmpty())
+        wanted = RestrictionValue(restrictions, QStringLiteral("METADATA_NAME"));
+    wanted = wanted.toLower();
     QStringList kinds;
     if (wanted.isEmpty())
         GetMetaDataKindsList(kinds);

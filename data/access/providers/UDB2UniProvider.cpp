@@ -53,6 +53,10 @@ const TEnumTypeInfo &DB2SequenceModeInfo()
 // The registry's providers: ODBC first, then DB2.
 void RegisterCliProviders(TUniProviders &providers)
 {
+    // A mapping rule names a database type of the catalogue, and is checked as a connection
+    // takes it: the types are known from the start, not only once a converter manager is used.
+    DeclareODBCDBTypes();
+    DeclareDB2DBTypes();
     providers.RegisterProvider(TUniProvider::Create<TODBCUniProvider>());
     providers.RegisterProvider(TUniProvider::Create<TDB2UniProvider>());
 }

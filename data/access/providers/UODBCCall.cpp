@@ -38,7 +38,7 @@ struct TKindState
     std::mutex Lock;
     std::weak_ptr<TODBCEnvironment> ODBC;
     std::weak_ptr<TDB2Environment> DB2;
-    QString DriverManager = QStringLiteral("libodbc.so.2");
+    QString DriverManager = QString::fromLatin1(DefaultODBCDriverManager);
     QString DB2Library;
     QString DB2DriverFolder;
 };

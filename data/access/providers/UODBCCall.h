@@ -189,8 +189,10 @@ std::vector<SQLWCHAR> CliInputText(const QString &text);
 std::shared_ptr<TODBCEnvironment> GetODBCEnvironment();
 std::shared_ptr<TDB2Environment> GetDB2Environment();
 
-// The driver-manager library of the generic kind; a change affects only its next load. Only
-// an absolute path or a bare name loads.
+// The driver-manager library of the generic kind, the system's unixODBC unless set otherwise
+// (also the default of the provider's option "DriverManager"); a change affects only its next
+// load. Only an absolute path or a bare name loads.
+inline constexpr char DefaultODBCDriverManager[] = "libodbc.so.2";
 QString GetODBCDriverManager();
 void SetODBCDriverManager(const QString &name);
 

@@ -499,7 +499,8 @@ void TODBCMetaData::CopyConstraints(const QStringList &restrictions, bool withCo
 {
     const TMetaDataArgs tableArgs = TableArgs(restrictions);
     QSet<QString> added;
-    // A row is added once: the same key may come from several passes.
+    // A row is added once: the same key may come from several passes. Its type is left out, so
+    // a primary key whose unique index bears its name is listed once, as the primary key.
     auto copyPass = [&](int kind, const TMetaDataArgs &args, std::vector<int> source,
                         const QString &type, bool skipStatistics) {
         if (!OpenCatalog(kind, args))
@@ -513,8 +514,6 @@ void TODBCMetaData::CopyConstraints(const QStringList &restrictions, bool withCo
             QStringList key;
             for (int field : source)
                 key << FRecordSetHelper->GetFieldValue(field).AsString();
-            if (!withColumns)
-                key << type;
             const QString joined = key.join(u' ');
             if (added.contains(joined))
                 return false;

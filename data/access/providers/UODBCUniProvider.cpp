@@ -186,7 +186,8 @@ void TODBCUniProvider::CreateConnectionOptions()
                                               prUseUnicode));
     list.Add(std::make_unique<TStringOption>(QStringLiteral("DriverManager"),
                                              TOption::TAssignHandler(),
-                                             Variant(QStringLiteral("odbc32.dll")), connection,
+                                             Variant(QString::fromLatin1(DefaultODBCDriverManager)),
+                                             connection,
                                              prDriverManager));
 }
 

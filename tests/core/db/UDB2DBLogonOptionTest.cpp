@@ -289,6 +289,43 @@ TEST(TDB2DBLogonOption, ConnectionNameAndDescriptionLeaveThePasswordOut)
               QStringLiteral("DBType: DB2, UseSSH: -1, UseUnicode: True"));
 }
 
+// A logon through an SSH server is remembered apart from the direct one to the same database,
+// and from one through another SSH server; a logon remembered before under the database's name
+// alone still loads with its tunnel.
+TEST_F(TDB2DBLogonOptionTest, LogonsThroughDifferentTunnelsAreRememberedApart)
+{
+    TUniConnection connection;
+    TDB2DBLogonOption direct = FullLogon();
+    direct.UseSSH = false;
+    TDB2DBLogonOption gate = FullLogon();
+    TDB2DBLogonOption other = FullLogon();
+    other.SSHOption.SSHHost = QStringLiteral("other.example.com");
+    other.SSHOption.SSHPort = 0; // the SSH default
+    EXPECT_EQ(direct.GetConnectionName(connection),
+              QStringLiteral("db2inst1@db.example.com:50001:SAMPLE"));
+    EXPECT_EQ(gate.GetConnectionName(connection),
+              QStringLiteral("db2inst1@db.example.com:50001:SAMPLE via SSH "
+                             "tunnel@gate.example.com:2222"));
+    EXPECT_EQ(other.GetConnectionName(connection),
+              QStringLiteral("db2inst1@db.example.com:50001:SAMPLE via SSH "
+                             "tunnel@other.example.com:22"));
+    for (TDB2DBLogonOption *option : {&gate, &direct, &other})
+        option->SaveToRegistry(option->GetConnectionName(connection));
+    const QStringList names = direct.GetSavedLogonNames();
+    ASSERT_EQ(names.size(), 3) << names.join(u'|').toStdString();
+    TDB2DBLogonOption loaded;
+    loaded.LoadFromRegistry(names[0]);
+    ExpectSameLogon(loaded, gate);
+    loaded.LoadFromRegistry(names[1]);
+    EXPECT_FALSE(loaded.UseSSH);
+
+    const QString oldName = QStringLiteral("db2inst1@db.example.com:50001:OLD");
+    gate.SaveToRegistry(oldName);
+    TDB2DBLogonOption old;
+    old.LoadFromRegistry(oldName);
+    ExpectSameLogon(old, gate);
+}
+
 TEST(TDB2DBLogonOption, ConnectionFieldsBothWays)
 {
     TUniConnection connection;

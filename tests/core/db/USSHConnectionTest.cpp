@@ -135,7 +135,7 @@ TEST_F(TSSHConnectionTest, ChangedHostKeyIsRefusedWithBothFingerprints)
     TShKey presented;
     ReadPublicKey(QStringLiteral("host_dsa_key.pub"), stranger);
     ReadPublicKey(QStringLiteral("host_rsa_key.pub"), presented);
-    stranger.SetKeyName(QStringLiteral("127.0.0.1"));
+    stranger.SetKeyName(Tunnel()->KnownHostName());
     {
         TShFileStorage storage;
         storage.SetPath(FKeys.path());
@@ -147,12 +147,126 @@ TEST_F(TSSHConnectionTest, ChangedHostKeyIsRefusedWithBothFingerprints)
         FAIL() << "a changed host key was accepted";
     } catch (const Exception &error) {
         const QString message = error.Message();
-        EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1:") + Rig("TOLVANE_SSH_RIG_PORT")))
+            << message.toStdString();
         EXPECT_TRUE(message.contains(stranger.GetFingerprint(1))) << message.toStdString();
         EXPECT_TRUE(message.contains(presented.GetFingerprint(1))) << message.toStdString();
+        // The way forward: the file to remove.
+        const QString file = FKeys.path() + QStringLiteral("/[127.0.0.1]:") +
+                             Rig("TOLVANE_SSH_RIG_PORT") + QStringLiteral(".key");
+        EXPECT_TRUE(message.contains(QStringLiteral("remove the file ") + file))
+            << message.toStdString();
+        EXPECT_TRUE(QFile::exists(file));
     }
     EXPECT_TRUE(FPrompter->Questions.isEmpty());
     EXPECT_FALSE(tunnel->IsForwarding());
+    EXPECT_FALSE(tunnel->Client().GetConnected());
+}
+
+// Two SSH servers on one host each have their own known key: the key of the server on another
+// port, filed under the host alone as before, is not taken for this one's.
+TEST_F(TSSHConnectionTest, HostKeysAreKnownByHostAndPort)
+{
+    TShKey stranger;
+    ReadPublicKey(QStringLiteral("host_dsa_key.pub"), stranger);
+    stranger.SetKeyName(QStringLiteral("127.0.0.1"));
+    {
+        TShFileStorage storage;
+        storage.SetPath(FKeys.path());
+        storage.GetKeys()->Add(&stranger);
+    }
+    auto tunnel = Tunnel();
+    tunnel->Connect();
+    EXPECT_TRUE(tunnel->IsForwarding());
+    EXPECT_EQ(FPrompter->Questions.size(), 1); // a new server: asked, not refused
+    EXPECT_TRUE(QFile::exists(FKeys.path() + QStringLiteral("/[127.0.0.1]:") +
+                              Rig("TOLVANE_SSH_RIG_PORT") + QStringLiteral(".key")));
+    EXPECT_TRUE(QFile::exists(FKeys.filePath(QStringLiteral("127.0.0.1.key"))));
+}
+
+// Each failure names the side that failed in the system's words: the SSH server that cannot be
+// reached, the SSH server that refused the user, the SSH server that would not forward to the
+// database port. A failed connect leaves nothing open.
+TEST_F(TSSHConnectionTest, FailuresNameTheSideThatFailed)
+{
+    const QString server = QStringLiteral("127.0.0.1:") + Rig("TOLVANE_SSH_RIG_PORT");
+    int closedPort = 0;
+    {
+        Socket probe;
+        probe.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
+        closedPort = probe.LocalEndPoint()->Port();
+    }
+    const auto failure = [](TSSHConnection &tunnel) {
+        try {
+            tunnel.Connect();
+        } catch (const Exception &error) {
+            EXPECT_FALSE(tunnel.IsForwarding());
+            EXPECT_FALSE(tunnel.Client().GetConnected());
+            return error.Message();
+        }
+        return QStringLiteral("connected");
+    };
+    auto wrongPassword = Tunnel();
+    wrongPassword->Password = QStringLiteral("wrong");
+    EXPECT_EQ(failure(*wrongPassword),
+              QStringLiteral("The SSH server ") + server + QStringLiteral(" refused the logon of user ") +
+                  Rig("TOLVANE_SSH_RIG_USER") + QStringLiteral(": Authentication failed"));
+    auto down = Tunnel();
+    down->Port = closedPort;
+    EXPECT_EQ(failure(*down), QStringLiteral("Cannot reach the SSH server 127.0.0.1:%1: "
+                                             "Connection refused")
+                                  .arg(closedPort));
+
+    auto refusing = Tunnel();
+    refusing->DestinationPort = closedPort;
+    refusing->Connect();
+    EXPECT_TRUE(refusing->ForwardFailure().isEmpty());
+    Socket local;
+    TPlainSocket::ConnectWithTimeout(local, "127.0.0.1", refusing->LocalPort, 15000);
+    TBytes byte(1);
+    // The server's refusal closes the local connection, and is known by then.
+    EXPECT_TRUE(local.WaitForData(15000));
+    int received = 1;
+    try {
+        received = local.Receive(byte, 0, 0, 1);
+    } catch (const Exception &) {
+        received = -1; // reset rather than closed
+    }
+    EXPECT_LE(received, 0);
+    const QString refused = refusing->ForwardFailure();
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("The SSH server ") + server +
+                                   QStringLiteral(" did not forward the connection to port ") +
+                                   QString::number(closedPort) + QStringLiteral(": ")))
+        << refused.toStdString();
+}
+
+// Keys filed before under the host alone are still read for the standard port.
+TEST(TSSHConnectionKeys, KnownHostNameKeepsTheOldNameForPort22)
+{
+    QTemporaryDir keys;
+    const struct
+    {
+        int port;
+        bool oldFile;
+        const char *name;
+    } cases[] = {
+        {22, false, "[gate.example.com]:22"},
+        {0, false, "[gate.example.com]:22"},
+        {2222, false, "[gate.example.com]:2222"},
+        {2222, true, "[gate.example.com]:2222"},
+        {22, true, "gate.example.com"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.oldFile) {
+            QFile old(keys.filePath(QStringLiteral("gate.example.com.key")));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        }
+        TSSHConnection probe(keys.path());
+        probe.Host = QStringLiteral("gate.example.com");
+        probe.Port = c.port;
+        EXPECT_EQ(probe.KnownHostName(), QLatin1String(c.name));
+    }
 }
 
 TEST_F(TSSHConnectionTest, TakenPortsAreSkipped)

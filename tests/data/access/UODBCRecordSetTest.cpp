@@ -282,10 +282,18 @@ TEST_F(TODBCRecordSetTest, MetaDataKindsAndRestrictions)
     const QStringList advertised = column(metaData->GetMetaData(
         FConnection.get(), nullptr, Q("restrictions"), {Q("METADATA_NAME=Restrictions")}));
     ASSERT_EQ(advertised, QStringList({Q("METADATA_NAME")}));
+    const QStringList columns = {Q("TABLE_CATALOG"), Q("TABLE_SCHEMA"), Q("TABLE_NAME"),
+                                 Q("COLUMN_NAME")};
     EXPECT_EQ(column(metaData->GetMetaData(FConnection.get(), nullptr, Q("restrictions"),
                                            {advertised[0] + Q("=Columns")})),
-              QStringList({Q("TABLE_CATALOG"), Q("TABLE_SCHEMA"), Q("TABLE_NAME"),
-                           Q("COLUMN_NAME")}));
+              columns);
+    // METAINFO_NAME picks the kind as well, and goes first.
+    EXPECT_EQ(column(metaData->GetMetaData(FConnection.get(), nullptr, Q("restrictions"),
+                                           {Q(" metainfo_name = Columns ")})),
+              columns);
+    EXPECT_EQ(column(metaData->GetMetaData(FConnection.get(), nullptr, Q("restrictions"),
+                                           {Q("METADATA_NAME=Tables"), Q("METAINFO_NAME=Columns")})),
+              columns);
     const QStringList all =
         column(metaData->GetMetaData(FConnection.get(), nullptr, Q("restrictions"), {}));
     EXPECT_EQ(all.size(), 1 + 4 + 4 + 4 + 4 + 5 + 5 + 4 + 4 + 6);
@@ -359,6 +367,36 @@ TEST_F(TODBCRecordSetTest, ProcedureCallsAreDescribedFromTheCatalog)
     EXPECT_EQ(rows, QStringList({Q("RET 1 OUT"), Q("@AMOUNT 2 IN"), Q("NAME 3 OUT")}));
 }
 
+// A primary key whose unique index bears its name (as servers name them) is one constraint: it
+// is listed once, as the primary key, and a unique index of another name as a unique key.
+TEST_F(TODBCRecordSetTest, APrimaryKeyIsListedOnceBesideItsIndex)
+{
+    FFake.CatalogResult("SQLPrimaryKeysW",
+                        "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,COLUMN_NAME:-9,KEY_SEQ:5,"
+                        "PK_NAME:-9",
+                        "C|S|T|ID|1|T_PK");
+    FFake.CatalogResult("SQLStatisticsW",
+                        "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,NON_UNIQUE:5,INDEX_QUALIFIER:-9,"
+                        "INDEX_NAME:-9,TYPE:5,ORDINAL_POSITION:5,COLUMN_NAME:-9",
+                        "C|S|T|<null>|<null>|<null>|0|<null>|<null>\n"
+                        "C|S|T|0|S|T_PK|3|1|ID\n"
+                        "C|S|T|0|S|T_CODE|3|1|CODE");
+    auto metaData = TDlMetaData::Make<TODBCMetaData>();
+    QStringList rows;
+    TDataHelper row(metaData->GetMetaData(FConnection.get(), nullptr, Q("constraints"),
+                                          {Q("TABLE_NAME=T")}));
+    while (row.NextRecord())
+        rows << row.GetFieldValue(4).AsString() + u' ' + row.GetFieldValue(5).AsString();
+    EXPECT_EQ(rows, QStringList({Q("T_PK PRIMARY KEY"), Q("T_CODE UNIQUE")}));
+
+    QStringList columns;
+    TDataHelper column(metaData->GetMetaData(FConnection.get(), nullptr, Q("constraintcolumns"),
+                                             {Q("TABLE_NAME=T")}));
+    while (column.NextRecord())
+        columns << column.GetFieldValue(4).AsString() + u' ' + column.GetFieldValue(5).AsString();
+    EXPECT_EQ(columns, QStringList({Q("T_PK ID"), Q("T_CODE CODE")}));
+}
+
 TEST_F(TODBCRecordSetTest, ADescribedProcedureCallLeavesNoMarkerOnAGoneParameter)
 {
     FFake.CatalogResult(
@@ -426,7 +464,14 @@ TEST_F(TODBCRecordSetTest, SimpleLoaderInsertsRowByRow)
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), Q("Invalid row number"));
     }
-    EXPECT_THROW(loader.PutColumnData(2, 1, Variant(Q("z"))), Exception);
+    for (const int column : {2, -1}) {
+        try {
+            loader.PutColumnData(column, 1, Variant(Q("z")));
+            FAIL() << "column " << column << " taken";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), Q("Invalid column number"));
+        }
+    }
     EXPECT_EQ(loader.LoadedRows(), 0); // nothing sent by the refused calls
     FFake.ClearLog();
     loader.PutColumnData(0, 2, Variant(Q("second")));

@@ -231,6 +231,22 @@ TEST(TUniProvider, OptionListsAreTheProvidersOwn)
               QStringLiteral("UseUnicode"));
 }
 
+// The generic provider's options apply to each of its connections with their defaults: the
+// driver manager by default is the system's unixODBC, not a library of another platform.
+TEST(TUniProvider, TheGenericProvidersDriverManagerIsTheSystemOne)
+{
+    const auto restore = qScopeGuard(
+        [saved = GetODBCDriverManager()] { SetODBCDriverManager(saved); });
+    SetODBCDriverManager(QStringLiteral("libother.so"));
+    EXPECT_EQ(ODBC().GetConnectionOptions().FindByName(QStringLiteral("DriverManager"))
+                  ->GetDefaultValue()
+                  .AsString(),
+              QStringLiteral("libodbc.so.2"));
+    TODBCConnection connection;
+    ODBC().SetObjectProps(connection, TStringList());
+    EXPECT_EQ(GetODBCDriverManager(), QStringLiteral("libodbc.so.2"));
+}
+
 TEST(TUniProvider, SetObjectPropsSetsEveryOptionOfTheClassFromItsLineOrDefault)
 {
     TRecordingDB2Connection connection;

@@ -309,6 +309,49 @@ TEST(TData, CompareFieldWithValue)
     data.FreeRecBuf(record);
 }
 
+// Bytes against bytes of another form (a fixed-length key on a variable-length field, a counted
+// key on a fixed one) compare byte by byte, as bytes of one form do, not shorter first.
+TEST(TData, BytesOfEitherFormCompareByteByByte)
+{
+    TTestRecordSet data({{"VB", dtVarBytes, 4}, {"B", dtBytes, 3}});
+    data.Open();
+    void *record = data.MakeRecord({Variant::FromBytes(QByteArray("b")),
+                                    Variant::FromBytes(QByteArray("xyz"))});
+    const TFieldDesc *varBytes = data.Fields()[0];
+    const TFieldDesc *fixed = data.Fields()[1];
+    const struct
+    {
+        const char *key;
+        int expected;
+    } fixedKeys[] = {{"a\0\0\0", -1}, {"b\0\0\0", 1}, {"c\0\0\0", 1}};
+    for (const auto &c : fixedKeys) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(data.CompareFieldWithValue(c.key, dtBytes, 0, record, varBytes), c.expected);
+    }
+    const auto counted = [](const QByteArray &bytes) {
+        QByteArray key(2, '\0');
+        const quint16 count = quint16(bytes.size());
+        std::memcpy(key.data(), &count, 2);
+        return key + bytes;
+    };
+    const struct
+    {
+        const char *bytes;
+        int options;
+        int expected;
+    } countedKeys[] = {{"z", 0, 1}, {"a", 0, -1}, {"xyz", 0, 0}, {"xyzz", 0, 1},
+                       {"xy", coPartialKey, 0}, {"yz", coPartialCompare, 0},
+                       {"zz", coPartialCompare, 1}};
+    for (const auto &c : countedKeys) {
+        SCOPED_TRACE(c.bytes);
+        const QByteArray key = counted(QByteArray(c.bytes));
+        EXPECT_EQ(data.CompareFieldWithValue(key.constData(), dtVarBytes, c.options, record, fixed),
+                  c.expected);
+    }
+    data.FreeComplexFields(record, true);
+    data.FreeRecBuf(record);
+}
+
 TEST(TData, OpeningWithABadFilterLeavesTheStoreClosed)
 {
     TTestRecordSet data({{"ID", dtInt32}}, {{Variant(1)}});

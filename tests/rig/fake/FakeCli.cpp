@@ -1121,10 +1121,10 @@ SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQL
                                  SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl,
                                  SQLUSMALLINT unique, SQLUSMALLINT reserved)
 {
-    return Call("SQLStatisticsW",
-                Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " + Utf8(c, cl) +
-                    ", " + Num(unique) + ", " + Num(reserved),
-                stmt);
+    return CatalogCall("SQLStatisticsW",
+                       Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +
+                           Utf8(c, cl) + ", " + Num(unique) + ", " + Num(reserved),
+                       stmt);
 }
 
 SQLRETURN SQL_API SQLForeignKeysW(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,

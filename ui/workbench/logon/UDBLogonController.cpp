@@ -1,6 +1,7 @@
 #include "ui/workbench/logon/UDBLogonController.h"
 
 #include "core/base/ULog.h"
+#include "core/db/logon/UDBLogon.h"
 #include "core/db/logon/UDBLogonOption.h"
 #include "core/db/logon/USSHConnection.h"
 #include "data/access/universal/UUniConnection.h"
@@ -10,8 +11,6 @@
 namespace tolvane {
 
 namespace {
-
-const QString TunnelAddress = QStringLiteral("127.0.0.1");
 
 // The side a logon is remembered for. Only a program with two different databases, one a
 // side, tells its sides apart; this one has a single database, so its side has no name.
@@ -110,15 +109,12 @@ void TDBLogonController::DoConnect()
 
 void TDBLogonController::ConnectDB()
 {
-    if (FDBLogonOption->UseSSH) {
-        // The tunnel forwards a local port to the database port on the SSH host.
-        const int port = FConnection->Port();
-        FSSHConnection->DestinationPort = port != 0 ? port : FDBLogonOption->DefaultPort();
-        FSSHConnection->Connect();
-        FConnection->SetServer(TunnelAddress);
-        FConnection->SetPort(FSSHConnection->LocalPort);
+    if (!FDBLogonOption->UseSSH) {
+        FConnection->Connect();
+        return;
     }
-    FConnection->Connect();
+    OpenTunnel(*FConnection, *FSSHConnection, FDBLogonOption->DefaultPort());
+    ConnectThroughTunnel(*FConnection, *FSSHConnection);
 }
 
 void TDBLogonController::LoadRecentLogons()

@@ -13,6 +13,8 @@
 #include "core/db/logon/USSHConnection.h"
 #include "data/access/universal/UUniConnection.h"
 #include "platform/UGuard.h"
+#include "ssh/ShCLRSocket.h"
+#include "ssh/ShSSHSocket.h"
 #include "ui/workbench/logon/UConfigCliDlg.h"
 #include "ui/workbench/logon/UDB2LogonController.h"
 #include "ui/workbench/logon/UDB2LogonForm.h"
@@ -86,6 +88,34 @@ protected:
     QString RigLogonName() const
     {
         return FRig.User + u'@' + FRig.Server + u':' + FRig.Port + u':' + FRig.Database;
+    }
+
+    // Remembers the rig's logon through the SSH rig under RigLogonName(): the form has no SSH
+    // fields, the tunnel comes with a remembered logon. Host keys are kept in a data folder of
+    // the test's own, where the rig's key is new; its question is answered yes. Answers the
+    // data folder to put back.
+    QByteArray RememberSSHLogon(const QString &password)
+    {
+        TDB2DBLogonOption remembered;
+        remembered.Username = FRig.User;
+        remembered.Password = password;
+        remembered.SavePassword = true;
+        remembered.Database = FRig.Database;
+        remembered.Protocol = QStringLiteral("TCPIP");
+        remembered.Hostname = FRig.Server;
+        remembered.Port = FRig.Port;
+        remembered.UseUnicode = QStringLiteral("True");
+        remembered.UseSSH = true;
+        remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
+        remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
+        remembered.SSHOption.SSHUserName = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+        remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
+        remembered.SSHOption.SSHSavePassword = true;
+        remembered.SaveToRegistry(RigLogonName());
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
+        FPrompter->Answers = {mrYes};
+        return dataHome;
     }
 
     TRigValues FRig;
@@ -191,28 +221,7 @@ TEST_F(TDB2LogonFormTest, ARememberedLogonConnectsThroughItsSSHTunnel)
     const QString sshUser = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
     if (!FRig.Running() || sshUser.isEmpty())
         GTEST_SKIP() << "the database and SSH rigs are not running (tests/rig/postgres.sh, sshd.sh)";
-    // The form has no SSH fields: the tunnel comes with a remembered logon.
-    TDB2DBLogonOption remembered;
-    remembered.Username = FRig.User;
-    remembered.Password = FRig.Password;
-    remembered.SavePassword = true;
-    remembered.Database = FRig.Database;
-    remembered.Protocol = QStringLiteral("TCPIP");
-    remembered.Hostname = FRig.Server;
-    remembered.Port = FRig.Port;
-    remembered.UseUnicode = QStringLiteral("True");
-    remembered.UseSSH = true;
-    remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
-    remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
-    remembered.SSHOption.SSHUserName = sshUser;
-    remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
-    remembered.SSHOption.SSHSavePassword = true;
-    remembered.SaveToRegistry(RigLogonName());
-    // Host keys are kept in a data folder of the test's own, where the rig's key is new; its
-    // question is answered yes.
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
-    FPrompter->Answers = {mrYes};
+    const QByteArray dataHome = RememberSSHLogon(FRig.Password);
 
     TDBLogon logon(QStringLiteral("DB2"));
     FPrompter->OnShowModal = [&](QDialog &dialog) {
@@ -230,6 +239,33 @@ TEST_F(TDB2LogonFormTest, ARememberedLogonConnectsThroughItsSSHTunnel)
     EXPECT_TRUE(logon.EnsureConnected());
     EXPECT_EQ(FPrompter->Messages.size(), 1); // the host key's question
     logon.Logoff();
+    qputenv("XDG_DATA_HOME", dataHome);
+}
+
+// A database logon refused behind the tunnel closes it before the form is closed: the local port
+// does not stay open to the database for any local account.
+TEST_F(TDB2LogonFormTest, ARefusedLogonThroughTheSSHTunnelClosesIt)
+{
+    const QString sshUser = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+    if (!FRig.Running() || sshUser.isEmpty())
+        GTEST_SKIP() << "the database and SSH rigs are not running (tests/rig/postgres.sh, sshd.sh)";
+    const QByteArray dataHome = RememberSSHLogon(QStringLiteral("wrong-pw"));
+
+    TDBLogon logon(QStringLiteral("DB2"));
+    const TSSHConnection &tunnel = logon.GetSSHConnection();
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        dialog.show();
+        QTest::mouseClick(Control<QPushButton>(dialog, "btnConnect"), Qt::LeftButton);
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->text(), QStringLiteral("Cannot Connect."));
+        EXPECT_FALSE(tunnel.IsForwarding()); // while the form is still open
+        return dialog.result();
+    };
+    EXPECT_FALSE(logon.LogonByForm());
+    EXPECT_EQ(FErrors.size(), 1);
+    EXPECT_EQ(FPrompter->Messages.size(), 1); // the host key's question
+    Socket local;
+    EXPECT_THROW(TPlainSocket::ConnectWithTimeout(local, "127.0.0.1", tunnel.LocalPort, 5000),
+                 SocketException);
     qputenv("XDG_DATA_HOME", dataHome);
 }
 
