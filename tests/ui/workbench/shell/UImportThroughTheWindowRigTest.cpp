@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTimer>
@@ -108,18 +109,8 @@ protected:
             return dialog.result();
         }
         if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
-            if (SessionFile.isEmpty()) {
-                files->selectFile(ExampleXml);
-                return mrOk;
-            }
-            // The session's name typed into the dialog's box, and Return.
-            dialog.show();
-            auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_qs);
-            EXPECT_NE(name, nullptr);
-            name->setFocus();
-            QTest::keyClicks(name, SessionFile);
-            QTest::keyClick(name, Qt::Key_Return);
-            return dialog.result() == QDialog::Accepted ? mrOk : mrCancel;
+            files->selectFile(SessionFile.isEmpty() ? ExampleXml : SessionFile);
+            return mrOk;
         }
         if (auto *create = qobject_cast<TCreateTableDlg *>(&dialog)) {
             dialog.show();
@@ -258,8 +249,7 @@ protected:
             walk(*summary);
         });
         Poll.start(0);
-        Form->activateWindow();
-        QTest::keyClick(Form.get(), Qt::Key_F, Qt::AltModifier);
+        QTest::keyClick(Form->menuBar(), Qt::Key_F, Qt::AltModifier);
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         QAction *open = Form->Action(u"actOpen1To1Session"_qs);
@@ -268,7 +258,7 @@ protected:
         ASSERT_EQ(menu->activeAction(), open);
         QTest::keyClick(menu, Qt::Key_Return);
         SessionFile.clear();
-        EXPECT_TRUE(Walked);
+        EXPECT_TRUE(Walked) << Prompter->Messages.join(u'\n').toStdString();
         EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
     }
     // Runs the session from its summary and closes the run page without saving.

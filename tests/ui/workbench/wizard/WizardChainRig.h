@@ -16,8 +16,7 @@
 #include "platform/UFileIO.h"
 #include "platform/UGuard.h"
 #include "ui/workbench/pages/UPageClasses.h"
-#include "ui/grid/GrColumnClasses.h"
-#include "ui/grid/GrGrid.h"
+#include "tests/ui/workbench/dest/FieldMapSteps.h"
 #include "ui/workbench/pages/wizard/UWizardPageFactory.h"
 #include "ui/workbench/pages/wizard/data/U1To1Wizard.h"
 #include "ui/workbench/pages/wizard/data/UNTo1Wizard.h"
@@ -80,40 +79,6 @@ inline void ChooseNode(QTreeView &tree, const QStringList &path)
     tree.scrollTo(node);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
     EXPECT_EQ(tree.currentIndex(), node);
-}
-
-// The field map of the destination page, a line a row: the source column, "=" and the table
-// field it goes to, "-" for a row not ticked.
-inline QStringList FieldMap(QWidget &page)
-{
-    auto &grid = *page.findChild<TGrReportGrid *>(QStringLiteral("grdFields"));
-    const auto &fields = static_cast<const TGrListColumn &>(grid.Columns().Item(2)).Items();
-    QStringList map;
-    for (int row = 0; row < grid.RowCount(); ++row) {
-        const int field = grid.Cell(2, row).GetAsInteger();
-        map << grid.Cell(1, row).GetAsString() + u'='
-                   + (!grid.Cell(0, row).GetAsBoolean()                   ? QStringLiteral("-")
-                      : field >= 0 && field < fields.Count() ? fields[field]
-                                                             : QString());
-    }
-    return map;
-}
-
-// Ticks or unticks the row of the source column as the user does: its include cell clicked
-// beside the box, then Space.
-inline void ToggleInclude(QWidget &page, const QString &column)
-{
-    auto &grid = *page.findChild<TGrReportGrid *>(QStringLiteral("grdFields"));
-    int row = 0;
-    while (row < grid.RowCount() && grid.Cell(1, row).GetAsString() != column)
-        ++row;
-    ASSERT_LT(row, grid.RowCount()) << column.toStdString();
-    const bool included = grid.Cell(0, row).GetAsBoolean();
-    const QRect cell = grid.GetCellRect(0, row).ToQRect();
-    grid.setFocus();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
-    QTest::keyClick(&grid, Qt::Key_Space);
-    EXPECT_NE(grid.Cell(0, row).GetAsBoolean(), included) << column.toStdString();
 }
 
 // The example's source columns with the table field each goes to in its table ORDER_LINES.

@@ -283,11 +283,11 @@ TEST_F(WizardChainRig, LoadTypeAndUpdateKeyKeepTheUsersMap)
         ASSERT_EQ(loadType.currentText(), QLatin1String(type));
         EXPECT_EQ(FieldMap(1), map);
     }
+    Choose(Control<QComboBox>(1, "cbbDestTable"), QStringLiteral("ORDER_LINES"));
+    EXPECT_EQ(FieldMap(1), map);
     auto &key = Control<QComboBox>(1, "cbbUpdateKey");
     key.setFocus();
     QTest::keyClicks(&key, QStringLiteral("LINE_ID"));
-    EXPECT_EQ(FieldMap(1), map);
-    Choose(Control<QComboBox>(1, "cbbDestTable"), QStringLiteral("ORDER_LINES"));
     EXPECT_EQ(FieldMap(1), map);
 
     Next(1);
@@ -358,6 +358,7 @@ TEST_F(WizardChainRig, ASessionOnMovedOrMissingColumnsPairsEachRowWithItsOwnColu
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
+        FPrompter->Messages.clear();
         NewWizard<T1To1Wizard>("XmlToTable");
         bool walked = false;
         QTimer poll;
