@@ -243,6 +243,14 @@ protected:
             Choose(Control<QComboBox>(page, "cbbUpdateKey"), QStringLiteral("LINE_ID"));
     }
 
+    // Next on the destination page, then on the summary: the run page shows after the run.
+    void RunFromTheDestPage(int page)
+    {
+        Next(page);
+        ASSERT_EQ(FPrompter->Messages, QStringList());
+        Next(page + 1);
+        ExpectShown(page + 2);
+    }
     QStringList FieldMap(int page) const { return test::FieldMap(Page(page)); }
     void ToggleInclude(int page, const QString &column) { test::ToggleInclude(Page(page), column); }
 

@@ -290,10 +290,7 @@ TEST_F(WizardChainRig, LoadTypeAndUpdateKeyKeepTheUsersMap)
     QTest::keyClicks(&key, QStringLiteral("LINE_ID"));
     EXPECT_EQ(FieldMap(1), map);
 
-    Next(1);
-    ASSERT_EQ(FPrompter->Messages, QStringList());
-    Next(2);
-    ExpectShown(3);
+    RunFromTheDestPage(1);
     EXPECT_EQ(Rows(), ExampleRowsWithout(4));
 }
 
@@ -370,10 +367,7 @@ TEST_F(WizardChainRig, ASessionOnMovedOrMissingColumnsPairsEachRowWithItsOwnColu
             QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
             ExpectShown(1);
             EXPECT_EQ(FieldMap(1), Unticked(ExampleMap, c.column));
-            Next(1);
-            EXPECT_EQ(FPrompter->Messages, QStringList());
-            Next(2);
-            ExpectShown(3);
+            RunFromTheDestPage(1);
             EXPECT_EQ(Rows(), ExampleRowsWithout(c.rowColumn));
             FPrompter->Answers = {mrNo};
             QTest::mouseClick(&Control<QPushButton>(3, "btnClose"), Qt::LeftButton);
@@ -415,10 +409,7 @@ TEST_F(WizardChainRig, BackOnTheFolderPagePreviewKeepsTheLaterPages)
     ExpectShown(2);
     EXPECT_EQ(Control<QComboBox>(2, "cbbDestTable").currentText(), QStringLiteral("ORDER_LINES"));
     EXPECT_EQ(FieldMap(2), map);
-    Next(2);
-    ASSERT_EQ(FPrompter->Messages, QStringList());
-    Next(3);
-    ExpectShown(4);
+    RunFromTheDestPage(2);
     EXPECT_EQ(Rows(), ExampleRowsWithout(4));
 }
 
