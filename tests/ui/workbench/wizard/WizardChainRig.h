@@ -45,6 +45,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tolvane::test {
 
 inline const QString ExampleXml = QStringLiteral(TOLVANE_SOURCE_DIR "/examples/orders.xml");
@@ -243,6 +245,24 @@ protected:
             Choose(Control<QComboBox>(page, "cbbUpdateKey"), QStringLiteral("LINE_ID"));
     }
 
+    // Opens the session file in a new 1-to-1 wizard; the walk runs once the summary shows in
+    // its modal loop (loading serves the event loop before that).
+    void OpenAtTheSummary(const QString &file, const std::function<void()> &walk)
+    {
+        NewWizard<T1To1Wizard>("XmlToTable");
+        bool walked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!Page(2).isVisible() || walked)
+                return;
+            walked = true;
+            poll.stop();
+            walk();
+        });
+        poll.start(0);
+        FWizard->LoadSessionFile(file);
+        EXPECT_TRUE(walked);
+    }
     // Next on the destination page, then on the summary: the run page shows after the run.
     void RunFromTheDestPage(int page)
     {

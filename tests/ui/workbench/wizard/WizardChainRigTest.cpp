@@ -85,15 +85,7 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
     FWizard.reset();
     Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
 
-    NewWizard<T1To1Wizard>("XmlToTable");
-    bool walked = false;
-    // Once the summary shows in its modal loop (loading serves the event loop before that).
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!Page(2).isVisible() || walked)
-            return;
-        walked = true;
-        poll.stop();
+    OpenAtTheSummary(file, [&] {
         ExpectShown(2);
         EXPECT_EQ(Control<QPlainTextEdit>(2, "memSummary").toPlainText(),
                   FWizard->Session().GetDescription().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -109,9 +101,6 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
         FPrompter->Answers = {mrNo};
         QTest::mouseClick(&Control<QPushButton>(3, "btnClose"), Qt::LeftButton);
     });
-    poll.start(0);
-    FWizard->LoadSessionFile(file);
-    EXPECT_TRUE(walked);
     for (int i = 0; i < int(FWizard->Pages().size()); ++i)
         EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
 }
@@ -356,14 +345,7 @@ TEST_F(WizardChainRig, ASessionOnMovedOrMissingColumnsPairsEachRowWithItsOwnColu
         SCOPED_TRACE(c.file.toStdString());
         Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
         FPrompter->Messages.clear();
-        NewWizard<T1To1Wizard>("XmlToTable");
-        bool walked = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!Page(2).isVisible() || walked)
-                return;
-            walked = true;
-            poll.stop();
+        OpenAtTheSummary(c.file, [&] {
             QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
             ExpectShown(1);
             EXPECT_EQ(FieldMap(1), Unticked(ExampleMap, c.column));
@@ -372,9 +354,6 @@ TEST_F(WizardChainRig, ASessionOnMovedOrMissingColumnsPairsEachRowWithItsOwnColu
             FPrompter->Answers = {mrNo};
             QTest::mouseClick(&Control<QPushButton>(3, "btnClose"), Qt::LeftButton);
         });
-        poll.start(0);
-        FWizard->LoadSessionFile(c.file);
-        EXPECT_TRUE(walked);
         FWizard.reset();
     }
 }
