@@ -205,8 +205,9 @@ TEST_F(TTableFieldMapControllerTest, EachRowLoadsTheItemOfItsOwnColumn)
         EXPECT_EQ(Mapped(view), c.fields);
         EXPECT_EQ(view.GetIncludedRows(), c.included);
         const int row = int(c.fields.indexOf(QStringLiteral("BORN")));
-        if (row >= 0)
+        if (row >= 0) {
             EXPECT_EQ(view.GetNullIf(row), QStringLiteral("N2"));
+        }
     }
 }
 
@@ -243,8 +244,9 @@ TEST_F(TTableFieldMapControllerTest, ChangesKeepWhatTheUserSetInEachRow)
             EXPECT_EQ(view.GetFieldName(row), field);
             EXPECT_EQ(view.GetNullIf(row),
                       column == QLatin1String("order.id") ? QStringLiteral("-") : QStringLiteral("NULL"));
-            if (column == QLatin1String("note"))
+            if (column == QLatin1String("note")) {
                 EXPECT_EQ(view.GetDataFormat(row), QStringLiteral("dd.mm.yyyy"));
+            }
         }
     };
     controller->DestSetChanged();
