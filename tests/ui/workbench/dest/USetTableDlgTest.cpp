@@ -221,39 +221,57 @@ TEST(SetTableDlg, Smoke)
 
 namespace {
 
-// The user picks a table field in the grid: the row's date format is proposed for it.
-TEST(SetTableDlgFieldMap, PickingAFieldProposesItsFormat)
+// The field map of the page on the table ORDERS (ORDER_ID, NAME, BORN) for the source's columns.
+class SetTableDlgFieldMap : public testing::Test
 {
+protected:
+    void Open(const QStringList &columns, const TSampleRows &sample)
+    {
+        convert.SetConnection(&target.GetConnection());
+        dest = TDestOptions::Create<TTableDestOptions>(target, convert);
+        dest->TableOptions().DestTable = QStringLiteral("ORDERS");
+        dest->Refresh();
+        source->Give(columns, sample);
+        package.Bind(&form);
+        controller.SetSourceOptions(source.get());
+        controller.SetDestOptions(dest.get());
+        controller.Init(&package);
+        controller.DestSetChanged();
+        grid = form.findChild<TGrReportGrid *>(QStringLiteral("grdFields"));
+        form.resize(624, 442);
+        form.show();
+        QApplication::setActiveWindow(&form);
+    }
+    // Clicks the row's table field, which opens the list's editor.
+    TGrComboBox *EditField(int row)
+    {
+        grid->setFocus();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->GetCellRect(2, row).ToQRect().center());
+        return dynamic_cast<TGrComboBox *>(QApplication::focusWidget());
+    }
+
     TFakeDestTargetFactory target;
     TDBConvertObjectFactory convert;
-    convert.SetConnection(&target.GetConnection());
-    auto dest = TDestOptions::Create<TTableDestOptions>(target, convert);
-    dest->TableOptions().DestTable = QStringLiteral("ORDERS");
-    dest->Refresh();
-    auto source = TSourceOptions::Create<TGivenXmlSourceOptions>();
-    source->Give({QStringLiteral("when"), QStringLiteral("name"), QStringLiteral("id")},
-                 {{QStringLiteral("2020-01-31"), QStringLiteral("Ann"), QStringLiteral("1")}});
+    std::unique_ptr<TTableDestOptions> dest;
+    std::unique_ptr<TGivenXmlSourceOptions> source = TSourceOptions::Create<TGivenXmlSourceOptions>();
     TSetTableDlg form;
     TWidgetFieldMapUIPackage package;
-    package.Bind(&form);
     TTableFieldMapController controller;
-    controller.SetSourceOptions(source.get());
-    controller.SetDestOptions(dest.get());
-    controller.Init(&package);
-    controller.DestSetChanged();
-    auto *grid = form.findChild<TGrReportGrid *>(QStringLiteral("grdFields"));
+    TGrReportGrid *grid = nullptr;
+};
+
+// The user picks a table field in the grid: the row's date format is proposed for it.
+TEST_F(SetTableDlgFieldMap, PickingAFieldProposesItsFormat)
+{
+    Open({QStringLiteral("when"), QStringLiteral("name"), QStringLiteral("id")},
+         {{QStringLiteral("2020-01-31"), QStringLiteral("Ann"), QStringLiteral("1")}});
     // As many columns as fields: "when" took the first field by position, without a format.
     ASSERT_EQ(controller.TableFieldMapView()->GetFieldName(0), QStringLiteral("ORDER_ID"));
     EXPECT_EQ(grid->Cell(3, 0).GetAsString(), QString());
 
-    form.resize(624, 442);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    grid->setFocus();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->GetCellRect(2, 0).ToQRect().center());
     // The click opened the field's list editor; the user opens its list and clicks BORN.
-    auto *editor = dynamic_cast<TGrComboBox *>(QApplication::focusWidget());
+    TGrComboBox *editor = EditField(0);
     ASSERT_NE(editor, nullptr);
     QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
     ASSERT_TRUE(editor->DroppedDown());
@@ -264,6 +282,30 @@ TEST(SetTableDlgFieldMap, PickingAFieldProposesItsFormat)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(controller.TableFieldMapView()->GetFieldName(0), QStringLiteral("BORN"));
     EXPECT_FALSE(grid->Cell(3, 0).GetAsString().isEmpty());
+}
+
+// A row without a table field shows an empty editor, not the "-1" the cell holds, and the
+// check names the row's column.
+TEST_F(SetTableDlgFieldMap, ARowWithoutAFieldShowsNone)
+{
+    Open({QStringLiteral("x"), QStringLiteral("name"), QStringLiteral("y"), QStringLiteral("z")}, {});
+    ASSERT_EQ(controller.TableFieldMapView()->GetFieldName(0), QString());
+    EXPECT_EQ(grid->Cell(2, 0).GetAsInteger(), -1);
+    TGrComboBox *editor = EditField(0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(grid->Cell(2, 0).GetAsInteger(), -1);
+    // A mapped row still shows its field.
+    editor = EditField(1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("NAME"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    TScriptedPrompterScope prompter;
+    EXPECT_FALSE(controller.TableFieldMapView()->Validate());
+    EXPECT_EQ(prompter->Messages,
+              QStringList{QStringLiteral("please config field #1 \"x\": choose its table field or untick it.")});
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 // Table on examples/orders.xml (browsed to or typed), a new table from the destination page with
 // the types it proposes, the run, and the rows read back and compared with the file. Then the
 // same into a table made by the object tree's Create Table and into one made by plain SQL, each
-// chosen from the destination page's list. Every name the window shows is used as shown: the
-// user's schema, the tables. Skips without the rig's environment.
+// chosen from the destination page's list. The README's own session, examples/orders.xif,
+// opened from the File menu with the keyboard and run. Every name the window shows is used as
+// shown: the user's schema, the tables. Skips without the rig's environment.
 #include "tests/ui/workbench/shell/MainFormRig.h"
 #include "tests/ui/workbench/tables/CreateTableSteps.h"
 #include "tests/ui/workbench/wizard/WizardChainRig.h"
@@ -16,7 +17,10 @@
 #include "ui/workbench/tables/UCreateTableDlg.h"
 #include "ui/workbench/tables/USqlMessageForm.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTimer>
@@ -105,7 +109,7 @@ protected:
             return dialog.result();
         }
         if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
-            files->selectFile(ExampleXml);
+            files->selectFile(SessionFile.isEmpty() ? ExampleXml : SessionFile);
             return mrOk;
         }
         if (auto *create = qobject_cast<TCreateTableDlg *>(&dialog)) {
@@ -224,7 +228,54 @@ protected:
         return rows;
     }
 
+    // File > Open 1 To 1 Session with the keyboard: Alt+F, Down to the command, Return. The
+    // walk runs once the session's summary shows in its loop.
+    void OpenSessionFromTheMenu(const QString &file, const std::function<void(QWidget &summary)> &walk)
+    {
+        SessionFile = file;
+        Walked = false;
+        Poll.disconnect();
+        Poll.callOnTimeout([this, walk] {
+            QWidget *summary = Page("memSummary");
+            if (!summary)
+                return;
+            Poll.stop();
+            Walked = true;
+            const auto closePages = qScopeGuard([] {
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (auto *page = qobject_cast<TWizardDlg *>(window))
+                        page->done(QDialog::Rejected);
+            });
+            walk(*summary);
+        });
+        Poll.start(0);
+        QTest::keyClick(Form->menuBar(), Qt::Key_F, Qt::AltModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction *open = Form->Action(u"actOpen1To1Session"_qs);
+        for (int step = 0; menu->activeAction() != open && step < menu->actions().size(); ++step)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), open);
+        QTest::keyClick(menu, Qt::Key_Return);
+        SessionFile.clear();
+        EXPECT_TRUE(Walked) << Prompter->Messages.join(u'\n').toStdString();
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    }
+    // Runs the session from its summary and closes the run page without saving.
+    void RunFromTheSummary(QWidget &summary)
+    {
+        ClickNext(summary);
+        QWidget *run = Page("pbConvert");
+        ASSERT_NE(run, nullptr) << Prompter->Messages.join(u'\n').toStdString();
+        const auto &progress = *Find<QProgressBar>(*run, "pbConvert");
+        EXPECT_EQ(progress.value(), progress.maximum());
+        SaveArtifact(*run, u"OrdersSessionRun"_qs);
+        Prompter->Answers = {mrNo};
+        QTest::mouseClick(Find<QPushButton>(*run, "btnClose"), Qt::LeftButton);
+    }
+
     QString UserSchema;
+    QString SessionFile;
     QStringList OwnTables;
     QTimer Poll;
     TSourceFile SourceFile = Browsed;
@@ -293,6 +344,57 @@ TEST_F(ImportThroughTheWindowRig, IntoATableChosenFromTheList)
         Import(Browsed);
         EXPECT_EQ(Rows(UserSchema + u'.' + table), Sorted(FileRows()));
     }
+}
+
+// The README's session (its source named from the repository, no "Columns" line) opens from the
+// File menu and its summary runs it into ORDER_LINES as the command line does. Opened again,
+// Back shows each column with its table field; a column unticked and the load type changed
+// with the keys keep that map, and the run leaves the unticked column empty.
+TEST_F(ImportThroughTheWindowRig, TheReadmesSessionOpensAndRuns)
+{
+    OwnTables = {u"ORDER_LINES"_qs};
+    DropTables();
+    QString table = QString::fromUtf8(ReadFileBytes(QStringLiteral(TOLVANE_SOURCE_DIR "/examples/orders.sql")));
+    table = table.mid(table.indexOf(u"CREATE TABLE"_qs)).trimmed();
+    table.chop(1); // the statement's ";"
+    Run(table);
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral(TOLVANE_SOURCE_DIR)));
+    const auto restoreFolder = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+    const QString session = QStringLiteral(TOLVANE_SOURCE_DIR "/examples/orders.xif");
+    LogOn();
+
+    OpenSessionFromTheMenu(session, [this](QWidget &summary) {
+        SaveArtifact(summary, u"OrdersSessionSummary"_qs);
+        RunFromTheSummary(summary);
+    });
+    EXPECT_EQ(Rows(UserSchema + u".ORDER_LINES"_qs), Sorted(FileRows()));
+
+    OpenSessionFromTheMenu(session, [this](QWidget &summary) {
+        QTest::mouseClick(Find<QPushButton>(summary, "btnBack"), Qt::LeftButton);
+        QWidget *dest = Page("cbbDestTable");
+        ASSERT_NE(dest, nullptr);
+        EXPECT_EQ(FieldMap(*dest), ExampleMap);
+        ToggleInclude(*dest, u"customer.city"_qs);
+        auto &loadType = *Find<QComboBox>(*dest, "cbbLoadType");
+        loadType.setFocus();
+        QTest::keyClick(&loadType, Qt::Key_Home);
+        QTest::keyClick(&loadType, Qt::Key_Down);
+        EXPECT_EQ(loadType.currentText(), u"Replace"_qs);
+        EXPECT_EQ(FieldMap(*dest), Unticked(ExampleMap, u"customer.city"_qs));
+        SaveArtifact(*dest, u"OrdersSessionTarget"_qs);
+        ClickNext(*dest);
+        QWidget *next = Page("memSummary");
+        ASSERT_NE(next, nullptr) << Prompter->Messages.join(u'\n').toStdString();
+        RunFromTheSummary(*next);
+    });
+    QStringList withoutCity;
+    for (const QString &row : FileRows()) {
+        QStringList values = row.split(u' ');
+        values[4].clear(); // ORDER_ID STATUS and a name of two words come first
+        withoutCity << values.join(u' ');
+    }
+    EXPECT_EQ(Rows(UserSchema + u".ORDER_LINES"_qs), Sorted(withoutCity));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/UFileIO.h"
 #include "platform/UGuard.h"
 #include "ui/workbench/pages/UPageClasses.h"
+#include "tests/ui/workbench/dest/FieldMapSteps.h"
 #include "ui/workbench/pages/wizard/UWizardPageFactory.h"
 #include "ui/workbench/pages/wizard/data/U1To1Wizard.h"
 #include "ui/workbench/pages/wizard/data/UNTo1Wizard.h"
@@ -43,6 +44,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tolvane::test {
 
@@ -78,6 +81,23 @@ inline void ChooseNode(QTreeView &tree, const QStringList &path)
     tree.scrollTo(node);
     QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
     EXPECT_EQ(tree.currentIndex(), node);
+}
+
+// The example's source columns with the table field each goes to in its table ORDER_LINES.
+inline const QStringList ExampleMap = {
+    QStringLiteral("id=ORDER_ID"),            QStringLiteral("status=STATUS"),
+    QStringLiteral("customer.name=CUSTOMER"), QStringLiteral("customer.city=CITY"),
+    QStringLiteral("ordered=ORDERED"),        QStringLiteral("lines.line.id=LINE_ID"),
+    QStringLiteral("lines.line.sku=SKU"),     QStringLiteral("lines.line.qty=QTY"),
+    QStringLiteral("lines.line.cents=PRICE_CENTS")};
+
+// The map with the column's row not ticked.
+inline QStringList Unticked(QStringList map, const QString &column)
+{
+    for (QString &line : map)
+        if (line.startsWith(column + u'='))
+            line = column + QStringLiteral("=-");
+    return map;
 }
 
 // The application logged on to the rig, every page class known, and a table of this process's
@@ -224,6 +244,35 @@ protected:
         if (loadType >= 2)
             Choose(Control<QComboBox>(page, "cbbUpdateKey"), QStringLiteral("LINE_ID"));
     }
+
+    // Opens the session file in a new 1-to-1 wizard; the walk runs once the summary shows in
+    // its modal loop (loading serves the event loop before that).
+    void OpenAtTheSummary(const QString &file, const std::function<void()> &walk)
+    {
+        NewWizard<T1To1Wizard>("XmlToTable");
+        bool walked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!Page(2).isVisible() || walked)
+                return;
+            walked = true;
+            poll.stop();
+            walk();
+        });
+        poll.start(0);
+        FWizard->LoadSessionFile(file);
+        EXPECT_TRUE(walked);
+    }
+    // Next on the destination page, then on the summary: the run page shows after the run.
+    void RunFromTheDestPage(int page)
+    {
+        Next(page);
+        ASSERT_EQ(FPrompter->Messages, QStringList());
+        Next(page + 1);
+        ExpectShown(page + 2);
+    }
+    QStringList FieldMap(int page) const { return test::FieldMap(Page(page)); }
+    void ToggleInclude(int page, const QString &column) { test::ToggleInclude(Page(page), column); }
 
     test::TScriptedPrompterScope FPrompter;
     TDBConvertApp *FApp = nullptr;

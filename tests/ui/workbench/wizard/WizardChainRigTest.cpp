@@ -12,6 +12,38 @@ using namespace tolvane::test;
 
 namespace {
 
+// The orders of the example in two files of a folder "in": the first two orders in a.xml, the
+// third in b.xml.
+QString WriteOrdersFolder(const QTemporaryDir &dir)
+{
+    const QString xml = QString::fromUtf8(ReadFileBytes(ExampleXml));
+    const qsizetype first = xml.indexOf(QStringLiteral("  <order id=\"1001\""));
+    const qsizetype third = xml.indexOf(QStringLiteral("  <order id=\"1003\""));
+    EXPECT_TRUE(first > 0 && third > first);
+    const QString folder = dir.filePath(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    WriteFileBytes(folder + QStringLiteral("/a.xml"), (xml.left(third) + QStringLiteral("</orders>\n")).toUtf8(),
+                   TFileWrite::Replace);
+    WriteFileBytes(folder + QStringLiteral("/b.xml"), (xml.left(first) + xml.mid(third)).toUtf8(),
+                   TFileWrite::Replace);
+    return folder;
+}
+
+// The example's rows with one column's values gone (NULL), by its place in ExampleRows.
+QStringList ExampleRowsWithout(int column)
+{
+    QStringList rows;
+    for (const QString &row : ExampleRows) {
+        QStringList values;
+        // CUSTOMER holds a blank: the values are told apart by their places.
+        const QStringList words = row.split(u' ');
+        values = words.mid(0, 3) + QStringList{words[3] + u' ' + words[4]} + words.mid(5);
+        values[column].clear();
+        rows << values.join(u' ');
+    }
+    return rows;
+}
+
 // The example through every page: source file, record path, table, load type, field map,
 // summary and run; the rows in the table as the load type leaves them.
 TEST_F(WizardChainRig, TheExampleThroughEveryPageWithEachLoadType)
@@ -53,15 +85,7 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
     FWizard.reset();
     Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
 
-    NewWizard<T1To1Wizard>("XmlToTable");
-    bool walked = false;
-    // Once the summary shows in its modal loop (loading serves the event loop before that).
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!Page(2).isVisible() || walked)
-            return;
-        walked = true;
-        poll.stop();
+    OpenAtTheSummary(file, [&] {
         ExpectShown(2);
         EXPECT_EQ(Control<QPlainTextEdit>(2, "memSummary").toPlainText(),
                   FWizard->Session().GetDescription().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -77,9 +101,6 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
         FPrompter->Answers = {mrNo};
         QTest::mouseClick(&Control<QPushButton>(3, "btnClose"), Qt::LeftButton);
     });
-    poll.start(0);
-    FWizard->LoadSessionFile(file);
-    EXPECT_TRUE(walked);
     for (int i = 0; i < int(FWizard->Pages().size()); ++i)
         EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
 }
@@ -201,17 +222,7 @@ TEST_F(WizardChainRig, NewTableCreatesATableFromTheSourceAndChoosesIt)
 
 TEST_F(WizardChainRig, TheFilesOfAFolderIntoOneTable)
 {
-    const QString xml = QString::fromUtf8(ReadFileBytes(ExampleXml));
-    const qsizetype first = xml.indexOf(QStringLiteral("  <order id=\"1001\""));
-    const qsizetype third = xml.indexOf(QStringLiteral("  <order id=\"1003\""));
-    ASSERT_TRUE(first > 0 && third > first);
-    const QString folder = FDir.filePath(QStringLiteral("in"));
-    QDir().mkpath(folder);
-    WriteFileBytes(folder + QStringLiteral("/a.xml"), (xml.left(third) + QStringLiteral("</orders>\n")).toUtf8(),
-                   TFileWrite::Replace);
-    WriteFileBytes(folder + QStringLiteral("/b.xml"), (xml.left(first) + xml.mid(third)).toUtf8(),
-                   TFileWrite::Replace);
-
+    const QString folder = WriteOrdersFolder(FDir);
     NewWizard<TNTo1Wizard>("XmlSetToTable");
     ASSERT_EQ(FWizard->Pages().size(), 5u);
     Page(0).show();
@@ -235,6 +246,209 @@ TEST_F(WizardChainRig, TheFilesOfAFolderIntoOneTable)
     ExpectShown(4);
     Shoot(4, "ConvertAll");
     EXPECT_EQ(Rows(), ExampleRows);
+}
+
+// The load type (even chosen again), the update key and the table chosen again keep the map the
+// user made: a row the user unticked stays unticked, and the run leaves its column empty.
+TEST_F(WizardChainRig, LoadTypeAndUpdateKeyKeepTheUsersMap)
+{
+    NewWizard<T1To1Wizard>("XmlToTable");
+    Page(0).show();
+    FillSourcePage(0, ExampleXml);
+    Next(0);
+    ExpectShown(1);
+    Choose(Control<QComboBox>(1, "cbbDestSchema"), FSchema);
+    Choose(Control<QComboBox>(1, "cbbDestTable"), QStringLiteral("ORDER_LINES"));
+    ASSERT_EQ(FieldMap(1), ExampleMap);
+    ToggleInclude(1, QStringLiteral("customer.city"));
+    const QStringList map = Unticked(ExampleMap, QStringLiteral("customer.city"));
+    ASSERT_EQ(FieldMap(1), map);
+
+    auto &loadType = Control<QComboBox>(1, "cbbLoadType");
+    loadType.setFocus();
+    for (const char *type : {"Replace", "Update", "Upsert"}) {
+        SCOPED_TRACE(type);
+        QTest::keyClick(&loadType, Qt::Key_Down);
+        ASSERT_EQ(loadType.currentText(), QLatin1String(type));
+        EXPECT_EQ(FieldMap(1), map);
+    }
+    Choose(Control<QComboBox>(1, "cbbDestTable"), QStringLiteral("ORDER_LINES"));
+    EXPECT_EQ(FieldMap(1), map);
+    auto &key = Control<QComboBox>(1, "cbbUpdateKey");
+    key.setFocus();
+    QTest::keyClicks(&key, QStringLiteral("LINE_ID"));
+    EXPECT_EQ(FieldMap(1), map);
+
+    RunFromTheDestPage(1);
+    EXPECT_EQ(Rows(), ExampleRowsWithout(4));
+}
+
+// A saved session opened on a file whose columns stand elsewhere in its selection, or that
+// lacks a column the session selects: each row of the field map shows its own column's table
+// field, Next keeps that pairing, and the run writes each value into its own column.
+TEST_F(WizardChainRig, ASessionOnMovedOrMissingColumnsPairsEachRowWithItsOwnColumn)
+{
+    ImportTheExample(0, false);
+    const QString saved = FDir.filePath(QStringLiteral("orders.xif"));
+    SaveSessionAs(saved);
+    FWizard.reset();
+    const QStringList lines = QString::fromUtf8(ReadFileBytes(saved)).split(u'\n');
+    const auto value = [&lines](const QString &key) {
+        for (const QString &line : lines)
+            if (line.startsWith(key + u'='))
+                return line.mid(key.size() + 1).split(u'|');
+        return QStringList();
+    };
+    const QStringList names = value(QStringLiteral("SelectedColumnNames"));
+    const QStringList fields = value(QStringLiteral("DestFields"));
+    ASSERT_EQ(names.size(), 9) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(fields.size(), 9);
+    // The session written with the selection given by names alone.
+    const auto write = [&](const QString &file, const QStringList &selected, const QStringList &items) {
+        QStringList out;
+        for (const QString &line : lines) {
+            if (line.startsWith(QLatin1String("Columns=")))
+                continue;
+            if (line.startsWith(QLatin1String("SelectedColumnNames=")))
+                out << QStringLiteral("SelectedColumnNames=") + selected.join(u'|');
+            else if (line.startsWith(QLatin1String("DestFields=")))
+                out << QStringLiteral("DestFields=") + items.join(u'|');
+            else
+                out << line;
+        }
+        WriteFileBytes(file, out.join(u'\n').toUtf8(), TFileWrite::Replace);
+    };
+    // Reordered: the selection runs backwards and leaves out status, so it has fewer items
+    // than the file has columns.
+    QStringList reversedNames, reversedFields;
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        if (names[i] == QLatin1String("status"))
+            continue;
+        reversedNames << names[i];
+        reversedFields << fields[i];
+    }
+    const QString reordered = FDir.filePath(QStringLiteral("reordered.xif"));
+    write(reordered, reversedNames, reversedFields);
+    // Missing: the session selects a column "gone" that the file does not have, in the place
+    // of customer.city.
+    QStringList gone = names;
+    gone[names.indexOf(QStringLiteral("customer.city"))] = QStringLiteral("gone");
+    const QString missing = FDir.filePath(QStringLiteral("missing.xif"));
+    write(missing, gone, fields);
+
+    const struct
+    {
+        QString file, column;
+        int rowColumn;
+    } cases[] = {{reordered, QStringLiteral("status"), 2}, {missing, QStringLiteral("customer.city"), 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
+        FPrompter->Messages.clear();
+        OpenAtTheSummary(c.file, [&] {
+            QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
+            ExpectShown(1);
+            EXPECT_EQ(FieldMap(1), Unticked(ExampleMap, c.column));
+            RunFromTheDestPage(1);
+            EXPECT_EQ(Rows(), ExampleRowsWithout(c.rowColumn));
+            FPrompter->Answers = {mrNo};
+            QTest::mouseClick(&Control<QPushButton>(3, "btnClose"), Qt::LeftButton);
+        });
+        FWizard.reset();
+    }
+}
+
+// Back on the folder page, Preview and Next find the file the next page shows: its record
+// path, the table and the map the user made stay.
+TEST_F(WizardChainRig, BackOnTheFolderPagePreviewKeepsTheLaterPages)
+{
+    const QString folder = WriteOrdersFolder(FDir);
+    NewWizard<TNTo1Wizard>("XmlSetToTable");
+    Page(0).show();
+    Paste(Control<QLineEdit>(0, "edtDataFolder"), folder);
+    Choose(Control<QComboBox>(0, "cbbFilter"), QStringLiteral("*.xml"));
+    Next(0);
+    FillSourcePage(1, QString());
+    const QString records = Control<QLabel>(1, "lblValueNode").text();
+    Next(1);
+    FillDestPage(2, 0);
+    ToggleInclude(2, QStringLiteral("customer.city"));
+    const QStringList map = FieldMap(2);
+    ASSERT_EQ(map, Unticked(ExampleMap, QStringLiteral("customer.city")));
+
+    QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
+    QTest::mouseClick(&Control<QPushButton>(1, "btnBack"), Qt::LeftButton);
+    ExpectShown(0);
+    QTest::mouseClick(&Control<QPushButton>(0, "btnPreview"), Qt::LeftButton);
+    Next(0);
+    ExpectShown(1);
+    EXPECT_EQ(Control<QLabel>(1, "lblValueNode").text(), records);
+    EXPECT_EQ(Control<QComboBox>(1, "cbbRecordOn").currentText(), QStringLiteral("lines.line"));
+    Next(1);
+    ExpectShown(2);
+    EXPECT_EQ(Control<QComboBox>(2, "cbbDestTable").currentText(), QStringLiteral("ORDER_LINES"));
+    EXPECT_EQ(FieldMap(2), map);
+    RunFromTheDestPage(2);
+    EXPECT_EQ(Rows(), ExampleRowsWithout(4));
+}
+
+// A second run into the table "new table" made, from a file with one column more than the
+// table (so that no column is matched by its place): each of the table's columns is found by
+// the name the dialog gave it, lines.line.id by LINE_ID.
+TEST_F(WizardChainRig, ASecondRunFindsTheColumnsNewTableMade)
+{
+    NewWizard<T1To1Wizard>("XmlToTable");
+    Page(0).show();
+    FillSourcePage(0, ExampleXml);
+    Next(0);
+    Choose(Control<QComboBox>(1, "cbbDestSchema"), FSchema);
+    FPrompter->OnShowModal = [](QDialog &dialog) {
+        if (!qobject_cast<TCreateTableDlg *>(&dialog))
+            return int(mrOk); // the "Table created." message form
+        dialog.show();
+        dialog.findChild<QLineEdit *>(QStringLiteral("edtTableName"))->setText(QStringLiteral("MADE_LINES"));
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        return dialog.result();
+    };
+    QTest::mouseClick(&Control<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
+    ASSERT_EQ(Control<QComboBox>(1, "cbbDestTable").currentText(), QStringLiteral("MADE_LINES"));
+    FWizard.reset();
+
+    const QString noted = FDir.filePath(QStringLiteral("noted.xml"));
+    WriteFileBytes(noted,
+                   QString::fromUtf8(ReadFileBytes(ExampleXml))
+                       .replace(QStringLiteral("<ordered>"), QStringLiteral("<note>n</note><ordered>"))
+                       .toUtf8(),
+                   TFileWrite::Replace);
+    NewWizard<T1To1Wizard>("XmlToTable");
+    Page(0).show();
+    FillSourcePage(0, noted);
+    Next(0);
+    Choose(Control<QComboBox>(1, "cbbDestSchema"), FSchema);
+    Choose(Control<QComboBox>(1, "cbbDestTable"), QStringLiteral("MADE_LINES"));
+    EXPECT_EQ(FieldMap(1),
+              (QStringList{QStringLiteral("id=ID"), QStringLiteral("status=STATUS"),
+                           QStringLiteral("customer.name=CUSTOMER_NAME"),
+                           QStringLiteral("customer.city=CUSTOMER_CITY"), QStringLiteral("note="),
+                           QStringLiteral("ordered=ORDERED"), QStringLiteral("lines.line.id=LINE_ID"),
+                           QStringLiteral("lines.line.sku=LINE_SKU"),
+                           QStringLiteral("lines.line.qty=LINE_QTY"),
+                           QStringLiteral("lines.line.cents=LINE_CENTS")}));
+    ToggleInclude(1, QStringLiteral("note"));
+    RunFromTheDestPage(1);
+    TUniQuery query;
+    query.SetConnection(&FApp->TargetDBFactory()->GetConnection());
+    query.SQL().SetText(QStringLiteral("SELECT \"LINE_ID\", \"ID\", \"LINE_SKU\" FROM \"%1\".\"MADE_LINES\" "
+                                       "ORDER BY \"LINE_ID\"")
+                            .arg(FSchema));
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next())
+        rows << query.Fields()[0]->GetAsString() + u' ' + query.Fields()[1]->GetAsString() + u' '
+                    + query.Fields()[2]->GetAsString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1 1001 A-100"), QStringLiteral("2 1001 B-200"),
+                                 QStringLiteral("3 1002 C-300"), QStringLiteral("4 1003 A-100"),
+                                 QStringLiteral("5 1003 D-400"), QStringLiteral("6 1003 B-200")}));
 }
 
 // A URL session starts at the URL page, before the source page, whose Back then shows.

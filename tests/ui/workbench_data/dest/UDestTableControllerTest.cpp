@@ -1,6 +1,6 @@
 // The schema and table parts of the destination page on a fake dictionary: the checks and
 // their messages in order, load and save between the options and the views, the table named
-// like the source, and the hourglass around database work.
+// like a new source, and the hourglass around database work.
 #include "ui/workbench/pages/dest/data/UDestTableController.h"
 
 #include "DestFakes.h"
@@ -114,10 +114,30 @@ TEST_F(TDestTableControllerTest, SourceNamedLikeATablePreselectsIt)
     EXPECT_EQ(View().TableText(), QStringLiteral("ORDERS"));
     EXPECT_EQ(FChanges, 1);
 
+    // The same source again (its record path chosen anew) keeps the table the user chose.
+    View().SelectTable(QStringLiteral("PEOPLE"));
+    FController.SelectTableFromSource();
+    EXPECT_EQ(View().TableText(), QStringLiteral("PEOPLE"));
+    EXPECT_EQ(FChanges, 1);
+
     source->SetSourceFile(QStringLiteral("/data/in/invoices.xml"));
     FController.SelectTableFromSource();
     EXPECT_EQ(View().TableText(), QString());
     EXPECT_EQ(FChanges, 1);
+}
+
+// A session opened on the page keeps its table when its own source is notified again.
+TEST_F(TDestTableControllerTest, ALoadedSessionKeepsItsTableForItsOwnSource)
+{
+    auto source = TSourceOptions::Create<TXmlSourceOptions>();
+    FController.SetSourceOptions(source.get());
+    source->SetSourceFile(QStringLiteral("/data/in/orders.xml"));
+    FOptions.Schema = QStringLiteral("DB2INST1");
+    FOptions.DestTable = QStringLiteral("PEOPLE");
+    FController.LoadAllSessionOptions();
+    FController.SelectTableFromSource();
+    EXPECT_EQ(View().TableText(), QStringLiteral("PEOPLE"));
+    EXPECT_EQ(FChanges, 0);
 }
 
 TEST_F(TDestTableControllerTest, RefreshKeepsTheTableAndDatabaseWorkShowsTheHourglass)

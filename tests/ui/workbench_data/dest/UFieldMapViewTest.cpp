@@ -1,5 +1,6 @@
-// The field map's checks and messages in order, the lookup of table fields without regard to
-// case, and the widths when the format or NULLIF column is hidden.
+// The field map's checks and messages in order, the lookup of table fields (the exact name
+// first, then without regard to case), and the widths when the format or NULLIF column is
+// hidden.
 #include "ui/workbench/pages/dest/data/UTableFieldMapView.h"
 
 #include "DestFakes.h"
@@ -12,13 +13,15 @@ using namespace tolvane::test;
 
 namespace {
 
-// Rows as include flag and table field ("" for none) over the fields ID, NAME, BORN.
+// Rows as include flag and table field ("" for none) over the fields ID, NAME, BORN; the
+// source columns are named c1, c2 and so on.
 void Fill(TFakeFieldMapView &view, const QList<QPair<bool, QString>> &rows)
 {
     view.Names = {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("BORN")};
     view.SetRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
         view.SetInclude(row, rows[row].first);
+        view.SetFileColumn(row, QStringLiteral("c%1").arg(row + 1));
         view.SetFieldName(row, rows[row].second);
     }
 }
@@ -33,7 +36,8 @@ TEST(TFieldMapViewTest, ChecksReportTheFirstProblemAndShowItsRow)
         int shownRow;
     } cases[] = {
         {{{false, id}, {false, name}}, QStringLiteral("please select table fields."), -1},
-        {{{true, id}, {false, none}, {true, none}}, QStringLiteral("please config field #3"), 2},
+        {{{true, id}, {false, none}, {true, none}},
+         QStringLiteral("please config field #3 \"c3\": choose its table field or untick it."), 2},
         {{{true, id}, {true, name}, {true, QStringLiteral("Id")}},
          QStringLiteral("field #3 should not same as field #1 please change it."), 2},
         {{{true, id}, {false, id}, {true, name}}, QString(), -1},
@@ -55,6 +59,16 @@ TEST(TFieldMapViewTest, FieldNamesAreFoundWithoutRegardToCase)
     Fill(view, {{true, QStringLiteral("born")}, {true, QStringLiteral("SURNAME")}});
     EXPECT_EQ(view.GetFieldName(0), QStringLiteral("BORN"));
     EXPECT_EQ(view.GetFieldName(1), QString());
+    // Columns that differ only in case are two columns: the exact name wins, in either order.
+    for (const QStringList &names : {QStringList{QStringLiteral("a"), QStringLiteral("A")},
+                                     QStringList{QStringLiteral("A"), QStringLiteral("a")}}) {
+        SCOPED_TRACE(names.join(u',').toStdString());
+        view.Names = names;
+        for (const QString &name : names) {
+            view.SetFieldName(0, name);
+            EXPECT_EQ(view.GetFieldName(0), name);
+        }
+    }
     EXPECT_EQ(TFieldMapController::NormalizeName(QStringLiteral("order.id:a\\b")),
               QStringLiteral("order_id_a_b"));
 }

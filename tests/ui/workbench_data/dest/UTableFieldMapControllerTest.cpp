@@ -1,6 +1,8 @@
 // The field map of a table destination on real options: source columns matched to the table's
-// fields by name, by the normalised name or by position, the date format proposed from the
-// sample, the map written to and read back from the two option models, and the update key.
+// fields by name, by the normalised name, by the name the create-table dialog gives them or by
+// position, the date format proposed from the sample, what the user set kept when the source or
+// the table changes, the map written to and read back from the two option models (each row
+// with its own column's item), and the update key.
 #include "ui/workbench/pages/dest/data/UTableFieldMapController.h"
 
 #include "DestFakes.h"
@@ -66,6 +68,13 @@ TEST_F(TTableFieldMapControllerTest, AutoMatchByNameNormalisedNameOrPosition)
          {QStringLiteral("ORDER_ID"), QStringLiteral("NAME"), QStringLiteral("BORN")}},
         // One field more: unmatched ones stay unmapped.
         {{QStringLiteral("a"), QStringLiteral("name")}, {none, QStringLiteral("NAME")}},
+        // The name "new table" gave the column: a plural container dropped, then "_".
+        {{QStringLiteral("orders.order.id"), QStringLiteral("x"), QStringLiteral("born"),
+          QStringLiteral("y")},
+         {QStringLiteral("ORDER_ID"), none, QStringLiteral("BORN"), none}},
+        // Names before positions: no field twice.
+        {{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("order_id")},
+         {none, QStringLiteral("NAME"), QStringLiteral("ORDER_ID")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.columns.join(u',').toStdString());
@@ -78,6 +87,7 @@ TEST_F(TTableFieldMapControllerTest, AutoMatchByNameNormalisedNameOrPosition)
         EXPECT_EQ(view.GetFileColumn(0), c.columns[0]);
         // NULLIF is proposed whether or not a field was found.
         EXPECT_EQ(view.GetNullIf(0), QStringLiteral("NULL"));
+        EXPECT_EQ(view.GetNullIf(1), QStringLiteral("NULL"));
     }
 }
 
@@ -139,6 +149,115 @@ TEST_F(TTableFieldMapControllerTest, SavedMapLoadsBackIntoANewPage)
                                          QStringLiteral("NAME"), QStringLiteral("BORN")}));
     EXPECT_EQ(page.GetNullIf(2), QStringLiteral("none"));
     EXPECT_EQ(page.GetDataFormat(3), view.GetDataFormat(3));
+}
+
+// A session opened on the page: each row shows the item of its own column, as the run pairs
+// them, whether the session selects no column (every column in the file's order), or the file's
+// columns moved or lack one the session selects.
+TEST_F(TTableFieldMapControllerTest, EachRowLoadsTheItemOfItsOwnColumn)
+{
+    const auto none = QString();
+    const QStringList items{QStringLiteral("ORDER_ID"), QStringLiteral("NAME"), QStringLiteral("BORN")};
+    const struct
+    {
+        const char *name;
+        QStringList selected, items, columns, fields;
+        QList<int> included;
+    } cases[] = {
+        {"no selection",
+         {},
+         items,
+         {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")},
+         items,
+         {0, 1, 2}},
+        {"no selection, fewer items",
+         {},
+         items.mid(0, 2),
+         {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")},
+         {QStringLiteral("ORDER_ID"), QStringLiteral("NAME"), none},
+         {0, 1, 2}},
+        {"reordered",
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         items,
+         {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")},
+         {QStringLiteral("BORN"), QStringLiteral("ORDER_ID"), QStringLiteral("NAME"), none},
+         {0, 1, 2}},
+        {"missing",
+         {QStringLiteral("a"), QStringLiteral("gone"), QStringLiteral("c")},
+         items,
+         {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")},
+         {QStringLiteral("ORDER_ID"), none, QStringLiteral("BORN"), none},
+         {0, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FSource->SetMapColumns(true);
+        FSource->ClearSelectedColumns();
+        for (int i = 0; i < c.selected.size(); ++i)
+            FSource->AddSelectedColumn(i, c.selected[i]);
+        FDest->ClearItems();
+        for (int i = 0; i < c.items.size(); ++i)
+            FDest->AddStoredItem({c.items[i], QString(), QStringLiteral("N%1").arg(i), false});
+        TFakeFieldMapPackage package;
+        auto controller = NewController(c.columns, package);
+        controller->LoadAllSessionOptions();
+        TFakeFieldMapView &view = *package.View;
+        EXPECT_EQ(Mapped(view), c.fields);
+        EXPECT_EQ(view.GetIncludedRows(), c.included);
+        const int row = int(c.fields.indexOf(QStringLiteral("BORN")));
+        if (row >= 0) {
+            EXPECT_EQ(view.GetNullIf(row), QStringLiteral("N2"));
+        }
+    }
+}
+
+// The update key, the load type or the table changed (the same table again) and the source
+// changed (its columns moved, one added): what the user set in each row stays with its
+// column, and only rows without a field are matched, never to a field another row has.
+TEST_F(TTableFieldMapControllerTest, ChangesKeepWhatTheUserSetInEachRow)
+{
+    TFakeFieldMapPackage package;
+    auto controller = NewController({QStringLiteral("order.id"), QStringLiteral("name"),
+                                     QStringLiteral("born"), QStringLiteral("note")},
+                                    package);
+    controller->DestSetChanged();
+    TFakeFieldMapView &view = *package.View;
+    ASSERT_EQ(Mapped(view), (QStringList{QStringLiteral("ORDER_ID"), QStringLiteral("NAME"),
+                                         QStringLiteral("BORN"), QString()}));
+    // The user unticks name, gives born's field to note with a format of their own, and a
+    // NULLIF text to order.id.
+    view.SetInclude(1, false);
+    view.SetNullIf(0, QStringLiteral("-"));
+    view.SetFieldName(2, QString());
+    view.SetFieldName(3, QStringLiteral("BORN"));
+    view.SetDataFormat(3, QStringLiteral("dd.mm.yyyy"));
+    const auto expectKept = [&](const QStringList &columns) {
+        for (int row = 0; row < view.RowCount(); ++row) {
+            const QString column = view.GetFileColumn(row);
+            SCOPED_TRACE(column.toStdString());
+            EXPECT_EQ(column, columns[row]);
+            EXPECT_EQ(view.GetInclude(row), column != QLatin1String("name"));
+            const QString field = column == QLatin1String("order.id") ? QStringLiteral("ORDER_ID")
+                                  : column == QLatin1String("name") ? QStringLiteral("NAME")
+                                  : column == QLatin1String("note") ? QStringLiteral("BORN")
+                                                                    : QString();
+            EXPECT_EQ(view.GetFieldName(row), field);
+            EXPECT_EQ(view.GetNullIf(row),
+                      column == QLatin1String("order.id") ? QStringLiteral("-") : QStringLiteral("NULL"));
+            if (column == QLatin1String("note")) {
+                EXPECT_EQ(view.GetDataFormat(row), QStringLiteral("dd.mm.yyyy"));
+            }
+        }
+    };
+    controller->DestSetChanged();
+    expectKept({QStringLiteral("order.id"), QStringLiteral("name"), QStringLiteral("born"),
+                QStringLiteral("note")});
+
+    const QStringList moved{QStringLiteral("note"), QStringLiteral("extra"), QStringLiteral("order.id"),
+                            QStringLiteral("name"), QStringLiteral("born")};
+    FSource->Give(moved, {});
+    controller->SourceSetChanged();
+    expectKept(moved);
 }
 
 TEST_F(TTableFieldMapControllerTest, UpdateKeyMustBeAMappedFieldOfTheSameCase)

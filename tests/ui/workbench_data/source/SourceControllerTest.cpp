@@ -421,6 +421,35 @@ TEST_F(ItemSetController, RelativePathsAreSavedAsThePathsTheProgramRead)
                   + QFileInfo(Folder().GetFirstItem()).fileName());
 }
 
+// Back on the folder page, a Preview (or Next) that finds the file the source page shows leaves
+// that page as the user set it: its record path stays, and no change reaches the later pages.
+TEST_F(ItemSetController, APreviewFindingTheShownFileKeepsTheSourcePage)
+{
+    FolderView().Folder = In;
+    Controller.SaveFolderAndNotify();
+    ASSERT_EQ(SourceView().DataItem(), QStringLiteral("<root>|<orders>"));
+    SourceView().NodeExpanding(SourceView().Selected);
+    SourceView().SelectNode(SourceView().Nodes().ChildByText(SourceView().Selected, "<order>"));
+    ASSERT_EQ(SourceView().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    Changes.clear();
+    const auto preview = [this] {
+        FolderView().FireEvent(static_cast<TFakeFolderPackage *>(SetPackage.ChoicePart())->Named["btnPreview"],
+                               QStringLiteral("OnClick"));
+    };
+
+    preview();
+    Controller.SaveFolderAndNotify();
+    EXPECT_EQ(FolderView().FileCount, QStringLiteral("Files : 2"));
+    EXPECT_EQ(SourceView().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    EXPECT_EQ(Changes, QStringList());
+
+    // Another first file is opened as before.
+    ASSERT_TRUE(QFile::remove(Dir.filePath("in/a.xml")));
+    preview();
+    EXPECT_EQ(SourceView().DataFile, Dir.filePath("in/b.xml"));
+    EXPECT_EQ(SourceView().DataItem(), QStringLiteral("<root>|<orders>"));
+}
+
 TEST_F(ItemSetController, LoadingASetFillsTheFolderPart)
 {
     Folder().SetDataFolder(In);

@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/dest/UDestPageViews.h"
 
 #include "ui/grid/GrColumnClasses.h"
+#include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrGrid.h"
 
 #include <QAbstractButton>
@@ -215,6 +216,12 @@ TWidgetTableFieldMapView::TWidgetTableFieldMapView(QCheckBox *mapColumns, TGrRep
         if (OnFieldNameSelected)
             OnFieldNameSelected(FGrid->SelectedRow());
     };
+    // The list's editor shows its item; a row without a field shows nothing, not the index.
+    grid->SetOnEditEnter([this](TGrCustomGridControl &) {
+        TGrComboBox *editor = FieldColumn().ComboEditor();
+        if (FGrid->EditCol() == clmFieldName && editor && editor->ItemIndex() < 0)
+            editor->clear();
+    });
 }
 
 TGrListColumn &TWidgetTableFieldMapView::FieldColumn() const

@@ -1,10 +1,10 @@
 #include "ui/workbench/tables/data/UCreateTableController.h"
 
-#include "core/base/UDBUtils.h"
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/sql/UTableCreator.h"
 #include "platform/UException.h"
 #include "platform/UTextFiles.h"
+#include "ui/workbench/tables/data/UProposedColumnNames.h"
 
 #include <algorithm>
 
@@ -70,16 +70,12 @@ void TCreateTableController::SetTableName(const QString &name)
 
 QString TCreateTableController::UniqueColumnName(const QString &name) const
 {
-    QString unique = FCreator->NormalizeFieldName(name);
-    const auto taken = [this](const QString &candidate) {
+    return ProposedColumnName(*FCreator, name, [this](const QString &candidate) {
         for (const TColumnRow &row : Columns)
             if (row.Name.compare(candidate, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
-    };
-    while (taken(unique))
-        unique = MakeNumberedName(unique, FCreator->GetMaxFieldNameLength(), 4);
-    return unique;
+    });
 }
 
 void TCreateTableController::AddColumn(const QString &name, const QString &type)

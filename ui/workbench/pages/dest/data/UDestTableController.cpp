@@ -51,6 +51,8 @@ void TDestTableController::LoadSessionOptions()
     FTableView->SelectLoadType(FOptions->LoadType);
     FTableView->SelectUpdateKey(FOptions->UpdateKey);
     FTableView->EnableEvents();
+    if (FSourceOptions)
+        FTableSource = FSourceOptions->SourceBaseName();
 }
 
 void TDestTableController::SetSchema(const QString &schema)
@@ -62,7 +64,12 @@ void TDestTableController::SelectTableFromSource()
 {
     if (!FSourceOptions || !FTableView)
         return;
-    FTableView->SelectTable(FSourceOptions->SourceBaseName());
+    // Only a new source proposes its table: the same source again (a record path chosen anew,
+    // the folder page's Next) keeps the table the user chose.
+    if (FSourceOptions->SourceBaseName() == FTableSource)
+        return;
+    FTableSource = FSourceOptions->SourceBaseName();
+    FTableView->SelectTable(FTableSource);
     if (!FTableView->TableText().isEmpty())
         FTableView->DoChange(nullptr);
 }

@@ -23,7 +23,7 @@ public:
     void SaveSessionOptions() override;
     void LoadSessionOptions() override;
     void SetSchema(const QString &schema);
-    // Selects the table named like the source (letter case ignored), or none.
+    // Selects the table named like a new source (letter case ignored), or none.
     void SelectTableFromSource();
     TDestTableView *TableView() const { return FTableView; }
 
@@ -36,6 +36,8 @@ private:
     IDestDictionary *FDictionary = nullptr;
     IDestTableCreator *FTableCreator = nullptr;
     TSourceOptions *FSourceOptions = nullptr;
+    // The source base name the table was last chosen for.
+    QString FTableSource;
 };
 
 } // namespace tolvane

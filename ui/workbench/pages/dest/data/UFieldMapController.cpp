@@ -73,31 +73,39 @@ void TFieldMapController::LoadSessionOptions()
         FillSourceColumns();
         FillDestFields();
         FSourceOptions->UpdateSelectedIndexes();
-        const bool hasSelection = FSourceOptions->SelectedColumnCount() > 0;
-        const int itemCount = FDestOptions->GetItemCount();
-        int k = 0;
-        for (int row = 0; row < view.RowCount(); ++row) {
-            if (hasSelection && !FSourceOptions->IsColumnSelected(row)) {
-                view.SetInclude(row, false);
-                view.SetFieldName(row, QString());
-                continue;
-            }
-            view.SetInclude(row, true);
-            if (itemCount > 0) {
-                const int item = itemCount < view.RowCount()
-                                     ? k
-                                     : FSourceOptions->IndexOfSelectedColumn(k);
-                if (item >= 0 && item < itemCount) {
-                    view.SetFieldName(row, FDestOptions->GetItemName(item));
-                    view.SetDataFormat(row, FDestOptions->GetItemDataFormat(item));
-                    view.SetNullIf(row, FDestOptions->GetItemNullIf(item));
-                    view.SetIsKey(row, FDestOptions->IsKeyItem(item));
-                }
-            }
-            ++k;
-        }
+        for (int row = 0; row < view.RowCount(); ++row)
+            LoadRow(row);
     }
     view.EnableEvents();
+}
+
+int TFieldMapController::ItemOfColumn(int column) const
+{
+    // Without a selection the run takes every column in the source's order.
+    if (FSourceOptions->SelectedColumnCount() == 0)
+        return column;
+    return FSourceOptions->IndexOfSelectedColumn(column);
+}
+
+void TFieldMapController::LoadRow(int row)
+{
+    TFieldMapView &view = *FFieldMapView;
+    // Each row shows the item of its own column, wherever the column stands in the selection:
+    // a session opened on a file whose columns moved, or that lacks a selected one, pairs
+    // them as the run does.
+    const int item = ItemOfColumn(row);
+    const bool selected = FSourceOptions->SelectedColumnCount() == 0 || item >= 0;
+    view.SetInclude(row, selected);
+    if (!selected) {
+        view.SetFieldName(row, QString());
+        return;
+    }
+    if (item >= FDestOptions->GetItemCount())
+        return;
+    view.SetFieldName(row, FDestOptions->GetItemName(item));
+    view.SetDataFormat(row, FDestOptions->GetItemDataFormat(item));
+    view.SetNullIf(row, FDestOptions->GetItemNullIf(item));
+    view.SetIsKey(row, FDestOptions->IsKeyItem(item));
 }
 
 } // namespace tolvane

@@ -24,19 +24,6 @@ void TFieldMapView::Initialize(bool supportsNullIf)
         HideNullIfColumn();
 }
 
-void TFieldMapView::ClearRow(int row)
-{
-    SetFieldName(row, QString());
-    SetDataFormat(row, QString());
-    SetNullIf(row, QString());
-}
-
-void TFieldMapView::SetFieldNameAndNullIf(int row, const QString &name)
-{
-    SetFieldName(row, name);
-    SetNullIf(row, QStringLiteral("NULL"));
-}
-
 bool TFieldMapView::IsMapColumns() const
 {
     return !MapColumnsBox || MapColumnsChecked();
@@ -108,7 +95,11 @@ bool TFieldMapView::Validate()
     }
     for (int row : rows)
         if (GetFieldName(row).isEmpty()) {
-            Problem(QStringLiteral("please config field #%1").arg(row + 1), row);
+            // Named by its column too: the number alone makes the user count rows.
+            Problem(QStringLiteral("please config field #%1 \"%2\": choose its table field or "
+                                   "untick it.")
+                        .arg(QString::number(row + 1), GetFileColumn(row)),
+                    row);
             return false;
         }
     for (int i : rows)

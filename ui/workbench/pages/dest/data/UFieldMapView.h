@@ -24,9 +24,6 @@ public:
     virtual bool GetIsKey(int row) const { (void)row; return false; }
     virtual void SetIsKey(int row, bool value) { (void)row; (void)value; }
 
-    // No table field, format and NULLIF empty.
-    void ClearRow(int row);
-    void SetFieldNameAndNullIf(int row, const QString &name);
     bool IsMapColumns() const;
     void SetMapColumns(bool value);
     void SetAllIncluded(bool value);

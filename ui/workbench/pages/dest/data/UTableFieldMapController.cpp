@@ -1,12 +1,21 @@
 #include "ui/workbench/pages/dest/data/UTableFieldMapController.h"
 
 #include "core/base/URttiUtil.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/UTableCreator.h"
 #include "core/db/sql/UTableDestOptions.h"
 #include "core/model/USourceOptions.h"
 #include "ui/workbench/pages/dest/data/UFieldMapUIPackage.h"
 #include "ui/workbench/pages/dest/data/UTableFieldMapView.h"
+#include "ui/workbench/tables/data/UProposedColumnNames.h"
+
+#include <algorithm>
 
 namespace tolvane {
+
+TTableFieldMapController::TTableFieldMapController() = default;
+
+TTableFieldMapController::~TTableFieldMapController() = default;
 
 void TTableFieldMapController::CreateView()
 {
@@ -52,15 +61,45 @@ void TTableFieldMapController::FillDestFields()
 
 void TTableFieldMapController::SourceSetChanged()
 {
+    const QList<TMapRow> rows = MapRows();
     FillSourceColumns();
+    KeepRows(rows);
     AutoMatchIfReady();
 }
 
 void TTableFieldMapController::DestSetChanged()
 {
+    const QList<TMapRow> rows = MapRows();
     FillSourceColumns();
     FillDestFields();
+    KeepRows(rows);
     AutoMatchIfReady();
+}
+
+QList<TTableFieldMapController::TMapRow> TTableFieldMapController::MapRows() const
+{
+    QList<TMapRow> rows;
+    for (int row = 0; row < FView->RowCount(); ++row)
+        rows.append({FView->GetFileColumn(row), FView->GetInclude(row), FView->GetFieldName(row),
+                     FView->GetDataFormat(row), FView->GetNullIf(row)});
+    return rows;
+}
+
+void TTableFieldMapController::KeepRows(QList<TMapRow> rows)
+{
+    for (int row = 0; row < FView->RowCount(); ++row) {
+        const QString column = FView->GetFileColumn(row);
+        const auto kept = std::find_if(rows.begin(), rows.end(),
+                                       [&](const TMapRow &r) { return r.Column == column; });
+        if (kept == rows.end())
+            continue;
+        FView->SetInclude(row, kept->Include);
+        FView->SetNullIf(row, kept->NullIf);
+        FView->SetFieldName(row, kept->Field);
+        if (!FView->GetFieldName(row).isEmpty())
+            FView->SetDataFormat(row, kept->Format);
+        rows.erase(kept); // a column named twice keeps each row once
+    }
 }
 
 void TTableFieldMapController::AutoMatchIfReady()
@@ -71,23 +110,49 @@ void TTableFieldMapController::AutoMatchIfReady()
         AutoMatch();
 }
 
+bool TTableFieldMapController::GiveFreeField(int row, const QString &name)
+{
+    const int field = FView->IndexOfFieldName(name);
+    if (field < 0)
+        return false;
+    const QString fieldName = FView->FieldNames().at(field);
+    for (int other = 0; other < FView->RowCount(); ++other)
+        if (FView->GetFieldName(other) == fieldName)
+            return false;
+    FView->SetFieldName(row, fieldName);
+    return true;
+}
+
+QStringList TTableFieldMapController::CreatedColumnNames(const QStringList &columns)
+{
+    if (!FCreator)
+        FCreator = TDBObjectFactory::CreateTableCreator(
+            FTableDestOptions->GetDBObjectFactory().GetDBTypeName());
+    return ProposedColumnNames(*FCreator, columns);
+}
+
 void TTableFieldMapController::AutoMatch()
 {
     const QStringList fields = TableFieldNames();
     const QStringList columns = SourceOptions()->OriginColumnNames();
+    const QStringList created = CreatedColumnNames(columns);
     const int rows = FView->RowCount();
+    QList<int> matched;
+    // Names first, so that a position never takes the field a later row is named after.
     for (int row = 0; row < rows; ++row) {
-        FView->ClearRow(row);
+        if (!FView->GetFieldName(row).isEmpty())
+            continue;
         const QString name = columns[row].trimmed();
-        FView->SetFieldNameAndNullIf(row, name);
-        if (FView->GetFieldName(row).isEmpty())
-            FView->SetFieldNameAndNullIf(row, NormalizeName(name));
-        if (FView->GetFieldName(row).isEmpty() && fields.size() == rows)
-            FView->SetFieldName(row, fields[row]);
-        const QString field = FView->GetFieldName(row);
-        if (!field.isEmpty())
-            FView->SetDataFormat(row, MatchDataFormat(field, row));
+        if (GiveFreeField(row, name) || GiveFreeField(row, NormalizeName(name))
+            || GiveFreeField(row, created[row]))
+            matched << row;
     }
+    if (fields.size() == rows)
+        for (int row = 0; row < rows; ++row)
+            if (FView->GetFieldName(row).isEmpty() && GiveFreeField(row, fields[row]))
+                matched << row;
+    for (int row : matched)
+        FView->SetDataFormat(row, MatchDataFormat(FView->GetFieldName(row), row));
 }
 
 void TTableFieldMapController::FieldNameSelected(int row)

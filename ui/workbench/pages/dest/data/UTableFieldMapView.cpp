@@ -11,7 +11,15 @@ QString TTableFieldMapView::GetFieldName(int row) const
 
 void TTableFieldMapView::SetFieldName(int row, const QString &name)
 {
-    SetFieldIndex(row, IndexOfTextIgnoringCase(FieldNames(), name));
+    SetFieldIndex(row, IndexOfFieldName(name));
+}
+
+int TTableFieldMapView::IndexOfFieldName(const QString &name) const
+{
+    // Columns "A" and "a" are two columns: the one named exactly wins.
+    const QStringList names = FieldNames();
+    const int exact = int(names.indexOf(name));
+    return exact >= 0 ? exact : IndexOfTextIgnoringCase(names, name);
 }
 
 QString TTableFieldMapView::GetSelectedFieldName() const

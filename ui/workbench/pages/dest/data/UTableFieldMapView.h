@@ -12,8 +12,11 @@ class TTableFieldMapView : public TFieldMapView
 public:
     // -1 gives an empty name.
     QString GetFieldName(int row) const override;
-    // The item equal to the name without regard to case; none when absent.
+    // The item IndexOfFieldName finds; none when absent.
     void SetFieldName(int row, const QString &name) override;
+    // The position of the item named exactly so, else of the first equal to the name without
+    // regard to case; -1 when absent.
+    int IndexOfFieldName(const QString &name) const;
     virtual QStringList FieldNames() const = 0;
     virtual void SetFieldNames(const QStringList &names) = 0;
     // The item the list column's editor shows.

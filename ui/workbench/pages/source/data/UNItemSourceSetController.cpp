@@ -58,7 +58,11 @@ void TNItemSourceSetController::SaveFolderAndNotify()
 
 void TNItemSourceSetController::FolderChanged()
 {
-    SourceController()->SetDataFile(FItemSetOptions->GetFirstItem());
+    // A preview that finds the file the page shows changes nothing: loading it again would
+    // reset its record path, and with it the table and the field map the user chose.
+    const QString first = FItemSetOptions->GetFirstItem();
+    if (first != SourceController()->DataFile())
+        SourceController()->SetDataFile(first);
 }
 
 } // namespace tolvane

@@ -22,6 +22,8 @@ public:
     const QString &SetType() const { return FSetType; }
     virtual void SetSetType(const QString &setType) { FSetType = setType; }
     virtual void SetDataFile(const QString &fileName) = 0;
+    // The file the page shows; empty when it shows none.
+    virtual QString DataFile() const { return QString(); }
 
 private:
     QString FSetType = QStringLiteral("SetType1To1");

@@ -49,4 +49,9 @@ void TXmlSourceController::SetDataFile(const QString &fileName)
     FXmlView->SetDataFile(fileName);
 }
 
+QString TXmlSourceController::DataFile() const
+{
+    return FXmlView ? FXmlView->LoadedFile() : QString();
+}
+
 } // namespace tolvane

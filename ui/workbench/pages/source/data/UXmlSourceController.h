@@ -17,6 +17,8 @@ public:
     void SaveSessionOptions() override;
     void LoadSessionOptions() override;
     void SetDataFile(const QString &fileName) override;
+    // The file the page has loaded.
+    QString DataFile() const override;
 
     TXmlSourceOptions *SourceOptions() const { return FSourceOptions; }
     TXmlSourceView *XmlView() const { return FXmlView; }
