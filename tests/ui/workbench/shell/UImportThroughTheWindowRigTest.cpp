@@ -4,7 +4,10 @@
 // the types it proposes, the run, and the rows read back and compared with the file. Then the
 // same into a table made by the object tree's Create Table and into one made by plain SQL, each
 // chosen from the destination page's list. Every name the window shows is used as shown: the
-// user's schema, the tables. Skips without the rig's environment.
+// user's schema, the tables. Last, tables named like T but for letter case, blanks or quotes,
+// each picked with Replace, their sessions saved and opened again, and NULL-if texts holding the
+// field list's separators. Skips without the rig's environment.
+#include "tests/ui/workbench/dest/FieldMapSteps.h"
 #include "tests/ui/workbench/shell/MainFormRig.h"
 #include "tests/ui/workbench/tables/CreateTableSteps.h"
 #include "tests/ui/workbench/wizard/WizardChainRig.h"
@@ -463,6 +466,41 @@ TEST_F(ImportIntoLookalikeTablesRig, ReplaceFillsTheTablePickedAndItsSessionName
         OpenAndRun(sessions[i], Tables[i]);
         ExpectOnlyFilled(Tables[i]);
     }
+}
+
+// NULL-if texts that hold the field list's separators, typed into the field map: the session
+// saved from the run page keeps them exactly, so opened again it loads ("N/A|-" broke the list)
+// and takes as NULL only the value named ("new*x" read back as "new" would empty every "new").
+TEST_F(ImportIntoLookalikeTablesRig, NullIfTextsHoldingSeparatorsSurviveTheSession)
+{
+    LogOn();
+    MarkTables();
+    const QString table = u"T"_qs;
+    SessionFile = Dir.filePath(u"nullif.xif"_qs);
+    ChooseTable = [&](QWidget &dest) {
+        Type(*Find<QComboBox>(dest, "cbbDestSchema"), Schema);
+        Arrow(*Find<QComboBox>(dest, "cbbDestTable"), table);
+        Type(*Find<QComboBox>(dest, "cbbLoadType"), u"Replace"_qs);
+        TypeNullIf(dest, u"status"_qs, u"new*x"_qs);
+        TypeNullIf(dest, u"customer.city"_qs, u"N/A|-"_qs);
+        TypeNullIf(dest, u"lines.line.sku"_qs, u"A-100"_qs);
+        Table = table;
+    };
+    OnRunPage = [&](QWidget &run) {
+        QTest::mouseClick(Find<QPushButton>(run, "btnSaveConfig"), Qt::LeftButton);
+    };
+    Import(Browsed);
+    // The file's rows with the SKU A-100 as NULL, nothing else.
+    QStringList expected;
+    for (QString row : FileRows())
+        expected << row.replace(u" A-100 "_qs, u"  "_qs);
+    expected.sort();
+    EXPECT_EQ(Rows(Qualified(table)), expected);
+
+    OnRunPage = nullptr;
+    MarkTables();
+    OpenAndRun(SessionFile, table);
+    EXPECT_EQ(Rows(Qualified(table)), expected);
 }
 
 } // namespace
