@@ -24,8 +24,8 @@ void TDBTableStruct::FillStruct()
     FieldDBTypes().Assign(Factory().GetDBFieldTypes(Schema, TableName, TableNameSource));
     log.Info(QStringLiteral("TDBTableStruct.FillStruct, GetFieldDBTypes: ") + Schema + u'.'
              + TableName);
-    const QString statement =
-        Factory().GetSelectAllSql(Schema, TableName, TableNameSource) + QStringLiteral(" where 1=0");
+    const QString statement = Factory().GetSelectAllSql(Schema, TableName, TableNameSource)
+                              + QStringLiteral(" where 1=0");
     FetchFieldNamesAndTypes(statement);
     log.Info(QStringLiteral("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: ") + statement);
 }

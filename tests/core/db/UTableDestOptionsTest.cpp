@@ -316,7 +316,8 @@ TEST_F(TTableDestOptionsTest, ACatalogTableIsStoredAndWrittenExactly)
         read.PrepareConvert();
         EXPECT_EQ(FFactory.Target.Sources, QList<TNameSource>({nsCatalog, nsCatalog}));
         EXPECT_EQ(read.DBWriter().GetDescription(), QStringLiteral("To Table: ") + qualified);
-        EXPECT_EQ(read.GetDestDescription(), QStringLiteral("DB: db2inst1@SAMPLE, Table: ") + qualified);
+        EXPECT_EQ(read.GetDestDescription(),
+                  QStringLiteral("DB: db2inst1@SAMPLE, Table: ") + qualified);
         read.TableOptions().SaveToSqlFile = Path("catalog.sql");
         read.PrepareConvert();
         EXPECT_EQ(read.SqlWriter().SqlCreator().GetDeleteSql(),
@@ -368,7 +369,8 @@ TEST_F(TTableDestOptionsTest, FieldMapTextsHoldingSeparatorsComeBackExactly)
     dest.Refresh();
     dest.AddItem({QStringLiteral("ID"), QString(), QStringLiteral("N*A"), false});
     dest.AddItem({QStringLiteral("NAME"), QString(), QStringLiteral("N/A|-"), false});
-    dest.AddItem({QStringLiteral("BORN"), QStringLiteral("yyyy|mm*dd"), QStringLiteral(" "), false});
+    dest.AddItem(
+        {QStringLiteral("BORN"), QStringLiteral("yyyy|mm*dd"), QStringLiteral(" "), false});
     const QString file = Path("texts.xif");
     session->SaveToFile(file);
 

@@ -123,7 +123,8 @@ TEST_F(T1ItemDestSetControllerTest, SourceNamedLikeATableSelectsItAndTheResultOp
     FSet->ShowResult();
     TTableDestController::SetSqlWindowOpener({});
     // The table picked from the list, named as the catalog has it.
-    EXPECT_EQ(opened, QStringList{QStringLiteral("db2inst1@SAMPLE select * from [DB2INST1.PEOPLE]")});
+    EXPECT_EQ(opened,
+              QStringList{QStringLiteral("db2inst1@SAMPLE select * from [DB2INST1.PEOPLE]")});
 }
 
 TEST(TTableDestControllerTest, AModelOfAnotherClassIsACastError)
