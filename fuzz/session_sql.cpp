@@ -71,7 +71,7 @@ public:
     TSessionTableFactory() : TDBObjectFactory(QStringLiteral("DB2")) {}
     QString GetConnectionName() const override { return QStringLiteral("fuzz@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("FUZZ"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &) override
+    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
         TStringList types;
         for (const TResultField &field : Fields)
@@ -81,7 +81,7 @@ public:
                                                        : QStringLiteral("VARCHAR(20)")));
         return types;
     }
-    QString GetSelectAllSql(const QString &schema, const QString &table) const override
+    QString GetSelectAllSql(const QString &schema, const QString &table, TNameSource) const override
     {
         return QStringLiteral("select * from ") + schema + u'.' + table;
     }

@@ -48,9 +48,42 @@ QString KeyOf(QStringView trimmed)
     return trimmed.left(pos).trimmed().toString();
 }
 
+// Single quotes: double quotes around a value are a delimited name's own ("T" is the table T,
+// " T" another table), which files of every age hold as they are.
+const QChar IniValueQuote = u'\'';
+
+bool IsInIniQuotes(QStringView text)
+{
+    return text.size() >= 2 && text.front() == IniValueQuote && text.back() == IniValueQuote;
+}
+
+// A value that would not read back as itself unquoted: one with blanks at its ends, which
+// reading trims, or the quoted form of such a value, which reading unquotes.
+bool IniValueNeedsQuotes(QStringView value)
+{
+    for (;; value = value.sliced(1, value.size() - 2)) {
+        if (value.size() != value.trimmed().size())
+            return true;
+        if (!IsInIniQuotes(value))
+            return false;
+    }
+}
+
+// What a line holds for the value: the value itself, or the value in quotes when it needs them.
+QString IniStoredValue(const QString &value)
+{
+    return IniValueNeedsQuotes(value) ? IniValueQuote + value + IniValueQuote : value;
+}
+
+// The text after the first "=" without the blanks around it; when that is a value that needed
+// quotes in quotes, the value inside them. Any other text, quoted or not, is the value as
+// it stands, as files written before values were quoted have it.
 QString ValueOf(const QString &line)
 {
-    return QStringView(line).mid(line.indexOf(u'=') + 1).trimmed().toString();
+    const QStringView text = QStringView(line).mid(line.indexOf(u'=') + 1).trimmed();
+    if (IsInIniQuotes(text) && IniValueNeedsQuotes(text.sliced(1, text.size() - 2)))
+        return text.sliced(1, text.size() - 2).toString();
+    return text.toString();
 }
 
 // A line with its section or key name found once, so that reads need not parse it again.
@@ -352,7 +385,7 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
                     .arg(FFileName, section, ident));
     TText text = LoadLines(true);
     std::vector<TLine> &lines = text.Lines;
-    const QString line = ident + u'=' + value;
+    const QString line = ident + u'=' + IniStoredValue(value);
     const TLineEnd end = UsualEnd(lines);
     const TSectionRange range = FindSection(lines, section);
     if (range.Header < 0) {

@@ -26,15 +26,18 @@ public:
 QStringList DecodeIniLines(const QByteArray &bytes);
 
 // An INI file read and written in place. Section and key names compare without regard to
-// case; a value is the raw text after the first "=" with blanks around it removed, without
-// quoting or escaping. Every read sees the file as it is on disk: the file is decoded once
-// (DecodeIniLines) and decoded again only when its identity, size or time stamps changed, or
-// when it changed too recently for its time stamps to tell. Every write re-reads it, changes
-// only the line concerned and replaces the file atomically; the other lines are written back
-// byte for byte (their encoding, byte-order mark and line ends), and a line set here is
-// written in UTF-8, or in UTF-16 in a UTF-16 file. A write that fails raises
-// EIniFileException, and so does one whose section, key or value holds a line break, which
-// would not read back as written and would add lines of its own.
+// case; a value is the raw text after the first "=" with blanks around it removed. A value
+// that would not read back so (blanks at its ends, or the quoted form of such a value) is
+// written in single quotes, which reading removes again; only such a quoted form is unquoted,
+// so every other text, quoted or not, reads as it stands, as in files written before (names
+// in double quotes such as "T" or " T" among them). Every read sees the file as it is on disk: the
+// file is decoded once (DecodeIniLines) and decoded again only when its identity, size or time
+// stamps changed, or when it changed too recently for its time stamps to tell. Every write
+// re-reads it, changes only the line concerned and replaces the file atomically; the other
+// lines are written back byte for byte (their encoding, byte-order mark and line ends), and a
+// line set here is written in UTF-8, or in UTF-16 in a UTF-16 file.
+// A write that fails raises EIniFileException, and so does one whose section, key or value
+// holds a line break, which would not read back as written and would add lines of its own.
 class TIniFile
 {
 public:

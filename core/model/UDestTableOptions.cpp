@@ -1,6 +1,7 @@
 #include "core/model/UDestTableOptions.h"
 
 #include "core/base/URttiUtil.h"
+#include "core/model/UDelimitedName.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
 
@@ -60,7 +61,8 @@ int TDestTableOptions::NumberOfLoadType(const QString &loadType)
 
 void TDestTableOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
-    ini.WriteString(section, DestTableKey, DestTable);
+    const bool delimited = DestTableFromCatalog && !DestTable.isEmpty();
+    ini.WriteString(section, DestTableKey, delimited ? DelimitedName(DestTable) : DestTable);
     if (LoadType.isEmpty())
         LoadType = QStringLiteral("Append");
     const int number = NumberOfLoadType(LoadType);
@@ -91,9 +93,12 @@ QString TDestTableOptions::ReadLoadType(const TMyIniFile &ini, const QString &se
 
 void TDestTableOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    DestTable = ini.ReadString(section, DestTableKey);
-    if (DestTable.isEmpty())
-        DestTable = ini.ReadString(section, OldTableKey);
+    QString table = ini.ReadString(section, DestTableKey);
+    if (table.isEmpty())
+        table = ini.ReadString(section, OldTableKey);
+    DestTableFromCatalog = ReadDelimitedName(table, DestTable);
+    if (!DestTableFromCatalog)
+        DestTable = table;
     LoadType = ReadLoadType(ini, section);
     UpdateKey = ini.ReadString(section, UpdateKeyKey);
     SaveToSqlFile = ini.ReadString(section, SaveToSqlFileKey);
@@ -104,7 +109,8 @@ bool TDestTableOptions::SameAs(const TDataConvertModel &other) const
 {
     const auto &options =
         *TRttiUtil::CastTo<TDestTableOptions>(const_cast<TDataConvertModel *>(&other));
-    return DestTable == options.DestTable && LoadType == options.LoadType
+    return DestTable == options.DestTable
+           && DestTableFromCatalog == options.DestTableFromCatalog && LoadType == options.LoadType
            && UpdateKey == options.UpdateKey && SaveToSqlFile == options.SaveToSqlFile
            && SqlToSqlEncoding == options.SqlToSqlEncoding;
 }

@@ -1,11 +1,11 @@
 #include "core/model/UFileDestOptions.h"
 
 #include "core/base/URttiUtil.h"
-#include "core/base/UUtils.h"
 #include "core/model/UFileExportOptions.h"
 #include "core/write/UFileWriter.h"
 #include "core/model/UDestFileOptions.h"
 #include "core/model/USessionModelFactory.h"
+#include "core/model/UStoredEntries.h"
 #include "core/read/UDateFormatMatcher.h"
 #include "core/read/UTableStruct.h"
 #include "platform/UIniFile.h"
@@ -44,11 +44,10 @@ void TFileDestOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
     FDestFileOptions->SaveToFile(ini, section);
     FExportOptions->SaveToFile(ini, section);
-    QStringList entries;
+    QList<QStringList> entries;
     for (int i = 0; i < GetItemCount(); ++i)
-        entries.append(GetItemName(i) + QStringLiteral("**") + GetItemDataFormat(i) + u'*'
-                       + GetItemNullIf(i));
-    ini.WriteString(section, FieldsKey, entries.join(u'|'));
+        entries.append({GetItemName(i), QString(), GetItemDataFormat(i), GetItemNullIf(i)});
+    ini.WriteString(section, FieldsKey, JoinStoredEntries(entries));
 }
 
 void TFileDestOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
@@ -62,12 +61,8 @@ void TFileDestOptions::LoadFromFile(const TMyIniFile &ini, const QString &sectio
         return;
     // Every entry is checked before the first is taken: a broken list loads no item.
     std::vector<TDestItemInfo> items;
-    TStringList entries;
-    SplitString(fields, QStringLiteral("|"), entries);
-    for (int i = 0; i < entries.Count(); ++i) {
-        TStringList parts;
-        SplitString(entries[i], QStringLiteral("*"), parts);
-        if (parts.Count() < 4)
+    for (const QStringList &parts : SplitStoredEntries(fields, u'*')) {
+        if (parts.size() < 4)
             throw Exception(QStringLiteral("TFileDestOptions.LoadFromFile, Parse Fields Error."));
         TDestItemInfo info;
         info.DestField = parts[0];

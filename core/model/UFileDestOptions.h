@@ -25,7 +25,7 @@ public:
     ~TFileDestOptions() override;
 
     // The file keys, the format's keys, then "Fields": per item name**format*NULL-if, joined
-    // by "|".
+    // by "|", each text escaped where it holds a separator (JoinStoredEntries).
     void SaveToFile(TIniFile &ini, const QString &section) override;
     // Raises "TFileDestOptions.LoadFromFile, Parse Fields Error." for an entry of fewer than
     // four parts, before any item is taken.

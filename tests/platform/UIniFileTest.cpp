@@ -112,6 +112,46 @@ TEST_F(TIniFileTest, SessionReaderCutsLongValues)
     EXPECT_EQ(ini.ReadString(QStringLiteral("Source"), QStringLiteral("None")), QString());
 }
 
+// Every value reads back as it was written, blanks at its ends included (a table named " T" is
+// not the table "T"); what files written before hold reads as it did, quotes and all, unless
+// it is the quoted form of a value with blanks at its ends.
+TEST_F(TIniFileTest, EveryValueReadsBackExactly)
+{
+    TIniFile ini(TempPath(QStringLiteral("s.ini")));
+    const char *values[] = {"T",     " T",     "T ",     "\t T\t", "  ",     "'T'",  "''",
+                            "'",     " 'T'",   "'T' ",   "' T'",   "'' T''", "\"T\"", "\" T\"",
+                            "\"T\" ", "a'b",   "N/A|-",  ""};
+    for (const char *value : values) {
+        SCOPED_TRACE(value);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QString::fromUtf8(value));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+                  QString::fromUtf8(value));
+        TStringList lines;
+        ini.ReadSectionValues(QStringLiteral("S"), lines);
+        EXPECT_EQ(lines.Values(QStringLiteral("K")), QString::fromUtf8(value));
+    }
+    // Only a value that needs them is quoted: names in double quotes are written as they are.
+    const struct { const char *value; QByteArray line; } written[] = {
+        {"\" T\"", "K=\" T\""}, {"'T'", "K='T'"}, {" T", "K=' T'"}, {"' T'", "K='' T''"}};
+    for (const auto &w : written) {
+        SCOPED_TRACE(w.value);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QString::fromUtf8(w.value));
+        EXPECT_EQ(FileContent(QStringLiteral("s.ini")), "[S]\n" + w.line + '\n');
+    }
+
+    WriteFile(QStringLiteral("old.ini"), "[S]\nTable=\" T\"\nFile= 'C:\\a b.xml' \nHalf='T\n"
+                                         "Trimmed=  T  \nEmpty=''\n");
+    const TIniFile old(TempPath(QStringLiteral("old.ini")));
+    const auto read = [&](const char *key) {
+        return old.ReadString(QStringLiteral("S"), QString::fromLatin1(key), QString());
+    };
+    EXPECT_EQ(read("Table"), QStringLiteral("\" T\""));
+    EXPECT_EQ(read("File"), QStringLiteral("'C:\\a b.xml'"));
+    EXPECT_EQ(read("Half"), QStringLiteral("'T"));
+    EXPECT_EQ(read("Trimmed"), QStringLiteral("T"));
+    EXPECT_EQ(read("Empty"), QStringLiteral("''"));
+}
+
 TEST_F(TIniFileTest, LineBreaksAreRefusedInsteadOfAddingLines)
 {
     WriteFile(QStringLiteral("s.ini"), "[Source]\nWhere=a\n");

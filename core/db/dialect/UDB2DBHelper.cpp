@@ -2,6 +2,7 @@
 
 #include "core/base/URttiUtil.h"
 #include "core/db/dialect/UDB2RecordCounter.h"
+#include "core/model/UDelimitedName.h"
 
 namespace tolvane {
 
@@ -10,33 +11,15 @@ void TDB2DBHelper::KeepClass()
     TRttiUtil::KeepClass<TDB2DBHelper>(QualifiedName);
 }
 
-bool TDB2DBHelper::IsQuotedIdentifier(const QString &name)
-{
-    if (name.size() < 2 || !name.startsWith(u'"') || !name.endsWith(u'"'))
-        return false;
-    const qsizetype last = name.size() - 1;
-    for (qsizetype i = 1; i < last; ++i) {
-        if (name.at(i) != u'"')
-            continue;
-        if (i + 1 >= last || name.at(i + 1) != u'"')
-            return false;
-        ++i;
-    }
-    return true;
-}
-
 QString TDB2DBHelper::QuoteIdentifier(const QString &name) const
 {
-    if (IsQuotedIdentifier(name))
-        return name;
-    QString inner = name;
-    inner.replace(u'"', QLatin1String("\"\""));
-    return u'"' + inner + u'"';
+    QString ignored;
+    return ReadDelimitedName(name, ignored) ? name : DelimitedName(name);
 }
 
 QString TDB2DBHelper::GetUpsertSql(const QString &schema, const QString &table,
                                    const QStringList &valueExprs, const QStringList &columns,
-                                   const QString &key) const
+                                   const QString &key, TNameSource tableSource) const
 {
     QStringList columnList, sourceList, updateList;
     for (const QString &column : columns) {
@@ -48,7 +31,8 @@ QString TDB2DBHelper::GetUpsertSql(const QString &schema, const QString &table,
     const QString quotedKey = QuoteIdentifier(key);
     const QString columnText = columnList.join(u',');
     const QStringList lines = {
-        QStringLiteral("MERGE INTO ") + QualifyName(schema, table) + QStringLiteral(" AS tab"),
+        QStringLiteral("MERGE INTO ") + QualifyName(schema, table, tableSource)
+            + QStringLiteral(" AS tab"),
         QStringLiteral("USING (VALUES"),
         QStringLiteral("\t(") + valueExprs.join(u',') + u')',
         QStringLiteral(") AS merge (") + columnText + u')',

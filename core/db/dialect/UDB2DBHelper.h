@@ -19,7 +19,7 @@ public:
     QString QuoteIdentifier(const QString &name) const override;
     QString GetUpsertSql(const QString &schema, const QString &table,
                          const QStringList &valueExprs, const QStringList &columns,
-                         const QString &key) const override;
+                         const QString &key, TNameSource tableSource) const override;
     bool NeedsStringToDateFunction() const override;
     QString GetStringToDateFunction(TFieldType fieldType) const override;
     QString GetTestSql() const override;
@@ -27,9 +27,6 @@ public:
     // Not on a server of version 6, which cannot count the rows of a query; asked anew each
     // time.
     bool CanUseRecordCount(TUniConnection &connection, const QString &statement) const override;
-
-    // Two double quotes around a text in which every double quote is doubled.
-    static bool IsQuotedIdentifier(const QString &name);
 };
 
 } // namespace tolvane

@@ -172,14 +172,15 @@ QStringList TDBDictionary::GetFieldNames(const QString &schema, const QString &t
     return names;
 }
 
-TStringList TDBDictionary::GetDBFieldTypes(const QString &schema, const QString &table)
+TStringList TDBDictionary::GetDBFieldTypes(const QString &schema, const QString &table,
+                                           TNameSource source)
 {
     TLog::GetGlobalLogger().Info(QStringLiteral("TDBDictionary.GetDBFieldTypes: ")
-                                 + GetMetaDataName(schema, nsTyped) + u'.'
-                                 + GetMetaDataName(table, nsTyped));
+                                 + GetMetaDataName(schema, source) + u'.'
+                                 + GetMetaDataName(table, source));
     TStringList types;
     const auto rows =
-        OpenMetaData(QStringLiteral("Columns"), TableRestrictions(schema, table, nsTyped));
+        OpenMetaData(QStringLiteral("Columns"), TableRestrictions(schema, table, source));
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const QString type = FieldText(*rows, "DATA_TYPE").toLower();
         QString text = type;

@@ -44,8 +44,7 @@ public:
 // its own that is freed afterwards.
 //
 // Names are given and answered as the catalog has them, exactly (the lists of the window and its
-// object tree hold them so): only GetDBFieldTypes and the statements asked for with nsTyped take
-// a name the user typed.
+// object tree hold them so): only the questions asked with nsTyped take a name the user typed.
 class TDBDictionary : public TObject
 {
 public:
@@ -82,8 +81,9 @@ public:
     virtual QString GetCurrentSchema() = 0;
     virtual QStringList GetTables(const QString &schema) = 0;
     virtual QStringList GetViews(const QString &schema) = 0;
-    // column=type lines of a table the user named (the import's table).
-    virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table);
+    // column=type lines of the import's table, named as its source has it.
+    virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table,
+                                        TNameSource source = nsTyped);
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const QString &schema, const QString &table);
     // The columns that carry a unique index of their own: the candidate update keys.
     virtual QStringList GetKeyColumns(const QString &schema, const QString &table);

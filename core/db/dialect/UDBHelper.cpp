@@ -1,6 +1,7 @@
 #include "core/db/dialect/UDBHelper.h"
 
 #include "core/base/URttiUtil.h"
+#include "core/model/UDelimitedName.h"
 
 #include <typeinfo>
 
@@ -87,10 +88,8 @@ void TDBHelper::FillTypeMap(TStringList &) const
 QString TDBHelper::QualifyName(const QString &schema, const QString &name,
                                TNameSource source) const
 {
-    if (source == nsCatalog) {
-        const QString quoted = QuoteCatalogName(name);
-        return schema.isEmpty() ? quoted : QuoteCatalogName(schema) + u'.' + quoted;
-    }
+    if (source == nsCatalog)
+        return QualifyCatalogName(schema, name);
     QString result = QuoteIdentifier(name.trimmed());
     const QString trimmedSchema = schema.trimmed();
     if (!trimmedSchema.isEmpty())
@@ -98,11 +97,15 @@ QString TDBHelper::QualifyName(const QString &schema, const QString &name,
     return result;
 }
 
+QString TDBHelper::QualifyCatalogName(const QString &schema, const QString &name)
+{
+    const QString quoted = QuoteCatalogName(name);
+    return schema.isEmpty() ? quoted : QuoteCatalogName(schema) + u'.' + quoted;
+}
+
 QString TDBHelper::QuoteCatalogName(const QString &name)
 {
-    QString inner = name;
-    inner.replace(u'"', QLatin1String("\"\""));
-    return u'"' + inner + u'"';
+    return DelimitedName(name);
 }
 
 QString TDBHelper::QuoteNameList(const QStringList &names) const

@@ -44,10 +44,11 @@ public:
     // Rows written between two commits.
     virtual int GetCommitCount() const;
     // The statement that inserts a row or updates the row of the same key. The value
-    // expressions stand in column order, one per column.
+    // expressions stand in column order, one per column; the table is qualified as its source
+    // asks (QualifyName).
     virtual QString GetUpsertSql(const QString &schema, const QString &table,
                                  const QStringList &valueExprs, const QStringList &columns,
-                                 const QString &key) const = 0;
+                                 const QString &key, TNameSource tableSource) const = 0;
     virtual QString GetParamExpr(const QString &paramName, const QString &dbType) const;
     virtual QString GetLobParamExpr(const QString &paramName, const QString &dbType) const;
     // The text that stands for the current date in a date column; empty when there is none.
@@ -70,6 +71,8 @@ public:
     // Every table name written into SQL goes through here.
     QString QualifyName(const QString &schema, const QString &name,
                         TNameSource source = nsTyped) const;
+    // QualifyName of catalog names, the same in every dialect.
+    static QString QualifyCatalogName(const QString &schema, const QString &name);
     // A name read from the catalog as a delimited identifier: always in double quotes, a double
     // quote inside doubled, nothing trimmed.
     static QString QuoteCatalogName(const QString &name);

@@ -76,14 +76,16 @@ QString TDBObjectFactory::GetCurrentSchema() const
     return GetDictionary().GetCurrentSchema();
 }
 
-TStringList TDBObjectFactory::GetDBFieldTypes(const QString &schema, const QString &table)
+TStringList TDBObjectFactory::GetDBFieldTypes(const QString &schema, const QString &table,
+                                              TNameSource source)
 {
-    return GetDictionary().GetDBFieldTypes(schema, table);
+    return GetDictionary().GetDBFieldTypes(schema, table, source);
 }
 
-QString TDBObjectFactory::GetSelectAllSql(const QString &schema, const QString &table) const
+QString TDBObjectFactory::GetSelectAllSql(const QString &schema, const QString &table,
+                                          TNameSource source) const
 {
-    return GetDictionary().GetSelectAllSql(schema, table);
+    return GetDictionary().GetSelectAllSql(schema, table, source);
 }
 
 std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QString &statement)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/db/dialect/UDBHelper.h"
 #include "platform/UException.h"
 #include "platform/UFieldTypes.h"
 #include "platform/UObject.h"
@@ -55,9 +56,11 @@ public:
     // The dictionary's current schema.
     virtual QString GetCurrentSchema() const;
     // The dictionary's column=database type lines of a table.
-    virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table);
+    virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table,
+                                        TNameSource source);
     // The dictionary's statement that selects every column of a table.
-    virtual QString GetSelectAllSql(const QString &schema, const QString &table) const;
+    virtual QString GetSelectAllSql(const QString &schema, const QString &table,
+                                    TNameSource source) const;
     // The columns a statement returns, from a query opened on the connection.
     virtual std::vector<TResultField> FetchFieldNamesAndTypes(const QString &statement);
 

@@ -21,11 +21,11 @@ void TDBTableStruct::FillStruct()
 {
     TLogger &log = TLog::GetGlobalLogger();
     log.Info(QStringLiteral("TDBTableStruct.FillStruct, DBType: ") + DBType());
-    FieldDBTypes().Assign(Factory().GetDBFieldTypes(Schema, TableName));
+    FieldDBTypes().Assign(Factory().GetDBFieldTypes(Schema, TableName, TableNameSource));
     log.Info(QStringLiteral("TDBTableStruct.FillStruct, GetFieldDBTypes: ") + Schema + u'.'
              + TableName);
-    const QString statement =
-        Factory().GetSelectAllSql(Schema, TableName) + QStringLiteral(" where 1=0");
+    const QString statement = Factory().GetSelectAllSql(Schema, TableName, TableNameSource)
+                              + QStringLiteral(" where 1=0");
     FetchFieldNamesAndTypes(statement);
     log.Info(QStringLiteral("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: ") + statement);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/db/dialect/UDBHelper.h"
 #include "core/read/UTableStruct.h"
 
 #include <QString>
@@ -23,6 +24,9 @@ public:
     // Replaces the field names, selected names and field types by the columns the statement
     // returns.
     void FetchFieldNamesAndTypes(const QString &statement);
+
+    // Whether TableName (and Schema) is the catalog's exact name or one the user typed.
+    TNameSource TableNameSource = nsTyped;
 
 private:
     TDBObjectFactory &Factory() const;

@@ -11,10 +11,10 @@ TDBWriter::TDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>())
 
 TDBWriter::~TDBWriter() = default;
 
-void TDBWriter::SetTableStruct(TTableStruct &tableStruct)
+void TDBWriter::SetTableStruct(TTableStruct &tableStruct, TNameSource tableSource)
 {
     FTableStruct = &tableStruct;
-    FSqlCreator->SetTableStruct(tableStruct);
+    FSqlCreator->SetTableStruct(tableStruct, tableSource);
 }
 
 TTableStruct &TDBWriter::TableStruct() const

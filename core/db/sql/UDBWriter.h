@@ -1,4 +1,5 @@
 #pragma once
+#include "core/db/dialect/UDBHelper.h"
 #include "core/write/UDataWriter.h"
 
 #include <memory>
@@ -17,8 +18,9 @@ public:
     TDBWriter();
     ~TDBWriter() override;
 
-    // Not owned: the destination options keep the structure.
-    virtual void SetTableStruct(TTableStruct &tableStruct);
+    // Not owned: the destination options keep the structure. The table is named as its source
+    // has it (TSqlCreator::SetTableStruct).
+    virtual void SetTableStruct(TTableStruct &tableStruct, TNameSource tableSource = nsTyped);
     QString GetLoadType() const;
 
     QStringList GetFieldNames() override;

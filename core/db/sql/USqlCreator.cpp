@@ -50,9 +50,10 @@ TSqlCreator::TSqlCreator() = default;
 
 TSqlCreator::~TSqlCreator() = default;
 
-void TSqlCreator::SetTableStruct(TTableStruct &tableStruct)
+void TSqlCreator::SetTableStruct(TTableStruct &tableStruct, TNameSource tableSource)
 {
     FTableStruct = &tableStruct;
+    FTableSource = tableSource;
     FDBHelper = TDBObjectFactory::CreateDBHelper(tableStruct.DBType());
 }
 
@@ -104,7 +105,7 @@ TFieldType TSqlCreator::GetFieldType(int column) const
 
 QString TSqlCreator::GetQualifiedTableName() const
 {
-    return DBHelper().QualifyName(TableStruct().Schema, TableStruct().TableName);
+    return DBHelper().QualifyName(TableStruct().Schema, TableStruct().TableName, FTableSource);
 }
 
 void TSqlCreator::Prepare()
@@ -247,7 +248,8 @@ QString TSqlCreator::BuildUpsertSql() const
 {
     const TTableStruct &table = TableStruct();
     return DBHelper().GetUpsertSql(table.Schema, table.TableName, FValueExprs,
-                                   table.SelectedFieldNames().ToQStringList(), CheckedKeyColumn());
+                                   table.SelectedFieldNames().ToQStringList(), CheckedKeyColumn(),
+                                   FTableSource);
 }
 
 QString TSqlCreator::BuildInsertSqlWithNames()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/db/dialect/UDBHelper.h"
 #include "core/read/UNumberFormatParser.h"
 #include "platform/UDateTime.h"
 #include "platform/UException.h"
@@ -16,7 +17,6 @@
 
 namespace tolvane {
 
-class TDBHelper;
 class TTableStruct;
 using TSampleRows = QList<QStringList>;
 
@@ -46,8 +46,10 @@ public:
     TSqlCreator();
     ~TSqlCreator() override;
 
-    // Not owned; the dialect of its database kind is created here.
-    void SetTableStruct(TTableStruct &tableStruct);
+    // Not owned; the dialect of its database kind is created here. The structure's schema and
+    // table are qualified as their source asks: a catalog name exactly, a typed one by the
+    // dialect's rule.
+    void SetTableStruct(TTableStruct &tableStruct, TNameSource tableSource = nsTyped);
     TTableStruct &TableStruct() const;
     TDBHelper &DBHelper() const;
 
@@ -129,6 +131,7 @@ private:
     std::vector<TNumberFormat> FNumberKinds;
     THashedStringList FTypedNumberColumns;
     TTableStruct *FTableStruct = nullptr;
+    TNameSource FTableSource = nsTyped;
     std::unique_ptr<TDBHelper> FDBHelper;
 };
 

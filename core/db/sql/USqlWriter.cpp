@@ -4,9 +4,9 @@
 
 namespace tolvane {
 
-void TSqlWriter::SetTableStruct(TTableStruct &tableStruct)
+void TSqlWriter::SetTableStruct(TTableStruct &tableStruct, TNameSource tableSource)
 {
-    FSqlCreator.SetTableStruct(tableStruct);
+    FSqlCreator.SetTableStruct(tableStruct, tableSource);
     FColumnNames = tableStruct.SelectedFieldNames().ToQStringList();
 }
 

@@ -14,8 +14,9 @@ namespace tolvane {
 class TSqlWriter : public TFlatFileWriter
 {
 public:
-    // Not owned. The destination columns become the structure's selected names.
-    void SetTableStruct(TTableStruct &tableStruct);
+    // Not owned. The destination columns become the structure's selected names; the table is
+    // named as its source has it (TSqlCreator::SetTableStruct).
+    void SetTableStruct(TTableStruct &tableStruct, TNameSource tableSource = nsTyped);
     TSqlCreator &SqlCreator() { return FSqlCreator; }
 
     // Builds the row statement first, so a configuration that gives none fails before the file

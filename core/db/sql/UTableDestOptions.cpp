@@ -1,11 +1,11 @@
 #include "core/db/sql/UTableDestOptions.h"
 
 #include "core/base/URttiUtil.h"
-#include "core/base/UUtils.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/UDBTableStruct.h"
 #include "core/db/sql/UDBWriter.h"
 #include "core/db/sql/USqlWriter.h"
+#include "core/model/UStoredEntries.h"
 #include "core/read/UDateFormatMatcher.h"
 #include "platform/UIniFile.h"
 
@@ -17,14 +17,14 @@ const QString DestFieldsKey = QStringLiteral("DestFields");
 const QString OldFieldsKey = QStringLiteral("Fields");
 
 // "*" when the text holds one; else the first of ",", "#" and "*" it holds; else "*".
-QString FieldSeparatorOf(const QString &text)
+QChar FieldSeparatorOf(const QString &text)
 {
     if (text.contains(u'*'))
-        return QStringLiteral("*");
-    for (const char *separator : {",", "#"})
-        if (text.contains(QLatin1String(separator)))
-            return QLatin1String(separator);
-    return QStringLiteral("*");
+        return u'*';
+    for (const QChar separator : {u',', u'#'})
+        if (text.contains(separator))
+            return separator;
+    return u'*';
 }
 
 } // namespace
@@ -62,13 +62,13 @@ void TTableDestOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
     FSchemaOptions->SaveToFile(ini, section);
     FTableOptions->SaveToFile(ini, section);
-    QStringList entries;
+    QList<QStringList> entries;
     for (int i = 0; i < GetItemCount(); ++i) {
         const QString name = GetItemName(i);
-        entries.append(name + u'*' + FTableStruct->FieldDBTypes().Values(name) + u'*'
-                       + GetItemDataFormat(i) + u'*' + GetItemNullIf(i));
+        entries.append({name, FTableStruct->FieldDBTypes().Values(name), GetItemDataFormat(i),
+                        GetItemNullIf(i)});
     }
-    ini.WriteString(section, DestFieldsKey, entries.join(u'|'));
+    ini.WriteString(section, DestFieldsKey, JoinStoredEntries(entries));
 }
 
 void TTableDestOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
@@ -83,17 +83,12 @@ void TTableDestOptions::LoadFromFile(const TMyIniFile &ini, const QString &secti
     ClearItems();
     if (fields.isEmpty())
         return;
-    const QString separator = FieldSeparatorOf(fields);
-    TStringList entries;
-    SplitString(fields, QStringLiteral("|"), entries);
-    for (int i = 0; i < entries.Count(); ++i) {
-        TStringList parts;
-        SplitString(entries[i], separator, parts);
-        if (parts.Count() < 3)
+    for (const QStringList &parts : SplitStoredEntries(fields, FieldSeparatorOf(fields))) {
+        if (parts.size() < 3)
             throw Exception(QStringLiteral("TTableDestOptions.LoadFromFile, Parse Fields Error."));
         TDestItemInfo info;
         info.DestField = parts[0];
-        if (parts.Count() == 3) {
+        if (parts.size() == 3) {
             info.NullIf = parts[2];
         } else {
             info.DataFormat = parts[2];
@@ -119,6 +114,7 @@ void TTableDestOptions::Refresh()
         return;
     FTableStruct->Schema = FSchemaOptions->DestSchema;
     FTableStruct->TableName = FTableOptions->DestTable;
+    FTableStruct->TableNameSource = GetTableNameSource();
     FTableStruct->LoadType = FTableOptions->LoadType;
     FTableStruct->UpdateKey = FTableOptions->UpdateKey;
     FTableStruct->FillStruct();
@@ -140,7 +136,8 @@ void TTableDestOptions::RefreshForConvert()
 
 QStringList TTableDestOptions::StructKey() const
 {
-    return {FSchemaOptions->DestSchema, FTableOptions->DestTable, FTableOptions->LoadType,
+    return {FSchemaOptions->DestSchema, FTableOptions->DestTable,
+            QString::number(GetTableNameSource()), FTableOptions->LoadType,
             FTableOptions->UpdateKey, FItemNames.Text(), FItemDataFormats.Text(),
             FItemNullIfs.Text()};
 }
@@ -163,10 +160,10 @@ void TTableDestOptions::PrepareDataWriter()
     if (!FTableOptions->SaveToSqlFile.isEmpty()) {
         FSqlWriter->SetFileName(FTableOptions->SaveToSqlFile);
         FSqlWriter->SetEncoding(FTableOptions->SqlToSqlEncoding);
-        FSqlWriter->SetTableStruct(*FTableStruct);
+        FSqlWriter->SetTableStruct(*FTableStruct, FTableStruct->TableNameSource);
         FDataWriter = FSqlWriter.get();
     } else {
-        FDBWriter->SetTableStruct(*FTableStruct);
+        FDBWriter->SetTableStruct(*FTableStruct, FTableStruct->TableNameSource);
         FDataWriter = FDBWriter.get();
     }
 }
@@ -180,6 +177,11 @@ QString TTableDestOptions::GetDestDescription() const
 {
     QString text = QStringLiteral("DB: ") + FTargetFactory.GetConnectionName()
                    + QStringLiteral(", Table: ");
+    // A name picked from the catalog as the run names it, so that a table whose name differs in
+    // blanks or quotes alone reads apart.
+    if (GetTableNameSource() == nsCatalog)
+        return text + TDBHelper::QualifyCatalogName(FSchemaOptions->DestSchema,
+                                                    FTableOptions->DestTable);
     const QString schema = FSchemaOptions->DestSchema.trimmed();
     if (!schema.isEmpty())
         text += schema + u'.';
@@ -210,6 +212,11 @@ QString TTableDestOptions::GetSchema() const
 QString TTableDestOptions::GetTableName() const
 {
     return FTableOptions->DestTable;
+}
+
+TNameSource TTableDestOptions::GetTableNameSource() const
+{
+    return FTableOptions->DestTableFromCatalog ? nsCatalog : nsTyped;
 }
 
 QString TTableDestOptions::GetLoadType() const

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/db/dialect/UDBHelper.h"
 #include "core/model/UDestOptions.h"
 #include "core/model/UDestTableOptions.h"
 
@@ -29,7 +30,7 @@ public:
     ~TTableDestOptions() override;
 
     // The schema and table keys, then "DestFields": per item name*database type*format*NULL-if,
-    // joined by "|".
+    // joined by "|", each text escaped where it holds a separator (JoinStoredEntries).
     void SaveToFile(TIniFile &ini, const QString &section) override;
     // Raises "TTableDestOptions.LoadFromFile, Parse Fields Error." for an entry of fewer than
     // three parts. Key marks are not stored.
@@ -49,6 +50,8 @@ public:
 
     QString GetSchema() const;
     QString GetTableName() const;
+    // How SQL names the table: exactly as the catalog has it when it was picked from the list.
+    TNameSource GetTableNameSource() const;
     QString GetLoadType() const;
     QString GetUpdateKey() const;
     QString GetSaveToSqlFile() const;

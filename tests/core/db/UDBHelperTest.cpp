@@ -12,7 +12,7 @@ class TPlainDialect : public TDBHelper
 {
 public:
     QString GetUpsertSql(const QString &, const QString &, const QStringList &,
-                         const QStringList &, const QString &) const override
+                         const QStringList &, const QString &, TNameSource) const override
     {
         return QString();
     }
@@ -105,7 +105,7 @@ TEST(TDB2DBHelper, UpsertIsOneMergeOfTenLines)
     const QString sql = dialect.GetUpsertSql(
         QStringLiteral("S"), QStringLiteral("T"), {QStringLiteral(":p_ID_0"),
         QStringLiteral("TIMESTAMP_FORMAT(:p_D_0,'YYYY-MM-DD')")},
-        {QStringLiteral("ID"), QStringLiteral("D")}, QStringLiteral("ID"));
+        {QStringLiteral("ID"), QStringLiteral("D")}, QStringLiteral("ID"), nsTyped);
     EXPECT_EQ(sql, QStringLiteral("MERGE INTO \"S\".\"T\" AS tab\r\n"
                                   "USING (VALUES\r\n"
                                   "\t(:p_ID_0,TIMESTAMP_FORMAT(:p_D_0,'YYYY-MM-DD'))\r\n"
@@ -117,12 +117,13 @@ TEST(TDB2DBHelper, UpsertIsOneMergeOfTenLines)
                                   "\tINSERT (\"ID\",\"D\")\r\n"
                                   "\tVALUES (merge.\"ID\",merge.\"D\")"));
 
+    // A table the catalog names "T", quotes and all, is not the table T.
     const QStringList lines =
-        dialect.GetUpsertSql(QString(), QStringLiteral("T"), {QStringLiteral(":p_ID_0")},
-                             {QStringLiteral("ID")}, QStringLiteral("ID"))
+        dialect.GetUpsertSql(QString(), QStringLiteral("\"T\""), {QStringLiteral(":p_ID_0")},
+                             {QStringLiteral("ID")}, QStringLiteral("ID"), nsCatalog)
             .split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 10);
-    EXPECT_EQ(lines[0], QStringLiteral("MERGE INTO \"T\" AS tab"));
+    EXPECT_EQ(lines[0], QStringLiteral("MERGE INTO \"\"\"T\"\"\" AS tab"));
     EXPECT_EQ(lines[6], QStringLiteral("\tUPDATE SET tab.\"ID\"=merge.\"ID\""));
     EXPECT_EQ(lines[9], QStringLiteral("\tVALUES (merge.\"ID\")"));
 }

@@ -49,7 +49,7 @@ class TOdbcDialect : public TDBHelper
 {
 public:
     QString GetUpsertSql(const QString &, const QString &, const QStringList &,
-                         const QStringList &, const QString &) const override
+                         const QStringList &, const QString &, TNameSource) const override
     {
         return QString();
     }

@@ -42,16 +42,19 @@ public:
     TFakeTargetFactory() : TDBObjectFactory(KnownDB2Kind()) {}
     QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &) override
+    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource source) override
     {
         ++DBFieldTypeCalls;
+        Sources.append(source);
         TStringList types;
         types.AddStrings(QStringList{QStringLiteral("ID=INTEGER"), QStringLiteral("NAME=VARCHAR(20)"),
                                      QStringLiteral("BORN=DATE")});
         return types;
     }
-    QString GetSelectAllSql(const QString &schema, const QString &table) const override
+    QString GetSelectAllSql(const QString &schema, const QString &table,
+                            TNameSource source) const override
     {
+        Sources.append(source);
         Statements.append(schema + u'.' + table);
         return QStringLiteral("select * from ") + schema + u'.' + table;
     }
@@ -63,6 +66,8 @@ public:
                 {QStringLiteral("BORN"), ftDate}};
     }
     mutable QStringList Statements;
+    // How each question named the table.
+    mutable QList<TNameSource> Sources;
     int DBFieldTypeCalls = 0;
 };
 
@@ -280,6 +285,110 @@ TEST_F(TTableDestOptionsTest, FieldMapEntriesAndTheirSeparators)
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("TTableDestOptions.LoadFromFile, Parse Fields Error."));
     }
+}
+
+// A table picked from the catalog's list is stored as a delimited identifier and reaches every
+// statement of the run exactly: " T", "T ", "t" and "\"T\"" are tables of their own beside T,
+// and none of them may be written into T (with Replace, T's rows would be deleted).
+TEST_F(TTableDestOptionsTest, ACatalogTableIsStoredAndWrittenExactly)
+{
+    const struct { const char *name, *stored, *qualified; } cases[] = {
+        {"T", "\"T\"", "\"DB2INST1\".\"T\""},
+        {" T", "\" T\"", "\"DB2INST1\".\" T\""},
+        {"T ", "\"T \"", "\"DB2INST1\".\"T \""},
+        {"t", "\"t\"", "\"DB2INST1\".\"t\""},
+        {"\"T\"", "\"\"\"T\"\"\"", "\"DB2INST1\".\"\"\"T\"\"\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name), qualified = QString::fromUtf8(c.qualified);
+        auto session = NewSession();
+        TDestTableOptions &table = Dest(*session).TableOptions();
+        table.DestTable = name;
+        table.DestTableFromCatalog = true;
+        table.LoadType = QStringLiteral("Replace");
+        const QString file = Path("catalog.xif");
+        session->SaveToFile(file);
+        EXPECT_EQ(Key(file, "DestTable"), QString::fromUtf8(c.stored));
+
+        FFactory.Target.Sources.clear();
+        auto loaded = NewSession();
+        loaded->LoadFromFile(file);
+        EXPECT_TRUE(loaded->SameAs(*session));
+        TTableDestOptions &read = Dest(*loaded);
+        EXPECT_EQ(read.GetTableName(), name);
+        EXPECT_EQ(read.GetTableNameSource(), nsCatalog);
+        read.PrepareConvert();
+        EXPECT_EQ(FFactory.Target.Sources, QList<TNameSource>({nsCatalog, nsCatalog}));
+        EXPECT_EQ(read.DBWriter().GetDescription(), QStringLiteral("To Table: ") + qualified);
+        EXPECT_EQ(read.GetDestDescription(),
+                  QStringLiteral("DB: db2inst1@SAMPLE, Table: ") + qualified);
+        read.TableOptions().SaveToSqlFile = Path("catalog.sql");
+        read.PrepareConvert();
+        EXPECT_EQ(read.SqlWriter().SqlCreator().GetDeleteSql(),
+                  QStringLiteral("delete from ") + qualified);
+        EXPECT_TRUE(read.SqlWriter().SqlCreator().BuildWriteSql().startsWith(
+            QStringLiteral("insert into ") + qualified + QStringLiteral(" (")));
+    }
+}
+
+// A table name that is not a delimited identifier was typed, as every name in files written
+// before: trimmed and quoted by the dialect's rule. One in double quotes already stood for the
+// catalog's name inside them, and reads as that name.
+TEST_F(TTableDestOptionsTest, AStoredNameNotDelimitedIsATypedName)
+{
+    const struct { const char *line, *name; TNameSource source; const char *qualified; } cases[] = {
+        {"DestTable=T", "T", nsTyped, "\"DB2INST1\".\"T\""},
+        {"DestTable=  t  ", "t", nsTyped, "\"DB2INST1\".\"t\""},
+        {"DestTable=\"T\"", "T", nsCatalog, "\"DB2INST1\".\"T\""},
+        {"DestTable=\"a\"\"b\"", "a\"b", nsCatalog, "\"DB2INST1\".\"a\"\"b\""},
+        {"DestTable=\"T", "\"T", nsTyped, "\"DB2INST1\".\"\"\"T\""},
+        {"DestTable=\nTable=\"T \"", "T ", nsCatalog, "\"DB2INST1\".\"T \""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        auto session = NewSession();
+        const QString file = Path("typed.xif");
+        WriteFileBytes(file,
+                       "[Load]\nConvertType=XmlToTable\nDestSchema=DB2INST1\n" + QByteArray(c.line)
+                           + '\n',
+                       TFileWrite::Replace);
+        session->LoadFromFile(file);
+        TTableDestOptions &read = Dest(*session);
+        EXPECT_EQ(read.GetTableName(), QString::fromUtf8(c.name));
+        EXPECT_EQ(read.GetTableNameSource(), c.source);
+        read.PrepareConvert();
+        EXPECT_EQ(read.DBWriter().GetDescription(),
+                  QStringLiteral("To Table: ") + QString::fromUtf8(c.qualified));
+    }
+}
+
+// Every text of the field map comes back from the session exactly: a NULL-if text "N*A" stays
+// "N*A" (read as "N", every value "N" would become NULL), "N/A|-" no longer makes the session
+// unloadable, and blanks at the ends of a text stay.
+TEST_F(TTableDestOptionsTest, FieldMapTextsHoldingSeparatorsComeBackExactly)
+{
+    auto session = NewSession();
+    TTableDestOptions &dest = Dest(*session);
+    dest.TableOptions().DestTable = QStringLiteral("PEOPLE");
+    dest.Refresh();
+    dest.AddItem({QStringLiteral("ID"), QString(), QStringLiteral("N*A"), false});
+    dest.AddItem({QStringLiteral("NAME"), QString(), QStringLiteral("N/A|-"), false});
+    dest.AddItem(
+        {QStringLiteral("BORN"), QStringLiteral("yyyy|mm*dd"), QStringLiteral(" "), false});
+    const QString file = Path("texts.xif");
+    session->SaveToFile(file);
+
+    auto loaded = NewSession();
+    loaded->LoadFromFile(file);
+    EXPECT_TRUE(loaded->SameAs(*session));
+    TTableDestOptions &read = Dest(*loaded);
+    ASSERT_EQ(read.GetItemCount(), 3);
+    EXPECT_EQ(read.GetItemNullIf(0), QStringLiteral("N*A"));
+    EXPECT_EQ(read.GetItemNullIf(1), QStringLiteral("N/A|-"));
+    EXPECT_EQ(read.GetItemDataFormat(2), QStringLiteral("yyyy|mm*dd"));
+    EXPECT_EQ(read.GetItemNullIf(2), QStringLiteral(" "));
+    EXPECT_EQ(read.TableStruct().NullIfs().Values(QStringLiteral("ID")), QStringLiteral("N*A"));
 }
 
 TEST_F(TTableDestOptionsTest, MissingErrorLimitLoadsAsFifty)

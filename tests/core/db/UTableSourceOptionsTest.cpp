@@ -46,13 +46,13 @@ public:
     TDBDictionary &GetDictionary() const override { return FDictionary; }
     QString GetConnectionName() const override { return QStringLiteral("src@HOST:50000:SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &) override
+    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
         TStringList types;
         types.AddStrings(QStringList{"ID=INTEGER", "NAME=VARCHAR(20)", "BORN=DATE"});
         return types;
     }
-    QString GetSelectAllSql(const QString &schema, const QString &table) const override
+    QString GetSelectAllSql(const QString &schema, const QString &table, TNameSource) const override
     {
         return QStringLiteral("select * from ") + schema + u'.' + table;
     }

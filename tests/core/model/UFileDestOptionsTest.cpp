@@ -155,6 +155,32 @@ TEST_F(TFileDestOptionsTest, SavedOptionsReadBackEqual)
     EXPECT_FALSE(back->SameAs(*dest));
 }
 
+// Separators, backslashes and edge blanks inside a name, format or NULL-if text come back
+// exactly: "N*A" stays "N*A" (not "N", which would turn every value "N" into NULL), and
+// "N/A|-" loads instead of breaking the list.
+TEST_F(TFileDestOptionsTest, TextsHoldingSeparatorsComeBackExactly)
+{
+    auto dest = FilledDest();
+    dest->ClearItems();
+    dest->AddStoredItem(Item("A|B", "yyyy*mm", "N*A"));
+    dest->AddStoredItem(Item(" C", "", "N/A|-"));
+    dest->AddStoredItem(Item("D", "", "\\N "));
+    {
+        TIniFile ini(Path());
+        dest->SaveToFile(ini, Section);
+    }
+    auto back = NewDest();
+    back->LoadFromFile(TMyIniFile(Path()), Section);
+    EXPECT_TRUE(back->SameAs(*dest));
+    ASSERT_EQ(back->GetItemCount(), 3);
+    EXPECT_EQ(back->GetItemName(0), QStringLiteral("A|B"));
+    EXPECT_EQ(back->GetItemDataFormat(0), QStringLiteral("yyyy*mm"));
+    EXPECT_EQ(back->GetItemNullIf(0), QStringLiteral("N*A"));
+    EXPECT_EQ(back->GetItemName(1), QStringLiteral(" C"));
+    EXPECT_EQ(back->GetItemNullIf(1), QStringLiteral("N/A|-"));
+    EXPECT_EQ(back->GetItemNullIf(2), QStringLiteral("\\N "));
+}
+
 TEST_F(TFileDestOptionsTest, FieldsOfFewerThanFourPartsRaiseAndLoadNoItem)
 {
     const char *broken[] = {"Fields=ID***|BORN**yyyy", "Fields=ID", "Fields=ID***|NAME*"};

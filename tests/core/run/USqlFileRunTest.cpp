@@ -29,7 +29,7 @@ public:
     TPeopleFactory() : TDBObjectFactory(KnownDB2Kind()) {}
     QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &) override
+    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
         TStringList types;
         types.AddStrings(QStringList{QStringLiteral("ID=INTEGER"),
@@ -37,7 +37,7 @@ public:
                                      QStringLiteral("BORN=DATE")});
         return types;
     }
-    QString GetSelectAllSql(const QString &schema, const QString &table) const override
+    QString GetSelectAllSql(const QString &schema, const QString &table, TNameSource) const override
     {
         return QStringLiteral("select * from ") + schema + u'.' + table;
     }

@@ -199,8 +199,10 @@ void TDBObjectView::DropTable()
     if (!CheckTableSelected())
         return;
     const QString table = GetSelectedTableName();
-    if (Prompter().MessageDlg(QStringLiteral("Drop table ") + table + u'?', mtConfirmation,
-                              mbOK | mbCancel) != mrOk)
+    // Delimited, so that tables whose names differ in blanks or quotes alone read apart.
+    if (Prompter().MessageDlg(QStringLiteral("Drop table ") + TDBHelper::QuoteCatalogName(table)
+                                  + u'?',
+                              mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
     FSqlExecutor->ExecuteSql(FDictionary->GetDropTableSql(FSchema, table));
     Refresh();

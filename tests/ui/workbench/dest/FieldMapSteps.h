@@ -14,5 +14,9 @@ QStringList FieldMap(QWidget &page);
 // Ticks or unticks the row of the source column as the user does: its include cell clicked
 // beside the box, then Space.
 void ToggleInclude(QWidget &page, const QString &column);
+// Types the NULL-if text into the field map's row of the file column, as the user does: a
+// click on its cell opens the editor, the old text is selected and replaced, Return ends the
+// edit.
+void TypeNullIf(QWidget &page, const QString &fileColumn, const QString &text);
 
 } // namespace tolvane::test

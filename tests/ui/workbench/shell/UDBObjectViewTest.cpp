@@ -229,6 +229,8 @@ TEST_F(DBObjectView, TheSelectionDecidesTheTableCommands)
 TEST_F(DBObjectView, DropTableWantsATableAndAConfirmation)
 {
     FFactory.Dictionary.CurrentSchema = QStringLiteral("SALES");
+    FFactory.Dictionary.Tables[QStringLiteral("SALES")]
+        << QStringLiteral(" T") << QStringLiteral("T ") << QStringLiteral("\"T\"");
     FView.Bind(FFactory);
     // Enabled after the logon, before any table is picked.
     FView.Execute(TDBObjectView::cmDropTable);
@@ -239,10 +241,25 @@ TEST_F(DBObjectView, DropTableWantsATableAndAConfirmation)
     FFactory.Dictionary.Asked.clear();
     FPrompter->Answers = {mrCancel};
     FView.Execute(TDBObjectView::cmDropTable); // cancelled: no statement, no reload
-    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Drop table ORDERS?")});
+    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Drop table \"ORDERS\"?")});
     EXPECT_EQ(FView.GetSelectedTableName(), QStringLiteral("ORDERS"));
     EXPECT_FALSE(Model().canFetchMore(Group(TDBObjectTreeModel::nkTables)));
     EXPECT_TRUE(FFactory.Dictionary.Asked.isEmpty());
+
+    // Tables whose names differ in blanks or quotes alone are asked for apart, each exactly.
+    const struct { const char *table, *message; } names[] = {
+        {" T", "Drop table \" T\"?"},
+        {"T ", "Drop table \"T \"?"},
+        {"\"T\"", "Drop table \"\"\"T\"\"\"?"},
+    };
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.table);
+        FPrompter->Messages.clear();
+        FView.SelectionChanged(Object(TDBObjectTreeModel::nkTables, QString::fromUtf8(n.table)));
+        FPrompter->Answers = {mrCancel};
+        FView.Execute(TDBObjectView::cmDropTable);
+        EXPECT_EQ(FPrompter->Messages, QStringList{QString::fromUtf8(n.message)});
+    }
 }
 
 TEST_F(DBObjectView, TheBusyStateEndsAlsoWhenTheCatalogFails)

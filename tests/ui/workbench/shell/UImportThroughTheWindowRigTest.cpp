@@ -5,12 +5,17 @@
 // same into a table made by the object tree's Create Table and into one made by plain SQL, each
 // chosen from the destination page's list. The README's own session, examples/orders.xif,
 // opened from the File menu with the keyboard and run. Every name the window shows is used as
-// shown: the user's schema, the tables. Skips without the rig's environment.
+// shown: the user's schema, the tables. Last, tables named like T but for letter case, blanks
+// or quotes, each picked with Replace, their sessions saved and opened again, and NULL-if texts
+// holding the field list's separators. Skips without the rig's environment.
+#include "tests/ui/workbench/dest/FieldMapSteps.h"
 #include "tests/ui/workbench/shell/MainFormRig.h"
 #include "tests/ui/workbench/tables/CreateTableSteps.h"
 #include "tests/ui/workbench/wizard/WizardChainRig.h"
 
+#include "core/model/UDelimitedName.h"
 #include "data/access/universal/UUniQuery.h"
+#include "platform/UIniFile.h"
 #include "ui/widgets/VxFileDirEdit.h"
 #include "ui/workbench/pages/UWizardDlg.h"
 #include "ui/workbench/shell/USelectSourceFileTypeDlg.h"
@@ -19,10 +24,12 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -187,6 +194,8 @@ protected:
         ASSERT_NE(run, nullptr);
         const auto &progress = *Find<QProgressBar>(*run, "pbConvert");
         EXPECT_EQ(progress.value(), progress.maximum());
+        if (OnRunPage)
+            OnRunPage(*run);
         Prompter->Answers = {mrNo}; // no session to save
         QTest::mouseClick(Find<QPushButton>(*run, "btnClose"), Qt::LeftButton);
     }
@@ -284,6 +293,8 @@ protected:
     QString Table;
     std::function<void(QWidget &dest)> ChooseTable;
     std::function<void(TCreateTableDlg &dialog)> CreateTable;
+    // What the run page is shown, before it is closed.
+    std::function<void(QWidget &run)> OnRunPage;
 };
 
 // The README's road: the table made from the destination page with the name and the types it
@@ -395,6 +406,203 @@ TEST_F(ImportThroughTheWindowRig, TheReadmesSessionOpensAndRuns)
         withoutCity << values.join(u' ');
     }
     EXPECT_EQ(Rows(UserSchema + u".ORDER_LINES"_qs), Sorted(withoutCity));
+}
+
+// Tables whose names differ from T in letter case, blanks or quotes alone, in a schema of the
+// test's own, each holding a row of its own: every import through the window, picked from the
+// destination page's list with the keyboard and run with Replace, fills the table picked and
+// no other; the session saved from the run page names that table exactly and, opened again,
+// shows it chosen and fills it again.
+class ImportIntoLookalikeTablesRig : public ImportThroughTheWindowRig
+{
+protected:
+    void SetUp() override
+    {
+        ImportThroughTheWindowRig::SetUp();
+        if (IsSkipped())
+            return;
+        for (int i = 0; i < Tables.size(); ++i)
+            Run(u"create table "_qs + Qualified(Tables[i]) + u" ("_qs + LineColumns.join(u", "_qs)
+                + u')');
+        Prompter->OnShowModal = [this](QDialog &dialog) { return AnswerSessions(dialog); };
+    }
+
+    // The table as DB2 names it, quoted as its catalog name.
+    QString Qualified(const QString &table) const
+    {
+        return DelimitedName(Schema) + u'.' + DelimitedName(table);
+    }
+    // Each table back to its own row alone: ORDER_ID is its place in the list.
+    void MarkTables()
+    {
+        for (int i = 0; i < Tables.size(); ++i) {
+            Run(u"delete from "_qs + Qualified(Tables[i]));
+            Run(u"insert into "_qs + Qualified(Tables[i]) + u" (ORDER_ID) values ("_qs
+                + QString::number(i + 1) + u')');
+        }
+    }
+    static QString Mark(int index)
+    {
+        return QString::number(index + 1) + QStringLiteral("        ");
+    }
+    // The rows of every table: the file's in the one filled, each other table's own row.
+    void ExpectOnlyFilled(const QString &filled)
+    {
+        for (int i = 0; i < Tables.size(); ++i) {
+            SCOPED_TRACE("table [" + Tables[i].toStdString() + ']');
+            EXPECT_EQ(Rows(Qualified(Tables[i])),
+                      Tables[i] == filled ? Sorted(FileRows()) : QStringList{Mark(i)});
+        }
+    }
+
+    int AnswerSessions(QDialog &dialog)
+    {
+        if (auto *edit = dialog.findChild<QLineEdit *>(u"edtSessionFile"_qs)) {
+            dialog.show();
+            Paste(*edit, SessionFile);
+            QTest::mouseClick(Find<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+            return dialog.result();
+        }
+        auto *files = qobject_cast<QFileDialog *>(&dialog);
+        if (files && !SessionToOpen.isEmpty()) {
+            files->selectFile(SessionToOpen);
+            return mrOk;
+        }
+        return AnswerImport(dialog);
+    }
+    // Moves through the list with the arrow keys to the item, as the keyboard does where
+    // typing the first letters cannot tell the items apart.
+    static void Arrow(QComboBox &combo, const QString &item)
+    {
+        combo.setFocus();
+        QTest::keyClick(&combo, Qt::Key_Home);
+        for (int i = 0; i < combo.count() && combo.currentText() != item; ++i)
+            QTest::keyClick(&combo, Qt::Key_Down);
+        EXPECT_EQ(combo.currentText(), item) << combo.objectName().toStdString();
+    }
+    void ExpectRunInto(QWidget &run, const QString &table)
+    {
+        EXPECT_TRUE(Find<QLabel>(run, "lblMessage")->text().contains(
+            u"To Table: "_qs + Qualified(table) + u'.'))
+            << Find<QLabel>(run, "lblMessage")->text().toStdString();
+    }
+
+    // The session opened from File > Open: at its summary, Back to the destination page, which
+    // shows the table chosen; Next through to the end of the run.
+    void OpenAndRun(const QString &file, const QString &table)
+    {
+        SessionToOpen = file;
+        bool walked = false;
+        QTimer poll;
+        poll.callOnTimeout([&] {
+            QWidget *summary = Page("memSummary");
+            if (!summary || walked)
+                return;
+            walked = true;
+            poll.stop();
+            const auto closePages = qScopeGuard([] {
+                for (QWidget *window : QApplication::topLevelWidgets())
+                    if (auto *page = qobject_cast<TWizardDlg *>(window))
+                        page->done(QDialog::Rejected);
+            });
+            QTest::mouseClick(Find<QPushButton>(*summary, "btnBack"), Qt::LeftButton);
+            QWidget *dest = Page("cbbDestTable");
+            ASSERT_NE(dest, nullptr);
+            EXPECT_EQ(Find<QComboBox>(*dest, "cbbDestTable")->currentText(), table);
+            EXPECT_EQ(Find<QComboBox>(*dest, "cbbLoadType")->currentText(), u"Replace"_qs);
+            ClickNext(*dest);
+            ClickNext(*Page("memSummary"));
+            QWidget *run = Page("pbConvert");
+            ASSERT_NE(run, nullptr);
+            ExpectRunInto(*run, table);
+            Prompter->Messages.clear();
+            Prompter->Answers = {mrNo};
+            QTest::mouseClick(Find<QPushButton>(*run, "btnClose"), Qt::LeftButton);
+            // Nothing changed on the way: the session is the file's.
+            EXPECT_TRUE(Prompter->Messages.filter(u"Save changed session"_qs).isEmpty())
+                << Prompter->Messages.join(u'|').toStdString();
+        });
+        poll.start(0);
+        Form->Action(u"actOpen1To1Session"_qs)->trigger();
+        EXPECT_TRUE(walked);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+        SessionToOpen.clear();
+    }
+
+    const QStringList Tables = {u"T"_qs, u" T"_qs, u"T "_qs, u"t"_qs, u"\"T\""_qs};
+    QTemporaryDir Dir;
+    QString SessionFile, SessionToOpen;
+};
+
+TEST_F(ImportIntoLookalikeTablesRig, ReplaceFillsTheTablePickedAndItsSessionNamesItExactly)
+{
+    LogOn();
+    QStringList sessions;
+    for (int i = 0; i < Tables.size(); ++i) {
+        const QString table = Tables[i];
+        SCOPED_TRACE("table [" + table.toStdString() + ']');
+        MarkTables();
+        Walked = false;
+        SessionFile = Dir.filePath(QStringLiteral("lookalike%1.xif").arg(i));
+        ChooseTable = [&](QWidget &dest) {
+            Type(*Find<QComboBox>(dest, "cbbDestSchema"), Schema);
+            Arrow(*Find<QComboBox>(dest, "cbbDestTable"), table);
+            Type(*Find<QComboBox>(dest, "cbbLoadType"), u"Replace"_qs);
+            Table = table;
+        };
+        OnRunPage = [&](QWidget &run) {
+            ExpectRunInto(run, table);
+            QTest::mouseClick(Find<QPushButton>(run, "btnSaveConfig"), Qt::LeftButton);
+        };
+        Import(Browsed);
+        ExpectOnlyFilled(table);
+        // Stored as the catalog's exact name.
+        EXPECT_EQ(TIniFile(SessionFile).ReadString(u"Load"_qs, u"DestTable"_qs, QString()),
+                  DelimitedName(table));
+        sessions << SessionFile;
+    }
+    OnRunPage = nullptr;
+    for (int i = 0; i < Tables.size(); ++i) {
+        SCOPED_TRACE("session of [" + Tables[i].toStdString() + ']');
+        MarkTables();
+        OpenAndRun(sessions[i], Tables[i]);
+        ExpectOnlyFilled(Tables[i]);
+    }
+}
+
+// NULL-if texts that hold the field list's separators, typed into the field map: the session
+// saved from the run page keeps them exactly, so opened again it loads ("N/A|-" broke the list)
+// and takes as NULL only the value named ("new*x" read back as "new" would empty every "new").
+TEST_F(ImportIntoLookalikeTablesRig, NullIfTextsHoldingSeparatorsSurviveTheSession)
+{
+    LogOn();
+    MarkTables();
+    const QString table = u"T"_qs;
+    SessionFile = Dir.filePath(u"nullif.xif"_qs);
+    ChooseTable = [&](QWidget &dest) {
+        Type(*Find<QComboBox>(dest, "cbbDestSchema"), Schema);
+        Arrow(*Find<QComboBox>(dest, "cbbDestTable"), table);
+        Type(*Find<QComboBox>(dest, "cbbLoadType"), u"Replace"_qs);
+        TypeNullIf(dest, u"status"_qs, u"new*x"_qs);
+        TypeNullIf(dest, u"customer.city"_qs, u"N/A|-"_qs);
+        TypeNullIf(dest, u"lines.line.sku"_qs, u"A-100"_qs);
+        Table = table;
+    };
+    OnRunPage = [&](QWidget &run) {
+        QTest::mouseClick(Find<QPushButton>(run, "btnSaveConfig"), Qt::LeftButton);
+    };
+    Import(Browsed);
+    // The file's rows with the SKU A-100 as NULL, nothing else.
+    QStringList expected;
+    for (QString row : FileRows())
+        expected << row.replace(u" A-100 "_qs, u"  "_qs);
+    expected.sort();
+    EXPECT_EQ(Rows(Qualified(table)), expected);
+
+    OnRunPage = nullptr;
+    MarkTables();
+    OpenAndRun(SessionFile, table);
+    EXPECT_EQ(Rows(Qualified(table)), expected);
 }
 
 } // namespace

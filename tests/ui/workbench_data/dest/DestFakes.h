@@ -243,7 +243,7 @@ public:
     TFakeDestTargetFactory() : TDBObjectFactory(KnownDB2Kind()) {}
     QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &) override
+    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
         TStringList types;
         types.AddStrings(QStringList{QStringLiteral("ORDER_ID=INTEGER"),

@@ -105,6 +105,35 @@ TEST_F(TDestTableControllerTest, LoadFillsTheViewAndSaveWritesTheOptions)
     EXPECT_EQ(FOptions.LoadType, QStringLiteral("Append"));
 }
 
+// A saved session naming T opens with T chosen, not t listed before it: an exact name wins over
+// one that differs in letter case, and names that differ in blanks or quotes are never the same.
+// What the page saves is the catalog's name, exactly.
+TEST_F(TDestTableControllerTest, AnExactNameWinsOverOneDifferingInCaseOrBlanks)
+{
+    const QStringList tables = {QStringLiteral("t"), QStringLiteral(" T"), QStringLiteral("T "),
+                                QStringLiteral("\"T\""), QStringLiteral("T")};
+    FDictionary.Tables[QStringLiteral("MIXED")] = tables;
+    FOptions.Schema = QStringLiteral("MIXED");
+    for (const QString &table : tables + QStringList{QStringLiteral("t")}) {
+        SCOPED_TRACE(table.toStdString());
+        FOptions.DestTable = table;
+        FOptions.DestTableFromCatalog = false;
+        FController.LoadAllSessionOptions();
+        EXPECT_EQ(View().TableText(), table);
+        FController.SaveAllSessionOptions();
+        EXPECT_EQ(FOptions.DestTable, table);
+        EXPECT_TRUE(FOptions.DestTableFromCatalog);
+    }
+    // Without an exact name, one equal but for letter case is chosen, as before.
+    FDictionary.Tables[QStringLiteral("MIXED")] = {QStringLiteral("t")};
+    FOptions.Schema = QStringLiteral("SALES");
+    FController.LoadAllSessionOptions();
+    FOptions.Schema = QStringLiteral("MIXED");
+    FOptions.DestTable = QStringLiteral("T");
+    FController.LoadAllSessionOptions();
+    EXPECT_EQ(View().TableText(), QStringLiteral("t"));
+}
+
 TEST_F(TDestTableControllerTest, SourceNamedLikeATablePreselectsIt)
 {
     auto source = TSourceOptions::Create<TXmlSourceOptions>();

@@ -122,7 +122,9 @@ TEST_F(T1ItemDestSetControllerTest, SourceNamedLikeATableSelectsItAndTheResultOp
         });
     FSet->ShowResult();
     TTableDestController::SetSqlWindowOpener({});
-    EXPECT_EQ(opened, QStringList{QStringLiteral("db2inst1@SAMPLE select * from DB2INST1.PEOPLE")});
+    // The table picked from the list, named as the catalog has it.
+    EXPECT_EQ(opened,
+              QStringList{QStringLiteral("db2inst1@SAMPLE select * from [DB2INST1.PEOPLE]")});
 }
 
 TEST(TTableDestControllerTest, AModelOfAnotherClassIsACastError)

@@ -38,7 +38,9 @@ void TDestTableController::CreateView()
 
 void TDestTableController::SaveSessionOptions()
 {
+    // The list holds the catalog's names.
     FOptions->DestTable = FTableView->TableText();
+    FOptions->DestTableFromCatalog = true;
     FOptions->LoadType = FTableView->LoadTypeText();
     FOptions->UpdateKey = FTableView->UpdateKeyText();
 }

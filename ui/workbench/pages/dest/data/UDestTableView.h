@@ -31,7 +31,8 @@ public:
     void Initialize(IDestDictionary &dictionary);
 
     void FillTables();
-    // The item equal to the name without regard to case, or none; then the update keys.
+    // The item equal to the name, else one equal to it without regard to case, or none; then
+    // the update keys.
     void SelectTable(const QString &name);
     void FillUpdateKeys();
     void UpdateKeyVisibility();

@@ -117,7 +117,7 @@ void TTableDestController::ShowResult()
         return;
     SqlWindowOpener()(FOptions->GetDBObjectFactory(),
                       FDictionary->GetSelectAllSql(FOptions->GetSchema(), FOptions->GetTableName(),
-                                                   nsTyped));
+                                                   FOptions->GetTableNameSource()));
 }
 
 } // namespace tolvane
