@@ -1,7 +1,9 @@
 #include "core/app/UApp.h"
 
+#include "common/src/xml/XmlTree.h"
 #include "core/base/ULog.h"
 #include "core/base/USystemInfo.h"
+#include "core/read/UUrlDocumentFetch.h"
 #include "platform/UException.h"
 #include "platform/UFolders.h"
 #include "platform/UScopeGuard.h"
@@ -104,11 +106,14 @@ TApp::TApp()
     FPreviousCleanupLogSink = SetCleanupLogSink(
         [](const QString &line) { LogOrReport(TLog::GetGlobalLogger(), llError, line); });
     FPreviousExceptionHandler = SetExceptionHandler(HandleEscapedError);
+    // An XML document loaded from a URL comes through the program's own HTTP transfer.
+    TXmlTree::SetUrlFetcher(FetchUrlDocument);
 }
 
 TApp::~TApp()
 {
     FreeLogs();
+    TXmlTree::SetUrlFetcher({});
     SetExceptionHandler(std::move(FPreviousExceptionHandler));
     SetCleanupLogSink(std::move(FPreviousCleanupLogSink));
 }
