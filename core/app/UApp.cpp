@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -65,7 +66,11 @@ namespace {
 
 void WriteLine(const QString &text, std::FILE *stream)
 {
-    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
+    for (QString &line : lines)
+        line = EscapeLogText(line);
+    const QByteArray bytes = (lines.join(u'\n') + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
