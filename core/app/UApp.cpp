@@ -68,6 +68,9 @@ void WriteLine(const QString &text, std::FILE *stream)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(lineEnd);
+    // A driver's message often ends with its own line break: no empty line after it.
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
     for (QString &line : lines)
         line = EscapeLogText(line);
     const QByteArray bytes = (lines.join(u'\n') + u'\n').toLocal8Bit();

@@ -265,7 +265,7 @@ TEST_F(CmdLineProcessorTest, ErrorsKeepTheirLineBreaksOnStderr)
     protected:
         bool DoExecute() override
         {
-            throw Exception(QStringLiteral("first\r\nsecond\nthird\rfourth \x1B[2J\ttab"));
+            throw Exception(QStringLiteral("first\r\nsecond\nthird\rfourth \x1B[2J\ttab\r\n"));
         }
     };
     const QString log = FDir.filePath(QStringLiteral("run.log"));
