@@ -18,8 +18,12 @@ port=${TOLVANE_RIG_PORT:-50000}
 work=$build/example
 "$top/tools/install-deps.sh"
 # A tree configured before (say the sanitizer tree, TOLVANE_BUILD=build-sanitize) is kept as it is.
+# A new one compiles its sources in batches, as CI's g++ tree does (tools/test.sh): a batch reads
+# the headers once for 16 sources, and g++ then does better without precompiled headers.
 [ -f "$build/CMakeCache.txt" ] ||
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16 \
+        -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 
 # One compile job a core, as many as the free memory holds at about 1.5 GiB a job.
 jobs() {
@@ -28,19 +32,32 @@ jobs() {
     [ "${available:-0}" -ge 1 ] || available=1
     echo $(($(nproc) < available ? $(nproc) : available))
 }
-# How many object files of the targets are still to make.
+# How many source files the targets still have to compile: a batch counts the sources it holds.
 files_to_compile() {
-    ninja -C "$build" -t commands "$@" | grep -o ' -o [^ ]*\.o ' |
-        while read -r _ object; do [ -e "$build/$object" ] || echo; done | wc -l
+    ninja -C "$build" -t commands "$@" | grep -o ' -o [^ ]*\.o -c [^ ]*' |
+        while read -r _ object _ source; do
+            [ -e "$build/$object" ] && continue
+            case $source in
+            */unity_*) grep -c '^#include' "$source" || true ;;
+            *) echo 1 ;;
+            esac
+        done | awk '{ files += $1 } END { print files + 0 }'
 }
 targets=(tolvane2 tolvane_cli_shim)
 jobs=$(jobs)
-# A file takes about 7 CPU-seconds at RelWithDebInfo; the compiler cache makes one it has seen
-# before almost free.
+# A source file takes about 3.2 CPU-seconds in this tree, its share of moc, resources and links
+# included. Measured: both targets from an empty tree with the compiler cache off
+# (CCACHE_DISABLE=1), g++ 12 at RelWithDebInfo in batches of 16, took 2124 CPU-seconds (1799
+# user, 325 system) for their 677 source files; the file-by-file build it replaces was reckoned
+# at about 7 a file.
+# The minutes announced assume the jobs have their cores to themselves; the compiler cache makes
+# a file it has seen before almost free.
+cpu_tenths_per_file=32
 files=$(files_to_compile "${targets[@]}") || true
 if [ "$files" -gt 0 ]; then
     echo "== Building tolvane2 and the test database's CLI library in $build: $files files to" \
-         "compile with $jobs jobs, roughly $(((files * 7 / jobs + 59) / 60)) minutes" \
+         "compile with $jobs jobs, roughly" \
+         "$(((files * cpu_tenths_per_file / 10 / jobs + 59) / 60)) minutes" \
          "(less for files the compiler cache holds)"
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"

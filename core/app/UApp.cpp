@@ -1,13 +1,16 @@
 #include "core/app/UApp.h"
 
+#include "common/src/xml/XmlTree.h"
 #include "core/base/ULog.h"
 #include "core/base/USystemInfo.h"
+#include "core/read/UUrlDocumentFetch.h"
 #include "platform/UException.h"
 #include "platform/UFolders.h"
 #include "platform/UScopeGuard.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -63,7 +66,14 @@ namespace {
 
 void WriteLine(const QString &text, std::FILE *stream)
 {
-    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
+    // A driver's message often ends with its own line break: no empty line after it.
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines)
+        line = EscapeLogText(line);
+    const QByteArray bytes = (lines.join(u'\n') + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -104,11 +114,14 @@ TApp::TApp()
     FPreviousCleanupLogSink = SetCleanupLogSink(
         [](const QString &line) { LogOrReport(TLog::GetGlobalLogger(), llError, line); });
     FPreviousExceptionHandler = SetExceptionHandler(HandleEscapedError);
+    // An XML document loaded from a URL comes through the program's own HTTP transfer.
+    TXmlTree::SetUrlFetcher(FetchUrlDocument);
 }
 
 TApp::~TApp()
 {
     FreeLogs();
+    TXmlTree::SetUrlFetcher({});
     SetExceptionHandler(std::move(FPreviousExceptionHandler));
     SetCleanupLogSink(std::move(FPreviousCleanupLogSink));
 }

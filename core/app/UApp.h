@@ -118,7 +118,9 @@ bool HasGraphicalSession(const QProcessEnvironment &environment);
 // What the program says, started without parameters, when there is none.
 QString NoGraphicalSessionMessage();
 
-// Write a text and a line feed to stderr or stdout.
+// Write a text and a line feed to stderr or stdout. Each CR LF, CR or LF of the text ends a
+// line; every other control character but the tab is shown escaped as the log shows it, so that
+// no text can steer the terminal.
 void WriteToStderr(const QString &text);
 void WriteToStdout(const QString &text);
 

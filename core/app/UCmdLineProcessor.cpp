@@ -118,19 +118,16 @@ private:
     TState FState = sHolding;
 };
 
-void TStderrLogAppender::Append(const QString &text)
-{
-    WriteToStderr(text);
-}
-
 void HideArgumentPasswords(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         char *equals = std::strchr(argv[i], '=');
         if (!equals)
             continue;
-        const QByteArray name = QByteArray(argv[i], equals - argv[i]).toLower();
-        if (name.contains("password"))
+        // The name as the logon reads it: decoded as the arguments are, and compared the way
+        // its parameter lookup compares, with Unicode case folding ("paſsword" is "password").
+        const QString name = QString::fromLocal8Bit(argv[i], equals - argv[i]);
+        if (name.contains(QLatin1String("password"), Qt::CaseInsensitive))
             std::memset(equals + 1, 'x', std::strlen(equals + 1));
     }
 }
@@ -153,14 +150,8 @@ TCmdLineProcessor::TCmdLineProcessor(const QStringList &arguments,
 
 TCmdLineProcessor::~TCmdLineProcessor()
 {
-    for (const auto &appender : FAppenders)
-        FLogger.RemoveAppender(appender.get());
-}
-
-void TCmdLineProcessor::AddAppender(std::unique_ptr<TLogAppender> appender)
-{
-    FLogger.AddAppender(appender.get());
-    FAppenders.push_back(std::move(appender));
+    if (FRunLog)
+        FLogger.RemoveAppender(FRunLog.get());
 }
 
 bool TCmdLineProcessor::Execute()
@@ -206,8 +197,6 @@ bool TCmdLineProcessor::ParamsAreNamed()
 
 bool TCmdLineProcessor::OpenLogs()
 {
-    // Errors reach stderr first: a log file that cannot be written must not swallow them.
-    AddAppender(std::make_unique<TStderrLogAppender>());
     FLogFileName = ParamValue(QStringLiteral("logfile"));
     if (FLogFileName.isEmpty())
         return true;
@@ -215,12 +204,11 @@ bool TCmdLineProcessor::OpenLogs()
         Fail(LogFileMessage(FLogFileName, problem));
         return false;
     }
-    auto runLog = std::make_unique<TRunLogAppender>(FLogFileName, [this](const QString &text) {
+    FRunLog = std::make_unique<TRunLogAppender>(FLogFileName, [this](const QString &text) {
         FResultSink->NoteRunResult(ecFailed);
         WriteToStderr(text);
     });
-    FRunLog = runLog.get();
-    AddAppender(std::move(runLog));
+    FLogger.AddAppender(FRunLog.get());
     return true;
 }
 
@@ -274,6 +262,9 @@ QString TCmdLineProcessor::Usage() const
 void TCmdLineProcessor::Fail(const QString &text)
 {
     FResultSink->NoteRunResult(ecFailed);
+    // Stderr first, with the text's own line breaks (the log keeps each error on one line): a
+    // log file that cannot be written must not swallow the error.
+    WriteToStderr(text);
     FLogger.Error(text);
 }
 
@@ -301,7 +292,7 @@ bool TDBConvertCmdLineProcessor::DoExecute()
     if (!CheckLogFileIsNoneOf({FSessionFileName}, QStringLiteral("the session file")))
         return false;
     if (!FSessionFileName.isEmpty()) {
-        if (!Logon())
+        if (!Logon({FSessionFileName}))
             return false;
         RunSession();
         return true;
@@ -316,13 +307,13 @@ bool TDBConvertCmdLineProcessor::DoExecute()
             || !CheckLogFileIsNoneOf({fileName}, QStringLiteral("the SQL file")))
             return false;
         ReleaseLog();
-        if (!Logon())
+        if (!Logon({}))
             return false;
         RunSqlFile(fileName, QLatin1String(word));
         return true;
     }
     ReleaseLog();
-    return Logon();
+    return Logon({});
 }
 
 QString TDBConvertCmdLineProcessor::Usage() const
@@ -332,12 +323,13 @@ QString TDBConvertCmdLineProcessor::Usage() const
         "       tolvane2 workspace=<file> [session=<file>.xif] [logfile=<file>] [logon]\n"
         "       tolvane2 sql=<file> [logfile=<file>] [logon]\n"
         "Replays a saved import session, each session file listed (one a line) in a workspace\n"
-        "file, or an SQL script on the target database. The logon comes from the session file's\n"
-        "logon, else from the parameters\n"
+        "file, or an SQL script on the target database. The logon comes from the parameters\n"
         "  db2_server=<database> db2_hostname=<host> db2_port=<port> db2_username=<user>\n"
         "  db2_password=<password>\n"
-        "(any local account can see parameters while the program runs: the session file, which\n"
-        "only you can read, is the safer place for the password).\n"
+        "when they are given, else from each session file's own logon (a workspace's session\n"
+        "without one uses that of session=). Any local account can see parameters while the\n"
+        "program runs: the session file, which only you can read, is the safer place for the\n"
+        "password.\n"
         "logfile= receives the run's log; every error is also printed on stderr, and rejected\n"
         "rows go to the bad file beside the source.\n"
         "Exit code: 0 success, 2 completed with rejected rows, 1 failed.\n"
@@ -385,29 +377,34 @@ bool TDBConvertCmdLineProcessor::CheckInputFile(const QString &kind, const QStri
     return true;
 }
 
-bool TDBConvertCmdLineProcessor::Logon()
+bool TDBConvertCmdLineProcessor::LogonFromParams() const
+{
+    for (int i = 0; i < Params().Count(); ++i) {
+        const QString name = Params()[i].section(u'=', 0, 0).toLower();
+        if (name.contains(QLatin1String("database")) || name.contains(QLatin1String("server")))
+            return true;
+    }
+    return false;
+}
+
+bool TDBConvertCmdLineProcessor::Logon(const QStringList &logonFiles)
 {
     if (!FSourceDBObjectFactory && !FTargetDBObjectFactory)
         return true;
-    bool fromParams = false;
-    for (int i = 0; i < Params().Count(); ++i) {
-        const QString name = Params()[i].section(u'=', 0, 0).toLower();
-        fromParams = fromParams || name.contains(QLatin1String("database"))
-                     || name.contains(QLatin1String("server"));
-    }
+    const bool fromParams = LogonFromParams();
     try {
         bool result = true;
         if (FSourceDBObjectFactory) {
             QStringList sections{SourceDB};
             if (FTargetDBObjectFactory == FSourceDBObjectFactory)
                 sections.append(TargetDB);
-            result = LogonSide(*FSourceDBObjectFactory, fromParams, sections,
+            result = LogonSide(*FSourceDBObjectFactory, fromParams, logonFiles, sections,
                                QStringLiteral("Can not logon Source DB, no cmd params, no ini values."));
             if (!result)
                 return false;
         }
         if (FTargetDBObjectFactory && FTargetDBObjectFactory != FSourceDBObjectFactory)
-            result = LogonSide(*FTargetDBObjectFactory, fromParams, {TargetDB},
+            result = LogonSide(*FTargetDBObjectFactory, fromParams, logonFiles, {TargetDB},
                                QStringLiteral("Can not logon Target DB, no cmd params, no ini values."));
         return result;
     } catch (const std::exception &error) {
@@ -417,23 +414,32 @@ bool TDBConvertCmdLineProcessor::Logon()
 }
 
 bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory &factory, bool fromParams,
+                                           const QStringList &logonFiles,
                                            const QStringList &sections, const QString &missing)
 {
     if (fromParams)
         return factory.GetLogon().LogonByCommandLine(Params());
-    for (const QString &section : sections)
-        if (SessionHasSection(section))
-            return factory.GetLogon().LogonByIni(QFileInfo(FSessionFileName).absoluteFilePath(),
-                                                 section);
+    for (const QString &fileName : logonFiles)
+        for (const QString &section : sections)
+            if (FileHasSection(fileName, section))
+                return factory.GetLogon().LogonByIni(QFileInfo(fileName).absoluteFilePath(),
+                                                     section);
     Fail(missing);
     return false;
 }
 
-bool TDBConvertCmdLineProcessor::SessionHasSection(const QString &section) const
+bool TDBConvertCmdLineProcessor::FileHasSection(const QString &fileName, const QString &section)
 {
-    if (FSessionFileName.isEmpty() || !QFileInfo(FSessionFileName).isFile())
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return false;
-    return TMyIniFile(QFileInfo(FSessionFileName).absoluteFilePath()).SectionExists(section);
+    return TMyIniFile(QFileInfo(fileName).absoluteFilePath()).SectionExists(section);
+}
+
+void TDBConvertCmdLineProcessor::Logoff()
+{
+    for (TDBObjectFactory *factory : {FSourceDBObjectFactory, FTargetDBObjectFactory})
+        if (factory)
+            factory->GetLogon().Logoff();
 }
 
 bool TDBConvertCmdLineProcessor::RunWorkspace(const QString &workspace)
@@ -451,13 +457,26 @@ bool TDBConvertCmdLineProcessor::RunWorkspace(const QString &workspace)
         return false;
     if (sessions.isEmpty())
         return true; // each failure is reported
-    if (!Logon())
+    // Logon parameters serve every session. Without them each session logs on as its own file
+    // says, so that none runs into a database it does not name; the "session" parameter's file
+    // serves those that name none.
+    const bool fromParams = LogonFromParams();
+    if (fromParams && !Logon({}))
         return false;
     Info(workspace);
+    const QString logonFile = FSessionFileName;
     for (const QString &session : sessions) {
         FSessionFileName = session;
-        // One session that cannot be built must not keep the others from running.
+        // One session that cannot log on or be built must not keep the others from running.
         try {
+            if (!fromParams) {
+                Logoff();
+                if (!Logon({session, logonFile})) {
+                    Fail(QStringLiteral("session file: ") + EscapeControlChars(session)
+                         + QStringLiteral(" not run: its logon failed."));
+                    continue;
+                }
+            }
             RunSession();
         } catch (const std::exception &error) {
             Fail(ErrorMessage(error));

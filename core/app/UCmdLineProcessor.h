@@ -19,8 +19,9 @@ class TTaskSession;
 
 // The command line of a run without window: name=value parameters, the log file named by
 // "logfile" that receives the lines of the logger "cmdline" (info and above), and the action
-// the parameters ask for. Every error line also goes to stderr, so that a run that fails says
-// why even before its log file exists, and each failure is noted as the run's result.
+// the parameters ask for. Every error of the run also goes to stderr, with its line breaks, so
+// that a run that fails says why even before its log file exists, and each failure is noted as
+// the run's result.
 // "--help" or "-h" prints the usage on stdout; a parameter that is not name=value fails the run
 // with the usage on stderr. A log file that cannot be written fails the run before it starts.
 class TCmdLineProcessor
@@ -45,7 +46,7 @@ protected:
     virtual bool DoExecute();
     // What "--help" prints.
     virtual QString Usage() const;
-    // An error line on "cmdline", and the run fails.
+    // An error line on "cmdline" and on stderr, and the run fails.
     void Fail(const QString &text);
     void Info(const QString &text);
     // The log file's lines are held back until the run knows that the log file is none of the
@@ -61,16 +62,13 @@ private:
     // False, with the reason on stderr, for a parameter that is not name=value.
     bool ParamsAreNamed();
     bool AsksForHelp() const;
-    // Attaches stderr and the log file (holding its lines); false when the log file cannot be
-    // written.
+    // Attaches the log file (holding its lines); false when it cannot be written.
     bool OpenLogs();
-    void AddAppender(std::unique_ptr<TLogAppender> appender);
 
     TStringList FParams;
     QString FLogFileName;
     TLogger &FLogger;
-    std::vector<std::unique_ptr<TLogAppender>> FAppenders;
-    TRunLogAppender *FRunLog = nullptr;
+    std::unique_ptr<TRunLogAppender> FRunLog;
 };
 
 // The command line of a conversion between databases: logs on to the databases, then runs a
@@ -93,12 +91,17 @@ private:
     // False, with the reason as an error line, when the file is missing, cannot be read or, for
     // a session or workspace, can be changed by other accounts.
     bool CheckInputFile(const QString &kind, const QString &fileName);
-    bool Logon();
-    bool LogonSide(TDBObjectFactory &factory, bool fromParams, const QStringList &sections,
-                   const QString &missing);
-    bool SessionHasSection(const QString &section) const;
-    // Checks the workspace and its sessions, logs on and runs them; false when it could not
-    // start.
+    // Whether a parameter's name asks for the logon from parameters ("database", "server").
+    bool LogonFromParams() const;
+    // Logs on each side from the parameters, else from the section of the first of the files
+    // that has it.
+    bool Logon(const QStringList &logonFiles);
+    bool LogonSide(TDBObjectFactory &factory, bool fromParams, const QStringList &logonFiles,
+                   const QStringList &sections, const QString &missing);
+    static bool FileHasSection(const QString &fileName, const QString &section);
+    void Logoff();
+    // Checks the workspace and its sessions, and runs them, each on its own logon unless
+    // logon parameters serve them all; false when it could not start.
     bool RunWorkspace(const QString &workspace);
     void RunSession();
     void RunSqlFile(const QString &fileName, const QString &targetWord);
@@ -119,16 +122,9 @@ private:
     TSessionObjectFactory &FFactory;
 };
 
-// Receives the error lines of the command line and writes them to stderr.
-class TStderrLogAppender : public TLogAppender
-{
-public:
-    TStderrLogAppender() { SetErrorLevel(); }
-    void Append(const QString &text) override;
-};
-
 // Overwrites, in the process's own argument memory, the value of every name=value argument
-// whose name holds "password" (in any case) with "x" characters: any local account can read a
+// whose name holds "password" (in any case, folded as the logon's parameter lookup folds it)
+// with "x" characters: any local account can read a
 // process's arguments (ps, /proc) for as long as it runs. Called first thing in main, once the
 // arguments are copied (TArgumentCopy), before anything slow runs.
 void HideArgumentPasswords(int argc, char **argv);

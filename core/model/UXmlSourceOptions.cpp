@@ -134,9 +134,10 @@ QString TXmlSourceOptions::GetContainerName(const QString &path)
 {
     QString result = path;
     if (path.contains(u'|')) {
-        // The parts before the last one; a record named like its container ("<r>|<a>|<a>")
-        // still gives the container.
-        const QString head = path.left(path.lastIndexOf(u'|'));
+        // The text before the first place where the last part follows a "|": a last part that
+        // also stands earlier in the path ("<r>|<a>|<a>") ends the head there.
+        const QString last = path.mid(path.lastIndexOf(u'|') + 1);
+        const QString head = path.left(path.indexOf(u'|' + last));
         if (head.contains(u'|'))
             result = head.mid(head.lastIndexOf(u'|') + 1);
     }

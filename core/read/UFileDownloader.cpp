@@ -61,6 +61,12 @@ void ReadLimits(qint64 &maxSize, int &stallTimeout, int &deadline)
     }
 }
 
+// A 3xx the transfer did not follow (no Location, or a 304) has no file to give either.
+bool IsSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
 } // namespace
 
 // The download in progress, on the stack of Fetch. The downloader can be freed from inside the
@@ -163,10 +169,14 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
         if (begun)
             return;
         begun = true;
-        WorkBegin(http.Header("Content-Length").toLongLong(), http.Header("Transfer-Encoding"));
+        WorkBegin(http.ContentLength(), http.Header("Transfer-Encoding"));
     };
-    // The body is taken as it arrives, so that every block received is reported at once.
+    // The body is taken as it arrives, so that every block received is reported at once. Only
+    // the body of a success is the file: that of an error page, or of a redirect without
+    // Location, is no part of it.
     http.BodyArrived = [&](const QByteArray &piece) {
+        if (!IsSuccess(http.Status()))
+            return;
         part.Write(piece.constData(), piece.size());
         received += piece.size();
         if (transfer.Orphaned || FStopped)
@@ -186,7 +196,7 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
         }
         throw;
     }
-    if (http.Status() >= 400)
+    if (!IsSuccess(http.Status()))
         throw Exception(http.StatusError());
     begin();
     // In place before the sink hears that the download is complete.

@@ -41,6 +41,32 @@ QByteArray HostHeader(const QUrl &url)
     throw Exception(QStringLiteral("The server's answer is not valid HTTP."));
 }
 
+// A number as HTTP/1.1 writes it (a status, a length, a chunk's size): digits of the base only,
+// without sign, blank or "0x"; -1 when the text is none or too large to be meant.
+qint64 HttpNumber(const QByteArray &text, int base)
+{
+    qsizetype first = 0;
+    while (first < text.size() - 1 && text[first] == '0')
+        ++first;
+    if (text.isEmpty() || text.size() - first > 15)
+        return -1;
+    qint64 value = 0;
+    for (qsizetype i = first; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return -1;
+        value = value * base + digit;
+    }
+    return value;
+}
+
 } // namespace
 
 THttpTransfer::THttpTransfer(const TTransferLimits &limits)
@@ -73,19 +99,35 @@ QByteArray THttpTransfer::Header(const QByteArray &name) const
     return QByteArray();
 }
 
-qint64 THttpTransfer::ContentLength() const
+bool THttpTransfer::IsChunked() const
 {
-    if (Header("Transfer-Encoding").toLower().contains("chunked"))
-        return -1;
-    bool ok = false;
-    const qint64 length = Header("Content-Length").toLongLong(&ok);
-    return ok && length >= 0 ? length : -1;
+    return Header("Transfer-Encoding").toLower().contains("chunked");
+}
+
+qint64 THttpTransfer::AnnouncedLength() const
+{
+    // Several Content-Length fields, or one with a list, are allowed only when they agree: which
+    // one to believe is not to be guessed.
+    qint64 length = -1;
+    for (const auto &[name, value] : FAnswerHeaders) {
+        if (name.compare("Content-Length", Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray &item : value.split(',')) {
+            const qint64 each = HttpNumber(item.trimmed(), 10);
+            if (each < 0 || (length >= 0 && each != length))
+                RaiseBroken();
+            length = each;
+        }
+    }
+    return length;
 }
 
 QString THttpTransfer::StatusError() const
 {
+    const QString reason =
+        FReason.isEmpty() ? QString::number(FStatus) : QString::fromLatin1(FReason);
     return QStringLiteral("Error transferring %1 - server replied: %2")
-        .arg(FUrl.toDisplayString(), QString::fromLatin1(FReason));
+        .arg(FUrl.toDisplayString(), reason);
 }
 
 void THttpTransfer::Run(const QUrl &url, QEventLoop::ProcessEventsFlags flags)
@@ -154,6 +196,7 @@ void THttpTransfer::Connect()
     FStatus = 0;
     FReason.clear();
     FAnswerHeaders.clear();
+    FContentLength = -1;
     FBodyBytes = 0;
     FRemaining = -1;
 
@@ -301,12 +344,12 @@ void THttpTransfer::Feed()
                 FStage = TStage::ChunkEnd;
             break;
         case TStage::Chunk:
-            if (!TakeLine(line, MaxChunkLine))
+            if (!TakeChunkLine(line))
                 return;
             ChunkLine(line);
             break;
         case TStage::ChunkEnd:
-            if (!TakeLine(line, MaxChunkLine))
+            if (!TakeChunkLine(line))
                 return;
             if (!line.isEmpty())
                 RaiseBroken();
@@ -318,18 +361,31 @@ void THttpTransfer::Feed()
     }
 }
 
+bool THttpTransfer::TakeChunkLine(QByteArray &line)
+{
+    // The lines around the chunks count with the body, a line not yet ended included: a server
+    // that sends long size lines for a byte of data each meets the cap, not the deadline.
+    const qsizetype before = FPending.size();
+    const bool whole = TakeLine(line, MaxChunkLine);
+    const qint64 taken = before - FPending.size();
+    FWatch.CheckReceived(FBodyBytes, whole ? taken : FPending.size());
+    FBodyBytes += taken;
+    return whole;
+}
+
 void THttpTransfer::HeadLine(const QByteArray &line)
 {
     if (FStatus == 0) {
-        // "HTTP/1.1 200 OK"
-        const qsizetype first = line.indexOf(' ');
-        const qsizetype second = line.indexOf(' ', first + 1);
-        bool ok = false;
-        const int status = line.mid(first + 1, second < 0 ? -1 : second - first - 1).toInt(&ok);
-        if (!line.startsWith("HTTP/1.") || first < 0 || !ok || status < 100 || status > 999)
+        // "HTTP/1.1 200 OK": the version, a blank, three digits, and a blank before the reason.
+        constexpr qsizetype StatusAt = 9;
+        const QByteArray code = line.mid(StatusAt, 3);
+        const qint64 status = code.size() == 3 ? HttpNumber(code, 10) : -1;
+        if (!line.startsWith("HTTP/1.") || line.size() < StatusAt || line[7] < '0'
+            || line[7] > '9' || line[8] != ' ' || status < 100
+            || (line.size() > StatusAt + 3 && line[StatusAt + 3] != ' '))
             RaiseBroken();
-        FStatus = status;
-        FReason = second < 0 ? QByteArray() : line.mid(second + 1).trimmed();
+        FStatus = int(status);
+        FReason = line.mid(StatusAt + 4).trimmed();
         return;
     }
     if (line.isEmpty()) {
@@ -416,11 +472,12 @@ void THttpTransfer::BodyStarts()
         Complete();
         return;
     }
-    if (Header("Transfer-Encoding").toLower().contains("chunked")) {
+    if (IsChunked()) {
         FStage = TStage::Chunk;
         return;
     }
-    FRemaining = ContentLength();
+    FContentLength = AnnouncedLength();
+    FRemaining = FContentLength;
     if (FRemaining >= 0)
         FWatch.CheckAnnounced(FRemaining);
     if (FRemaining == 0)
@@ -446,9 +503,13 @@ void THttpTransfer::TakeBody(qint64 most)
 
 void THttpTransfer::ChunkLine(const QByteArray &line)
 {
-    bool ok = false;
-    const qint64 size = line.split(';').first().trimmed().toLongLong(&ok, 16);
-    if (!ok || size < 0)
+    // The size in hex digits, then perhaps blanks and an extension after ";".
+    const qsizetype extension = line.indexOf(';');
+    QByteArray digits = extension < 0 ? line : line.left(extension);
+    while (digits.endsWith(' ') || digits.endsWith('\t'))
+        digits.chop(1);
+    const qint64 size = HttpNumber(digits, 16);
+    if (size < 0)
         RaiseBroken();
     FRemaining = size;
     FStage = size == 0 ? TStage::Trailer : TStage::ChunkData;

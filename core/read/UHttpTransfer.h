@@ -22,7 +22,10 @@ namespace tolvane {
 // ends it (the answer complete, a failure, a passed limit, Abort, the loop quit from outside)
 // closes the connection at once, so that nothing of the transfer reads on, holds a socket or
 // keeps a thread busy afterwards. The head of the answer is counted against the headers' cap as
-// it arrives, the body against the size cap.
+// it arrives, the body against the size cap, a chunked body's framing included: every byte of
+// the answer counts against one of them. What HTTP/1.1 does not allow (a status that is not three
+// digits, a chunk size or length that is not plain digits, lengths that disagree) fails the
+// transfer instead of being guessed at.
 //
 // Redirects are followed up to MaxRedirects, never from HTTPS to HTTP; a 303, or a 301 or 302 of
 // a POST, goes on as a GET. An answer 401 that asks for Basic authentication is asked once more
@@ -60,12 +63,13 @@ public:
     // the name (in any case); empty when it has none.
     int Status() const { return FStatus; }
     QByteArray Header(const QByteArray &name) const;
-    // The announced length of the body; -1 when none is announced or the body is chunked.
-    qint64 ContentLength() const;
+    // The announced length of the body, once the body began; -1 when none is announced or the
+    // body is chunked.
+    qint64 ContentLength() const { return FContentLength; }
     // The address asked last: the request's, or the last redirect's.
     const QUrl &Url() const { return FUrl; }
-    // The error a status of 400 or more means, the address without its password:
-    // "Error transferring <url> - server replied: <reason>".
+    // The error a status that is no success means, the address without its password:
+    // "Error transferring <url> - server replied: <reason>" (the status when there is none).
     QString StatusError() const;
 
 private:
@@ -80,8 +84,13 @@ private:
     // Takes the next whole line off the pending bytes, without its end; false when it has not
     // fully arrived. Raises when a line not yet ended is longer than the cap.
     bool TakeLine(QByteArray &line, qint64 cap);
+    // TakeLine for the lines of a chunked body, counted against the body's cap.
+    bool TakeChunkLine(QByteArray &line);
     void HeadLine(const QByteArray &line);
     void HeadEnded();
+    bool IsChunked() const;
+    // The length the Content-Length fields announce, -1 for none; raises when they disagree.
+    qint64 AnnouncedLength() const;
     bool FollowRedirect();
     bool RetryWithCredentials();
     void BodyStarts();
@@ -116,6 +125,8 @@ private:
     int FStatus = 0;
     QByteArray FReason;
     QList<QPair<QByteArray, QByteArray>> FAnswerHeaders;
+    qint64 FContentLength = -1;
+    // Of the body as it is sent: a chunked body's size lines and line ends count too.
     qint64 FBodyBytes = 0;
     qint64 FRemaining = -1; // of the body or the chunk; -1: up to the closed connection
 };

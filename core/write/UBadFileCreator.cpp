@@ -76,12 +76,24 @@ void TBadFileCreator::ReportFailure(const QString &step, const Exception &error)
 void TBadFileCreator::Open()
 {
     FHasRows = false;
-    QString fileName = FBadFileName;
-    if (!CheckFileCreatable(fileName).isEmpty()) {
-        const QString folder = QDir(DocumentsFolder()).filePath(QStringLiteral("Tolvane2"));
-        ForceFolders(folder);
-        fileName = QDir(folder).filePath(QFileInfo(fileName).fileName());
+    if (CheckFileCreatable(FBadFileName).isEmpty()) {
+        // The folder takes new files, and still the file may not be made there: a name that
+        // another account planted in a shared folder cannot be moved aside.
+        try {
+            OpenAs(FBadFileName);
+            return;
+        } catch (const Exception &error) {
+            TLog::GetGlobalLogger().Debug(QStringLiteral("Create bad file error: ")
+                                          + error.Message());
+        }
     }
+    const QString folder = QDir(DocumentsFolder()).filePath(QStringLiteral("Tolvane2"));
+    ForceFolders(folder);
+    OpenAs(QDir(folder).filePath(QFileInfo(FBadFileName).fileName()));
+}
+
+void TBadFileCreator::OpenAs(const QString &fileName)
+{
     FBadFileName = fileName;
     FWriter.SetFileName(fileName);
     FWriter.BeforeWork();

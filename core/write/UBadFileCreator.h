@@ -13,8 +13,9 @@ class TDataReader;
 // Writes the rows an item rejects to a bad file beside the source, as comma-separated quoted
 // text in UTF-8 with a byte-order mark and, when the source has one, a header line. The file is
 // created at the first rejected row (an existing one is first kept as its ".bak" copy), in the
-// documents folder's "Tolvane2" folder when it cannot be created beside the source, and deleted
-// when the item ends without a rejected row.
+// documents folder's "Tolvane2" folder when it cannot be created beside the source (also when
+// the existing one cannot be moved aside), and deleted when the item ends without a rejected
+// row.
 //
 // A bad file that cannot be written never stops the run, but its rejected rows are lost: the
 // first failure of an item goes to OnFailure (at error level on "Global" without one), with the
@@ -48,7 +49,9 @@ public:
     std::function<void(const QString &text)> OnFailure;
 
 private:
+    // Beside the source, else in the documents folder's "Tolvane2" folder.
     void Open();
+    void OpenAs(const QString &fileName);
     void ReportFailure(const QString &step, const Exception &error);
 
     QString FBadFileName;

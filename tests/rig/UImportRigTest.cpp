@@ -313,6 +313,46 @@ TEST_P(ImportRowsRigTest, AWorkspaceRunsEverySession)
     EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("[error]\tstream terminated prematurely")));
 }
 
+// Without logon parameters each session of a workspace logs on as its own file says: none runs
+// into a database it does not name, and a workspace needs no "session" parameter. That one's
+// logon serves only the sessions that name none.
+TEST_F(ImportRigTest, EachSessionOfAWorkspaceLogsOnWithItsOwnLogon)
+{
+    const QString own = WriteSession(QStringLiteral("own.xif"),
+                                     WriteFile(QStringLiteral("a.xml"), RecordsXml(1, 2)));
+    QByteArray elsewhere = LogonSection();
+    elsewhere.replace("\nDatabase=" + FRig.Database.toUtf8() + "\n",
+                      "\nDatabase=" + FRig.Database.toUtf8() + "_elsewhere\n");
+    const QString other = WriteSession(QStringLiteral("other.xif"),
+                                       WriteFile(QStringLiteral("b.xml"), RecordsXml(3, 4)),
+                                       elsewhere, false);
+    const QString none = WriteSession(QStringLiteral("none.xif"),
+                                      WriteFile(QStringLiteral("c.xml"), RecordsXml(5, 6)), {},
+                                      false);
+    const QString workspace = WriteFile(QStringLiteral("all.txt"),
+                                        (own + u'\n' + other + u'\n' + none + u'\n').toUtf8());
+
+    TRun run = Run({QStringLiteral("workspace=") + workspace, QStringLiteral("logfile=") + LogFile()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(ImportedRows(), QStringList({"1|n1", "2|n2"}));
+    EXPECT_TRUE(run.Stderr.contains(QStringLiteral("Can not via ini login database ")
+                                    + FRig.Database + QStringLiteral("_elsewhere")))
+        << run.Stderr.toStdString();
+    EXPECT_TRUE(run.Stderr.contains(
+        QStringLiteral("Can not logon Target DB, no cmd params, no ini values.")));
+    for (const QString &session : {other, none})
+        EXPECT_TRUE(LogLines().contains(QStringLiteral("[error]\tsession file: ") + session
+                                        + QStringLiteral(" not run: its logon failed.")));
+
+    Execute(QStringLiteral("DELETE FROM \"IMPORT_ROWS\""));
+    run = Run({QStringLiteral("workspace=") + workspace, QStringLiteral("session=") + own,
+               QStringLiteral("logfile=") + LogFile()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(ImportedRows(), QStringList({"1|n1", "2|n2", "5|n5", "6|n6"}));
+    EXPECT_TRUE(run.Stderr.contains(QStringLiteral("Can not via ini login database ")
+                                    + FRig.Database + QStringLiteral("_elsewhere")));
+}
+
 TEST_F(ImportRigTest, AnSqlScriptRunsOnTheTargetDatabase)
 {
     const QString script = WriteFile(

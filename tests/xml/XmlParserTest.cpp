@@ -6,6 +6,7 @@
 
 #include <QByteArrayList>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -363,6 +364,47 @@ TEST(TXmlTree, LoadFromMissingFileRaisesAndKeepsTheDocument)
     doc.LoadFromText("<kept/>");
     EXPECT_THROW(doc.LoadFromFile("/nonexistent/file.xml"), Exception);
     EXPECT_EQ(doc.GetRoot()->GetName(), "kept");
+}
+
+// A document loads from a URL through the fetcher the program gives; without one, or when the
+// fetch fails, a message at level fail says so (the URL without its password), the size is 0 and
+// the document stays as it was.
+TEST(TXmlTree, LoadFromUrlGoesThroughTheFetcherAndSaysWhyNot)
+{
+    const QString url = QStringLiteral("https://ann:s3cret@example.org/orders.xml");
+    const struct
+    {
+        const char *name;
+        TxdUrlFetcher fetcher;
+        const char *message;
+    } failures[] = {
+        {"no fetcher", nullptr, "Unable to initialize WinInet"},
+        {"a failing fetcher",
+         [](const QString &) -> QByteArray { throw Exception(QStringLiteral("refused")); },
+         "Cannot open URL https://ann@example.org/orders.xml"},
+    };
+    const auto noFetcher = qScopeGuard([] { TXmlTree::SetUrlFetcher({}); });
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.name);
+        TXmlTree::SetUrlFetcher(c.fetcher);
+        TRecordedDocument d;
+        d.Doc.LoadFromText("<kept/>");
+        d.Messages.clear();
+        EXPECT_EQ(d.Doc.LoadFromUrl(url), 0);
+        ASSERT_EQ(d.Messages.size(), 1u);
+        EXPECT_EQ(d.Messages[0].first, dlFail);
+        EXPECT_EQ(d.Messages[0].second, QByteArray(c.message));
+        EXPECT_EQ(d.Doc.GetRoot()->GetName(), "kept");
+    }
+    QString asked;
+    TXmlTree::SetUrlFetcher([&asked](const QString &fetched) {
+        asked = fetched;
+        return QByteArray("<?xml version=\"1.0\"?><orders><order/></orders>");
+    });
+    TXmlTree doc;
+    EXPECT_EQ(doc.LoadFromUrl(url), 46);
+    EXPECT_EQ(asked, url);
+    EXPECT_EQ(doc.GetRoot()->GetName(), "orders");
 }
 
 // A named pipe put where an XML file was expected is refused at once; waiting for a writer

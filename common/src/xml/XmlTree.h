@@ -574,6 +574,9 @@ QByteArray EscapeText(std::string_view text);
 
 using TxdNodeEvent = std::function<void(TXmlTree *document, TXmlNode *node)>;
 using TxdProgressEvent = std::function<void(TXmlTree *document, int64_t position)>;
+// Fetches a URL afresh from its server (no cached copy) and answers the whole body; raises
+// when it cannot.
+using TxdUrlFetcher = std::function<QByteArray(const QString &url)>;
 
 // The document: owns its top-level nodes, the string table and the node store, carries the
 // options that govern reading and writing, and loads and saves itself.
@@ -597,7 +600,14 @@ public:
     void LoadFromFile(const QString &fileName);
     void LoadFromStream(TxdStream &stream);
     void LoadFromText(const QByteArray &text);
+    // Loads the body that the process's URL fetcher answers and returns its size. Without a
+    // fetcher the message "Unable to initialize WinInet" goes to the debug hook at level fail,
+    // and when the fetch fails "Cannot open URL " and the URL (without its password); the
+    // result is then 0 and the tree stays as it was.
     int64_t LoadFromUrl(const QString &url);
+    // The fetcher of every document's LoadFromUrl: the program gives its HTTP client; none by
+    // default, as this library reaches no network of its own.
+    static void SetUrlFetcher(TxdUrlFetcher fetcher);
     void SaveToFile(const QString &fileName);
     void SaveToStream(TxdStream &stream);
     QString SaveToWideText();

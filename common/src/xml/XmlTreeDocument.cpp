@@ -5,7 +5,11 @@
 #include "common/src/xml/xdStreams.h"
 #include "platform/UScopeGuard.h"
 
+#include <QUrl>
+
 #include <cstring>
+#include <exception>
+#include <utility>
 
 namespace tolvane {
 
@@ -191,12 +195,40 @@ void TXmlTree::LoadFromStream(TxdStream &stream)
         OnProgress(this, stream.Size());
 }
 
+namespace {
+
+TxdUrlFetcher &XmlUrlFetcher()
+{
+    static TxdUrlFetcher fetcher;
+    return fetcher;
+}
+
+} // namespace
+
+void TXmlTree::SetUrlFetcher(TxdUrlFetcher fetcher)
+{
+    XmlUrlFetcher() = std::move(fetcher);
+}
+
 int64_t TXmlTree::LoadFromUrl(const QString &url)
 {
-    // A document is never fetched over the network: nothing here needs it, and reading one
-    // must not reach out on its own.
-    DebugMessage(this, dlFail, FormatMessage("Cannot open URL %s", url.toUtf8().constData()));
-    return 0;
+    const TxdUrlFetcher fetch = XmlUrlFetcher();
+    if (!fetch) {
+        DebugMessage(this, dlFail, "Unable to initialize WinInet");
+        return 0;
+    }
+    QByteArray body;
+    try {
+        body = fetch(url);
+    } catch (const std::exception &) {
+        DebugMessage(this, dlFail,
+                     FormatMessage("Cannot open URL %s",
+                                   QUrl(url).toDisplayString().toUtf8().constData()));
+        return 0;
+    }
+    TxdStringStream stream(body);
+    LoadFromStream(stream);
+    return body.size();
 }
 
 } // namespace tolvane

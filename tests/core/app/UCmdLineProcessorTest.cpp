@@ -3,6 +3,7 @@
 #include "QStringPrinter.h"
 #include "core/app/UConvertSessionObjectFactory.h"
 #include "core/app/UTolvaneSessionObjectFactory.h"
+#include "platform/UException.h"
 #include "platform/UFileIO.h"
 
 #include <QDir>
@@ -252,6 +253,34 @@ TEST_F(CmdLineProcessorTest, SessionValuesThatMeanNothingAreRefusedByKey)
     }
 }
 
+// An error of several lines (a driver's diagnostics) reads as lines on stderr, its other control
+// characters shown escaped; the log keeps each error on a line of its own.
+TEST_F(CmdLineProcessorTest, ErrorsKeepTheirLineBreaksOnStderr)
+{
+    class TFailingProcessor : public TCmdLineProcessor
+    {
+    public:
+        using TCmdLineProcessor::TCmdLineProcessor;
+
+    protected:
+        bool DoExecute() override
+        {
+            throw Exception(QStringLiteral("first\r\nsecond\nthird\rfourth \x1B[2J\ttab\r\n"));
+        }
+    };
+    const QString log = FDir.filePath(QStringLiteral("run.log"));
+    TFailingProcessor processor({QStringLiteral("logfile=") + log}, nullptr, &FSink);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(processor.Execute());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "first\nsecond\nthird\nfourth \\x1B[2J\ttab\n");
+    EXPECT_TRUE(FLog.GetText().contains(
+        QStringLiteral("[error]\tfirst\\x0D\\x0Asecond\\x0Athird\\x0Dfourth \\x1B[2J\ttab")))
+        << FLog.GetText().toStdString();
+    EXPECT_TRUE(Read(log).contains("first\\x0D\\x0Asecond"));
+    EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+}
+
 TEST(HideArgumentPasswords, OnlyPasswordValuesAreOverwrittenInPlace)
 {
     const struct
@@ -261,6 +290,10 @@ TEST(HideArgumentPasswords, OnlyPasswordValuesAreOverwrittenInPlace)
         {"db2_password=s3cret", "db2_password=xxxxxx"}, {"DB2_Password= a b", "DB2_Password=xxxx"},
         {"ssh_password=", "ssh_password="},            {"session=password.xif", "session=password.xif"},
         {"password", "password"},                      {"db2_username=ann", "db2_username=ann"},
+        // The logon finds its parameters with Unicode case folding, which takes U+017F LONG S
+        // for an "s": the logon reads this value as the password.
+        {"db2_pa\xC5\xBFsword=s3cret", "db2_pa\xC5\xBFsword=xxxxxx"},
+        {"PASSWORD=s3cret", "PASSWORD=xxxxxx"},
     };
     std::vector<std::string> memory{"tolvane2"};
     for (const auto &c : cases)

@@ -213,7 +213,10 @@ TEST_F(XmlSourceOptionsTest, ContainerNameFromThePath)
         const char *path, *name;
     } cases[] = {
         {"<root>|<a>|<item>", "a"}, {"<root>|<item>", "root"}, {"<root>", "root"},
-        {"root|item", "root|item"}, {"root", "root"}, {"<r>|<a>|<a>", "a"},
+        {"root|item", "root|item"}, {"root", "root"},
+        // The head ends where the last part first follows a "|", here after the first part:
+        // the whole path is taken, and its first name.
+        {"<r>|<a>|<a>", "r"}, {"<r>|<a>|<b>|<a>", "r"}, {"<r>|<ab>|<b>", "ab"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);

@@ -380,6 +380,9 @@ TEST_F(TFileDownloaderTest, FailedDownloadLeavesTheOldFile)
     truncated.Pieces.removeLast(); // the server closes before the promised length
     FServer.Route("/truncated", truncated);
     FServer.Route("/error", TLoopbackHttpServer::Status("500 Internal Server Error"));
+    // Only a success is the file: a redirect the transfer cannot follow is none.
+    FServer.Route("/nowhere", TLoopbackHttpServer::Status("302 Found"));
+    FServer.Route("/unchanged", TLoopbackHttpServer::Status("304 Not Modified"));
     QString closedPort;
     {
         QTcpServer probe;
@@ -387,6 +390,7 @@ TEST_F(TFileDownloaderTest, FailedDownloadLeavesTheOldFile)
         closedPort = QStringLiteral("http://127.0.0.1:%1/orders.xml").arg(probe.serverPort());
     }
     const QString urls[] = {FServer.Url("/missing"), FServer.Url("/error"),
+                            FServer.Url("/nowhere"), FServer.Url("/unchanged"),
                             FServer.Url("/truncated"), closedPort,
                             QStringLiteral("ftp://127.0.0.1/orders.xml"),
                             QStringLiteral("not a url")};
@@ -671,6 +675,9 @@ TEST_F(TFileDownloaderTest, HeadersWithoutEndFailTheDownloadAndCloseTheConnectio
 TEST_F(TFileDownloaderTest, APasswordInTheUrlIsNeverShown)
 {
     FServer.Route("/error", TLoopbackHttpServer::Status("500 Internal Server Error"));
+    // Only a success is the file: a redirect the transfer cannot follow is none.
+    FServer.Route("/nowhere", TLoopbackHttpServer::Status("302 Found"));
+    FServer.Route("/unchanged", TLoopbackHttpServer::Status("304 Not Modified"));
     FServer.Route("/moved",
                   TLoopbackHttpServer::Status("302 Found", "Location: /error\r\n"));
     const QString hostPort = FServer.Url(QString()).mid(int(strlen("http://")));

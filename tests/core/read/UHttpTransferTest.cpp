@@ -1,8 +1,11 @@
 #include "core/read/UHttpTransfer.h"
 
+#include "common/src/xml/XmlTree.h"
+#include "core/read/UUrlDocumentFetch.h"
 #include "platform/UException.h"
 
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -157,6 +160,62 @@ TEST(HttpTransfer, TheHeadSaysWhereTheAnswerEnds)
                   .arg(server.Url(QStringLiteral("ann"), QStringLiteral("/x"))));
 }
 
+// What HTTP/1.1 does not allow is refused, not guessed at: a status or a length with a sign, a
+// chunk size in C's notation, lengths that disagree. What it allows in those places still reads.
+TEST(HttpTransfer, WhatHttpDoesNotAllowIsRefused)
+{
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const struct {
+        const char *name; QByteArray answer; QByteArray body;
+    } cases[] = {
+        {"a status with a sign", "HTTP/1.1 +200 OK\r\nContent-Length: 2\r\n\r\nok", ""},
+        {"a status of four digits", "HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nok", ""},
+        {"a chunk size in C's hex", chunked + "0x3\r\nabc\r\n0\r\n\r\n", ""},
+        {"a chunk size with a sign", chunked + "+3\r\nabc\r\n0\r\n\r\n", ""},
+        {"a chunk size after a blank", chunked + " 3\r\nabc\r\n0\r\n\r\n", ""},
+        {"two lengths that differ",
+         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc", ""},
+        {"a list of lengths that differ", "HTTP/1.1 200 OK\r\nContent-Length: 2, 3\r\n\r\nabc",
+         ""},
+        {"a length with a sign", "HTTP/1.1 200 OK\r\nContent-Length: +2\r\n\r\nok", ""},
+        {"two lengths that agree",
+         "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nok", "ok"},
+        {"a list of lengths that agree", "HTTP/1.1 200 OK\r\nContent-Length: 2 , 2\r\n\r\nok",
+         "ok"},
+        {"a status without reason", "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\nok", "ok"},
+        {"upper-case hex and blanks before an extension",
+         chunked + "A ;x=1\r\n0123456789\r\n0000\r\n\r\n", "0123456789"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedHttpServer server({c.answer}, true);
+        THttpTransfer http(Limits());
+        const TOutcome outcome = Exchange(http, server.Url(QStringLiteral("/x")));
+        EXPECT_EQ(outcome.Error, c.body.isEmpty()
+                                     ? QStringLiteral("The server's answer is not valid HTTP.")
+                                     : QString());
+        EXPECT_EQ(outcome.Body, c.body);
+    }
+}
+
+// A chunked body's size lines count against the size cap as its data does: a server that sends
+// a long size line for each byte of data meets the cap, and does not make the client read on
+// until the deadline.
+TEST(HttpTransfer, ChunkSizeLinesCountAgainstTheSizeCap)
+{
+    QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 20; ++i)
+        answer += "1;pad=" + QByteArray(2000, 'p') + "\r\nx\r\n";
+    answer += "0\r\n\r\n";
+    TScriptedHttpServer server({answer}, true);
+    TTransferLimits limits = Limits();
+    limits.MaxSize = 10000;
+    THttpTransfer http(limits);
+    const TOutcome outcome = Exchange(http, server.Url(QStringLiteral("/x")));
+    EXPECT_EQ(outcome.Error, QStringLiteral("The answer is larger than the limit of 10000 bytes."));
+    EXPECT_LT(outcome.Body.size(), 5);
+}
+
 // A redirect is asked at its address, a POST going on as a GET after a 303 (or a 301 or 302)
 // and as itself after a 307; an endless chain of them ends. A 401 that asks for Basic is asked
 // once more with the URL's user and password, and only once.
@@ -213,5 +272,47 @@ TEST(HttpTransfer, RedirectsAreFollowedAndBasicIsAnsweredOnce)
                       c.userInfo && i == 1)
                 << i;
         }
+    }
+}
+
+// A document loaded from a URL is asked of its server afresh under the agent name "xmltree";
+// only a success is the document, anything else leaves the tree as it was.
+TEST(UrlDocumentFetch, ADocumentLoadsFromItsServerOverTheTransfer)
+{
+    const QByteArray xml = "<?xml version=\"1.0\"?><orders><order id=\"1\"/></orders>";
+    TXmlTree::SetUrlFetcher(FetchUrlDocument);
+    const auto noFetcher = qScopeGuard([] { TXmlTree::SetUrlFetcher({}); });
+    const struct {
+        const char *name; QByteArray answer; int64_t size; const char *root; const char *message;
+    } cases[] = {
+        {"a success",
+         "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(xml.size()) + "\r\n\r\n"
+             + xml,
+         xml.size(), "orders", nullptr},
+        {"an error page", "HTTP/1.1 404 Not Found\r\nContent-Length: 7\r\n\r\n<gone/>", 0,
+         "kept", "Cannot open URL "},
+        {"a redirect to nowhere", "HTTP/1.1 302 Found\r\nContent-Length: 5\r\n\r\n<old/>", 0,
+         "kept", "Cannot open URL "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedHttpServer server({c.answer});
+        TXmlTree doc;
+        doc.LoadFromText("<kept/>");
+        QByteArrayList messages;
+        doc.OnDebugOut = [&](TxdObject *, TxdDebugLevel level, const QByteArray &text) {
+            if (level == dlFail)
+                messages.append(text);
+        };
+        const QString url = server.Url(QStringLiteral("/orders.xml"));
+        EXPECT_EQ(doc.LoadFromUrl(url), c.size);
+        EXPECT_EQ(doc.GetRoot()->GetName(), QByteArray(c.root));
+        EXPECT_EQ(messages, c.message ? QByteArrayList{c.message + url.toUtf8()}
+                                      : QByteArrayList());
+        ASSERT_EQ(server.Requests.size(), 1u);
+        const QByteArray &request = server.Requests[0];
+        EXPECT_TRUE(request.startsWith("GET /orders.xml HTTP/1.1\r\n"));
+        EXPECT_TRUE(request.contains("\r\nUser-Agent: xmltree\r\n"));
+        EXPECT_TRUE(request.contains("\r\nCache-Control: no-cache\r\n"));
     }
 }

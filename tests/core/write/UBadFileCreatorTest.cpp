@@ -193,6 +193,27 @@ TEST_F(TBadFileCreatorTest, UncreatableFileGoesToTheDocumentsFolder)
     QFile::remove(moved);
 }
 
+// The folder takes new files, but the previous bad file cannot be moved aside (in a shared
+// sticky folder, a name another account planted; here a folder where the copy would go): the
+// rows go to the documents folder, and what stood beside the source stays as it was.
+TEST_F(TBadFileCreatorTest, AFileThatCannotBeMovedAsideGoesToTheDocumentsFolder)
+{
+    const QString name = Path(QStringLiteral("h_bad.xml"));
+    WriteFile(name, "planted\r\n");
+    ASSERT_TRUE(QDir().mkpath(name + QStringLiteral(".bak/inside")));
+    TRowsReader reader({QStringLiteral("ID")}, {{QStringLiteral("1")}, {QStringLiteral("2")}},
+                       name, false);
+    TBadFileCreator creator;
+    RejectAll(creator, reader);
+    const QString moved = QDir::home().filePath(QStringLiteral("Tolvane2/h_bad.xml"));
+    EXPECT_TRUE(creator.ErrorText().isEmpty()) << creator.ErrorText().toStdString();
+    EXPECT_TRUE(creator.HasRows());
+    EXPECT_EQ(creator.BadFileName(), moved);
+    EXPECT_EQ(ReadFileBytes(moved), QByteArray("\xEF\xBB\xBF\"1\"\r\n\"2\"\r\n"));
+    EXPECT_EQ(ReadFileBytes(name), QByteArray("planted\r\n"));
+    QFile::remove(moved);
+}
+
 // A bad file that cannot be written anywhere does not stop the item, but the item hears of it:
 // its first failure is an error, the rest go to the debug log.
 TEST_F(TBadFileCreatorTest, WriteFailureIsReportedOncePerItemAtErrorLevel)

@@ -113,10 +113,13 @@ TEST(LogonBatchFileCreateDlg, OpenedForASessionItProposesTheNamesAndChecksThemOn
         seen << Control<QLabel>(shown, "lblSessionFile")->text()
              << Control<TVxFilenameEdit>(shown, "edtLogFile")->FileName() << batch->FileName()
              << batch->DefaultExt() << batch->Filter();
-        batch->SetFileName(QString());
+        batch->setFocus();
+        QTest::keyClick(batch, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(batch, Qt::Key_Delete);
         Control<QPushButton>(shown, "btnOK")->click();
         seen << QString::number(shown.isVisible());
-        batch->SetFileName(dir.filePath(QStringLiteral("run.bat")));
+        // The script is proposed as ".sh", and any other name is taken as it is.
+        QTest::keyClicks(batch, dir.filePath(QStringLiteral("run.bat")));
         Control<QPushButton>(shown, "btnOK")->click();
         seen << QString::number(shown.isVisible());
         return shown.result();
@@ -125,8 +128,8 @@ TEST(LogonBatchFileCreateDlg, OpenedForASessionItProposesTheNamesAndChecksThemOn
     TLogonBatchFileCreator creator(nullptr, nullptr);
     creator.ExecuteForSession(session);
     EXPECT_EQ(seen, (QStringList{"Session File", dir.filePath(QStringLiteral("a.log")),
-                                 dir.filePath(QStringLiteral("a.bat")), "bat",
-                                 "Batch files (*.bat)|*.bat", "1", "0"}));
+                                 dir.filePath(QStringLiteral("a.sh")), "sh",
+                                 "Shell scripts (*.sh)|*.sh|All files (*)|*", "1", "0"}));
     EXPECT_EQ(prompter->Messages,
               (QStringList{"Please enter batch file name.",
                            QStringLiteral("File ") + dir.filePath(QStringLiteral("run.bat")) + " Created."}));

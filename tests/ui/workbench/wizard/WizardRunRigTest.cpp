@@ -207,7 +207,7 @@ TEST_F(WizardRunRig, ASessionSavedWithItsBatchFileRunsFromTheShell)
         return dialog.result();
     };
     QTest::mouseClick(&Control<QPushButton>(3, "btnSaveConfig"), Qt::LeftButton);
-    const QString batch = FDir.filePath(QStringLiteral("orders.bat"));
+    const QString batch = FDir.filePath(QStringLiteral("orders.sh"));
     EXPECT_EQ(FPrompter->Messages, QStringList({QStringLiteral("File %1 Created.").arg(batch)}));
     ASSERT_EQ(shown, QStringList({QStringLiteral("TSessionSaveDlg"), QStringLiteral("TLogonBatchFileCreateDlg")}));
     ASSERT_TRUE(QFileInfo::exists(session));

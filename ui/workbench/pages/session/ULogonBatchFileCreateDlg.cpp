@@ -29,8 +29,9 @@ TLogonBatchFileCreateDlg::~TLogonBatchFileCreateDlg() = default;
 void TLogonBatchFileCreateDlg::FormCreate()
 {
     Bind(FUi->lblSessionFile, FUi->edtSessionFile, FUi->edtLogFile, FUi->edtBatchFile);
-    FUi->edtBatchFile->SetDefaultExt(QStringLiteral("bat"));
-    FUi->edtBatchFile->SetFilter(QStringLiteral("Batch files (*.bat)|*.bat"));
+    // A shell script, though any name will do.
+    FUi->edtBatchFile->SetDefaultExt(QStringLiteral("sh"));
+    FUi->edtBatchFile->SetFilter(QStringLiteral("Shell scripts (*.sh)|*.sh|All files (*)|*"));
     // The desktop's program for the file stands in for the editor the batch file opens in.
     Controller().OpenBatchFile = [](const QString &batchFile) { Opener().Open(batchFile); };
     // The task list, unowned, starts a new task for the batch file and is then shown modally.

@@ -32,7 +32,8 @@ void TBatchFileCreateController::DeriveFileNames()
 {
     const QString base = RemoveFileExt(SessionFile);
     LogFile = base + QStringLiteral(".log");
-    BatchFile = base + QStringLiteral(".bat");
+    // What it writes is a shell script (UBatchOptions).
+    BatchFile = base + QStringLiteral(".sh");
 }
 
 QString TBatchFileCreateController::SourceDBType() const
