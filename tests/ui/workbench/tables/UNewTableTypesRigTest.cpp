@@ -72,16 +72,9 @@ TEST_F(WizardChainRig, ANewTableKeepsTheTimeOfDayAndTheWholeText)
     EXPECT_EQ(Control<QProgressBar>(3, "pbConvert").value(),
               Control<QProgressBar>(3, "pbConvert").maximum());
 
-    TUniQuery query;
-    query.SetConnection(&FApp->TargetDBFactory()->GetConnection());
-    query.SQL().SetText(QStringLiteral("SELECT \"ID\", \"AT\", \"MEMO\" FROM \"%1\".\"EVENTS\" "
-                                       "ORDER BY \"ID\"")
-                            .arg(FSchema));
-    query.Open();
-    QStringList rows;
-    for (; !query.Eof(); query.Next())
-        rows << query.Fields()[0]->GetAsString() + u' ' + query.Fields()[1]->GetAsString() + u' '
-                    + query.Fields()[2]->GetAsString();
+    const QStringList rows = Rows(
+        QStringLiteral("SELECT \"ID\", \"AT\", \"MEMO\" FROM \"%1\".\"EVENTS\" ORDER BY \"ID\"")
+            .arg(FSchema));
     EXPECT_EQ(rows, QStringList({QStringLiteral("1 2024-01-05 13:45:30 short"),
                                  QStringLiteral("2 2024-02-29 23:59:59 ") + LongText}));
 }

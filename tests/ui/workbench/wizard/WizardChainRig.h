@@ -135,17 +135,22 @@ protected:
     // Each row as "LINE_ID ORDER_ID STATUS CUSTOMER CITY ORDERED SKU QTY PRICE_CENTS".
     QStringList Rows()
     {
+        return Rows(QStringLiteral("SELECT \"LINE_ID\", \"ORDER_ID\", \"STATUS\", \"CUSTOMER\", "
+                                   "\"CITY\", \"ORDERED\", \"SKU\", \"QTY\", \"PRICE_CENTS\" "
+                                   "FROM %1 ORDER BY \"LINE_ID\"")
+                        .arg(FTable));
+    }
+    // Each row the query answers, its values joined by blanks.
+    QStringList Rows(const QString &select)
+    {
         TUniQuery query;
         query.SetConnection(&FApp->TargetDBFactory()->GetConnection());
-        query.SQL().SetText(QStringLiteral("SELECT \"LINE_ID\", \"ORDER_ID\", \"STATUS\", "
-                                           "\"CUSTOMER\", \"CITY\", \"ORDERED\", \"SKU\", \"QTY\", "
-                                           "\"PRICE_CENTS\" FROM %1 ORDER BY \"LINE_ID\"")
-                                .arg(FTable));
+        query.SQL().SetText(select);
         query.Open();
         QStringList rows;
         for (; !query.Eof(); query.Next()) {
             QStringList values;
-            for (int i = 0; i < 9; ++i)
+            for (int i = 0; i < query.Fields().Count(); ++i)
                 values << query.Fields()[i]->GetAsString();
             rows << values.join(u' ');
         }

@@ -436,16 +436,9 @@ TEST_F(WizardChainRig, ASecondRunFindsTheColumnsNewTableMade)
                            QStringLiteral("lines.line.cents=LINE_CENTS")}));
     ToggleInclude(1, QStringLiteral("note"));
     RunFromTheDestPage(1);
-    TUniQuery query;
-    query.SetConnection(&FApp->TargetDBFactory()->GetConnection());
-    query.SQL().SetText(QStringLiteral("SELECT \"LINE_ID\", \"ID\", \"LINE_SKU\" FROM \"%1\".\"MADE_LINES\" "
-                                       "ORDER BY \"LINE_ID\"")
-                            .arg(FSchema));
-    query.Open();
-    QStringList rows;
-    for (; !query.Eof(); query.Next())
-        rows << query.Fields()[0]->GetAsString() + u' ' + query.Fields()[1]->GetAsString() + u' '
-                    + query.Fields()[2]->GetAsString();
+    const QStringList rows = Rows(QStringLiteral("SELECT \"LINE_ID\", \"ID\", \"LINE_SKU\" FROM "
+                                                 "\"%1\".\"MADE_LINES\" ORDER BY \"LINE_ID\"")
+                                      .arg(FSchema));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("1 1001 A-100"), QStringLiteral("2 1001 B-200"),
                                  QStringLiteral("3 1002 C-300"), QStringLiteral("4 1003 A-100"),
                                  QStringLiteral("5 1003 D-400"), QStringLiteral("6 1003 B-200")}));
