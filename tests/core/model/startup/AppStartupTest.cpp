@@ -149,10 +149,10 @@ TEST_F(AppStartupTest, FilesThatCannotBeUsedAreNamedOnce)
         QString error;
     } cases[] = {
         {"missing session", {QStringLiteral("session=/none/a.xif")},
-         QStringLiteral("[error]\tsession file: /none/a.xif not exists.\n")},
+         QStringLiteral("session file: /none/a.xif not exists.\n")},
         {"log file in no folder",
          {QStringLiteral("session=/none/a.xif"), QStringLiteral("logfile=/none/run.log")},
-         QStringLiteral("[error]\tCan not write the log file \"/none/run.log\": No such file or "
+         QStringLiteral("Can not write the log file \"/none/run.log\": No such file or "
                         "directory\n")},
     };
     for (const auto &c : cases) {

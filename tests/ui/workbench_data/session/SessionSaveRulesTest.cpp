@@ -134,9 +134,9 @@ TEST(BatchFileCreateController, TheKindAndTheProposedNames)
     const struct
     {
         const char *session, *log, *batch;
-    } names[] = {{"/some/folder/a.xif", "/some/folder/a.log", "/some/folder/a.bat"},
-                 {"/a b/s.1.xin", "/a b/s.1.log", "/a b/s.1.bat"},
-                 {"/some/noext", "/some/noext.log", "/some/noext.bat"}};
+    } names[] = {{"/some/folder/a.xif", "/some/folder/a.log", "/some/folder/a.sh"},
+                 {"/a b/s.1.xin", "/a b/s.1.log", "/a b/s.1.sh"},
+                 {"/some/noext", "/some/noext.log", "/some/noext.sh"}};
     for (const auto &n : names) {
         TBatchFileCreateController controller;
         controller.SetSessionFile(QLatin1String(n.session));
@@ -153,7 +153,7 @@ TEST(BatchFileCreateController, SavingChecksTheNamesAndTellsTheResult)
 {
     QTemporaryDir dir;
     const QString session = dir.filePath(QStringLiteral("a.xif"));
-    const QString batch = dir.filePath(QStringLiteral("a.bat"));
+    const QString batch = dir.filePath(QStringLiteral("a.sh"));
     const struct
     {
         QString session, log, batch, message;
@@ -195,7 +195,7 @@ TEST(BatchFileCreateController, SavingChecksTheNamesAndTellsTheResult)
     scheduled.SetSessionFile(dir.filePath(QStringLiteral("b.xif")));
     EXPECT_TRUE(scheduled.btnScheduleTaskClick());
     EXPECT_TRUE(scheduled.Confirmed);
-    EXPECT_EQ(handed, QStringList{dir.filePath(QStringLiteral("b.bat"))});
+    EXPECT_EQ(handed, QStringList{dir.filePath(QStringLiteral("b.sh"))});
     scheduled.btnCancelClick();
     EXPECT_FALSE(scheduled.Confirmed);
 }
