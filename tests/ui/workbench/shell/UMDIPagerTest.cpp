@@ -161,6 +161,25 @@ TEST_F(MDIPager, ATabBringsItsWindowToTheFrontButNotTheOtherWayRound)
     EXPECT_EQ(Area->activeSubWindow(), second);
 }
 
+// After Window > Minimize All each tab brings its window back as it was, the current tab's
+// too.
+TEST_F(MDIPager, ATabRestoresItsMinimizedWindow)
+{
+    TMDIChild *first = Add(u" One"_qs);
+    TMDIChild *second = Add(u" Two"_qs);
+    for (const int tab : {1, 0}) {
+        SCOPED_TRACE(tab);
+        for (QMdiSubWindow *child : Area->subWindowList())
+            child->showMinimized();
+        ASSERT_TRUE(first->isMinimized() && second->isMinimized());
+        QTest::mouseClick(Pages, Qt::LeftButton, {}, Pages->tabRect(tab).center());
+        TMDIChild *chosen = tab == 0 ? first : second;
+        EXPECT_FALSE(chosen->isMinimized());
+        EXPECT_TRUE(chosen->isMaximized());
+        EXPECT_EQ(Area->activeSubWindow(), chosen);
+    }
+}
+
 TEST_F(MDIPager, ThePopupClosesAndRenamesTheTabUnderTheClick)
 {
     Add(u" One"_qs);
