@@ -94,9 +94,10 @@ void TMDIPager::SyncActiveForm()
     TMDIChild *child = ChildOfPage(FPages.currentIndex());
     if (!child)
         return;
-    // After Window > Minimize All: back as it was before, maximised or not.
+    // After Window > Minimize All: back as the pager shows every window (Qt's area forgets
+    // that a minimised window was maximised).
     if (child->isMinimized())
-        child->setWindowState(child->windowState() & ~Qt::WindowMinimized);
+        child->showMaximized();
     FOwner.setActiveSubWindow(child);
 }
 

@@ -150,14 +150,14 @@ TEST_F(DBObjectTree, ALogonFillsTheChooserAndOpensTheTree)
     FPanel.Tree->Action(TDBObjectView::cmViewTableData).trigger();
     EXPECT_EQ(FViewed, 2);
 
-    // A refresh after the schema changed lists the new table; the selection went with the old
-    // names.
+    // A refresh after the schema changed lists the new table; the selected one stays selected.
     FFactory.Dictionary.Tables[QStringLiteral("SALES")] << QStringLiteral("INVOICES");
     FPanel.Tree->Action(TDBObjectView::cmRefresh).trigger();
     LayOut();
     EXPECT_EQ(Shown(TDBObjectTreeModel::nkTables),
               QStringList({QStringLiteral("ORDERS"), QStringLiteral("INVOICES")}));
-    EXPECT_TRUE(FView.GetSelectedTableName().isEmpty());
+    EXPECT_EQ(FView.GetSelectedTableName(), QStringLiteral("ORDERS"));
+    EXPECT_EQ(FPanel.tvDB.currentIndex().data().toString(), QStringLiteral("ORDERS"));
 
     FView.Clear();
     EXPECT_EQ(FPanel.cbbSchema.count(), 0);

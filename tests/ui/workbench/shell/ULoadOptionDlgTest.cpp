@@ -89,7 +89,7 @@ TEST_F(LoadOption, OkSavesWhatWasTypedUnchangedAndCancelSavesNothing)
 // it.
 TEST_F(LoadOption, ATypedTypeShowsAgainAndOkKeepsIt)
 {
-    for (const char *typed : {"VarChar(4000)", "CLOB"}) {
+    for (const char *typed : {"VarChar(4000)", "varchar(1000)"}) {
         SCOPED_TRACE(typed);
         TDBImportSettings::SaveDefaultFieldType(QLatin1String(typed));
         TLoadOptionDlg dialog(QStringLiteral("DB2"));

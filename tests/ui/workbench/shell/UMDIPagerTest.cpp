@@ -161,22 +161,31 @@ TEST_F(MDIPager, ATabBringsItsWindowToTheFrontButNotTheOtherWayRound)
     EXPECT_EQ(Area->activeSubWindow(), second);
 }
 
-// After Window > Minimize All each tab brings its window back as it was, the current tab's
-// too.
+// A minimised window (Window > Minimize All minimises each) comes back maximised from its tab,
+// whether that tab is the current one or another tab was chosen in between.
 TEST_F(MDIPager, ATabRestoresItsMinimizedWindow)
 {
-    TMDIChild *first = Add(u" One"_qs);
-    TMDIChild *second = Add(u" Two"_qs);
-    for (const int tab : {1, 0}) {
-        SCOPED_TRACE(tab);
-        for (QMdiSubWindow *child : Area->subWindowList())
-            child->showMinimized();
-        ASSERT_TRUE(first->isMinimized() && second->isMinimized());
+    TMDIChild *windows[] = {Add(u" One"_qs), Add(u" Two"_qs)};
+    const auto click = [this](int tab) {
         QTest::mouseClick(Pages, Qt::LeftButton, {}, Pages->tabRect(tab).center());
-        TMDIChild *chosen = tab == 0 ? first : second;
-        EXPECT_FALSE(chosen->isMinimized());
-        EXPECT_TRUE(chosen->isMaximized());
-        EXPECT_EQ(Area->activeSubWindow(), chosen);
+    };
+    const struct
+    {
+        int tab;
+        bool otherTabFirst;
+    } cases[] = {{1, false}, {0, false}, {0, true}, {1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tab << (c.otherTabFirst ? " after the other" : ""));
+        TMDIChild *window = windows[c.tab];
+        click(c.tab);
+        window->showMinimized();
+        ASSERT_TRUE(window->isMinimized());
+        if (c.otherTabFirst)
+            click(1 - c.tab);
+        click(c.tab);
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(Area->activeSubWindow(), window);
     }
 }
 

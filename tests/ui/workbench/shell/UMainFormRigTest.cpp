@@ -12,6 +12,7 @@
 #include "ui/workbench/sql/USqlForm.h"
 
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
 

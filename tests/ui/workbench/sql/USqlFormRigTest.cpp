@@ -105,7 +105,12 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
     const auto typeAndRun = [this](const QString &text) {
         FForm->actClear->trigger();
         FForm->edtSql->setFocus();
-        QTest::keyClicks(FForm->edtSql, text);
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
+            QTest::keyClicks(FForm->edtSql, lines[i]);
+        }
         QTest::keyClick(FForm->edtSql, Qt::Key_F8);
     };
     const struct
@@ -118,7 +123,7 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        typeAndRun(Sql(c.typed));
+        typeAndRun(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), FTable));
         EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
         ASSERT_TRUE(FForm->pnlGrid->isVisible());
         QStringList rows;

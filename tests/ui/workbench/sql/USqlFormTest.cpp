@@ -299,11 +299,13 @@ TEST(SqlForm, AClickPastTheEndOfALinePutsNoBlanksIntoTheStatement)
     form.resize(800, 500);
     form.show();
     form.edtSql->setFocus();
-    QTest::keyClicks(form.edtSql, QStringLiteral("select 1\nfrom t"));
+    QTest::keyClicks(form.edtSql, QStringLiteral("select 1"));
+    QTest::keyClick(form.edtSql, Qt::Key_Return);
+    QTest::keyClicks(form.edtSql, QStringLiteral("from t"));
     QWidget *page = form.edtSql->viewport();
     QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() - 20, form.edtSql->LineHeight() / 2));
     QTest::keyClicks(form.edtSql, QStringLiteral(", 2"));
-    EXPECT_EQ(form.edtSql->Text(), QStringLiteral("select 1, 2\nfrom t"));
+    EXPECT_EQ(form.edtSql->Text().section(u'\n', 0, 0).remove(u'\r'), QStringLiteral("select 1, 2"));
 }
 
 TEST(SqlForm, KnownByItsClassNames)

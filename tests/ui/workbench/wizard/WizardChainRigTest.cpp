@@ -98,9 +98,10 @@ TEST_F(WizardChainRig, AStrayEscapeLosesNothingUnlessTheUserLetsTheSessionGo)
         QTest::keyClick(focus ? focus : &Page(page), Qt::Key_Escape);
     };
     // The save dialog: Escape in it, or OK for the name of a folder, which no session can be
-    // written over.
+    // written over (the box takes a folder's name as the folder to save in, and a folder is in
+    // the way there too).
     const QString folder = FDir.filePath(QStringLiteral("folder.xif"));
-    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.xif")));
     const auto inSaveDialog = [this](const QString &name) {
         FPrompter->OnShowModal = [name](QDialog &dialog) {
             dialog.show();
