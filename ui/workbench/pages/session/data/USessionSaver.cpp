@@ -25,7 +25,8 @@ int TSessionSaver::AskSave() const
     const int answer =
         Prompter().MessageDlg(QStringLiteral("Save changed session now?\r\n") + FSession.GetCaption(),
                               mtConfirmation, mbYes | mbNo | mbCancel);
-    return answer == mrYes || answer == mrNo ? answer : mrCancel;
+    // A box closed without a button (Escape) answers mrCancel: the session stays.
+    return answer == mrYes || answer == mrCancel ? answer : mrNo;
 }
 
 bool TSessionSaver::SaveWithDialog()
