@@ -175,10 +175,13 @@ bool TApp::HasCommandLine() const
 int TApp::Run()
 {
     TLog::GetGlobalLogger().Debug(QStringLiteral("Start ") + FAppName);
-    if (HasCommandLine())
-        RunCommandLineMode();
-    else
+    if (!HasCommandLine()) {
+        // The imports of the window note their results as well; they are shown there, and the
+        // window itself ends well.
         RunWindowMode();
+        return ecSuccess;
+    }
+    RunCommandLineMode();
     return FExitCode;
 }
 

@@ -47,7 +47,8 @@ public:
     // copy, made before the process's own argument memory lost its passwords.
     const QStringList &Arguments() const { return FArguments; }
     virtual bool HasCommandLine() const;
-    // Runs the command line or the window and answers the process's exit code.
+    // Runs the command line or the window and answers the process's exit code: the run's result
+    // on the command line, success for the window (its imports show their results there).
     virtual int Run();
     // The system's facts for the exception report, one per line.
     virtual QString GetSystemInfo() const;

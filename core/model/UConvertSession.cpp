@@ -171,12 +171,6 @@ bool TConvertSession::IsBlank() const
 
 TConvertSession::~TConvertSession() = default;
 
-void TConvertSession::SaveToFile(const QString &fileName)
-{
-    TTaskSession::SaveToFile(fileName);
-    WriteToFile(fileName);
-}
-
 void TConvertSession::WriteToFile(const QString &fileName)
 {
     const QString section = Section();

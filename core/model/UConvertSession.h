@@ -33,7 +33,6 @@ public:
                     const TSessionContext &context = TSessionContext());
     ~TConvertSession() override;
 
-    void SaveToFile(const QString &fileName) override;
     // Every model loads its keys and refreshes; a file without a convert type takes the one
     // registered for its extension.
     void LoadFromFile(const QString &fileName) override;

@@ -51,7 +51,6 @@ void TTaskSession::AddToRecentList(const QString &fileName)
 
 void TTaskSession::SaveToFile(const QString &fileName)
 {
-    FFileName = fileName;
     if (QFileInfo::exists(fileName)) {
         try {
             // With the session's own mode: a private session keeps a private copy.
@@ -61,6 +60,10 @@ void TTaskSession::SaveToFile(const QString &fileName)
             TLog::GetGlobalLogger().Debug(error.Message());
         }
     }
+    // The session takes the name only once its settings are there: after a failed write it is
+    // still changed, and closing still asks about it.
+    WriteToFile(fileName);
+    FFileName = fileName;
     AddToRecentList(fileName);
 }
 

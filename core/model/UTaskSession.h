@@ -32,9 +32,9 @@ public:
 
     void SetFileSetting(const TSessionFileSetting &setting);
 
-    // Keeps the name, copies an existing file to the name + ".bak" (with the file's
-    // permissions) and puts the file at the top of the recent list; the sessions then write their settings. Raises when the
-    // settings cannot be written.
+    // Copies an existing file to the name + ".bak" (with the file's permissions), writes the
+    // settings (WriteToFile), then keeps the name and puts the file at the top of the recent
+    // list. Raises when the settings cannot be written, and then keeps the name it had.
     virtual void SaveToFile(const QString &fileName);
     // Keeps the name and puts the file at the top of the recent list; the sessions then read
     // their settings.

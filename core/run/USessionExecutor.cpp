@@ -54,6 +54,7 @@ bool TConvertSessionExecutor::Execute()
     if (FConvertSession->SessionContext().GUI)
         DumpRecentSession();
     bool result = true;
+    FFaulted = false;
     try {
         FItemCount = FConvertSession->GetItemCount();
         if (FBatchOutputer) {
@@ -72,8 +73,14 @@ bool TConvertSessionExecutor::Execute()
         TLog::GetGlobalLogger().Error(QStringLiteral("In TConvertSessionExecutor.Execute, ")
                                       + message);
         result = false;
+        FFaulted = true;
     }
-    TExceptionStat::ReportIfErrors(QStringLiteral("Convert Has Exception."));
+    // Rows the database refused are the run's own result, which the outputer and the log
+    // report; the exception report is for what ended an item or the run.
+    if (FFaulted)
+        TExceptionStat::ReportIfErrors(QStringLiteral("Convert Has Exception."));
+    else
+        TExceptionStat::ClearErrors();
     return result;
 }
 
@@ -223,6 +230,7 @@ void TConvertSessionExecutor::OutputLine(const QString &text)
 
 void TConvertSessionExecutor::ReportException(const QString &message, const QString &place)
 {
+    FFaulted = true;
     FConvertSession->SessionContext().NoteRunResult(ecFailed);
     FOutputer->OutputError(QStringLiteral("Convert Failed"));
     FOutputer->OutputError(QStringLiteral("ConvertSessionExecutor.Convert ") + place

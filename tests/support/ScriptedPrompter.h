@@ -2,6 +2,7 @@
 // A prompter for tests, without widgets: message boxes answered from a queue and recorded.
 #include "platform/UPrompter.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <deque>
@@ -15,9 +16,10 @@ namespace tolvane::test {
 class TScriptedPrompter : public IPrompter
 {
 public:
-    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
+    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons buttons) override
     {
         Messages.append(text);
+        Buttons.append(buttons);
         if (Answers.empty())
             return mrOk;
         const int answer = Answers.front();
@@ -33,6 +35,8 @@ public:
     int ShowModal(QDialog &dialog) override { return OnShowModal ? OnShowModal(dialog) : mrCancel; }
 
     QStringList Messages;
+    // The buttons each box offered.
+    QList<TMsgDlgButtons> Buttons;
     // The titles of the boxes shown with a title of their own.
     QStringList Captions;
     std::deque<int> Answers;

@@ -103,6 +103,8 @@ TMainForm::TMainForm(std::unique_ptr<IDBFacade> facade, QWidget *parent)
     CreateToolBar();
     CreateMenus();
     FDBObjectView.OnViewTableData = [this] { actViewTableDataExecute(); };
+    // Tables made or dropped in an SQL window show in the tree at once.
+    FFormManager->OnCatalogChanged = [this] { FDBObjectView.Refresh(); };
     // The object tree's controller works on tvDB, lblSchema, cbbSchema and pmTree; the binding
     // belongs to the window, which frees it with its children.
     new TDBObjectTree(FDBObjectView, *FTree, *FSchemaLabel, *FSchema, *FTreeMenu, this);

@@ -344,7 +344,13 @@ TEST_F(AppTest, SessionsAreHandedTheRunModeAndTheRunAsResultSink)
     Script = TTestAppScript();
     Script.CommandLine = false;
     bool windowGUI = false;
-    Script.RunGUI = [&](TApp &) { windowGUI = TConvertApp::GetConvertApp().SessionContext().GUI; };
+    // An import of the window that failed is the window's to show: the workbench itself
+    // ends well after File > Exit.
+    Script.RunGUI = [&](TApp &) {
+        const TSessionContext window = TConvertApp::GetConvertApp().SessionContext();
+        windowGUI = window.GUI;
+        window.NoteRunResult(ecFailed);
+    };
     EXPECT_EQ(RunMain().first, ecSuccess);
     EXPECT_TRUE(windowGUI);
 }

@@ -12,6 +12,7 @@
 #include "platform/UStringList.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -207,6 +208,22 @@ protected:
 };
 
 } // namespace
+
+// A save whose write fails (a folder in the file's place) leaves the session with the name it
+// had: it is still changed, so closing still asks about it.
+TEST_F(ConvertSessionTest, AFailedSaveKeepsTheNameTheSessionHad)
+{
+    const QString file = Path("orders.xif");
+    auto session = NewSession("XmlToTable");
+    Fill(*session, QStringLiteral("first"));
+    session->SaveToFile(file);
+    Fill(*session, QStringLiteral("second"));
+    const QString folder = Path("folder.xif");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_ANY_THROW(session->SaveToFile(folder));
+    EXPECT_EQ(session->FileName(), file);
+    EXPECT_TRUE(session->IsChanged());
+}
 
 TEST_F(ConvertSessionTest, SavedSessionReloadsEqualAndKeepsThePreviousContentInTheBackup)
 {

@@ -47,6 +47,10 @@ TMDIChild *TDBConvertFormManager::AddSqlForm(const QString &caption,
                 TWorkbenchClasses::CreateForm(TWorkbenchClasses::SqlForm));
             sqlForm = TRttiUtil::CastTo<ISqlForm>(form.get());
             sqlForm->SetDBObjectFactory(SqlFactory());
+            sqlForm->SetCatalogChangedHandler([this] {
+                if (OnCatalogChanged)
+                    OnCatalogChanged();
+            });
             return form.release();
         },
         caption);

@@ -23,6 +23,9 @@ public:
     // are then dropped, so the windows close without asking again.
     bool MayDiscardScripts();
 
+    // Called when a run of an SQL window may have made, dropped or changed tables or views.
+    std::function<void()> OnCatalogChanged;
+
 private:
     // A new SQL window on the source database when there is one, else on the target; then
     // filled when it was made (nullptr when not: the user has been told).

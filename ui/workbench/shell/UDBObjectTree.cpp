@@ -59,6 +59,12 @@ void TDBObjectTree::CreateActions()
         action->setIcon(QIcon::fromTheme(QString::fromLatin1(CommandIcons[i])));
         connect(action, &QAction::triggered, this,
                 [this, command] { Guarded([&] { FController.Execute(command); }); });
+        if (command == TDBObjectView::cmRefresh) {
+            // F5 in the tree; the SQL windows keep their own F5 (Run).
+            action->setShortcut(QKeySequence(Qt::Key_F5));
+            action->setShortcutContext(Qt::WidgetShortcut);
+            FTree.addAction(action);
+        }
         FPopup.insertAction(before, action);
         FActions[i] = action;
     }
@@ -126,7 +132,12 @@ void TDBObjectTree::ShowRefreshed()
     FTree.expand(model.RootIndex());
     for (const auto group : {TDBObjectTreeModel::nkTables, TDBObjectTreeModel::nkViews})
         FTree.expand(model.GroupIndex(group));
-    FTree.scrollToTop();
+    if (const QModelIndex selected = FController.SelectedIndex(); selected.isValid()) {
+        FTree.setCurrentIndex(selected);
+        FTree.scrollTo(selected);
+    } else {
+        FTree.scrollToTop();
+    }
 }
 
 void TDBObjectTree::SetBusy(bool busy)

@@ -96,12 +96,13 @@ void TDBObjectView::Refresh()
 {
     if (!FDictionary)
         return;
-    const bool objectSelected = !GetSelectedObjectName().isEmpty();
+    const TDBObjectTreeModel::TNodeKind kind = FModel->Kind(FSelected);
+    const QString selected = GetSelectedObjectName();
     FModel->SetSchema(FSchema);
     FModel->Refresh();
-    // The selected table or view went with the old names.
-    if (objectSelected)
-        SelectionChanged(QModelIndex());
+    // The selected table or view went with the old names; it is found again among the new.
+    if (!selected.isEmpty())
+        SelectionChanged(FModel->ObjectIndex(kind, selected));
     if (OnRefreshed)
         OnRefreshed();
 }

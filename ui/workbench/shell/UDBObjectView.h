@@ -39,7 +39,8 @@ public:
     void Bind(TDBObjectFactory &factory);
     // Called at logoff.
     void Clear();
-    // Loads the tables and views of the chosen schema again.
+    // Loads the tables and views of the chosen schema again; the selected table or view stays
+    // selected while it is still there.
     void Refresh();
 
     // The chooser: shown only for a database kind with schemas (as of the last logon), and
@@ -54,6 +55,8 @@ public:
 
     // The tree's current node changed.
     void SelectionChanged(const QModelIndex &current);
+    // The node the controller takes as selected (invalid for none).
+    QModelIndex SelectedIndex() const { return FSelected; }
     QString GetSelectedTableName() const;
     // The selected table or view.
     QString GetSelectedObjectName() const;
@@ -69,7 +72,7 @@ public:
     // The chooser's items, its visibility or the commands' states changed.
     std::function<void()> OnChange;
     // The tree was loaded anew: the view expands the root and all below it (the groups ask
-    // for their names as they open) and scrolls to the top.
+    // for their names as they open) and shows the selected node, or the top without one.
     std::function<void()> OnRefreshed;
 
 private:

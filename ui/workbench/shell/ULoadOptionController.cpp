@@ -9,7 +9,8 @@ void TLoadOptionController::FillFieldTypes(const QString &dbTypeName)
 {
     const std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(dbTypeName);
     FItems = creator->FieldTypeModes();
-    FItemIndex = FItems.indexOf(creator->DefaultType());
+    FDefaultType = creator->DefaultType();
+    FItemIndex = FItems.indexOf(FDefaultType);
 }
 
 void TLoadOptionController::btnOKBtnClick(const QString &fieldType)

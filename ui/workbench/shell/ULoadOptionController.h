@@ -16,6 +16,8 @@ public:
     const QStringList &Items() const { return FItems; }
     // -1 when the default type is not among the items.
     int ItemIndex() const { return FItemIndex; }
+    // The default type: the one selected, or the user's own when it is none of the items.
+    const QString &DefaultType() const { return FDefaultType; }
 
     // Saves the text unchanged as the program's default field type.
     void btnOKBtnClick(const QString &fieldType);
@@ -23,6 +25,7 @@ public:
 private:
     QStringList FItems;
     int FItemIndex = -1;
+    QString FDefaultType;
 };
 
 } // namespace tolvane

@@ -30,6 +30,9 @@ void TLoadOptionDlg::FillFieldTypes(const QString &dbTypeName)
     FUi->cbbDefaultFieldType->clear(); // the designer's items are examples only
     FUi->cbbDefaultFieldType->addItems(FController.Items());
     FUi->cbbDefaultFieldType->setCurrentIndex(FController.ItemIndex());
+    // A type of the user's own is shown as the text, so that OK keeps it.
+    if (FController.ItemIndex() < 0)
+        FUi->cbbDefaultFieldType->setEditText(FController.DefaultType());
 }
 
 void TLoadOptionDlg::btnOKBtnClick()

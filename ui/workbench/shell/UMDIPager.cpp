@@ -44,6 +44,11 @@ TMDIPager::TMDIPager(QMdiArea &owner, QTabBar &pages)
 {
     FPages.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&FPages, &QTabBar::currentChanged, this, &TMDIPager::SyncActiveForm);
+    // The current tab's window may be minimised: a click on its tab brings it back too.
+    connect(&FPages, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index == FPages.currentIndex())
+            SyncActiveForm();
+    });
     connect(&FPages, &QTabBar::customContextMenuRequested, this, &TMDIPager::TabContextPopup);
     FCloseItem = FPopupMenu->addAction(QStringLiteral("Close"), this, &TMDIPager::CloseClick);
     FRenameItem = FPopupMenu->addAction(QStringLiteral("Rename"), this, &TMDIPager::RenameClick);
@@ -86,8 +91,14 @@ void TMDIPager::ActivatePage(int index)
 
 void TMDIPager::SyncActiveForm()
 {
-    if (TMDIChild *child = ChildOfPage(FPages.currentIndex()))
-        FOwner.setActiveSubWindow(child);
+    TMDIChild *child = ChildOfPage(FPages.currentIndex());
+    if (!child)
+        return;
+    // After Window > Minimize All: back as the pager shows every window (Qt's area forgets
+    // that a minimised window was maximised).
+    if (child->isMinimized())
+        child->showMaximized();
+    FOwner.setActiveSubWindow(child);
 }
 
 void TMDIPager::CloseAll()

@@ -41,6 +41,8 @@ public:
     virtual bool MayDiscardScript() = 0;
     // Forgets the changes the user agreed to lose, so the window then closes without asking.
     virtual void DiscardScript() = 0;
+    // Called after a run that may have made, dropped or changed tables or views.
+    virtual void SetCatalogChangedHandler(std::function<void()> handler) = 0;
 };
 
 // The log viewer shows a text it is given.

@@ -159,6 +159,9 @@ QAction *TSqlForm::AddAction(const QString &name, const QString &text, const QSt
 void TSqlForm::CreateEditor()
 {
     edtSql->SetHighlighter(FHighlighter.get());
+    // A click right of a line's end puts the caret at its end: typing there would otherwise
+    // fill the gap with blanks that become part of the statement.
+    edtSql->SetOptions(edtSql->Options() & ~EditorOption(eoScrollPastEol));
     auto *pmEdit = new QMenu(this);
     pmEdit->setObjectName(QStringLiteral("pmEdit"));
     const struct
@@ -267,6 +270,7 @@ void TSqlForm::LoadSqlFile(const QString &fileName)
 {
     edtSql->Lines().LoadFromFile(fileName);
     edtSql->SetModified(false);
+    FFileName = fileName;
 }
 
 void TSqlForm::RunSqlStatement(const QString &sql)
@@ -318,6 +322,11 @@ void TSqlForm::closeEvent(QCloseEvent *event)
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void TSqlForm::SetCatalogChangedHandler(std::function<void()> handler)
+{
+    FController.OnCatalogChanged = std::move(handler);
 }
 
 void TSqlForm::DiscardScript()
@@ -441,7 +450,7 @@ void TSqlForm::tbSaveClick()
 
 bool TSqlForm::SaveSqlFile()
 {
-    const QString fileName = PickFile(true);
+    const QString fileName = FFileName.isEmpty() ? PickFile(true) : FFileName;
     if (fileName.isEmpty())
         return false;
     TSxEditStringList &lines = edtSql->Lines();
@@ -453,6 +462,7 @@ bool TSqlForm::SaveSqlFile()
     }
     lines.SaveToFile(fileName);
     edtSql->SetModified(false);
+    FFileName = fileName;
     FMruList->AddFile(fileName);
     Prompter().MessageDlg(TSqlRunRules::SavedMessage(fileName), mtInformation, mbOK);
     return true;

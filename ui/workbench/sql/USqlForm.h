@@ -50,6 +50,7 @@ public:
     void RunSqlStatement(const QString &sql) override;
     bool MayDiscardScript() override;
     void DiscardScript() override;
+    void SetCatalogChangedHandler(std::function<void()> handler) override;
 
     void SetFactory(TDBObjectFactory *factory);
     void SetSqlText(const QString &text);
@@ -118,7 +119,8 @@ private:
     // Runs work that serves the event loop under the run controller; false, with the user told,
     // when another run goes on.
     bool RunGuarded(const std::function<void()> &work);
-    // Saves the editor's text to a file the user picks; false when none was picked.
+    // Saves the editor's text to the file it was loaded from or last saved to, else to one the
+    // user picks; false when none was picked.
     bool SaveSqlFile();
     void MoveGridTo(int row);
     // A file name picked in an open or save dialog; empty when cancelled.
@@ -129,6 +131,8 @@ private:
     std::unique_ptr<TSqlMruList> FMruList;
     std::unique_ptr<TSxSQLSx> FHighlighter;
     TRunController FRun;
+    // The file the editor's text was loaded from or last saved to.
+    QString FFileName;
 };
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 // A whole run through the run page against the database rig: a small session imported with
-// its lines in the memo, a larger one stopped half way from the page's Stop button, and a run
-// with rejected rows that opens the exception report. Skips without the rig's environment.
+// its lines in the memo, a larger one stopped half way from the page's Stop button, and runs
+// with rejected rows and with a failed item, of which only the latter opens the exception
+// report. Skips without the rig's environment.
 #include "ui/workbench/run/UOutputDlg.h"
 
 #include "QStringPrinter.h"
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -190,17 +192,23 @@ TEST_F(RunPageRig, StopFromThePageEndsTheRunAfterItsRow)
     EXPECT_TRUE(FPage.RunController().CanClose());
 }
 
-TEST_F(RunPageRig, RejectedRowsOpenTheExceptionReport)
+// Rows the database refused are the run's result, on the page and in the log; the exception
+// report opens only when an error ended the item, here a table dropped since the session was
+// made.
+TEST_F(RunPageRig, RejectedRowsStayOnThePageAndOnlyAFailedItemOpensTheExceptionReport)
 {
     QStringList reports;
     TExceptionStat::InitErrorLog();
     TExceptionStat::SetReportHandler([&](const QString &message) { reports.append(message); });
+    const auto restore = qScopeGuard([] {
+        TExceptionStat::SetReportHandler(nullptr);
+        TExceptionStat::FreeErrorLog();
+    });
     LoadSession(RecordsXml(5, {2, 4}));
     EXPECT_TRUE(Run());
-    TExceptionStat::SetReportHandler(nullptr);
-    TExceptionStat::FreeErrorLog();
     EXPECT_EQ(Count(), 3);
-    EXPECT_EQ(reports, QStringList{QStringLiteral("Convert Has Exception.")});
+    EXPECT_EQ(reports, QStringList());
+    EXPECT_FALSE(TExceptionStat::HasErrors()) << "the next fault reports its own errors only";
     // Every record was read: the bar is full, and the bad file's notice names the first
     // rejected record.
     EXPECT_EQ(Bar().maximum(), 5);
@@ -213,6 +221,11 @@ TEST_F(RunPageRig, RejectedRowsOpenTheExceptionReport)
     EXPECT_TRUE(FPage.findChild<QLabel *>(QStringLiteral("lblNotify"))
                     ->text()
                     .startsWith(QStringLiteral("Error, please see log.")));
+
+    Sql(QStringLiteral("DROP TABLE \"%1\"").arg(FTable));
+    Run();
+    EXPECT_EQ(reports, QStringList{QStringLiteral("Convert Has Exception.")});
+    EXPECT_TRUE(MemoLines().contains(QStringLiteral("Convert Failed"))) << MemoLines().join(u'\n').toStdString();
 }
 
 TEST_F(RunPageRig, AFailedLogonCheckLeavesThePageAlone)

@@ -150,14 +150,14 @@ TEST_F(DBObjectTree, ALogonFillsTheChooserAndOpensTheTree)
     FPanel.Tree->Action(TDBObjectView::cmViewTableData).trigger();
     EXPECT_EQ(FViewed, 2);
 
-    // A refresh after the schema changed lists the new table; the selection went with the old
-    // names.
+    // A refresh after the schema changed lists the new table; the selected one stays selected.
     FFactory.Dictionary.Tables[QStringLiteral("SALES")] << QStringLiteral("INVOICES");
     FPanel.Tree->Action(TDBObjectView::cmRefresh).trigger();
     LayOut();
     EXPECT_EQ(Shown(TDBObjectTreeModel::nkTables),
               QStringList({QStringLiteral("ORDERS"), QStringLiteral("INVOICES")}));
-    EXPECT_TRUE(FView.GetSelectedTableName().isEmpty());
+    EXPECT_EQ(FView.GetSelectedTableName(), QStringLiteral("ORDERS"));
+    EXPECT_EQ(FPanel.tvDB.currentIndex().data().toString(), QStringLiteral("ORDERS"));
 
     FView.Clear();
     EXPECT_EQ(FPanel.cbbSchema.count(), 0);
@@ -195,6 +195,39 @@ TEST_F(DBObjectTree, TablesMadeAfterTheLogonShowAfterRefreshAndCreateTable)
     FPanel.Tree->Action(TDBObjectView::cmCreateTable).trigger();
     QApplication::processEvents();
     EXPECT_EQ(Listed(tables), QStringList({QStringLiteral("INVOICES"), QStringLiteral("PAYMENTS")}));
+}
+
+// F5 in the tree lists the tables again; the selected table stays selected while it is there,
+// and once it is gone nothing is.
+TEST_F(DBObjectTree, F5RefreshesAndTheSelectedTableStaysSelected)
+{
+    TFakeDictionary &dictionary = FFactory.Dictionary;
+    FPanel.show();
+    QApplication::setActiveWindow(&FPanel);
+    FView.Bind(FFactory);
+    LayOut();
+    const QModelIndex tables = Model().GroupIndex(TDBObjectTreeModel::nkTables);
+    const QModelIndex roles = Model().ObjectIndex(TDBObjectTreeModel::nkTable, QStringLiteral("ROLES"));
+    ASSERT_TRUE(roles.isValid());
+    FPanel.tvDB.setFocus();
+    FPanel.tvDB.setCurrentIndex(roles);
+    ASSERT_EQ(FView.GetSelectedTableName(), QStringLiteral("ROLES"));
+
+    dictionary.Tables[QStringLiteral("ADMIN")] = {QStringLiteral("AUDIT"), QStringLiteral("USERS"),
+                                                  QStringLiteral("ROLES")};
+    QTest::keyClick(&FPanel.tvDB, Qt::Key_F5);
+    LayOut();
+    EXPECT_EQ(Listed(tables), QStringList({QStringLiteral("AUDIT"), QStringLiteral("USERS"),
+                                           QStringLiteral("ROLES")}));
+    EXPECT_EQ(FPanel.tvDB.currentIndex().data().toString(), QStringLiteral("ROLES"));
+    EXPECT_EQ(FView.GetSelectedTableName(), QStringLiteral("ROLES"));
+    EXPECT_TRUE(FPanel.Tree->Action(TDBObjectView::cmDropTable).isEnabled());
+
+    dictionary.Tables[QStringLiteral("ADMIN")] = {QStringLiteral("USERS")};
+    QTest::keyClick(&FPanel.tvDB, Qt::Key_F5);
+    LayOut();
+    EXPECT_EQ(Listed(tables), QStringList{QStringLiteral("USERS")});
+    EXPECT_EQ(FView.GetSelectedTableName(), QString());
 }
 
 TEST_F(DBObjectTree, TheTreeShowsTheBusyCursorWhileTheCatalogAnswers)

@@ -85,6 +85,25 @@ TEST_F(LoadOption, OkSavesWhatWasTypedUnchangedAndCancelSavesNothing)
               QStringLiteral("VarChar(4000)"));
 }
 
+// A type of the user's own shows after a restart (a new dialog), and OK by the keyboard keeps
+// it.
+TEST_F(LoadOption, ATypedTypeShowsAgainAndOkKeepsIt)
+{
+    for (const char *typed : {"VarChar(4000)", "varchar(1000)"}) {
+        SCOPED_TRACE(typed);
+        TDBImportSettings::SaveDefaultFieldType(QLatin1String(typed));
+        TLoadOptionDlg dialog(QStringLiteral("DB2"));
+        auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("cbbDefaultFieldType"));
+        EXPECT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->currentText(), QLatin1String(typed));
+        dialog.show();
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(Saved(), QLatin1String(typed));
+    }
+}
+
 TEST_F(LoadOption, ChoosingAListedTypeSavesIt)
 {
     TLoadOptionDlg dialog(QStringLiteral("DB2"));

@@ -161,6 +161,34 @@ TEST_F(MDIPager, ATabBringsItsWindowToTheFrontButNotTheOtherWayRound)
     EXPECT_EQ(Area->activeSubWindow(), second);
 }
 
+// A minimised window (Window > Minimize All minimises each) comes back maximised from its tab,
+// whether that tab is the current one or another tab was chosen in between.
+TEST_F(MDIPager, ATabRestoresItsMinimizedWindow)
+{
+    TMDIChild *windows[] = {Add(u" One"_qs), Add(u" Two"_qs)};
+    const auto click = [this](int tab) {
+        QTest::mouseClick(Pages, Qt::LeftButton, {}, Pages->tabRect(tab).center());
+    };
+    const struct
+    {
+        int tab;
+        bool otherTabFirst;
+    } cases[] = {{1, false}, {0, false}, {0, true}, {1, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tab << (c.otherTabFirst ? " after the other" : ""));
+        TMDIChild *window = windows[c.tab];
+        click(c.tab);
+        window->showMinimized();
+        ASSERT_TRUE(window->isMinimized());
+        if (c.otherTabFirst)
+            click(1 - c.tab);
+        click(c.tab);
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_EQ(Area->activeSubWindow(), window);
+    }
+}
+
 TEST_F(MDIPager, ThePopupClosesAndRenamesTheTabUnderTheClick)
 {
     Add(u" One"_qs);

@@ -12,6 +12,7 @@
 #include "ui/workbench/sql/USqlForm.h"
 
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
 
@@ -194,6 +195,40 @@ TEST_F(MainFormRig, DropTableOnlyWhenConfirmed)
     EXPECT_EQ(RigTables(), QStringList{u"ORDERS"_qs});
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList{u"ORDERS"_qs});
     EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
+}
+
+// Tables made and dropped in an SQL window show in the tree at once, and so do those made
+// elsewhere after F5 in the tree; the selected table stays selected through each refresh.
+TEST_F(MainFormRig, TheTreeFollowsTheSqlWindowAndF5AndKeepsItsSelection)
+{
+    KnowQueryWindows();
+    LogOnAndPickTheSchema();
+    SelectTable(u"ORDERS"_qs);
+    Form->Action(u"actQuery"_qs)->trigger();
+    ASSERT_EQ(Form->FormManager().Pager().PageCount(), 1);
+    auto &query = dynamic_cast<TSqlForm &>(*Form->FormManager().Pager().ChildOfPage(0)->widget());
+    QApplication::setActiveWindow(Form.get());
+    const auto typeAndRun = [&](const QString &sql) {
+        query.actClear->trigger();
+        query.edtSql->setFocus();
+        QTest::keyClicks(query.edtSql, sql);
+        QTest::keyClick(query.edtSql, Qt::Key_F8);
+        EXPECT_FALSE(query.Controller().InfoRed()) << query.memInfo->toPlainText().toStdString();
+    };
+    typeAndRun(QStringLiteral("create table \"%1\".MADE (ID integer)").arg(Schema));
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"MADE"_qs, u"ORDERS"_qs}));
+    EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
+    typeAndRun(QStringLiteral("drop table \"%1\".MADE").arg(Schema));
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
+
+    Run(QStringLiteral("create table \"%1\".\"LATER\" (ID integer)").arg(Schema));
+    Tree().setFocus();
+    QTest::keyClick(&Tree(), Qt::Key_F5);
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"LATER"_qs, u"ORDERS"_qs}));
+    EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
+    EXPECT_TRUE(TreeCommand("Drop Table").isEnabled());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
 }
 
 TEST_F(MainFormRig, TheInformationDialogCopiesTheTargetsVersion)

@@ -131,6 +131,7 @@ public:
     void RunSqlStatement(const QString &sql) override { Calls() << u"run "_qs + sql; }
     bool MayDiscardScript() override { return true; }
     void DiscardScript() override {}
+    void SetCatalogChangedHandler(std::function<void()>) override {}
 };
 
 class TFakeLogViewer : public QDialog, public ILogViewer

@@ -13,6 +13,7 @@
 #include "ui/editor/SxEditView.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QPlainTextEdit>
@@ -92,6 +93,50 @@ TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
     EXPECT_EQ(Cell(0, 1), QStringLiteral("ANN"));
     EXPECT_EQ(Cell(2, 1), QStringLiteral("cid"));
     EXPECT_TRUE(FForm->StatusPanel->text().endsWith(QStringLiteral(" second(s)")));
+}
+
+// What the user types runs as typed: one select with its closing ";" opens in the grid, a text
+// of several statements (two selects, as a file of them holds) runs one after the other with
+// the last one's rows in the grid, and a blank editor runs nothing.
+TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    QApplication::setActiveWindow(FForm.get());
+    const auto typeAndRun = [this](const QString &text) {
+        FForm->actClear->trigger();
+        FForm->edtSql->setFocus();
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
+            QTest::keyClicks(FForm->edtSql, lines[i]);
+        }
+        QTest::keyClick(FForm->edtSql, Qt::Key_F8);
+    };
+    const struct
+    {
+        const char *typed;
+        QStringList rows;
+    } cases[] = {
+        {"select 1 from sysibm.sysdummy1;", {"1"}},
+        {"select ID from %1 where ID = 1;\nselect NAME from %1 order by ID;\n", {"a", "b"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeAndRun(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), FTable));
+        EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
+        ASSERT_TRUE(FForm->pnlGrid->isVisible());
+        QStringList rows;
+        for (int row = 0; row < FForm->SqlGrid->Model().rowCount(); ++row)
+            rows << Cell(row, 0);
+        EXPECT_EQ(rows, c.rows);
+    }
+
+    FForm->RunSqlStatement(Sql("update %1 set NAME = 'x' where ID = 1"));
+    const QStringList before = Info();
+    typeAndRun(QStringLiteral("  \n  "));
+    EXPECT_EQ(Info(), before);
+    EXPECT_FALSE(Info().contains(QStringLiteral("0 Affected")));
 }
 
 TEST_F(SqlFormRig, TheQueryAfterExecuteHandlerAddsTheRowsAffected)

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 #include "core/base/ULog.h"
 #include "data/memory/UVirtualTable.h"
+#include "platform/UFileIO.h"
 #include "tests/ui/editor/SxEditKeys.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
@@ -22,6 +23,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -235,7 +237,9 @@ TEST_F(SqlGridTable, MemoAndBytesCellsOpenTheTextViewer)
     form.SqlGrid->Model().SetDataSet(nullptr);
 }
 
-TEST(SqlForm, SavedAndLoadedFilesGoToTheRecentList)
+// Save asks for a file only while the window has none: after a save or a load it writes to
+// that file again. Saved and loaded files go to the recent list.
+TEST(SqlForm, SaveWritesToTheFileLoadedOrSavedAndTheFilesGoToTheRecentList)
 {
     TPrivateStore store;
     TScriptedPrompterScope prompter;
@@ -249,22 +253,61 @@ TEST(SqlForm, SavedAndLoadedFilesGoToTheRecentList)
         files.selectFile(picked);
         return mrOk;
     };
+    const QString a = dir.filePath(QStringLiteral("a.sql"));
+    const QString b = dir.filePath(QStringLiteral("b.sql"));
+    const auto click = [](TSqlForm &form, const char *button) {
+        QTest::mouseClick(form.ToolBar2->findChild<QToolButton *>(QLatin1String(button)), Qt::LeftButton);
+    };
+    const auto type = [](TSqlForm &form, const QString &text) {
+        form.edtSql->setFocus();
+        QTest::keyClicks(form.edtSql, text);
+    };
     TSqlForm form;
-    picked = dir.filePath(QStringLiteral("a.sql"));
-    form.tbSaveClick(); // an empty editor saves nothing and asks for no file
+    form.show();
+    picked = a;
+    click(form, "tbSave"); // an empty editor saves nothing and asks for no file
     EXPECT_EQ(dialogs, 0);
-    form.edtSql->SetText(QStringLiteral("select 1"));
-    form.tbSaveClick();
-    EXPECT_EQ(prompter->Messages,
-              QStringList{QStringLiteral("Sql File \"") + picked + QStringLiteral("\" Saved")});
-    picked = dir.filePath(QStringLiteral("b.sql"));
-    form.tbSaveClick();
+    type(form, QStringLiteral("select 1"));
+    click(form, "tbSave");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(prompter->Messages, QStringList{QStringLiteral("Sql File \"") + a + QStringLiteral("\" Saved")});
+    type(form, QStringLiteral(" from t"));
+    picked = b;
+    click(form, "tbSave");
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(a)).trimmed(), QStringLiteral("select 1 from t"));
+    EXPECT_FALSE(QFileInfo::exists(b));
+
+    WriteFileBytes(b, "select 2", TFileWrite::Replace);
     TSqlForm other;
-    picked = dir.filePath(QStringLiteral("a.sql"));
-    other.tbLoadClick();
-    EXPECT_EQ(other.edtSql->Text().trimmed(), QStringLiteral("select 1"));
-    EXPECT_EQ(TSqlMruList().Files(), QStringList({dir.filePath(QStringLiteral("a.sql")),
-                                                  dir.filePath(QStringLiteral("b.sql"))}));
+    other.show();
+    click(other, "tbLoad");
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(other.edtSql->Text().trimmed(), QStringLiteral("select 2"));
+    other.edtSql->SetCaretXY({9, 1});
+    type(other, QStringLiteral(" + 1"));
+    click(other, "tbSave");
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(b)).trimmed(), QStringLiteral("select 2 + 1"));
+    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(a)).trimmed(), QStringLiteral("select 1 from t"));
+    EXPECT_EQ(TSqlMruList().Files(), QStringList({b, a}));
+}
+
+// A click right of a line's end puts the caret at the end: what is typed then joins the text
+// without blanks between.
+TEST(SqlForm, AClickPastTheEndOfALinePutsNoBlanksIntoTheStatement)
+{
+    TSqlForm form;
+    form.resize(800, 500);
+    form.show();
+    form.edtSql->setFocus();
+    QTest::keyClicks(form.edtSql, QStringLiteral("select 1"));
+    QTest::keyClick(form.edtSql, Qt::Key_Return);
+    QTest::keyClicks(form.edtSql, QStringLiteral("from t"));
+    QWidget *page = form.edtSql->viewport();
+    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() - 20, form.edtSql->LineHeight() / 2));
+    QTest::keyClicks(form.edtSql, QStringLiteral(", 2"));
+    EXPECT_EQ(form.edtSql->Text().section(u'\n', 0, 0).remove(u'\r'), QStringLiteral("select 1, 2"));
 }
 
 // A character typed into a file read as ISO 8859-1 that the encoding cannot hold: the save

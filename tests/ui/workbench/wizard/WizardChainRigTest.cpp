@@ -105,35 +105,117 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
         EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
 }
 
-// Closing the wizard on its first page offers to save the session. A Yes whose session fails
-// a check (no table chosen yet) keeps the wizard open on that page; a No then closes it.
-TEST_F(WizardChainRig, AYesToSavingOnCloseKeepsTheWizardWhileTheSessionFailsItsChecks)
+// A stray Escape offers to save the session with Yes, No and Cancel. Cancel keeps the wizard;
+// a Yes on the first page says that no table is chosen yet and keeps it; on the target page a
+// Yes whose save dialog is cancelled keeps it, and so does a save that fails, which is shown;
+// only No lets the settings go.
+TEST_F(WizardChainRig, AStrayEscapeLosesNothingUnlessTheUserLetsTheSessionGo)
 {
     NewWizard<T1To1Wizard>("XmlToTable");
-    const auto escape = [this] {
-        QWidget *focus = Page(0).focusWidget();
-        QTest::keyClick(focus ? focus : &Page(0), Qt::Key_Escape);
+    const auto escape = [this](int page) {
+        FPrompter->Messages.clear();
+        FPrompter->Buttons.clear();
+        QWidget *focus = Page(page).focusWidget();
+        QTest::keyClick(focus ? focus : &Page(page), Qt::Key_Escape);
+    };
+    // The save dialog: Escape in it, or OK for the name of a folder, which no session can be
+    // written over (the box takes a folder's name as the folder to save in, and a folder is in
+    // the way there too).
+    const QString folder = FDir.filePath(QStringLiteral("folder.xif"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/.xif")));
+    const auto inSaveDialog = [this](const QString &name) {
+        FPrompter->OnShowModal = [name](QDialog &dialog) {
+            dialog.show();
+            auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("edtSessionFile"));
+            if (name.isEmpty()) {
+                QTest::keyClick(edit, Qt::Key_Escape);
+            } else {
+                Paste(*edit, name);
+                QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnSave")),
+                                  Qt::LeftButton);
+            }
+            return dialog.result();
+        };
     };
     bool walked = false;
     QTimer::singleShot(0, [&] {
         walked = true;
         FillSourcePage(0, ExampleXml);
-        FPrompter->Answers = {mrYes}; // then OK to the check's message
-        escape();
-        ASSERT_EQ(FPrompter->Messages.size(), 2) << FPrompter->Messages.join(u'|').toStdString();
+        FPrompter->Answers = {mrCancel};
+        escape(0);
+        ASSERT_EQ(FPrompter->Messages.size(), 1) << FPrompter->Messages.join(u'|').toStdString();
         EXPECT_TRUE(FPrompter->Messages[0].startsWith(QStringLiteral("Save changed session now?\r\n")));
-        EXPECT_EQ(FPrompter->Messages[1], QStringLiteral("select table name"));
+        EXPECT_EQ(FPrompter->Buttons[0], mbYes | mbNo | mbCancel);
         ExpectShown(0);
 
-        FPrompter->Messages.clear();
+        FPrompter->Answers = {mrYes}; // then OK to the message
+        escape(0);
+        ASSERT_EQ(FPrompter->Messages.size(), 2) << FPrompter->Messages.join(u'|').toStdString();
+        EXPECT_EQ(FPrompter->Messages[1], QStringLiteral("The session cannot be saved until a table is chosen."));
+        ExpectShown(0);
+
+        Next(0);
+        FillDestPage(1, 0);
+        FPrompter->Answers = {mrYes};
+        inSaveDialog(QString());
+        escape(1);
+        EXPECT_EQ(FPrompter->Messages.size(), 1) << FPrompter->Messages.join(u'|').toStdString();
+        ExpectShown(1);
+
+        FPrompter->Answers = {mrYes}; // then OK to the error
+        inSaveDialog(folder);
+        escape(1);
+        ASSERT_EQ(FPrompter->Messages.size(), 2) << FPrompter->Messages.join(u'|').toStdString();
+        EXPECT_TRUE(FPrompter->Messages[1].contains(QStringLiteral("folder.xif"))) << FPrompter->Messages[1].toStdString();
+        ExpectShown(1);
+        EXPECT_EQ(Control<QComboBox>(1, "cbbDestTable").currentText(), QStringLiteral("ORDER_LINES"));
+
         FPrompter->Answers = {mrNo};
-        escape();
+        escape(1);
         EXPECT_EQ(FPrompter->Messages.size(), 1);
     });
     FWizard->ShowModal();
     EXPECT_TRUE(walked);
     for (int i = 0; i < int(FWizard->Pages().size()); ++i)
         EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
+}
+
+// Opening a session file that is not there (a recent entry of a file since deleted) says so,
+// and no page of either wizard opens.
+TEST_F(WizardChainRig, ASessionFileThatIsNotThereOpensNoPage)
+{
+    const struct
+    {
+        const char *convertType, *file;
+    } cases[] = {{"XmlSetToTable", "gone.xin"}, {"XmlToTable", "gone.xif"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        if (QLatin1String(c.convertType) == QLatin1String("XmlToTable"))
+            NewWizard<T1To1Wizard>(c.convertType);
+        else
+            NewWizard<TNTo1Wizard>(c.convertType);
+        FPrompter->Messages.clear();
+        // Should a page open after all, the user closes it.
+        bool opened = false;
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (int i = 0; i < int(FWizard->Pages().size()); ++i) {
+                if (!Page(i).isVisible())
+                    continue;
+                opened = true;
+                FPrompter->Answers = {mrNo};
+                QTest::keyClick(&Page(i), Qt::Key_Escape);
+            }
+        });
+        closer.start(0);
+        const QString file = FDir.filePath(QLatin1String(c.file));
+        FWizard->LoadSessionFile(file);
+        EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Session file \"%1\" not found.").arg(file)});
+        QTest::qWait(0);
+        EXPECT_FALSE(opened);
+        FWizard.reset();
+    }
 }
 
 // A session whose XML file was moved away opens on its source page, which names the missing

@@ -49,8 +49,11 @@ public:
     void CreateWriters() override {}
     void PrepareDataWriter() override {}
     QString GetDestDescription() const override { return QString(); }
-    QString GetDestName() const override { return QString(); }
+    QString GetDestName() const override { return DestName; }
     void InitDefaultItems() override {}
+
+    // The table the sessions of a test write into.
+    static inline QString DestName = QStringLiteral("ORDERS");
 };
 
 // Every controller of a session: records the calls of its roles under its class name.
@@ -469,7 +472,24 @@ TEST_F(ConvertWizardTest, ALoadedUrlSessionOpensAtTheUrlPagePrefilled)
     TSettingsStore::SetDefault(nullptr);
 }
 
-TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndClosesAfterTheAnswer)
+// A session file that was moved or deleted (a recent entry, a typed name) is named as not
+// found, and no page opens.
+TEST_F(ConvertWizardTest, ASessionFileThatIsNotThereIsSaidSoAndNoPageOpens)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone.xin"));
+    for (const QString &file : {missing, dir.path()}) {
+        const auto wizard = NewWizard<TNTo1Wizard>("XmlSetToTable");
+        test::TScriptedPrompterScope prompter;
+        Log.clear();
+        wizard->LoadSessionFile(file);
+        EXPECT_EQ(prompter->Messages, QStringList{QStringLiteral("Session file \"%1\" not found.").arg(file)});
+        EXPECT_EQ(Log.filter(QStringLiteral(" modal")), QStringList());
+        EXPECT_TRUE(wizard->Session().FileName().isEmpty());
+    }
+}
+
+TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndStaysUnlessItWasSavedOrLetGo)
 {
     QTemporaryDir dir;
     TSettingsStore::SetDefault(std::make_unique<TSettingsStore>(dir.filePath(QStringLiteral("registry.ini"))));
@@ -480,25 +500,35 @@ TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndClosesAf
         xml.write("<rows><row><a>1</a></row></rows>");
     }
     enum TState { Blank, Unchanged, Changed };
+    enum TDialog { Cancel, Save, Unwritable };
     const struct
     {
         const char *name;
         TState state;
         int answer;           // to the question
-        bool saveInDialog;    // the user confirms the dialog
+        TDialog inDialog;     // what the user does in the save dialog
         const char *failing;  // a page check that fails
+        const char *table;
         bool closes;
         bool asked, dialog, saved;
+        const char *said;     // after the question
     } cases[] = {
-        {"blank", Blank, mrYes, true, "", true, false, false, false},
-        {"unchanged", Unchanged, mrYes, true, "", true, false, false, false},
-        {"no", Changed, mrNo, true, "", true, true, false, false},
-        {"yes then cancel", Changed, mrYes, false, "", true, true, true, false},
-        {"yes then save", Changed, mrYes, true, "", true, true, true, true},
-        {"a check fails", Changed, mrYes, true, "1ItemDestSetController", false, true, false, false},
+        {"blank", Blank, mrYes, Save, "", "ORDERS", true, false, false, false, ""},
+        {"unchanged", Unchanged, mrYes, Save, "", "ORDERS", true, false, false, false, ""},
+        {"no", Changed, mrNo, Save, "", "ORDERS", true, true, false, false, ""},
+        {"cancel", Changed, mrCancel, Save, "", "ORDERS", false, true, false, false, ""},
+        {"yes then cancel", Changed, mrYes, Cancel, "", "ORDERS", false, true, true, false, ""},
+        {"yes then save", Changed, mrYes, Save, "", "ORDERS", true, true, true, true, ""},
+        {"a check fails", Changed, mrYes, Save, "1ItemDestSetController", "ORDERS", false, true,
+         false, false, ""},
+        {"no table yet", Changed, mrYes, Save, "", "", false, true, false, false,
+         "The session cannot be saved until a table is chosen."},
+        {"the write fails", Changed, mrYes, Unwritable, "", "ORDERS", false, true, true, false,
+         "rows.xml"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        TNoTableDestOptions::DestName = QLatin1String(c.table);
         const auto wizard = NewWizard<T1To1Wizard>("XmlToTable");
         TSessionManager manager;
         wizard->ViewConfiguration().SaveLoadAgent().Manager = &manager;
@@ -513,23 +543,35 @@ TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndClosesAf
 
         const QString saveAs = dir.filePath(QLatin1String(c.name) + QStringLiteral(" saved.xif"));
         TFakeSaveDialog::Answer = [&](TSessionSaveController &controller) {
+            if (c.inDialog == Unwritable) {
+                // A folder that went away after the dialog checked it.
+                controller.FileName = rows + QStringLiteral("/session.xif");
+                return true;
+            }
             controller.FileName = saveAs;
-            return c.saveInDialog && controller.btnSaveClick();
+            return c.inDialog == Save && controller.btnSaveClick();
         };
         test::TScriptedPrompterScope prompter;
         prompter->Answers.push_back(c.answer);
         TFakeController::FailingCheck = QLatin1String(c.failing);
         Log.clear();
-        bool canClose = false;
+        bool canClose = !c.closes;
         wizard->ConvertPage().OnCloseQuery(wizard->ConvertPage(), canClose);
         EXPECT_EQ(canClose, c.closes);
-        EXPECT_EQ(prompter->Messages.size(), c.asked ? 1 : 0);
+        ASSERT_EQ(prompter->Messages.size(), (c.asked ? 1 : 0) + (*c.said ? 1 : 0))
+            << prompter->Messages.join(u'|').toStdString();
         if (c.asked) {
             EXPECT_EQ(prompter->Messages.value(0), QStringLiteral("Save changed session now?\r\n") + file);
+            EXPECT_EQ(prompter->Buttons.value(0), mbYes | mbNo | mbCancel);
+        }
+        if (*c.said) {
+            EXPECT_TRUE(prompter->Messages.value(1).contains(QLatin1String(c.said)))
+                << prompter->Messages.value(1).toStdString();
         }
         EXPECT_EQ(Log.contains(QStringLiteral("save dialog")), c.dialog);
         EXPECT_EQ(QFileInfo::exists(saveAs), c.saved);
     }
+    TNoTableDestOptions::DestName = QStringLiteral("ORDERS");
     TFakeController::FailingCheck.clear();
     TSettingsStore::SetDefault(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "platform/UException.h"
 #include "ui/workbench/sql/data/UResultGridModel.h"
 #include "ui/workbench/sql/data/USqlRunRules.h"
+#include "ui/workbench/sql/data/USqlStatementList.h"
 
 #include <QElapsedTimer>
 
@@ -77,7 +78,8 @@ void TSqlFormController::SetBusy(bool running)
 
 void TSqlFormController::RunSql(const QString &text)
 {
-    if (FRunning)
+    // An empty editor has nothing to run, and no "0 Affected" to report.
+    if (FRunning || text.trimmed().isEmpty())
         return;
     SetBusy(true);
     const TBusyEnd busyEnd{*this};
@@ -106,6 +108,9 @@ void TSqlFormController::RunSql(const QString &text)
                    << TSqlRunRules::ElapsedLine(clock.elapsed());
     }
     Changed();
+    // Also after a failure: the statements before it stay done.
+    if (OnCatalogChanged && TSqlRunRules::ChangesCatalog(text))
+        OnCatalogChanged();
 }
 
 void TSqlFormController::Execute(const QString &text)
@@ -113,11 +118,23 @@ void TSqlFormController::Execute(const QString &text)
     TLog::GetGlobalLogger().Debug(text);
     FGridShown = false;
     Substitute(text);
-    if (!TSqlRunRules::IsQueryText(FScript.SQL())) {
+    const QString query = SingleQuery();
+    if (query.isEmpty()) {
         FScript.Execute();
         return;
     }
-    OpenQuery(text);
+    OpenQuery(text, query);
+}
+
+QString TSqlFormController::SingleQuery() const
+{
+    if (!TSqlRunRules::IsQueryText(FScript.SQL()))
+        return QString();
+    if (!FScript.Connection())
+        return FScript.SQL();
+    // "select 1 from t;" opens without its delimiter; two selects run one after the other.
+    const QStringList statements = TSqlStatementList::Split(*FScript.Connection(), FScript.SQL());
+    return statements.size() == 1 ? statements.constFirst() : QString();
 }
 
 void TSqlFormController::Substitute(const QString &text)
@@ -134,11 +151,11 @@ void TSqlFormController::Substitute(const QString &text)
     }
 }
 
-void TSqlFormController::OpenQuery(const QString &text)
+void TSqlFormController::OpenQuery(const QString &text, const QString &query)
 {
     FQuery.Close();
-    FQuery.SQL().SetText(FScript.SQL());
-    if (!TSqlRunRules::KeepsRecordCount(FScript.SQL()))
+    FQuery.SQL().SetText(query);
+    if (!TSqlRunRules::KeepsRecordCount(query))
         FRecordCount = false;
     FQuery.Options().QueryRecCount = FRecordCount;
     try {

@@ -30,7 +30,7 @@ public:
     TUniScript &Script() { return FScript; }
     TDefinedValuesParser &Parser() { return *FParser; }
 
-    // Runs the text: the window's selection, or its whole text.
+    // Runs the text: the window's selection, or its whole text; a blank text runs nothing.
     void RunSql(const QString &text);
     // Moves the query to its last row a block at a time: after each block the status shows the
     // rows fetched so far and the event loop runs, until the end or Break. Answers the rows
@@ -68,12 +68,17 @@ public:
     std::function<void(bool running)> OnBusy;
     // A query opened: the grid shows its rows.
     std::function<void()> OnResultOpened;
+    // A run ended whose text may have made, dropped or changed tables or views.
+    std::function<void()> OnCatalogChanged;
 
 private:
     struct TBusyEnd;
 
     void Execute(const QString &text);
-    void OpenQuery(const QString &text);
+    // The script's text when it is one query (without its delimiter); empty when it runs as a
+    // script: it is no query, or several statements.
+    QString SingleQuery() const;
+    void OpenQuery(const QString &text, const QString &query);
     void Substitute(const QString &text);
     void AddError(const QString &message);
     void Changed();

@@ -1,5 +1,6 @@
 #include "ui/workbench/sql/data/USqlRunRules.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace tolvane {
@@ -17,6 +18,13 @@ bool TSqlRunRules::IsQueryText(const QString &text)
 {
     const QString t = Lowered(text);
     return t.startsWith(QLatin1String("select")) || t.startsWith(QLatin1String("pragma"));
+}
+
+bool TSqlRunRules::ChangesCatalog(const QString &text)
+{
+    static const QRegularExpression words(QStringLiteral("\\b(create|drop|alter|rename)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return words.match(text).hasMatch();
 }
 
 bool TSqlRunRules::KeepsRecordCount(const QString &text)

@@ -12,6 +12,9 @@ public:
     // A text that begins with "select" or "pragma" (after blanks, in any case) opens as a
     // query; anything else runs as a script.
     static bool IsQueryText(const QString &text);
+    // A text that may make, drop or change tables and views (it holds one of the words create,
+    // drop, alter or rename): the object tree lists them again afterwards.
+    static bool ChangesCatalog(const QString &text);
     // The record count stays on for a query unless it is a pragma or holds " pivot".
     static bool KeepsRecordCount(const QString &text);
     // Opening is tried once more for this error.

@@ -2,9 +2,12 @@
 
 #include "core/app/UConvertApp.h"
 #include "core/model/UConvertSession.h"
+#include "core/model/UDestOptions.h"
+#include "core/model/UDestSetOptions.h"
 #include "core/model/USourceOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "platform/UException.h"
+#include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/session/data/USessionSaver.h"
 #include "ui/workbench/pages/source/data/UXmlWarmUp.h"
@@ -19,18 +22,53 @@ TSessionManager &TConvertSessionSaveLoadAgent::SessionManager() const
 
 bool TConvertSessionSaveLoadAgent::QuerySaveOnClose()
 {
-    bool canClose = true;
     try {
         FFormMapper.SaveAllControllers();
-        if (!ConfirmSaveChanged(*Session))
-            return true;
-        canClose = FFormMapper.ValidateAllControllers();
-        if (canClose)
-            tolvane::SaveSession(SessionManager(), *Session); // cancelled or not, the page closes
-    } catch (const std::exception &) {
-        // Closing must not fail for a session that cannot be saved; the answer stands as it is.
+    } catch (const std::exception &error) {
+        // Nothing the user can change makes these views save: the page closes, but not
+        // without a word.
+        ShowSaveError(error);
+        return true;
     }
-    return canClose;
+    switch (ConfirmSaveChanged(*Session)) {
+    case mrNo:
+        return true;
+    case mrYes:
+        return SaveBeforeClose();
+    default:
+        return false; // Cancel: the user goes on working on the session
+    }
+}
+
+bool TConvertSessionSaveLoadAgent::SaveBeforeClose()
+{
+    // Asked on a page before the target's: the target page's own check would name a page the
+    // user has not reached yet.
+    if (Session->DestSetOptions().DestOptions().GetDestName().isEmpty()) {
+        Prompter().MessageDlg(NoTableText(), mtInformation, mbOK);
+        return false;
+    }
+    if (!FFormMapper.ValidateAllControllers())
+        return false;
+    try {
+        // A cancelled save dialog keeps the page, and with it the wizard, as it is.
+        return tolvane::SaveSession(SessionManager(), *Session);
+    } catch (const std::exception &error) {
+        // The session the user chose to keep is not lost: the page stays for another try.
+        ShowSaveError(error);
+        return false;
+    }
+}
+
+void TConvertSessionSaveLoadAgent::ShowSaveError(const std::exception &error)
+{
+    if (!dynamic_cast<const EAbort *>(&error))
+        Prompter().MessageDlg(ErrorMessage(error), mtError, mbOK);
+}
+
+QString TConvertSessionSaveLoadAgent::NoTableText()
+{
+    return QStringLiteral("The session cannot be saved until a table is chosen.");
 }
 
 bool TConvertSessionSaveLoadAgent::SaveSession()

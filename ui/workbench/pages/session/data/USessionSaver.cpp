@@ -18,13 +18,18 @@ bool TSessionSaver::ShouldSave() const
     return !FSession.IsBlank() && FSession.IsChanged();
 }
 
-bool TSessionSaver::AskSave() const
+int TSessionSaver::AskSave() const
 {
-    return ShouldSave()
-           && Confirm(QStringLiteral("Save changed session now?\r\n") + FSession.GetCaption());
+    if (!ShouldSave())
+        return mrNo;
+    const int answer =
+        Prompter().MessageDlg(QStringLiteral("Save changed session now?\r\n") + FSession.GetCaption(),
+                              mtConfirmation, mbYes | mbNo | mbCancel);
+    // A box closed without a button (Escape) answers mrCancel: the session stays.
+    return answer == mrYes || answer == mrCancel ? answer : mrNo;
 }
 
-void TSessionSaver::SaveWithDialog()
+bool TSessionSaver::SaveWithDialog()
 {
     const std::unique_ptr<QObject> owner(
         TRttiUtil::CreateComponent(ISessionSaveDialog::ClassName, nullptr));
@@ -34,12 +39,14 @@ void TSessionSaver::SaveWithDialog()
     controller.Filter = FSession.Filter();
     controller.DefaultExt = FSession.DefaultExt();
     controller.SetCaption(FSession.GetCaption());
-    if (dialog.Execute())
+    const bool confirmed = dialog.Execute();
+    if (confirmed)
         FSession.SaveToFile(controller.FileName);
     FMakeBatch = controller.MakeBatch;
+    return confirmed;
 }
 
-bool ConfirmSaveChanged(TTaskSession &session)
+int ConfirmSaveChanged(TTaskSession &session)
 {
     return TSessionSaver(session).AskSave();
 }
@@ -47,8 +54,8 @@ bool ConfirmSaveChanged(TTaskSession &session)
 bool SaveSession(TSessionManager &manager, TTaskSession &session)
 {
     TSessionSaver saver(session);
-    saver.SaveWithDialog();
-    const bool saved = !session.FileName().isEmpty() && QFileInfo::exists(session.FileName());
+    const bool saved = saver.SaveWithDialog() && !session.FileName().isEmpty()
+                       && QFileInfo::exists(session.FileName());
     if (saved && saver.MakeBatch() && manager.BatchFileCreator())
         manager.BatchFileCreator()->ExecuteForSession(session.FileName());
     return saved;

@@ -5,6 +5,7 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/UConvertSession.h"
 #include "core/model/UConvertTypeOptions.h"
+#include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
 #include "ui/workbench/pages/wizard/data/UConvertSessionViewConfiguration.h"
@@ -12,6 +13,8 @@
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 #include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 #include "ui/workbench/pages/wizard/data/UWizardPage.h"
+
+#include <QFileInfo>
 
 namespace tolvane {
 
@@ -99,6 +102,14 @@ void TConvertWizard::ShowModal()
 void TConvertWizard::LoadSessionFile(const QString &fileName)
 {
     TLog::GetGlobalLogger().Debug(QStringLiteral("Load session file: ") + fileName);
+    // A recent session that was moved or deleted would open as a blank session whose pages
+    // complain of their own empty boxes.
+    if (!QFileInfo(fileName).isFile()) {
+        Prompter().MessageDlg(QStringLiteral("Session file \"") + fileName
+                                  + QStringLiteral("\" not found."),
+                              mtError, mbOK);
+        return;
+    }
     FViewConfiguration->LoadSessionFile(fileName);
     ShowLoadedSession();
 }

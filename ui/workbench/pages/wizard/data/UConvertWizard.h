@@ -41,7 +41,7 @@ public:
     // returns when the whole wizard has closed.
     void ShowModal();
     // The session loads the file and every view shows it; the wizard then opens at the page
-    // that suits a loaded session.
+    // that suits a loaded session. A file that is not there is said so, and nothing opens.
     void LoadSessionFile(const QString &fileName);
 
     void ShowPreviousDialog(IWizardPage &sender);
