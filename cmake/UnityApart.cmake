@@ -163,7 +163,8 @@ tolvane_compile_apart(tolvane_ui_workbench
     ui/workbench/sql/UNavigatorImages.cpp
     ui/workbench/sql/USqlMruList.cpp
     ui/workbench/tables/UCreateTableDlg.cpp
-    ui/workbench/tables/USqlMessageForm.cpp)
+    ui/workbench/tables/USqlMessageForm.cpp
+    ui/workbench/tables/USqlTextEditor.cpp)
 tolvane_compile_apart(tolvane_ui_workbench_data
     ui/workbench/pages/source/data/UXmlSourceView.cpp
     ui/workbench/pages/summary/data/UConvertRowsSelectView.cpp
