@@ -46,10 +46,7 @@ void TDestTableView::FillTables()
 
 void TDestTableView::SelectTable(const QString &name)
 {
-    // The list holds the catalog's names, among them names that differ in letter case alone.
-    const QStringList items = TableItems();
-    const int exact = int(items.indexOf(name));
-    SetTableIndex(exact >= 0 ? exact : IndexOfTextIgnoringCase(items, name));
+    SetTableIndex(IndexOfName(TableItems(), name));
     FillUpdateKeys();
 }
 

@@ -16,10 +16,7 @@ void TTableFieldMapView::SetFieldName(int row, const QString &name)
 
 int TTableFieldMapView::IndexOfFieldName(const QString &name) const
 {
-    // Columns "A" and "a" are two columns: the one named exactly wins.
-    const QStringList names = FieldNames();
-    const int exact = int(names.indexOf(name));
-    return exact >= 0 ? exact : IndexOfTextIgnoringCase(names, name);
+    return IndexOfName(FieldNames(), name);
 }
 
 QString TTableFieldMapView::GetSelectedFieldName() const
