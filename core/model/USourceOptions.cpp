@@ -309,6 +309,11 @@ int TSourceOptions::IndexOfSelectedColumn(int index) const
     return int(FSelectedIndexes.indexOf(QString::number(index)));
 }
 
+int TSourceOptions::ItemOfColumn(int index) const
+{
+    return FSelectedIndexes.isEmpty() ? index : IndexOfSelectedColumn(index);
+}
+
 void TSourceOptions::ClearSelectedColumns()
 {
     FSelectedIndexes.clear();

@@ -96,6 +96,10 @@ public:
     bool IsColumnSelected(int index) const;
     // The position of the column index among the selected ones; -1 when not selected.
     int IndexOfSelectedColumn(int index) const;
+    // The destination item of a source column: its position among the selected ones, or the
+    // column itself while none is selected (a run then takes every column in order); -1 when
+    // not selected.
+    int ItemOfColumn(int index) const;
     void ClearSelectedColumns();
     void AddSelectedColumn(int index, const QString &name);
     int SelectedColumnCount() const { return int(FSelectedIndexes.size()); }

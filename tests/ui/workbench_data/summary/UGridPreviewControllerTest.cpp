@@ -135,6 +135,20 @@ TEST_F(GridPreviewControllerTest, EveryColumnMappedNamesEveryHeader)
         EXPECT_GT(Grid().ColWidth(c), 0) << c;
 }
 
+// A session without a selection (no "Columns" line, as examples/orders.xif) imports every column
+// in order: the preview shows and names each of them.
+TEST_F(GridPreviewControllerTest, WithoutASelectionEveryColumnIsShownUnderItsField)
+{
+    OpenSample();
+    Source->ClearSelectedColumns();
+    Dest->SetFields({"ID", "NAME", "NOTE"});
+    Controller.LoadAllSessionOptions();
+    EXPECT_EQ(Grid().Row(0), QStringList({"", "ID", "NAME", "NOTE"}));
+    EXPECT_EQ(Grid().Row(1), QStringList({"1", "1", "Alpha", "n"}));
+    for (int c = 1; c < 4; ++c)
+        EXPECT_GT(Grid().ColWidth(c), 0) << c;
+}
+
 TEST_F(GridPreviewControllerTest, AsManyFieldsAsColumnsButNotAllImportedLeavesTheOthersUnnamed)
 {
     OpenSample();

@@ -79,22 +79,14 @@ void TFieldMapController::LoadSessionOptions()
     view.EnableEvents();
 }
 
-int TFieldMapController::ItemOfColumn(int column) const
-{
-    // Without a selection the run takes every column in the source's order.
-    if (FSourceOptions->SelectedColumnCount() == 0)
-        return column;
-    return FSourceOptions->IndexOfSelectedColumn(column);
-}
-
 void TFieldMapController::LoadRow(int row)
 {
     TFieldMapView &view = *FFieldMapView;
     // Each row shows the item of its own column, wherever the column stands in the selection:
     // a session opened on a file whose columns moved, or that lacks a selected one, pairs
     // them as the run does.
-    const int item = ItemOfColumn(row);
-    const bool selected = FSourceOptions->SelectedColumnCount() == 0 || item >= 0;
+    const int item = FSourceOptions->ItemOfColumn(row);
+    const bool selected = item >= 0;
     view.SetInclude(row, selected);
     if (!selected) {
         view.SetFieldName(row, QString());

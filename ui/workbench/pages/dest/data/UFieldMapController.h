@@ -40,9 +40,6 @@ protected:
     void StoreDestOptions(TDestOptions *options) { FDestOptions = options; }
 
 private:
-    // The destination item of the source column: its place among the selected columns; -1
-    // when the column is not selected.
-    int ItemOfColumn(int column) const;
     // The row from the session's selection and items.
     void LoadRow(int row);
 

@@ -43,7 +43,7 @@ int TGridPreviewController::SourceColumnCount() const
 
 QString TGridPreviewController::DestFieldOf(int sourceColumn) const
 {
-    const int item = SourceOptions()->IndexOfSelectedColumn(sourceColumn);
+    const int item = SourceOptions()->ItemOfColumn(sourceColumn);
     if (item < 0 || item >= DestOptions()->GetItemCount())
         return QString();
     return DestOptions()->GetItemName(item);
@@ -95,7 +95,7 @@ void TGridPreviewController::FillHeader()
     } else if (items != 0 && columns != 0) {
         for (int c = 0; c < columns; ++c) {
             FPreviewGrid->SetCell(c + 1, 0, QString());
-            if (SourceOptions()->IsColumnSelected(c)) {
+            if (SourceOptions()->ItemOfColumn(c) >= 0) {
                 const QString name = DestFieldOf(c);
                 FPreviewGrid->SetCell(c + 1, 0, name);
                 FitGridColumn(*FPreviewGrid, c + 1, name);
@@ -108,7 +108,7 @@ void TGridPreviewController::HideUnselectedColumns()
 {
     const int columns = SourceColumnCount();
     for (int i = 0; i < columns && i + 1 < FPreviewGrid->ColCount(); ++i)
-        if (!SourceOptions()->IsColumnSelected(i))
+        if (SourceOptions()->ItemOfColumn(i) < 0)
             FPreviewGrid->SetColWidth(i + 1, 0);
 }
 
