@@ -107,7 +107,8 @@ TEST_F(TDestTableControllerTest, LoadFillsTheViewAndSaveWritesTheOptions)
 
 // A saved session naming T opens with T chosen, not t listed before it: an exact name wins over
 // one that differs in letter case, and names that differ in blanks or quotes are never the same.
-// What the page saves is the catalog's name, exactly.
+// What the page saves is the catalog's name, exactly; a typed name that the typed-name rule takes
+// for the same table stays typed, so that a visit to the page changes no session.
 TEST_F(TDestTableControllerTest, AnExactNameWinsOverOneDifferingInCaseOrBlanks)
 {
     const QStringList tables = {QStringLiteral("t"), QStringLiteral(" T"), QStringLiteral("T "),
@@ -122,7 +123,8 @@ TEST_F(TDestTableControllerTest, AnExactNameWinsOverOneDifferingInCaseOrBlanks)
         EXPECT_EQ(View().TableText(), table);
         FController.SaveAllSessionOptions();
         EXPECT_EQ(FOptions.DestTable, table);
-        EXPECT_TRUE(FOptions.DestTableFromCatalog);
+        const bool typedReadsOtherwise = table != table.trimmed() || table.startsWith(u'"');
+        EXPECT_EQ(FOptions.DestTableFromCatalog, typedReadsOtherwise);
     }
     // Without an exact name, one equal but for letter case is chosen, as before.
     FDictionary.Tables[QStringLiteral("MIXED")] = {QStringLiteral("t")};

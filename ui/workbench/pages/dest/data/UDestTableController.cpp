@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/dest/data/UDestTableController.h"
 
 #include "core/base/URttiUtil.h"
+#include "core/model/UDelimitedName.h"
 #include "core/model/UDestTableOptions.h"
 #include "core/model/USourceOptions.h"
 #include "ui/workbench/pages/dest/data/UDestTableUIPackage.h"
@@ -38,9 +39,14 @@ void TDestTableController::CreateView()
 
 void TDestTableController::SaveSessionOptions()
 {
-    // The list holds the catalog's names.
-    FOptions->DestTable = FTableView->TableText();
-    FOptions->DestTableFromCatalog = true;
+    // The list holds the catalog's names. A typed name the typed-name rule takes for the very
+    // same table stays typed, so that a session that names it so is not changed by a visit.
+    const QString table = FTableView->TableText();
+    QString unquoted;
+    const bool sameAsTyped = !FOptions->DestTableFromCatalog && table == FOptions->DestTable
+                             && table == table.trimmed() && !ReadDelimitedName(table, unquoted);
+    FOptions->DestTable = table;
+    FOptions->DestTableFromCatalog = !sameAsTyped;
     FOptions->LoadType = FTableView->LoadTypeText();
     FOptions->UpdateKey = FTableView->UpdateKeyText();
 }
