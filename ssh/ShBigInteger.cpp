@@ -149,14 +149,21 @@ TBigInteger::TWords TBigInteger::MultiplyMagnitude(const TWords &a, const TWords
     if (a.empty() || b.empty())
         return {};
     TWords product(a.size() + b.size(), 0);
+    // Through raw pointers: the key exchange spends nearly all its time in this loop, and an
+    // unoptimised build would make a call of every element access.
+    const std::uint32_t *pa = a.data();
+    const std::uint32_t *pb = b.data();
+    const std::size_t nb = b.size();
     for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::uint64_t ai = pa[i];
+        std::uint32_t *row = product.data() + i;
         std::uint64_t carry = 0;
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            const std::uint64_t t = std::uint64_t(a[i]) * b[j] + product[i + j] + carry;
-            product[i + j] = std::uint32_t(t);
+        for (std::size_t j = 0; j < nb; ++j) {
+            const std::uint64_t t = ai * pb[j] + row[j] + carry;
+            row[j] = std::uint32_t(t);
             carry = t >> 32;
         }
-        product[i + b.size()] = std::uint32_t(carry);
+        row[nb] = std::uint32_t(carry);
     }
     return product;
 }

@@ -17,7 +17,11 @@ using namespace test;
 
 namespace {
 
-constexpr int Patience = 15000;
+// How long a send may wait for the server's window and a read for data. The server that re-keys
+// every 64 KiB takes in at most that much of the client's data per key exchange, so the window it
+// gave (some megabytes) comes back only after dozens of exchanges: in a sanitizer build on a
+// loaded machine that is well over a quarter of a minute. A stalled channel still fails.
+constexpr int Patience = 90000;
 
 class TShChannelRigTest : public ::testing::Test
 {
