@@ -2,6 +2,7 @@
 // whether its clients let it reconnect; and how the transaction lets go of the statements that
 // went with the link. On the recording fake.
 #include "CliTestSupport.h"
+#include "LinkLostError.h"
 
 #include "data/access/components/UDADataSet.h"
 #include "data/access/components/UDATransaction.h"
@@ -18,14 +19,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-// What a provider raises when it finds the link gone.
-class ELinkLost : public EDAError
-{
-public:
-    ELinkLost() : EDAError(-30081, QStringLiteral("The link is gone")) {}
-    bool IsFatalError() const override { return true; }
-};
 
 // A connection component whose provider error route a test can enter.
 class TLosingConnection : public TUniConnection

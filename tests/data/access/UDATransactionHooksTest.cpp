@@ -5,6 +5,7 @@
 
 #include "ClassOf.h"
 #include "CliTestSupport.h"
+#include "LinkLostError.h"
 #include "data/access/components/UDADataSet.h"
 #include "data/access/provider/UDlAccess.h"
 #include "data/access/universal/UUniConnection.h"
@@ -36,14 +37,6 @@ void FailNextCommit(TFakeCli &fake, const char *state)
     fake.Script("SQLEndTran", done + 1, SQL_ERROR, state, -911, "The commit failed");
 }
 
-// A lost link as a provider reports it.
-class EFatalError : public EDAError
-{
-public:
-    EFatalError() : EDAError(-30081, QStringLiteral("The link is gone")) {}
-    bool IsFatalError() const override { return true; }
-};
-
 // A provider transaction whose commit loses the link.
 class TLosingTransaction : public TDlTransaction
 {
@@ -51,7 +44,7 @@ public:
     void StartTransaction() override { FActive = true; }
     void Commit() override
     {
-        RunReported([] { throw EFatalError(); });
+        RunReported([] { throw ELinkLost(); });
     }
     void Rollback() override
     {
@@ -88,7 +81,7 @@ TEST(TDATransactionHooks, AFatalProviderErrorClosesTheTransaction)
     transaction.StartTransaction();
     ASSERT_EQ(transaction.ProviderTransaction()->OwnerComponent(), &transaction);
     TLosingTransaction::Rollbacks = 0;
-    EXPECT_THROW(transaction.Commit(), EFatalError);
+    EXPECT_THROW(transaction.Commit(), ELinkLost);
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(TLosingTransaction::Rollbacks, 1); // closed by its default close action
     EXPECT_FALSE(transaction.GetActive());

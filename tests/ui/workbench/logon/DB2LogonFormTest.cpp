@@ -85,10 +85,7 @@ protected:
         Type(form, "edtPassword", password);
     }
 
-    QString RigLogonName() const
-    {
-        return FRig.User + u'@' + FRig.Server + u':' + FRig.Port + u':' + FRig.Database;
-    }
+    QString RigLogonName() const { return FRig.LogonName(); }
 
     // Remembers the rig's logon through the SSH rig under RigLogonName(): the form has no SSH
     // fields, the tunnel comes with a remembered logon. Host keys are kept in a data folder of
@@ -96,22 +93,7 @@ protected:
     // data folder to put back.
     QByteArray RememberSSHLogon(const QString &password)
     {
-        TDB2DBLogonOption remembered;
-        remembered.Username = FRig.User;
-        remembered.Password = password;
-        remembered.SavePassword = true;
-        remembered.Database = FRig.Database;
-        remembered.Protocol = QStringLiteral("TCPIP");
-        remembered.Hostname = FRig.Server;
-        remembered.Port = FRig.Port;
-        remembered.UseUnicode = QStringLiteral("True");
-        remembered.UseSSH = true;
-        remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
-        remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
-        remembered.SSHOption.SSHUserName = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
-        remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
-        remembered.SSHOption.SSHSavePassword = true;
-        remembered.SaveToRegistry(RigLogonName());
+        FRig.ThroughSSH(password).SaveToRegistry(RigLogonName());
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
         FPrompter->Answers = {mrYes};

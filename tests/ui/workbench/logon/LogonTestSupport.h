@@ -2,6 +2,7 @@
 // What the logon forms' tests share: a settings store of the test's own and the rig's logon.
 #include "UiTestSupport.h"
 
+#include "core/db/logon/UDB2DBLogonOption.h"
 #include "platform/UPrompter.h"
 #include "platform/USettingsStore.h"
 
@@ -47,6 +48,29 @@ struct TRigValues
     bool Running() const
     {
         return !Database.isEmpty() && !qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty();
+    }
+    // The name under which a logon to the rig is remembered.
+    QString LogonName() const { return User + u'@' + Server + u':' + Port + u':' + Database; }
+    // A logon to the rig with the given password through the SSH rig's tunnel (tests/rig/sshd.sh
+    // env), both passwords saved.
+    TDB2DBLogonOption ThroughSSH(const QString &password) const
+    {
+        TDB2DBLogonOption logon;
+        logon.Username = User;
+        logon.Password = password;
+        logon.SavePassword = true;
+        logon.Database = Database;
+        logon.Protocol = QStringLiteral("TCPIP");
+        logon.Hostname = Server;
+        logon.Port = Port;
+        logon.UseUnicode = QStringLiteral("True");
+        logon.UseSSH = true;
+        logon.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
+        logon.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
+        logon.SSHOption.SSHUserName = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+        logon.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
+        logon.SSHOption.SSHSavePassword = true;
+        return logon;
     }
 };
 

@@ -267,25 +267,10 @@ TEST_F(MainFormRig, LogoffClosesEveryChildAndClearsTheTree)
 // The logon form offers the tunnel with a remembered logon that asks for one.
 TEST_F(MainFormRig, ARememberedLogonThroughTheSSHTunnelFillsTheTree)
 {
-    const QString sshUser = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
-    if (sshUser.isEmpty())
+    if (qEnvironmentVariable("TOLVANE_SSH_RIG_USER").isEmpty())
         GTEST_SKIP() << "the SSH rig is not running (tests/rig/sshd.sh)";
-    TDB2DBLogonOption remembered;
-    remembered.Username = Rig.User;
-    remembered.Password = Rig.Password;
-    remembered.SavePassword = true;
-    remembered.Database = Rig.Database;
-    remembered.Protocol = QStringLiteral("TCPIP");
-    remembered.Hostname = Rig.Server;
-    remembered.Port = Rig.Port;
-    remembered.UseUnicode = QStringLiteral("True");
-    remembered.UseSSH = true;
-    remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
-    remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
-    remembered.SSHOption.SSHUserName = sshUser;
-    remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
-    remembered.SSHOption.SSHSavePassword = true;
-    const QString name = Rig.User + u'@' + Rig.Server + u':' + Rig.Port + u':' + Rig.Database;
+    TDB2DBLogonOption remembered = Rig.ThroughSSH(Rig.Password);
+    const QString name = Rig.LogonName();
     remembered.SaveToRegistry(name);
     remembered.SetLastServer(name, QString());
     // Host keys go to a data folder of the test's own, where the rig's key is new: its question

@@ -294,21 +294,32 @@ TEST_F(CreateTableDlgTest, ViewOnlyHidesRowButtonsAndOkOnlyCloses)
     EXPECT_FALSE(Dialog.Created());
 }
 
-// Refuses every statement as a database would.
+// Refuses, as a database would, the statements that contain a text (every one for an empty text)
+// with the given error, and runs the others.
 class TRefusingExecutor : public TSqlExecutor
 {
 public:
+    TRefusingExecutor(QString refused, QString error)
+        : FRefused(std::move(refused)), FError(std::move(error))
+    {
+    }
     bool ExecuteSql(const QString &text) override
     {
         Statements << text;
-        throw Exception(QStringLiteral("table already exists"));
+        if (text.contains(FRefused))
+            throw Exception(FError);
+        return true;
     }
     QStringList Statements;
+
+private:
+    QString FRefused;
+    QString FError;
 };
 
 TEST_F(CreateTableDlgTest, AFailingCreateReportsTheErrorAndKeepsTheDialogOpen)
 {
-    TRefusingExecutor executor;
+    TRefusingExecutor executor(QString(), QStringLiteral("table already exists"));
     Creator->SetSqlExecutor(&executor);
     QString shown;
     Prompts->OnShowModal = [&](QDialog &form) {
@@ -326,25 +337,12 @@ TEST_F(CreateTableDlgTest, AFailingCreateReportsTheErrorAndKeepsTheDialogOpen)
     EXPECT_TRUE(Dialog.isVisible());
 }
 
-// Creates the table and refuses the index statements that contain a text, as a database would.
-class TIndexRefusingExecutor : public TSqlExecutor
-{
-public:
-    bool ExecuteSql(const QString &text) override
-    {
-        Statements << text;
-        if (text.contains(QStringLiteral("idx_bad")))
-            throw Exception(QStringLiteral("column BAD does not exist"));
-        return true;
-    }
-    QStringList Statements;
-};
-
 // The table exists once its CREATE ran: a refused index is shown as an error, the other index
 // still runs, and the dialog says "Table created." and closes as created.
 TEST_F(CreateTableDlgTest, ARefusedIndexIsReportedAndTheTableIsCreated)
 {
-    TIndexRefusingExecutor executor;
+    TRefusingExecutor executor(QStringLiteral("idx_bad"),
+                               QStringLiteral("column BAD does not exist"));
     Creator->SetSqlExecutor(&executor);
     QString shown;
     Prompts->OnShowModal = [&](QDialog &form) {
