@@ -85,6 +85,8 @@ void TConvertItem::ConfigDataReaderWithConvertRowsSelectOptions()
         return;
     const int rowCount = FDataReader->GetRowCount();
     const int skipRows = FRowsSelectOptions->SkipRows;
+    if (skipRows < 0)
+        throw Exception(QStringLiteral("Error: Skip rows (%1) can not be negative").arg(skipRows));
     if (rowCount > 0 && rowCount < skipRows + 1)
         throw Exception(QStringLiteral("Error: Skip rows (%1) >= Total rows (%2)")
                             .arg(skipRows)

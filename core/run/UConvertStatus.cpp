@@ -16,11 +16,16 @@ void TConvertStatus::Fire(const THook &hook)
         hook(*this);
 }
 
-void TConvertStatus::Start()
+void TConvertStatus::ClearCounts()
 {
     ProcessedRows = 0;
     ErrorCount = 0;
     UnmatchedRows = 0;
+}
+
+void TConvertStatus::Start()
+{
+    ClearCounts();
     BreakText.clear();
     ErrorText.clear();
     StartTick = CurrentTick();

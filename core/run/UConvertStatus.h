@@ -15,6 +15,9 @@ public:
 
     // Processed 0, no errors, texts cleared, the clock started; then the start hook.
     void Start();
+    // Processed 0 and no errors, without an event: an item that fails before it starts shows
+    // none of the figures of the item before it.
+    void ClearCounts();
     // The clock stopped; then the end hook.
     void Finish();
     // A run without rejected rows that did fewer rows than expected reports what it did.

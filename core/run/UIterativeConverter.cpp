@@ -14,6 +14,7 @@ TIterativeConverter::~TIterativeConverter() = default;
 void TIterativeConverter::Execute()
 {
     const TScopeExit finalize([this] { Finalize(); });
+    FStatus.ClearCounts();
     try {
         Init();
         StartConvert();

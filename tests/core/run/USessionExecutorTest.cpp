@@ -4,6 +4,7 @@
 #include "core/base/ULog.h"
 #include "core/model/UConvertItem.h"
 #include "core/run/UGridDataConverter.h"
+#include "core/run/UOutputer.h"
 #include "platform/UFileIO.h"
 
 #include <QDir>
@@ -351,6 +352,7 @@ TEST_F(SessionExecutorTest, RowsSelectTakesAWindowOrFailsTheItem)
         {"PART", 1, 2, {"2|x2|y2", "3|x3|y3"}, nullptr},
         {"part", 4, 9, {"5|x5|y5"}, nullptr},
         {"Part", 5, 1, {}, "Error: Skip rows (5) >= Total rows (5)"},
+        {"Part", -1, 2, {}, "Error: Skip rows (-1) can not be negative"},
         {"All", 5, 1, {"1|x1|y1", "2|x2|y2", "3|x3|y3", "4|x4|y4", "5|x5|y5"}, nullptr},
     };
     for (const auto &c : cases) {
@@ -466,6 +468,41 @@ TEST_F(SessionExecutorTest, ASetGoesOnAfterAFailedFileAndSumsUp)
                                  "Failed (partly) files:", second}));
     EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: 3")));
     EXPECT_EQ(FSink.Worst(), ecFailed);
+}
+
+// The rows each item of a set reports to the window's list, in the order the items ran.
+class TRowsBatchOutputer : public TBatchOutputer
+{
+public:
+    void BeginItem(const QString &itemName) override { Items.append(QFileInfo(itemName).fileName()); }
+    void SetStatus(const QString &statusText) override { Items.last() += u' ' + statusText; }
+    void SetRows(qint64 count) override { Items.last() += u' ' + QString::number(count); }
+    void SetDestName(const QString &) override {}
+    void Reset() override { Items.clear(); }
+    void SetItemCount(int) override {}
+    void Finish(qint64 totalRecords) override { Total = totalRecords; }
+    void ShowNotice(const QString &) override {}
+    QStringList Items;
+    qint64 Total = -1;
+};
+
+// A file that fails before its rows start (here the skip-rows check) adds nothing to the totals
+// and shows no rows of the file before it.
+TEST_F(SessionExecutorTest, AFileThatFailsBeforeItsRowsStartAddsNothingToTheTotals)
+{
+    auto session = NewSetSession({RecordsXml(20), RecordsXml(5)});
+    session->RowsSelectOptions().LoadRowsType = QStringLiteral("Part");
+    session->RowsSelectOptions().SkipRows = 10;
+    session->RowsSelectOptions().LoadRows = 100;
+    TRowsBatchOutputer batch;
+    FExecutor.SetBatchOutputer(&batch);
+    EXPECT_TRUE(Run(*session));
+    EXPECT_EQ(Writer(*session).Committed.size(), 10);
+    EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("Error: Skip rows (10) >= Total rows (5)")));
+    EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: 10")))
+        << FOutputer.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(batch.Items, QStringList({"f1.xml Success 10", "f2.xml Failed 0"}));
+    EXPECT_EQ(batch.Total, 10);
 }
 
 TEST_F(SessionExecutorTest, StopEndsTheCurrentFileAndCommitsWhatWasWritten)
