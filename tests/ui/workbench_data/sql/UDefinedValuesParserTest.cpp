@@ -1,6 +1,6 @@
 // DEFINE lines and "&&" references of an SQL window's text, and the macro question: the
-// tokens of a DEFINE line, names without regard to case, the exact-case replacement (also
-// where one name is the start of another), and OK against Cancel.
+// tokens of a DEFINE line, names without regard to case, whole names only (also where one name
+// is the start of another), and OK against Cancel.
 #include "ui/workbench/sql/data/UDefinedValuesParser.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +33,14 @@ TEST(DefinedValuesParser, SubstitutesDefinedReferencesAndKeepsTheDefineLines)
         {"DEFINE a=5\nselect &&A, &&a", "DEFINE a=5\nselect 5, 5"},
         // The first definition of a name counts.
         {"DEFINE a=1 a=2\nselect &&a", "DEFINE a=1 a=2\nselect 1"},
-        // Replacing &&a also replaces the start of &&ab: the defined name wins over the longer
-        // reference that nobody defined.
-        {"DEFINE a=5\nselect &&ab, &&a", "DEFINE a=5\nselect 5b, 5"},
+        // A reference names a whole name: a defined name that only starts it is not replaced,
+        // and of two defined names the longer one the reference holds wins, in either order.
+        {"DEFINE a=5\nselect &&ab, &&a", "DEFINE a=5\nselect &&ab, 5"},
+        {"DEFINE id=1\nDEFINE id2=9\nselect &&id, &&id2", "DEFINE id=1\nDEFINE id2=9\nselect 1, 9"},
+        {"DEFINE id2=9 id=1\nselect &&id2, &&id", "DEFINE id2=9 id=1\nselect 9, 1"},
+        {"DEFINE id=1\ndelete from t where k = &&id2", "DEFINE id=1\ndelete from t where k = &&id2"},
+        // A name ends before a concatenation.
+        {"DEFINE a=5\nselect &&a||'x'", "DEFINE a=5\nselect 5||'x'"},
         // Without any definition nothing changes; an undefined reference stays.
         {"select &&a", "select &&a"},
         {"DEFINE a=5\nselect &&zz", "DEFINE a=5\nselect &&zz"},

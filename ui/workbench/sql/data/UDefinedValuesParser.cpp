@@ -40,21 +40,43 @@ bool TDefinedValuesParser::FindValue(const QString &name, QString &value) const
     return false;
 }
 
+qsizetype TDefinedValuesParser::DefinedNameLength(const QString &reference) const
+{
+    // The reference's characters may run on past a name into a "|" (a concatenation): a name
+    // ends there or at the reference's end, never inside a word.
+    qsizetype longest = 0;
+    for (const QString &entry : FDefinedValues) {
+        const qsizetype length = entry.indexOf(u'=');
+        if (length > longest && reference.startsWith(entry.left(length), Qt::CaseInsensitive)
+            && (length == reference.size() || reference[length] == u'|'))
+            longest = length;
+    }
+    return longest;
+}
+
 void TDefinedValuesParser::SubstituteReferences()
 {
     if (FDefinedValues.isEmpty())
         return;
-    // All references are found in the text as it was; each replacement then works on the text
-    // the earlier ones left.
-    QStringList names;
+    // Each reference is replaced where it stands, by the longest defined name it holds whole:
+    // "&&id2" never becomes the value of "id" followed by "2". One pass over the text as it was,
+    // so a value is not read as a reference again.
+    QString result;
+    qsizetype copied = 0;
     auto matches = FReferenceExpr.globalMatch(FScriptText);
-    while (matches.hasNext())
-        names.append(matches.next().captured(1));
-    for (const QString &name : names) {
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const QString reference = match.captured(1);
+        const qsizetype length = DefinedNameLength(reference);
         QString value;
-        if (FindValue(name, value))
-            FScriptText.replace(QStringLiteral("&&") + name, value, Qt::CaseSensitive);
+        if (length == 0 || !FindValue(reference.left(length), value))
+            continue;
+        result += QStringView(FScriptText).mid(copied, match.capturedStart(0) - copied);
+        result += value;
+        copied = match.capturedStart(1) + length;
     }
+    result += QStringView(FScriptText).mid(copied);
+    FScriptText = result;
 }
 
 void TDefinedValuesParser::AskValue(const QString &name, QString &value) const

@@ -22,7 +22,7 @@ public:
 
     // Reads every DEFINE line of the text into the defined values, dropping the earlier ones.
     void CollectDefines();
-    // Replaces each "&&" reference to a defined name by its value.
+    // Replaces each "&&" reference to a whole defined name by its value.
     void SubstituteReferences();
     // The value the user gives for a macro; an empty one when cancelled or nobody is asked.
     void AskValue(const QString &name, QString &value) const;
@@ -36,6 +36,9 @@ public:
     TInputQuery InputQuery;
 
 private:
+    // The length of the longest defined name the reference's characters hold whole; 0 for none.
+    qsizetype DefinedNameLength(const QString &reference) const;
+
     QString &FScriptText;
     QStringList FDefinedValues;
     QRegularExpression FDefineExpr;
