@@ -264,6 +264,13 @@ QString TSqlCreator::BuildInsertSqlWithNames()
            + QStringLiteral("  values (") + values.join(u',') + QStringLiteral(") ");
 }
 
+QString TSqlCreator::GetMappedColumnsSql() const
+{
+    return QStringLiteral("select ")
+           + DBHelper().QuoteNameList(TableStruct().SelectedFieldNames().ToQStringList())
+           + QStringLiteral(" from ") + GetQualifiedTableName() + QStringLiteral(" where 1=0");
+}
+
 QString TSqlCreator::GetTruncateSql() const
 {
     return QStringLiteral("truncate table ") + GetQualifiedTableName();

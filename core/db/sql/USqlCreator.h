@@ -77,6 +77,8 @@ public:
     QString BuildUpsertSql() const;
     // An INSERT whose values are ":" + the column names themselves.
     QString BuildInsertSqlWithNames();
+    // A select of the mapped columns that returns no row: it fails when one is missing.
+    QString GetMappedColumnsSql() const;
     QString GetTruncateSql() const;
     QString GetDeleteSql() const;
 

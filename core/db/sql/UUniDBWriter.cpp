@@ -33,8 +33,10 @@ void TUniDBWriter::BeforeWork()
     BeforeClearTable();
     if (FSkip)
         return;
-    if (GetLoadType().toLower() == QLatin1String("replace"))
+    if (GetLoadType().toLower() == QLatin1String("replace")) {
+        CheckMappedColumns();
         ClearTable();
+    }
     AfterClearTable();
     SetWriteMode();
     FExecutor = CreateExecutor();
@@ -61,6 +63,18 @@ void TUniDBWriter::RunStatement(const QString &statement)
 {
     FQuery->SQL().SetText(statement);
     FQuery->Execute();
+}
+
+void TUniDBWriter::CheckMappedColumns()
+{
+    try {
+        RunStatement(SqlCreator().GetMappedColumnsSql());
+        FQuery->Close();
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("The table is not emptied: the mapped columns cannot be "
+                                       "read from it.\r\n")
+                        + StatementErrorText(FQuery->SQL(), error.Message()));
+    }
 }
 
 void TUniDBWriter::ClearTable()

@@ -21,8 +21,8 @@ public:
     // Not owned.
     void SetConnection(TUniConnection *connection);
 
-    // Raises "FieldNames is not init." without columns; empties the table for Replace and
-    // prepares the executor.
+    // Raises "FieldNames is not init." without columns; for Replace checks the mapped columns
+    // against the table and empties it; prepares the executor.
     void BeforeWork() override;
     void AfterWork() override;
     void SetValue(int column, const QString &value) override;
@@ -44,6 +44,9 @@ protected:
     bool FSkip = false;
 
 private:
+    // Reads no row but every mapped column of the table, so that a field map naming a column
+    // the table lacks fails before Replace empties it.
+    void CheckMappedColumns();
     // For Replace: truncate, else delete; the emptying is committed before the rows come, so a
     // transaction the executor finds left over cannot take it back.
     void ClearTable();

@@ -384,6 +384,28 @@ TEST_P(TDB2WriterTest, AKeyOutsideTheColumnsFailsBeforeAnyWrite)
     EXPECT_EQ(MessageOf([&] { FWriter->BeforeWork(); }), Q("FieldNames is not init."));
 }
 
+// A Replace whose field map names a column the table lacks (here one dropped after the table
+// was read) fails before the table is emptied: its rows stay.
+TEST_P(TDB2WriterTest, AReplaceWhoseMapNamesAMissingColumnKeepsTheRows)
+{
+    Run(Q("INSERT INTO \"%1\" (\"ID\", \"NAME\") VALUES (4711, 'kept')"));
+    FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("CODE")});
+    FTable.FieldTypes().Add(Q("CODE"), ftString);
+    if (FFake)
+        FFake->Script("SQLExecDirectW", 1, -1, "42703", -206, "\"CODE\" is not valid");
+    const QString message = MessageOf([&] { WriteRows(Q("Replace"), {{Q("1"), Q("x"), Q("c")}}); });
+    EXPECT_TRUE(message.startsWith(Q("The table is not emptied: the mapped columns cannot be read "
+                                     "from it.\r\nselect \"ID\",\"NAME\",\"CODE\" from \"%1\"")
+                                       .arg(FTableName)))
+        << message.toStdString();
+    if (FFake) {
+        EXPECT_TRUE(Prepared("truncate table").isEmpty());
+        EXPECT_TRUE(Prepared("delete from").isEmpty());
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT \"NAME\" FROM \"%1\"")), Q("kept"));
+}
+
 TEST_P(TDB2WriterTest, ATransactionLeftOpenIsRolledBackBeforeTheRows)
 {
     FConnection->StartTransaction();
@@ -408,14 +430,15 @@ INSTANTIATE_TEST_SUITE_P(Fake, TDB2WriterFakeTest, ::testing::Values(bkFake));
 
 TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAre)
 {
-    FFake->Script("SQLExecDirectW", 1, -1, "42501", -551, "truncate refused");
+    // The first statement reads the mapped columns.
+    FFake->Script("SQLExecDirectW", 2, -1, "42501", -551, "truncate refused");
     EXPECT_EQ(Write(Q("Replace"), Rows(1, Q("x"))), 0);
     EXPECT_EQ(Prepared("truncate table").size(), 1);
     EXPECT_EQ(Prepared("delete from").size(), 1);
 
     FFake->ClearLog();
-    FFake->Script("SQLExecDirectW", 1, -1, "42501", -551, "truncate refused");
-    FFake->Script("SQLExecDirectW", 2, -1, "42501", -551, "delete refused");
+    FFake->Script("SQLExecDirectW", 2, -1, "42501", -551, "truncate refused");
+    FFake->Script("SQLExecDirectW", 3, -1, "42501", -551, "delete refused");
     const QString message = MessageOf([&] { Write(Q("Replace"), Rows(1, Q("x"))); });
     EXPECT_TRUE(message.startsWith(Q("delete from \"%1\"\r\n\r\n").arg(FTableName)))
         << message.toStdString();
