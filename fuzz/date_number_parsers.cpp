@@ -123,7 +123,7 @@ void FeedTableStruct(TTableStruct &table, const QString &text)
     table.Clear();
     table.SetFieldNames(names);
     for (const QString &name : names)
-        table.DateFormats().Add(name + QStringLiteral("=auto detect"));
+        table.DateFormats().SetValue(name, QStringLiteral("auto detect"));
     Try([&] { table.ReadSourceSample(rows); });
     Try([&] { table.ReadSourceSampleForToFile(rows); });
     Try([&] { table.ReadSourceSampleForFieldTypes(rows); });

@@ -71,14 +71,13 @@ public:
     TSessionTableFactory() : TDBObjectFactory(QStringLiteral("DB2")) {}
     QString GetConnectionName() const override { return QStringLiteral("fuzz@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("FUZZ"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
+    TColumnValueList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
-        TStringList types;
+        TColumnValueList types;
         for (const TResultField &field : Fields)
-            types.Add(field.Name + u'='
-                      + (field.DataType == ftTimeStamp ? QStringLiteral("TIMESTAMP")
-                         : field.DataType == ftInteger ? QStringLiteral("INTEGER")
-                                                       : QStringLiteral("VARCHAR(20)")));
+            types.SetValue(field.Name, field.DataType == ftTimeStamp ? QStringLiteral("TIMESTAMP")
+                                       : field.DataType == ftInteger ? QStringLiteral("INTEGER")
+                                                                     : QStringLiteral("VARCHAR(20)"));
         return types;
     }
     QString GetSelectAllSql(const QString &schema, const QString &table, TNameSource) const override

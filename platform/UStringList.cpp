@@ -503,4 +503,10 @@ void THashedStringList::Changed()
     TStringList::Changed();
 }
 
+QString TColumnValueList::DisplayText() const
+{
+    QString text = Text();
+    return text.replace(Separator, u'=');
+}
+
 } // namespace tolvane

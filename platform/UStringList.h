@@ -153,4 +153,18 @@ private:
     mutable bool FNameHashValid = false;
 };
 
+// A name=value list keyed by column names. A column's name may hold "=", so name and value are
+// separated by the unit separator U+001F, which no column name holds (DB2 takes no control
+// character into a name, XML none into an element's or attribute's name). Lists of this kind
+// are assigned only from each other.
+class TColumnValueList : public THashedStringList
+{
+public:
+    static constexpr QChar Separator{u'\x1F'};
+    TColumnValueList() { SetNameValueSeparator(Separator); }
+    void Assign(const TColumnValueList &other) { THashedStringList::Assign(other); }
+    // The items as "name=value" lines, each followed by a line feed, for logs and descriptions.
+    QString DisplayText() const;
+};
+
 } // namespace tolvane

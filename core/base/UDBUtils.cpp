@@ -106,17 +106,21 @@ bool IsSizedVarcharType(const QString &typeText)
 
 QString ColumnToParamName(const QString &columnName)
 {
-    static const QString Replaced = QStringLiteral(".-:\"\\?|`~!@#$%^&*()[]<>'");
+    // What a statement's parameter scan reads as one name after ":": ASCII letters, digits and
+    // "_", and any character beyond ASCII. Anything else would end the name there.
+    const auto inName = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+               || u == u'_' || u > 127;
+    };
     QString name;
     name.reserve(columnName.size());
     for (const QChar c : columnName) {
-        if (c == u'\n' || c == u'\r')
-            continue;
-        name += (c == u' ' || Replaced.contains(c)) ? QChar(u'_') : c;
+        if (c == u'/')
+            break;
+        if (c != u'\n' && c != u'\r')
+            name += inName(c) ? c : QChar(u'_');
     }
-    const qsizetype slash = name.indexOf(u'/');
-    if (slash >= 0)
-        name.truncate(slash);
     return (QStringLiteral("p_") + name).left(28) + QStringLiteral("_0");
 }
 

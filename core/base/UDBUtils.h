@@ -32,7 +32,9 @@ QString DBTypeFromCode(const QString &code);
 QString MakeQualifiedClassName(const QString &kind, const QString &role);
 bool IsSizedVarcharType(const QString &typeText);
 
-// "p_" + the column name with blanks and punctuation made "_", cut to 28 characters, + "_0".
+// "p_" + the column name up to its first "/", without line breaks, every character other than
+// a letter, a digit or "_" made "_", cut to 28 characters, + "_0": a parameter name that no
+// statement's scan can end early.
 QString ColumnToParamName(const QString &columnName);
 // The first maximum - suffixLength characters of the name, "_" and a counter of
 // suffixLength - 1 digits: one more than the number after the cut, when there is one.

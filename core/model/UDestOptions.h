@@ -69,8 +69,8 @@ public:
     bool IsKeyItem(int index) const;
 
     const TStringList &ItemNames() const { return FItemNames; }
-    const THashedStringList &ItemDataFormats() const { return FItemDataFormats; }
-    const THashedStringList &ItemNullIfs() const { return FItemNullIfs; }
+    const TColumnValueList &ItemDataFormats() const { return FItemDataFormats; }
+    const TColumnValueList &ItemNullIfs() const { return FItemNullIfs; }
     TDataWriter *DataWriter() const { return FDataWriter; }
     TDateFormatMatcher *DateFormatMatcher() const { return FDateFormatMatcher; }
 
@@ -88,8 +88,8 @@ protected:
     virtual void RefreshForConvert();
 
     TStringList FItemNames;
-    THashedStringList FItemDataFormats;
-    THashedStringList FItemNullIfs;
+    TColumnValueList FItemDataFormats;
+    TColumnValueList FItemNullIfs;
     TStringList FKeyItemNames;
     // One of the writers the subclass owns.
     TDataWriter *FDataWriter = nullptr;

@@ -63,17 +63,17 @@ public:
     TDateFormatParser &DateFormatParser() const { return *FDateFormatParser; }
 
     // name=format lines; the format "auto detect" asks for detection from the sample.
-    THashedStringList &DateFormats() { return FDateFormats; }
-    const THashedStringList &DateFormats() const { return FDateFormats; }
+    TColumnValueList &DateFormats() { return FDateFormats; }
+    const TColumnValueList &DateFormats() const { return FDateFormats; }
     // DateFormats().Values(column), asked for every date value: kept for each column name
     // while the list stays as it is.
     const QString &DateFormatOf(const QString &column) const;
-    THashedStringList &NullIfs() { return FNullIfs; }
+    TColumnValueList &NullIfs() { return FNullIfs; }
     THashedStringList &NumericColumns() { return FNumericColumns; }
     const THashedStringList &NumericColumns() const { return FNumericColumns; }
     THashedStringList &FieldNames() { return FFieldNames; }
     // name=database type lines.
-    THashedStringList &FieldDBTypes() { return FFieldDBTypes; }
+    TColumnValueList &FieldDBTypes() { return FFieldDBTypes; }
     TColumnFieldTypes &FieldTypes() { return FFieldTypes; }
     const TColumnFieldTypes &FieldTypes() const { return FFieldTypes; }
     const THashedStringList &SelectedFieldNames() const { return FSelectedFieldNames; }
@@ -109,13 +109,13 @@ private:
     static bool IsDateFormat(const QString &format);
 
     QString FDBType;
-    THashedStringList FDateFormats;
+    TColumnValueList FDateFormats;
     // Column name as asked -> its format; emptied by every change of FDateFormats.
     mutable QHash<QString, QString> FDateFormatOf;
-    THashedStringList FNullIfs;
+    TColumnValueList FNullIfs;
     THashedStringList FNumericColumns;
     THashedStringList FFieldNames;
-    THashedStringList FFieldDBTypes;
+    TColumnValueList FFieldDBTypes;
     TColumnFieldTypes FFieldTypes;
     THashedStringList FSelectedFieldNames;
     std::unique_ptr<TDateFormatParser> FDateFormatParser;

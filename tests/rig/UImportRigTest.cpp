@@ -494,6 +494,43 @@ TEST_F(ImportRigTest, UpsertWritesDecimalsExactAndDoubles)
     Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_NUMBERS\""));
 }
 
+// Columns whose names hold "=", a blank or double quotes, among them one named "Q" with its
+// quotes beside one named Q: an Upsert gives each column its own value, the date format of the
+// column "A=B" reads its dates and the NULL-if text of the column "Q" with quotes its NULL.
+TEST_F(ImportRigTest, ColumnsNamedWithEqualsSignsAndQuotesTakeTheirOwnValues)
+{
+    const QString table = QStringLiteral("IMPORT_ODD_NAMES");
+    Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table));
+    Execute(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER PRIMARY KEY, \"A=B\" TIMESTAMP, "
+                           "\"\"\"Q\"\"\" VARCHAR(20), \"Q\" VARCHAR(20), \"C\"\"D\" VARCHAR(20), "
+                           "\"A B\" VARCHAR(20))")
+                .arg(table));
+    const auto drop = qScopeGuard(
+        [&] { Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table)); });
+    Execute(QStringLiteral("INSERT INTO \"%1\" (\"ID\", \"Q\") VALUES (2, 'old')").arg(table));
+    const QString xml = WriteFile(
+        QStringLiteral("odd.xml"),
+        "<r><rec id=\"1\" stamp=\"05.03.2024 07:08\" q=\"none\" plain=\"p1\" cd=\"c1\" ab=\"b1\"/>"
+        "<rec id=\"2\" stamp=\"06.03.2024 08:09\" q=\"q2\" plain=\"p2\" cd=\"c2\" ab=\"b2\"/></r>\n");
+    const QString session = WriteFile(
+        QStringLiteral("odd.xif"),
+        "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\nSourceFile="
+            + xml.toUtf8()
+            + "\nDataItem=<r>|<rec>\nSelectedColumnNames=id|stamp|q|plain|cd|ab\nDestSchema=\n"
+              "DestTable=" + table.toUtf8()
+            + "\nLoadType=3\nUpdateKey=ID\nDestFields=ID*INTEGER**|A=B*TIMESTAMP*dd.mm.yyyy hh24:mi*|"
+              "\"Q\"*VARCHAR(20)**none|Q*VARCHAR(20)**|C\"D*VARCHAR(20)**|A B*VARCHAR(20)**\n"
+              "ErrorsToAllow=0\n"
+            + LogonSection());
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.left(2000).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT \"ID\", CAST(\"A=B\" AS VARCHAR(30)), "
+                                  "COALESCE(\"\"\"Q\"\"\", '-'), \"Q\", \"C\"\"D\", \"A B\" "
+                                  "FROM \"%1\" ORDER BY 1")
+                       .arg(table)),
+              QStringList({"1|2024-03-05 07:08:00|-|p1|c1|b1", "2|2024-03-06 08:09:00|q2|p2|c2|b2"}));
+}
+
 // An Update changes the rows whose key it finds; the records whose key matches no row change
 // nothing, and the log and stderr say how many there were.
 TEST_F(ImportRigTest, AnUpdateCountsTheRecordsThatMatchedNoRow)

@@ -23,12 +23,12 @@ QString TDB2DBHelper::GetUpsertSql(const QString &schema, const QString &table,
 {
     QStringList columnList, sourceList, updateList;
     for (const QString &column : columns) {
-        const QString quoted = QuoteIdentifier(column);
+        const QString quoted = QuoteCatalogName(column);
         columnList.append(quoted);
         sourceList.append(QStringLiteral("merge.") + quoted);
         updateList.append(QStringLiteral("tab.") + quoted + QStringLiteral("=merge.") + quoted);
     }
-    const QString quotedKey = QuoteIdentifier(key);
+    const QString quotedKey = QuoteCatalogName(key);
     const QString columnText = columnList.join(u',');
     const QStringList lines = {
         QStringLiteral("MERGE INTO ") + QualifyName(schema, table, tableSource)

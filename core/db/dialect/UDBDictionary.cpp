@@ -172,13 +172,13 @@ QStringList TDBDictionary::GetFieldNames(const QString &schema, const QString &t
     return names;
 }
 
-TStringList TDBDictionary::GetDBFieldTypes(const QString &schema, const QString &table,
+TColumnValueList TDBDictionary::GetDBFieldTypes(const QString &schema, const QString &table,
                                            TNameSource source)
 {
     TLog::GetGlobalLogger().Info(QStringLiteral("TDBDictionary.GetDBFieldTypes: ")
                                  + GetMetaDataName(schema, source) + u'.'
                                  + GetMetaDataName(table, source));
-    TStringList types;
+    TColumnValueList types;
     const auto rows =
         OpenMetaData(QStringLiteral("Columns"), TableRestrictions(schema, table, source));
     for (rows->First(); !rows->Eof(); rows->Next()) {

@@ -82,7 +82,7 @@ public:
     virtual QStringList GetTables(const QString &schema) = 0;
     virtual QStringList GetViews(const QString &schema) = 0;
     // column=type lines of the import's table, named as its source has it.
-    virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table,
+    virtual TColumnValueList GetDBFieldTypes(const QString &schema, const QString &table,
                                         TNameSource source = nsTyped);
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const QString &schema, const QString &table);
     // The columns that carry a unique index of their own: the candidate update keys.

@@ -113,7 +113,7 @@ QString TDBHelper::QuoteNameList(const QStringList &names) const
     QStringList quoted;
     quoted.reserve(names.size());
     for (const QString &name : names)
-        quoted.append(QuoteIdentifier(name));
+        quoted.append(QuoteCatalogName(name));
     return quoted.join(u',');
 }
 

@@ -76,7 +76,8 @@ public:
     // A name read from the catalog as a delimited identifier: always in double quotes, a double
     // quote inside doubled, nothing trimmed.
     static QString QuoteCatalogName(const QString &name);
-    // The quoted names joined by "," without blanks.
+    // Column names as the table has them (QuoteCatalogName), joined by "," without blanks: a
+    // column named "A" with its quotes is not the column A.
     QString QuoteNameList(const QStringList &names) const;
 };
 

@@ -76,7 +76,7 @@ QString TDBObjectFactory::GetCurrentSchema() const
     return GetDictionary().GetCurrentSchema();
 }
 
-TStringList TDBObjectFactory::GetDBFieldTypes(const QString &schema, const QString &table,
+TColumnValueList TDBObjectFactory::GetDBFieldTypes(const QString &schema, const QString &table,
                                               TNameSource source)
 {
     return GetDictionary().GetDBFieldTypes(schema, table, source);

@@ -56,7 +56,7 @@ public:
     // The dictionary's current schema.
     virtual QString GetCurrentSchema() const;
     // The dictionary's column=database type lines of a table.
-    virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table,
+    virtual TColumnValueList GetDBFieldTypes(const QString &schema, const QString &table,
                                         TNameSource source);
     // The dictionary's statement that selects every column of a table.
     virtual QString GetSelectAllSql(const QString &schema, const QString &table,

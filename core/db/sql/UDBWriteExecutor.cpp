@@ -378,7 +378,7 @@ void TBatchOperateExecutor::Prepare()
     FFieldTypes.clear();
     try {
         for (int i = 0; i < FColumnNames.size(); ++i) {
-            TDAParam *param = FDataSet->Params().ParamByName(FColumnNames[i]);
+            TDAParam *param = FDataSet->Params().ParamByName(FSqlCreator->GetParamName(i));
             const TFieldType fieldType = FSqlCreator->GetFieldType(i);
             param->SetDataType(ArrayTypeOf(fieldType, FUnicode));
             param->ParamType = ptInput;

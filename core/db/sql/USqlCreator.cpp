@@ -234,7 +234,7 @@ QString TSqlCreator::BuildUpdateSql() const
     QString keyPart;
     for (int i = 0; i < columns.Count(); ++i) {
         const QString assignment =
-            DBHelper().QuoteIdentifier(columns[i]) + u'=' + FValueExprs.value(i);
+            TDBHelper::QuoteCatalogName(columns[i]) + u'=' + FValueExprs.value(i);
         if (columns[i].toUpper() == key)
             keyPart = QStringLiteral("where ") + assignment + u' ';
         else
@@ -257,8 +257,8 @@ QString TSqlCreator::BuildInsertSqlWithNames()
     Prepare();
     const QStringList columns = TableStruct().SelectedFieldNames().ToQStringList();
     QStringList values;
-    for (const QString &column : columns)
-        values.append(u':' + column);
+    for (const QString &param : FParamNames)
+        values.append(u':' + param);
     return QStringLiteral("insert into ") + GetQualifiedTableName() + QStringLiteral(" (")
            + DBHelper().QuoteNameList(columns) + QStringLiteral(") ") + CrLf
            + QStringLiteral("  values (") + values.join(u',') + QStringLiteral(") ");

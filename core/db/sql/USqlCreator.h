@@ -75,7 +75,7 @@ public:
     // without its key would change every row of the table.
     QString BuildUpdateSql() const;
     QString BuildUpsertSql() const;
-    // An INSERT whose values are ":" + the column names themselves.
+    // An INSERT whose values are the parameters alone, without conversions.
     QString BuildInsertSqlWithNames();
     // A select of the mapped columns that returns no row: it fails when one is missing.
     QString GetMappedColumnsSql() const;

@@ -152,7 +152,7 @@ QString TTableDestOptions::GetDescription() const
     }
     return TDestOptions::GetDescription() + QStringLiteral("\r\nField types of the mapped columns:\r\n")
            + fieldTypes + QStringLiteral("\r\nDatabase types of the table's columns:\r\n")
-           + FTableStruct->FieldDBTypes().Text();
+           + FTableStruct->FieldDBTypes().DisplayText();
 }
 
 void TTableDestOptions::PrepareDataWriter()

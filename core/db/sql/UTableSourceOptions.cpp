@@ -191,7 +191,7 @@ QString TTableSourceOptions::GetDescription() const
     return TSourceOptions::GetDescription()
            + QStringLiteral("\r\nField types of the source columns:\r\n") + fieldTypes
            + QStringLiteral("\r\nDatabase types of the source columns:\r\n")
-           + FTableStruct->FieldDBTypes().Text();
+           + FTableStruct->FieldDBTypes().DisplayText();
 }
 
 void TTableSourceOptions::ConfigReader(const QString &statement)

@@ -25,7 +25,10 @@ TEST(ParameterNames, ColumnToParamName)
         {punctuation, Q("p_") + QString(24, u'_') + Q("_0")},
         {Q("line\r\nbreak"), Q("p_linebreak_0")},
         {Q("Größe"), Q("p_Größe_0")},
-        {Q("x,y;z"), Q("p_x,y;z_0")},
+        // Every character that would end the parameter's name in the statement becomes "_".
+        {Q("x,y;z"), Q("p_x_y_z_0")},
+        {Q("A=B"), Q("p_A_B_0")},
+        {Q("{a}+b\tc"), Q("p__a__b_c_0")},
         {QString(), Q("p__0")},
     };
     for (const auto &c : cases) {

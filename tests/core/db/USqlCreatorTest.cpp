@@ -98,6 +98,33 @@ TEST_F(TSqlCreatorTest, ParameterNamesStayApartWhenCleanedNamesMeet)
                                                   QStringLiteral("p_A_B_0_001_001")}));
 }
 
+// Column names that hold "=", a blank or double quotes, among them one named "Q" with its quotes
+// beside one named Q: each statement names each column exactly, each parameter is a plain name,
+// and the date format and NULL-if text of each column stay its own.
+TEST_F(TSqlCreatorTest, ColumnNamesWithEqualsSignsAndQuotesReachTheirColumns)
+{
+    SetColumns({QStringLiteral("A=B"), QStringLiteral("\"Q\""), QStringLiteral("C\"D"),
+                QStringLiteral("A B"), QStringLiteral("Q")},
+               {ftTimeStamp, ftString, ftString, ftString, ftString});
+    FTable.DateFormats().SetValue(QStringLiteral("A=B"), QStringLiteral("dd.mm.yyyy"));
+    FTable.NullIfs().SetValue(QStringLiteral("\"Q\""), QStringLiteral("none"));
+    const QString columns = QStringLiteral("(\"A=B\",\"\"\"Q\"\"\",\"C\"\"D\",\"A B\",\"Q\")");
+    const QString params = QStringLiteral(":p__Q__0,:p_C_D_0,:p_A_B_0_001,:p_Q_0");
+    EXPECT_EQ(WriteSql(QStringLiteral("Append")),
+              QStringLiteral("insert into \"S\".\"T\" ") + columns
+                  + QStringLiteral(" \r\n  values (TIMESTAMP_FORMAT(:p_A_B_0,'DD.MM.YYYY'),")
+                  + params + QStringLiteral(") "));
+    EXPECT_EQ(FCreator.BuildInsertSqlWithNames(),
+              QStringLiteral("insert into \"S\".\"T\" ") + columns
+                  + QStringLiteral(" \r\n  values (:p_A_B_0,") + params + QStringLiteral(") "));
+    EXPECT_TRUE(WriteSql(QStringLiteral("Update"), QStringLiteral("\"Q\""))
+                    .endsWith(QStringLiteral("where \"\"\"Q\"\"\"=:p__Q__0 ")));
+    EXPECT_TRUE(WriteSql(QStringLiteral("Upsert"), QStringLiteral("\"Q\""))
+                    .contains(QStringLiteral("ON tab.\"\"\"Q\"\"\" = merge.\"\"\"Q\"\"\"")));
+    EXPECT_TRUE(FCreator.IsNullIfValue(QStringLiteral("\"Q\""), QStringLiteral("NONE")));
+    EXPECT_FALSE(FCreator.IsNullIfValue(QStringLiteral("Q"), QStringLiteral("none")));
+}
+
 TEST_F(TSqlCreatorTest, DateColumnsReadTheirTextThroughTheDateFunction)
 {
     SetColumns({QStringLiteral("ID"), QStringLiteral("D"), QStringLiteral("TS"),

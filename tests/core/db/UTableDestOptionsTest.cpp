@@ -42,13 +42,14 @@ public:
     TFakeTargetFactory() : TDBObjectFactory(KnownDB2Kind()) {}
     QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource source) override
+    TColumnValueList GetDBFieldTypes(const QString &, const QString &, TNameSource source) override
     {
         ++DBFieldTypeCalls;
         Sources.append(source);
-        TStringList types;
-        types.AddStrings(QStringList{QStringLiteral("ID=INTEGER"), QStringLiteral("NAME=VARCHAR(20)"),
-                                     QStringLiteral("BORN=DATE")});
+        TColumnValueList types;
+        types.SetValue(QStringLiteral("ID"), QStringLiteral("INTEGER"));
+        types.SetValue(QStringLiteral("NAME"), QStringLiteral("VARCHAR(20)"));
+        types.SetValue(QStringLiteral("BORN"), QStringLiteral("DATE"));
         return types;
     }
     QString GetSelectAllSql(const QString &schema, const QString &table,
@@ -275,8 +276,11 @@ TEST_F(TTableDestOptionsTest, FieldMapEntriesAndTheirSeparators)
         auto dest = NewDest();
         dest->LoadFromFile(TMyIniFile(SessionFile(QByteArray(c.line) + '\n')), QStringLiteral("Load"));
         EXPECT_EQ(dest->ItemNames().ToQStringList().join(u'|'), QString::fromUtf8(c.names));
-        EXPECT_EQ(dest->ItemDataFormats().ToQStringList().join(u'|'), QString::fromUtf8(c.formats));
-        EXPECT_EQ(dest->ItemNullIfs().ToQStringList().join(u'|'), QString::fromUtf8(c.nullIfs));
+        const auto lines = [](const TColumnValueList &list) {
+            return list.DisplayText().split(u'\n', Qt::SkipEmptyParts).join(u'|');
+        };
+        EXPECT_EQ(lines(dest->ItemDataFormats()), QString::fromUtf8(c.formats));
+        EXPECT_EQ(lines(dest->ItemNullIfs()), QString::fromUtf8(c.nullIfs));
     }
     auto dest = NewDest();
     try {
@@ -285,6 +289,28 @@ TEST_F(TTableDestOptionsTest, FieldMapEntriesAndTheirSeparators)
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("TTableDestOptions.LoadFromFile, Parse Fields Error."));
     }
+}
+
+// A column whose name holds "=" or double quotes keeps its date format and NULL-if text, in the
+// field map and in the table structure a run writes by.
+TEST_F(TTableDestOptionsTest, ColumnNamesWithEqualsSignsAndQuotesKeepTheirSettings)
+{
+    auto dest = NewDest();
+    dest->LoadFromFile(TMyIniFile(SessionFile("DestTable=PEOPLE\nDestFields=A=B*TIMESTAMP*dd.mm.yyyy*x|"
+                                              "\"Q\"*VARCHAR*f*none|Q*VARCHAR**-\n")),
+                       QStringLiteral("Load"));
+    ASSERT_EQ(dest->ItemNames().ToQStringList(), QStringList({"A=B", "\"Q\"", "Q"}));
+    const QStringList formats{"dd.mm.yyyy", "f", ""}, nullIfs{"x", "none", "-"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dest->GetItemDataFormat(i), formats[i]);
+        EXPECT_EQ(dest->GetItemNullIf(i), nullIfs[i]);
+    }
+    dest->Refresh();
+    TTableStruct &table = dest->TableStruct();
+    EXPECT_EQ(table.DateFormatOf(QStringLiteral("A=B")), QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(table.NullIfs().Values(QStringLiteral("\"Q\"")), QStringLiteral("none"));
+    EXPECT_EQ(table.NullIfs().Values(QStringLiteral("Q")), QStringLiteral("-"));
 }
 
 // A table picked from the catalog's list is stored as a delimited identifier and reaches every

@@ -46,10 +46,12 @@ public:
     TDBDictionary &GetDictionary() const override { return FDictionary; }
     QString GetConnectionName() const override { return QStringLiteral("src@HOST:50000:SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
+    TColumnValueList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
-        TStringList types;
-        types.AddStrings(QStringList{"ID=INTEGER", "NAME=VARCHAR(20)", "BORN=DATE"});
+        TColumnValueList types;
+        types.SetValue(QStringLiteral("ID"), QStringLiteral("INTEGER"));
+        types.SetValue(QStringLiteral("NAME"), QStringLiteral("VARCHAR(20)"));
+        types.SetValue(QStringLiteral("BORN"), QStringLiteral("DATE"));
         return types;
     }
     QString GetSelectAllSql(const QString &schema, const QString &table, TNameSource) const override

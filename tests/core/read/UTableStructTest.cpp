@@ -105,7 +105,7 @@ TEST_F(TTableStructTest, NarrowSampleRaisesWithTheColumnCount)
     EXPECT_EQ(messageOf([&] { FTable.ReadSourceSampleForToFile(rows); }),
               QStringLiteral("TTableStruct.ReadSourceSampleForToFile, FieldName: c "
                              "FieldIndex: 2 >  Source Column Count: 2 - 1"));
-    FTable.DateFormats().Add(QStringLiteral("c=auto detect"));
+    FTable.DateFormats().SetValue(QStringLiteral("c"), QStringLiteral("auto detect"));
     EXPECT_EQ(messageOf([&] { FTable.ReadSourceSample(rows); }),
               QStringLiteral("TTableStruct.ReadSourceSample, FieldName: c "
                              "FieldIndex: 2 >  Source Column Count: 2 - 1"));
@@ -116,10 +116,10 @@ TEST_F(TTableStructTest, AutoDetectFormatsAreResolvedFromTheSample)
     FTable.SetDBType(QStringLiteral("DB2"));
     FTable.SetFieldNames({QStringLiteral("id"), QStringLiteral("born"), QStringLiteral("seen"),
                           QStringLiteral("left")});
-    FTable.DateFormats().Add(QStringLiteral("born=Auto Detect"));
-    FTable.DateFormats().Add(QStringLiteral("seen=auto detect"));
-    FTable.DateFormats().Add(QStringLiteral("left=DD.MM.YYYY"));
-    FTable.DateFormats().Add(QStringLiteral("gone=auto detect")); // not a selected column
+    FTable.DateFormats().SetValue(QStringLiteral("born"), QStringLiteral("Auto Detect"));
+    FTable.DateFormats().SetValue(QStringLiteral("seen"), QStringLiteral("auto detect"));
+    FTable.DateFormats().SetValue(QStringLiteral("left"), QStringLiteral("DD.MM.YYYY"));
+    FTable.DateFormats().SetValue(QStringLiteral("gone"), QStringLiteral("auto detect")); // not a selected column
     ASSERT_TRUE(FTable.HasAutoDetectFormat());
 
     FTable.ReadSourceSample({{"1", "2020-06-05T13:45:10.123Z", "N/A", "x"},
@@ -136,25 +136,26 @@ TEST_F(TTableStructTest, AutoDetectFormatsAreResolvedFromTheSample)
 // A column's format is asked for every value; each kind of change of the list shows at once.
 TEST_F(TTableStructTest, DateFormatOfFollowsEveryChangeOfTheList)
 {
-    THashedStringList &formats = FTable.DateFormats();
+    TColumnValueList &formats = FTable.DateFormats();
     const QString born = QStringLiteral("born");
     const struct {
         const char *step;
         std::function<void()> change;
         const char *expected;
     } steps[] = {
-        {"added", [&] { formats.Add(QStringLiteral("BORN=YYYY-MM-DD")); }, "YYYY-MM-DD"},
+        {"added", [&] { formats.SetValue(QStringLiteral("BORN"), QStringLiteral("YYYY-MM-DD")); },
+         "YYYY-MM-DD"},
         {"set", [&] { formats.SetValue(born, QStringLiteral("DD.MM.YYYY")); }, "DD.MM.YYYY"},
         {"set by index", [&] { formats.SetValueFromIndex(0, QStringLiteral("YYYY")); }, "YYYY"},
         {"removed", [&] { formats.SetValue(born, QString()); }, ""},
         {"assigned", [&] {
-             THashedStringList other;
-             other.Add(QStringLiteral("born=MM/DD/YYYY"));
+             TColumnValueList other;
+             other.SetValue(born, QStringLiteral("MM/DD/YYYY"));
              formats.Assign(other);
          }, "MM/DD/YYYY"},
         {"cleared", [&] { formats.Clear(); }, ""},
         {"cleared with the table", [&] {
-             formats.Add(QStringLiteral("born=YY"));
+             formats.SetValue(born, QStringLiteral("YY"));
              ASSERT_EQ(FTable.DateFormatOf(born), QStringLiteral("YY"));
              FTable.Clear();
          }, ""},
@@ -174,9 +175,9 @@ TEST_F(TTableStructTest, DetectedFormatsReadEverySampledValue)
 {
     FTable.SetDBType(QStringLiteral("DB2"));
     FTable.SetFieldNames({QStringLiteral("paid"), QStringLiteral("sent"), QStringLiteral("born")});
-    FTable.DateFormats().Add(QStringLiteral("paid=auto detect"));
-    FTable.DateFormats().Add(QStringLiteral("sent=auto detect"));
-    FTable.DateFormats().Add(QStringLiteral("born=auto detect"));
+    FTable.DateFormats().SetValue(QStringLiteral("paid"), QStringLiteral("auto detect"));
+    FTable.DateFormats().SetValue(QStringLiteral("sent"), QStringLiteral("auto detect"));
+    FTable.DateFormats().SetValue(QStringLiteral("born"), QStringLiteral("auto detect"));
     const TSampleRows rows = {{"13/02/2020", "05/06/2020", "29.02.00"},
                               {"01/02/2020", "06/07/2020", "N/A"}};
 
@@ -186,7 +187,7 @@ TEST_F(TTableStructTest, DetectedFormatsReadEverySampledValue)
     EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("born")), QStringLiteral("DD.MM.YY"));
 
     FTable.ReadSourceSampleForToFile({rows.at(0), rows.at(1), {"", "", "29.02.00"}});
-    EXPECT_EQ(FTable.DateFormats().Text(),
+    EXPECT_EQ(FTable.DateFormats().DisplayText(),
               QStringLiteral("paid=DD/MM/YYYY\nsent=MM/DD/YYYY\nborn=DD.MM.YY\n"));
 }
 
@@ -195,7 +196,7 @@ TEST_F(TTableStructTest, FileSampleGivesDateFormatsAndNumericColumns)
     FTable.SetDBType(QStringLiteral("DB2"));
     FTable.SetFieldNames({QStringLiteral("stamp"), QStringLiteral("serial"), QStringLiteral("month"),
                           QStringLiteral("amount"), QStringLiteral("mixed"), QStringLiteral("text")});
-    FTable.DateFormats().Add(QStringLiteral("old=YYYY"));
+    FTable.DateFormats().SetValue(QStringLiteral("old"), QStringLiteral("YYYY"));
     FTable.NumericColumns().Add(QStringLiteral("old"));
 
     FTable.ReadSourceSampleForToFile({
@@ -203,7 +204,7 @@ TEST_F(TTableStructTest, FileSampleGivesDateFormatsAndNumericColumns)
         {"2020-06-06 13:45:10", "43832", "202007", "-2E3", "x", "def"},
     });
 
-    EXPECT_EQ(FTable.DateFormats().Text(), QStringLiteral("stamp=YYYY-MM-DD HH24:MI:SS\n"));
+    EXPECT_EQ(FTable.DateFormats().DisplayText(), QStringLiteral("stamp=YYYY-MM-DD HH24:MI:SS\n"));
     EXPECT_EQ(FTable.NumericColumns().Text(), QStringLiteral("serial\nmonth\namount\n"));
 }
 
@@ -239,7 +240,7 @@ TEST_F(TTableStructTest, ClearKeepsKindAndParser)
     FTable.LoadType = QStringLiteral("Append");
     FTable.SetFieldNames({QStringLiteral("ID")});
     FTable.FieldTypes().Add(QStringLiteral("ID"), ftInteger);
-    FTable.DateFormats().Add(QStringLiteral("D=YYYY"));
+    FTable.DateFormats().SetValue(QStringLiteral("D"), QStringLiteral("YYYY"));
 
     FTable.Clear();
 

@@ -29,12 +29,12 @@ public:
     TPeopleFactory() : TDBObjectFactory(KnownDB2Kind()) {}
     QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
+    TColumnValueList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
-        TStringList types;
-        types.AddStrings(QStringList{QStringLiteral("ID=INTEGER"),
-                                     QStringLiteral("NAME=VARCHAR(20)"),
-                                     QStringLiteral("BORN=DATE")});
+        TColumnValueList types;
+        types.SetValue(QStringLiteral("ID"), QStringLiteral("INTEGER"));
+        types.SetValue(QStringLiteral("NAME"), QStringLiteral("VARCHAR(20)"));
+        types.SetValue(QStringLiteral("BORN"), QStringLiteral("DATE"));
         return types;
     }
     QString GetSelectAllSql(const QString &schema, const QString &table, TNameSource) const override

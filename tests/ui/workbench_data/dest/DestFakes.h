@@ -243,11 +243,12 @@ public:
     TFakeDestTargetFactory() : TDBObjectFactory(KnownDB2Kind()) {}
     QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
+    TColumnValueList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
-        TStringList types;
-        types.AddStrings(QStringList{QStringLiteral("ORDER_ID=INTEGER"),
-                                     QStringLiteral("NAME=VARCHAR(20)"), QStringLiteral("BORN=DATE")});
+        TColumnValueList types;
+        types.SetValue(QStringLiteral("ORDER_ID"), QStringLiteral("INTEGER"));
+        types.SetValue(QStringLiteral("NAME"), QStringLiteral("VARCHAR(20)"));
+        types.SetValue(QStringLiteral("BORN"), QStringLiteral("DATE"));
         return types;
     }
     std::vector<TResultField> FetchFieldNamesAndTypes(const QString &) override
