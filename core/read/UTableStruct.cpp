@@ -4,6 +4,9 @@
 #include "core/base/URttiUtil.h"
 #include "platform/UFormatSettings.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <functional>
 
 namespace tolvane {
@@ -79,6 +82,7 @@ void TTableStruct::Clear()
     FFieldDBTypes.Clear();
     FSelectedFieldNames.Clear();
     FFieldTypes.Clear();
+    FFieldSizes.clear();
 }
 
 void TTableStruct::SetDBType(const QString &name)
@@ -105,7 +109,8 @@ TStringList TTableStruct::GetFieldTypeNames() const
     TStringList result;
     for (int i = 0; i < FSelectedFieldNames.Count(); ++i) {
         const QString &name = FSelectedFieldNames[i];
-        result.Add(name + u'=' + QLatin1String(FieldTypeName(FFieldTypes.Get(name))));
+        result.Add(name + u'=' + QLatin1String(FieldTypeName(FFieldTypes.Get(name)))
+                   + FFieldSizes.value(name.toUpper()));
     }
     return result;
 }
@@ -162,6 +167,7 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows &rows)
 void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
 {
     FFieldTypes.Clear();
+    FFieldSizes.clear();
     for (int i = 0; i < FSelectedFieldNames.Count(); ++i)
         FFieldTypes.Add(FSelectedFieldNames[i], ftString);
     if (rows.isEmpty())
@@ -175,18 +181,39 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
             continue;
         }
         const QString format = FDateFormatParser->DetectColumnFormat(rows, i);
+        TDecimalWidth width;
         if (IsDateFormat(format)) {
-            // Fractions of seconds need a time-stamp; a dialect writes them "FF3", the plain
-            // parser "fff".
-            const bool fraction = FDateFormatParser->ToDBFormat(format).contains(
-                QLatin1String("ff"), Qt::CaseInsensitive);
-            FFieldTypes.Add(name, fraction ? ftTimeStamp : ftDateTime);
+            FFieldTypes.Add(name, DateFieldType(format));
         } else if (AllValuesInteger(rows, i)) {
             FFieldTypes.Add(name, ftInteger);
+        } else if (AllValuesLargeint(rows, i)) {
+            FFieldTypes.Add(name, ftLargeint);
+        } else if (DecimalWidthOf(rows, i, width)) {
+            // Wider than a decimal holds, the column stays text, which keeps every digit.
+            if (width.Precision <= MaxDecimalPrecision) {
+                FFieldTypes.Add(name, ftBCD);
+                FFieldSizes.insert(name.toUpper(), QStringLiteral("(%1,%2)")
+                                                       .arg(width.Precision)
+                                                       .arg(width.Scale));
+            }
         } else if (AllValuesFloat(rows, i)) {
             FFieldTypes.Add(name, ftFloat);
         }
     }
+}
+
+TFieldType TTableStruct::DateFieldType(const QString &format) const
+{
+    // Fractions of seconds need a time-stamp; a dialect writes them "FF3", the plain parser
+    // "fff".
+    if (FDateFormatParser->ToDBFormat(format).contains(QLatin1String("ff"), Qt::CaseInsensitive))
+        return ftTimeStamp;
+    const QString lower = format.toLower();
+    if (!lower.contains(QLatin1String("hh")) && !lower.contains(QLatin1String("mi"))
+        && !lower.contains(QLatin1String("ss")))
+        return ftDate;
+    // A format of the time of day alone names no year and no day ("mi" holds an "m").
+    return lower.contains(u'y') || lower.contains(u'd') ? ftDateTime : ftTime;
 }
 
 bool TTableStruct::IsNumberText(const QString &text)
@@ -208,6 +235,33 @@ bool TTableStruct::AllValuesInteger(const TSampleRows &rows, int column)
         int32_t number = 0;
         return TryStrToInt(value, number);
     });
+}
+
+bool TTableStruct::AllValuesLargeint(const TSampleRows &rows, int column)
+{
+    return AllValues(rows, column, [](const QString &value) {
+        int64_t number = 0;
+        return TryStrToInt64(value, number);
+    });
+}
+
+bool TTableStruct::DecimalWidthOf(const TSampleRows &rows, int column, TDecimalWidth &width)
+{
+    // Digits with an optional sign and decimal point, no exponent: the text a DECIMAL keeps.
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(?=\\.?\\d)0*(\\d*)(?:\\.(\\d*))?$"));
+    int integerDigits = 0;
+    int scale = 0;
+    const bool all = AllValues(rows, column, [&](const QString &value) {
+        const QRegularExpressionMatch match = decimal.match(value);
+        if (!match.hasMatch())
+            return false;
+        integerDigits = std::max(integerDigits, int(match.capturedLength(1)));
+        scale = std::max(scale, int(match.capturedLength(2)));
+        return true;
+    });
+    width = {std::max(1, integerDigits + scale), scale};
+    return all;
 }
 
 bool TTableStruct::AllValuesFloat(const TSampleRows &rows, int column)

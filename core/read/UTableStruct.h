@@ -81,8 +81,9 @@ public:
 
     QString Schema, TableName, LoadType = QStringLiteral("Replace"), UpdateKey;
 
-    // name=field type lines ("ID=ftInteger"), one per selected name; a selected name without a
-    // field type raises ETableStructError.
+    // name=field type lines ("ID=ftInteger"), one per selected name, a proposed decimal with
+    // its precision and scale ("AMOUNT=ftBCD(19,2)"); a selected name without a field type
+    // raises ETableStructError.
     TStringList GetFieldTypeNames() const;
     bool HasAutoDetectFormat() const;
 
@@ -91,22 +92,37 @@ public:
     // Gives each selected column that holds dates its database format, and lists the columns
     // that hold only numbers.
     void ReadSourceSampleForToFile(const TSampleRows &rows);
-    // Proposes a field type for each selected column: memo, time-stamp, date-time, integer,
-    // float or string.
+    // Proposes for each selected column the field type that keeps every sampled value: memo,
+    // time-stamp (fractions of seconds), date-time, date (no time of day), time (no date),
+    // integer, large integer, a decimal wide enough for every value (digits and a point, at
+    // most MaxDecimalPrecision digits), float (numbers with an exponent) or string.
     void ReadSourceSampleForFieldTypes(const TSampleRows &rows);
+    // The most digits a proposed decimal column holds (DB2's DECIMAL).
+    static constexpr int MaxDecimalPrecision = 31;
 
     // Tests of a column of the sample; a sample without that column answers false. The AllValues
     // tests skip empty and "N/A" values and are false when no value is left.
     static bool IsNumberText(const QString &text);
     static bool AllValuesNumeric(const TSampleRows &rows, int column);
     static bool AllValuesInteger(const TSampleRows &rows, int column);
+    static bool AllValuesLargeint(const TSampleRows &rows, int column);
     static bool AllValuesFloat(const TSampleRows &rows, int column);
+    // Digits of a decimal that holds every value of the column exactly.
+    struct TDecimalWidth
+    {
+        int Precision = 0;
+        int Scale = 0;
+    };
+    // True when every value is digits with an optional sign and point; the width holds them all.
+    static bool DecimalWidthOf(const TSampleRows &rows, int column, TDecimalWidth &width);
     static bool AnyValueLong(const TSampleRows &rows, int column);
 
 private:
     // A detected format that stands for a date column: not undetected, not an Excel serial and
     // not one of the number-like forms yyyymm and yymmdd.
     static bool IsDateFormat(const QString &format);
+    // The field type of a detected date format: time-stamp, date-time, date or time.
+    TFieldType DateFieldType(const QString &format) const;
 
     QString FDBType;
     TColumnValueList FDateFormats;
@@ -117,6 +133,8 @@ private:
     THashedStringList FFieldNames;
     TColumnValueList FFieldDBTypes;
     TColumnFieldTypes FFieldTypes;
+    // Upper-case column name -> "(precision,scale)" of a proposed decimal.
+    QHash<QString, QString> FFieldSizes;
     THashedStringList FSelectedFieldNames;
     std::unique_ptr<TDateFormatParser> FDateFormatParser;
 };

@@ -25,25 +25,38 @@ const struct
 {
     const char *name;
     TFieldType type;
+    const char *typeName; // as GetFieldTypeNames gives it
 } FieldTypeColumns[] = {
-    {"counts", ftInteger},     // 12, 7 and N/A
-    {"prices", ftFloat},       // 12 and 7.5
-    {"sparse", ftInteger},     // 12 and an empty value
-    {"missing", ftString},     // only N/A and empty values
-    {"notes", ftMemo},         // one value of 300 characters among numbers
-    {"stamps", ftTimeStamp},   // fractions of seconds
-    {"days", ftDateTime},
-    {"months", ftInteger},     // yyyymm is not taken as a date
-    {"words", ftString},
-    {"big", ftFloat},          // beyond 32 bits
+    {"counts", ftInteger, "ftInteger"},       // 12, 7 and N/A
+    {"prices", ftBCD, "ftBCD(3,1)"},          // 12 and 7.5
+    {"sparse", ftInteger, "ftInteger"},       // 12 and an empty value
+    {"missing", ftString, "ftString"},        // only N/A and empty values
+    {"notes", ftMemo, "ftMemo"},              // one value of 300 characters among numbers
+    {"stamps", ftTimeStamp, "ftTimeStamp"},   // fractions of seconds
+    {"days", ftDate, "ftDate"},               // no time of day
+    {"dotted", ftDate, "ftDate"},             // dd.mm.yyyy
+    {"moments", ftDateTime, "ftDateTime"},    // a date with its time of day
+    {"clock", ftTime, "ftTime"},              // a time of day alone
+    {"months", ftInteger, "ftInteger"},       // yyyymm is not taken as a date
+    {"words", ftString, "ftString"},
+    {"big", ftLargeint, "ftLargeint"},        // beyond 32 bits
+    {"long", ftBCD, "ftBCD(19,2)"},           // 17 digits before the point, 2 after
+    {"huge", ftBCD, "ftBCD(31,0)"},           // beyond 64 bits: the widest decimal
+    {"wider", ftString, "ftString"},          // beyond a decimal's 31 digits: text keeps them
+    {"small", ftBCD, "ftBCD(4,4)"},           // leading zeros and signs take no digits
+    {"exponents", ftFloat, "ftFloat"},        // only a floating-point type reads 1e300
 };
 
 TSampleRows FieldTypeSample()
 {
     return {
-        {"12", "12", "12", "N/A", "1", "2020-06-05 13:45:10.123", "2020-06-05", "202006", "abc", "5000000000"},
-        {"7", "7.5", "", "", QString(300, u'x'), "2020-06-06 08:00:00.500", "2020-06-06", "202007", "1", "1"},
-        {"N/A", "", "", "n/a", "3", "", "", "", "", ""},
+        {"12", "12", "12", "N/A", "1", "2020-06-05 13:45:10.123", "2020-06-05", "05.03.2024",
+         "2020-06-05 13:45", "13:45:10", "202006", "abc", "5000000000",
+         "99999999999999999.99", QString(31, u'9'), QString(32, u'9'), "-0.0005", "1e300"},
+        {"7", "7.5", "", "", QString(300, u'x'), "2020-06-06 08:00:00.500", "2020-06-06",
+         "31.12.2024", "2020-06-06 08:00", "08:00:00", "202007", "1", "1", "-0.05", "1",
+         "1", "+.5", "2.5"},
+        {"N/A", "", "", "n/a", "3", "", "", "", "", "", "", "", "", "", "", "", "00.1234", ""},
     };
 }
 
@@ -71,7 +84,9 @@ TEST_F(TTableStructTest, FieldTypesAreProposedFromTheSample)
                       std::string(FieldTypeName(column.type)));
         }
     }
-    EXPECT_EQ(FTable.GetFieldTypeNames().Values(QStringLiteral("COUNTS")), QStringLiteral("ftInteger"));
+    const TStringList names = FTable.GetFieldTypeNames();
+    for (const auto &column : FieldTypeColumns)
+        EXPECT_EQ(names.Values(QString::fromUtf8(column.name)), QString::fromUtf8(column.typeName));
 }
 
 TEST_F(TTableStructTest, WithoutRowsEveryFieldIsString)

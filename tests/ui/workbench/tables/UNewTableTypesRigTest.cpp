@@ -1,8 +1,10 @@
 // A table made by the destination page's "new table" holds every value of the file it was
-// proposed from: a file with a date and time of day and a long text, the table made through the
-// create-table dialog with the keyboard, the import run through the wizard's pages, and the rows
-// read back from the rig with their time and their whole text. Skips without the rig's
-// environment.
+// proposed from: a file with a column of each kind the sample tells apart (whole numbers of 32
+// and 64 bits, decimals of 17 and 31 digits, numbers with an exponent, dates without a time of
+// day in two forms, times of day, dates with a time of day and with fractions of seconds, long
+// text, text), the table made through the create-table dialog with the keyboard, the import run
+// through the wizard's pages, and the rows read back from the rig exactly as the file has them.
+// Skips without the rig's environment.
 #include "tests/ui/workbench/wizard/WizardChainRig.h"
 
 
@@ -15,17 +17,44 @@ namespace {
 
 const QString LongText = QString(300, u'x') + QStringLiteral(" end");
 
-TEST_F(WizardChainRig, ANewTableKeepsTheTimeOfDayAndTheWholeText)
+// One column of the file: its values in the two records, the type the new table proposes for
+// it, and the values the rig gives back.
+struct TTypeCase
+{
+    const char *column;
+    QString first, second;
+    const char *proposed;
+    QString firstBack, secondBack;
+};
+
+const TTypeCase TypeCases[] = {
+    {"id", "1", "2", "integer", "1", "2"},
+    {"big", "5000000000", "-9223372036854775807", "bigint", "5000000000", "-9223372036854775807"},
+    {"amount", "99999999999999999.99", "-0.05", "decimal(19,2)", "99999999999999999.99", "-0.05"},
+    {"huge", QString(31, u'9'), "1", "decimal(31,0)", QString(31, u'9'), "1"},
+    {"rate", "1e300", "2.5", "double", "1e+300", "2.5"},
+    {"day", "2024-03-05", "2024-12-31", "date", "2024-03-05", "2024-12-31"},
+    {"ordered", "05.03.2024", "31.12.2024", "date", "2024-03-05", "2024-12-31"},
+    {"clock", "13:45:30", "08:00:00", "time", "13:45:30", "08:00:00"},
+    {"at", "2024-01-05 13:45:30", "2024-02-29 23:59:59", "timestamp", "2024-01-05 13:45:30",
+     "2024-02-29 23:59:59"},
+    {"stamp", "2024-01-05 13:45:30.123", "2024-02-29 23:59:59.500", "timestamp",
+     "2024-01-05 13:45:30.123", "2024-02-29 23:59:59.5"},
+    {"memo", "short", LongText, "clob", "short", LongText},
+    {"name", "abc", "x1", "varchar(255)", "abc", "x1"},
+};
+
+TEST_F(WizardChainRig, ANewTableKeepsEveryValueOfItsFile)
 {
     const QString file = FDir.filePath(QStringLiteral("events.xml"));
-    WriteFileBytes(file,
-                   (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<events>\n"
-                                   "  <event><id>1</id><at>2024-01-05 13:45:30</at><memo>short</memo></event>\n"
-                                   "  <event><id>2</id><at>2024-02-29 23:59:59</at><memo>")
-                    + LongText
-                    + QStringLiteral("</memo></event>\n</events>\n"))
-                       .toUtf8(),
-                   TFileWrite::Replace);
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<events>\n");
+    for (bool first : {true, false}) {
+        xml += QStringLiteral("  <event>");
+        for (const TTypeCase &c : TypeCases)
+            xml += QStringLiteral("<%1>%2</%1>").arg(QLatin1String(c.column), first ? c.first : c.second);
+        xml += QStringLiteral("</event>\n");
+    }
+    WriteFileBytes(file, (xml + QStringLiteral("</events>\n")).toUtf8(), TFileWrite::Replace);
     NewWizard<T1To1Wizard>("XmlToTable");
     Page(0).show();
     Paste(Control<QLineEdit>(0, "edtDataFile"), file);
@@ -58,8 +87,16 @@ TEST_F(WizardChainRig, ANewTableKeepsTheTimeOfDayAndTheWholeText)
         return dialog.result();
     };
     QTest::mouseClick(&Control<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
-    EXPECT_EQ(proposed, QStringList({QStringLiteral("ID integer"), QStringLiteral("AT timestamp"),
-                                     QStringLiteral("MEMO clob")}));
+    QStringList expectedTypes, columns, firstBack, secondBack;
+    for (const TTypeCase &c : TypeCases) {
+        const QString column = QString::fromLatin1(c.column).toUpper();
+        expectedTypes << column + u' ' + QLatin1String(c.proposed);
+        // As the rig writes each value as text, so that nothing on the way reformats it.
+        columns << QStringLiteral("CAST(\"%1\" AS VARCHAR(400))").arg(column);
+        firstBack << c.firstBack;
+        secondBack << c.secondBack;
+    }
+    EXPECT_EQ(proposed, expectedTypes);
     EXPECT_EQ(results, QStringList{QStringLiteral("Table created.")});
     ASSERT_EQ(FPrompter->Messages, QStringList());
     ASSERT_EQ(Control<QComboBox>(1, "cbbDestTable").currentText(), QStringLiteral("EVENTS"));
@@ -72,11 +109,9 @@ TEST_F(WizardChainRig, ANewTableKeepsTheTimeOfDayAndTheWholeText)
     EXPECT_EQ(Control<QProgressBar>(3, "pbConvert").value(),
               Control<QProgressBar>(3, "pbConvert").maximum());
 
-    const QStringList rows = Rows(
-        QStringLiteral("SELECT \"ID\", \"AT\", \"MEMO\" FROM \"%1\".\"EVENTS\" ORDER BY \"ID\"")
-            .arg(FSchema));
-    EXPECT_EQ(rows, QStringList({QStringLiteral("1 2024-01-05 13:45:30 short"),
-                                 QStringLiteral("2 2024-02-29 23:59:59 ") + LongText}));
+    const QStringList rows = Rows(QStringLiteral("SELECT %1 FROM \"%2\".\"EVENTS\" ORDER BY \"ID\"")
+                                      .arg(columns.join(u','), FSchema));
+    EXPECT_EQ(rows, QStringList({firstBack.join(u' '), secondBack.join(u' ')}));
 }
 
 } // namespace

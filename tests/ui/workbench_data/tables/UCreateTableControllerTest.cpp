@@ -322,7 +322,8 @@ TEST(PlatformFieldTypeMapTest, FieldTypesMapPerKind)
     const TCase cases[] = {
         {"DB2", "ftWideString", "vargraphic(255)"}, {"DB2", "ftNoSuch", "varchar(255)"},
         {"PostgreSQL 16", "ftBytes", "bit(127)"}, {"Microsoft SQL Server", "ftGuid", "uniqueidentifier"},
-        {"oracle", "ftBoolean", "number(1)"}, {"dbf", "ftString", "varchar(254)"},
+        {"oracle", "ftBoolean", "number(1)"}, {"oracle", "ftBCD(19,2)", "number(19,2)"},
+        {"postgres", "ftBCD(5,0)", "numeric(5,0)"}, {"dbf", "ftString", "varchar(254)"},
         {"nosuchdb", "ftString", "varchar(254)"}, // an unknown kind keeps the previous list
     };
     for (const TCase &test : cases) {
@@ -351,7 +352,7 @@ TEST(PlatformFieldTypeMapTest, DB2TypesHoldTheWholeValue)
         {"ftBoolean", "smallint"},    {"ftString", "varchar(255)"},   {"ftDateTime", "timestamp"},
         {"ftDate", "date"},           {"ftTime", "time"},             {"ftTimeStamp", "timestamp"},
         {"ftFloat", "double"},        {"ftBlob", "blob"},             {"ftWideString", "vargraphic(255)"},
-        {"ftMemo", "clob"},           {"ftGuid", "char(38)"},
+        {"ftMemo", "clob"},           {"ftGuid", "char(38)"},         {"ftBCD(19,2)", "decimal(19,2)"},
     };
     for (const auto &test : cases)
         EXPECT_EQ(map.ColumnTypeFor(test.FieldType), test.ColumnType) << test.FieldType;
@@ -362,8 +363,11 @@ TEST(TableCreateHelperTest, SourceFieldsGetTheTargetsTypesAndCommandNamesTheRest
     TDBObjectFactory::KeepDB2Classes();
     TTableCreateHelper helper;
     helper.TypeMap().SetDefaultFieldType({});
-    helper.MapFieldTypes({"id=ftInteger", "note=ftMemo", "when=ftDateTime"}, "DB2");
-    EXPECT_EQ(helper.TypedFields.Text(), "id=integer\nnote=clob\nwhen=timestamp\n");
+    helper.MapFieldTypes({"id=ftInteger", "note=ftMemo", "when=ftDateTime", "day=ftDate",
+                          "amount=ftBCD(19,2)"},
+                         "DB2");
+    EXPECT_EQ(helper.TypedFields.Text(),
+              "id=integer\nnote=clob\nwhen=timestamp\nday=date\namount=decimal(19,2)\n");
     EXPECT_EQ(TCreateTableCommand::FieldListOf(helper, "x").Text(), helper.TypedFields.Text());
 
     TTableCreateHelper names;

@@ -15,7 +15,8 @@ const QStringList Kinds = {QStringLiteral("access"), QStringLiteral("mssql"),
 // A field type name without "ft", then its column type per kind in the order of Kinds.
 // DB2's types hold the whole value: a date-and-time keeps its time (timestamp, not date), long
 // text stays text (clob, not blob), bytes stay bytes (blob, not the double-byte graphic), and a
-// GUID keeps its 38 characters (there is no "none" type).
+// GUID keeps its 38 characters (there is no "none" type). A decimal takes the precision and scale
+// that its field type name carries.
 const char *const PlatformTypes[][9] = {
     {"integer", "integer", "int", "number", "bigint", "integer", "integer", "integer", "integer"},
     {"largeint", "number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "numeric"},
@@ -32,6 +33,7 @@ const char *const PlatformTypes[][9] = {
     {"timestamp", "timestamp", "datetime", "timestamp", "timestamp", "timestamp", "timestamp",
      "timestamp", "datetime"},
     {"float", "number", "float", "number", "float", "double", "numeric", "double", "float"},
+    {"bcd", "numeric", "decimal", "number", "decimal", "decimal", "numeric", "numeric", "numeric"},
     {"blob", "longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob"},
     {"widestring", "text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)",
      "vargraphic(255)", "varchar(255)", "vargraphic(255)", "varchar(254)"},
@@ -73,11 +75,15 @@ QString TPlatformFieldTypeMap::ColumnTypeFor(const QString &fieldType) const
 {
     if (!FSelected)
         return {};
-    const QString name = fieldType.toLower().remove(QStringLiteral("ft"));
+    // "ftBCD(19,2)": the field type, then the size the column type takes.
+    const qsizetype open = fieldType.indexOf(u'(');
+    const QString name = fieldType.left(open).toLower().remove(QStringLiteral("ft"));
     if (name == u"string" && !FDefaultFieldType.isEmpty())
         return FDefaultFieldType;
     const QString type = FSelected->Values(name);
-    return type.isEmpty() ? FSelected->Values(QStringLiteral("unknown")) : type;
+    if (type.isEmpty())
+        return FSelected->Values(QStringLiteral("unknown"));
+    return open < 0 || type.contains(u'(') ? type : type + fieldType.mid(open);
 }
 
 } // namespace tolvane

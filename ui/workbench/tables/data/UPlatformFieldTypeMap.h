@@ -18,7 +18,8 @@ public:
     void SelectDatabase(const QString &kind);
     const QString &DatabaseName() const { return FDatabaseName; }
     // The column type of the selected kind for a field type name; empty without a kind. A
-    // string field takes the user's default field type when one is saved.
+    // string field takes the user's default field type when one is saved; a size after the
+    // name ("ftBCD(19,2)") goes with a column type that has none of its own.
     QString ColumnTypeFor(const QString &fieldType) const;
 
     // The user's default field type; by default the saved setting.
