@@ -67,6 +67,20 @@ protected:
     {
         return FForm->SqlGrid->Model().index(row, column).data().toString();
     }
+    // Types the text into the emptied editor as a user does and runs it with F8.
+    void TypeAndRun(const QString &text)
+    {
+        QApplication::setActiveWindow(FForm.get());
+        FForm->actClear->trigger();
+        FForm->edtSql->setFocus();
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
+            QTest::keyClicks(FForm->edtSql, lines[i]);
+        }
+        QTest::keyClick(FForm->edtSql, Qt::Key_F8);
+    }
 
     TDBObjectFactory FFactory{QStringLiteral("DB2")};
     QString FTable;
@@ -101,18 +115,6 @@ TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
 TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
 {
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
-    QApplication::setActiveWindow(FForm.get());
-    const auto typeAndRun = [this](const QString &text) {
-        FForm->actClear->trigger();
-        FForm->edtSql->setFocus();
-        const QStringList lines = text.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
-            QTest::keyClicks(FForm->edtSql, lines[i]);
-        }
-        QTest::keyClick(FForm->edtSql, Qt::Key_F8);
-    };
     const struct
     {
         const char *typed;
@@ -123,7 +125,7 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        typeAndRun(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), FTable));
+        TypeAndRun(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), FTable));
         EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
         ASSERT_TRUE(FForm->pnlGrid->isVisible());
         QStringList rows;
@@ -134,9 +136,26 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
 
     FForm->RunSqlStatement(Sql("update %1 set NAME = 'x' where ID = 1"));
     const QStringList before = Info();
-    typeAndRun(QStringLiteral("  \n  "));
+    TypeAndRun(QStringLiteral("  \n  "));
     EXPECT_EQ(Info(), before);
     EXPECT_FALSE(Info().contains(QStringLiteral("0 Affected")));
+}
+
+// A select's statement reaches the server once a run: each run takes one value of a sequence,
+// and the status counts the rows fetched.
+TEST_F(SqlFormRig, ASelectRunsOnce)
+{
+    const QString sequence = FTable + QStringLiteral("_SQ");
+    Run(QStringLiteral("drop sequence if exists %1").arg(sequence));
+    Run(QStringLiteral("create sequence %1 start with 1").arg(sequence));
+    for (const char *value : {"1", "2"}) {
+        TypeAndRun(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence));
+        ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
+        EXPECT_EQ(Cell(0, 0), QLatin1String(value));
+        EXPECT_TRUE(FForm->StatusPanel->text().startsWith(QStringLiteral("1 record(s)  ")))
+            << FForm->StatusPanel->text().toStdString();
+    }
+    Run(QStringLiteral("drop sequence %1").arg(sequence));
 }
 
 TEST_F(SqlFormRig, TheQueryAfterExecuteHandlerAddsTheRowsAffected)
@@ -230,7 +249,7 @@ TEST_F(SqlFormRig, ALongScriptShowsItsProgressEveryThousandRows)
 }
 
 // Last fetches a big result a block at a time: the status shows the rows fetched after each
-// thousand while the event loop runs, whether the query counted its rows first or not.
+// thousand while the event loop runs, whether the status counts its rows or not.
 TEST_F(SqlFormRig, LastFetchesToTheEndShowingTheRowsFetched)
 {
     Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 3500) g"));
@@ -240,7 +259,7 @@ TEST_F(SqlFormRig, LastFetchesToTheEndShowingTheRowsFetched)
         bool byKey; // Ctrl+End in the grid rather than the navigator's button
     } cases[] = {
         {"select ID, NAME from %1 order by ID", false},
-        {"select ID, NAME as pivot from %1 order by ID", true}, // no record count first
+        {"select ID, NAME as pivot from %1 order by ID", true}, // no record count
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.query);

@@ -19,7 +19,9 @@ TSqlFormController::TSqlFormController()
 {
     FQuery.Options().SetTrimFixedChar(false);
     FQuery.Options().SetSetFieldsReadOnly(false);
-    FQuery.Options().QueryRecCount = true;
+    // The count the status shows is the rows fetched: a count asked of the server would run
+    // the user's statement a second time, with its side effects and its time.
+    FQuery.Options().QueryRecCount = false;
     FQuery.SetCachedUpdates(true);
     // The rows come from the server in blocks of the size the grid asks for them: every block
     // a dataset with cached updates receives renumbers all its records, so small blocks make
@@ -93,7 +95,6 @@ void TSqlFormController::RunSql(const QString &text)
     FOpenedInRun = false;
     Changed();
     FRecordCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(text);
-    FQuery.Options().QueryRecCount = FRecordCount;
     Execute(text);
     if (!FInfoLines.isEmpty())
         FInfoLines.removeFirst();
@@ -123,7 +124,7 @@ void TSqlFormController::Execute(const QString &text)
         FScript.Execute();
         return;
     }
-    OpenQuery(text, query);
+    OpenQuery(query);
 }
 
 QString TSqlFormController::SingleQuery() const
@@ -151,26 +152,20 @@ void TSqlFormController::Substitute(const QString &text)
     }
 }
 
-void TSqlFormController::OpenQuery(const QString &text, const QString &query)
+void TSqlFormController::OpenQuery(const QString &query)
 {
     FQuery.Close();
     FQuery.SQL().SetText(query);
     if (!TSqlRunRules::KeepsRecordCount(query))
         FRecordCount = false;
-    FQuery.Options().QueryRecCount = FRecordCount;
     try {
         FQuery.Open();
     } catch (const std::exception &error) {
         const QString message = QString::fromUtf8(error.what());
-        if (TSqlRunRules::IsRetriedOpenError(message)) {
+        if (TSqlRunRules::IsRetriedOpenError(message))
             FQuery.Open();
-        } else if (FRecordCount && TSqlRunRules::IsRecordCountError(message)) {
-            FRecordCount = false;
-            FQuery.Options().QueryRecCount = false;
-            Execute(text);
-        } else {
+        else
             AddError(message);
-        }
     }
 }
 

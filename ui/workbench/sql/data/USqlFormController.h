@@ -78,7 +78,7 @@ private:
     // The script's text when it is one query (without its delimiter); empty when it runs as a
     // script: it is no query, or several statements.
     QString SingleQuery() const;
-    void OpenQuery(const QString &text, const QString &query);
+    void OpenQuery(const QString &query);
     void Substitute(const QString &text);
     void AddError(const QString &message);
     void Changed();

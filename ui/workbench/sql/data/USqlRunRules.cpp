@@ -38,13 +38,6 @@ bool TSqlRunRules::IsRetriedOpenError(const QString &message)
     return message.trimmed() == QLatin1String("Invalid expression");
 }
 
-bool TSqlRunRules::IsRecordCountError(const QString &message)
-{
-    const QString m = message.trimmed();
-    return m.startsWith(QLatin1String("23")) ||
-           m.startsWith(QLatin1String("Cannot access field 'count(*)' as type Integer"));
-}
-
 QString TSqlRunRules::WithoutDefineLines(const QString &statement)
 {
     QStringList kept;
