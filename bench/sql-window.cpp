@@ -45,6 +45,9 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     form.RunSqlStatement(QStringLiteral("select * from bench_fetch"));
+    // The statement runs on a thread of its own while the window serves its events.
+    while (form.Controller().StatementRunning())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     TPanDBGrid &grid = *form.SqlGrid;
     // A result whose count is not known yet grows as the grid asks for more rows.
     while (grid.model()->canFetchMore(QModelIndex()))

@@ -4,6 +4,7 @@
 // Table confirmed and cancelled, the information dialog's copy, and the logoff. Skips without
 // the rig's environment.
 #include "tests/ui/workbench/shell/MainFormRig.h"
+#include "tests/ui/workbench/sql/SqlFormTestSupport.h"
 
 #include "ui/editor/SxEditView.h"
 #include "ui/workbench/run/data/URunController.h"
@@ -115,6 +116,7 @@ TEST_F(MainFormRig, NoWayOfClosingFreesAQueryWindowWhileItFetches)
         ASSERT_EQ(pager.PageCount(), 1);
         QPointer<TMDIChild> child = pager.ChildOfPage(0);
         auto &form = dynamic_cast<TSqlForm &>(*child->widget());
+        ASSERT_TRUE(WaitForRun(form));
         ASSERT_EQ(form.SqlGrid->Model().rowCount(), 1000); // fetched as the grid needs them
         Prompter->Messages.clear();
         int served = 0;
@@ -213,6 +215,7 @@ TEST_F(MainFormRig, TheTreeFollowsTheSqlWindowAndF5AndKeepsItsSelection)
         query.edtSql->setFocus();
         QTest::keyClicks(query.edtSql, sql);
         QTest::keyClick(query.edtSql, Qt::Key_F8);
+        ASSERT_TRUE(WaitForRun(query));
         EXPECT_FALSE(query.Controller().InfoRed()) << query.memInfo->toPlainText().toStdString();
     };
     typeAndRun(QStringLiteral("create table \"%1\".MADE (ID integer)").arg(Schema));

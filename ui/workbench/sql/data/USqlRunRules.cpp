@@ -87,6 +87,11 @@ QString TSqlRunRules::SaveChangesQuestion()
     return QStringLiteral("The query has been changed. Save it before closing?");
 }
 
+QString TSqlRunRules::StopRunQuestion()
+{
+    return QStringLiteral("A statement is still running. Stop it?");
+}
+
 QString TSqlRunRules::SaveAsUtf8Question()
 {
     return QStringLiteral("The query holds characters that cannot be saved as ISO 8859-1, the "

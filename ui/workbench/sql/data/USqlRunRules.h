@@ -34,6 +34,8 @@ public:
     static QString SavedMessage(const QString &fileName);
     // Asked before a changed script is discarded with its window.
     static QString SaveChangesQuestion();
+    // Asked before a window closes, or the user logs off, while its statement runs.
+    static QString StopRunQuestion();
     // Asked when the text of a file read as ISO 8859-1 has come to hold other characters.
     static QString SaveAsUtf8Question();
     // For the database kind "Access", a text "select * from [" loses every bracket.
