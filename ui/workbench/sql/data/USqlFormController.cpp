@@ -35,17 +35,16 @@ TSqlFormController::TSqlFormController()
         action = updateAction;
     };
     FScript.SetDataSet(&FQuery);
-    // The DEFINE lines stay in the text that runs, but the server never sees them.
-    FScript.BeforeExecute = [](TDAScript &, QString &sql, bool &omit) {
+    // The DEFINE lines stay in the text that runs, but the server never sees them. After Stop
+    // no statement reaches it any more.
+    FScript.BeforeExecute = [this](TDAScript &, QString &sql, bool &omit) {
         sql = TSqlRunRules::WithoutDefineLines(sql);
-        omit = omit || sql.trimmed().isEmpty();
+        omit = omit || sql.trimmed().isEmpty() || FStopRequested;
     };
     // The script's events come on the run's thread: what they show goes to the window's.
-    FScript.AfterExecute = [this](TDAScript &script, const QString &) {
+    FScript.AfterExecute = [this](TDAScript &, const QString &) {
         const int affected = FQuery.IsQuery() ? 0 : FQuery.GetRowsAffected();
         FSqlRun.Post([this, affected] { scrSqlAfterExecute(affected); });
-        if (FStopRequested)
-            script.BreakExec();
     };
     FScript.OnError = [this](TDAScript &, const std::exception &error, const QString &,
                              TErrorAction &action) {
