@@ -1,5 +1,6 @@
 // The run of an SQL window without widgets or a database: the work runs away from the window's
-// thread and its end comes back there, after what it posted; Stop reaches a running work once;
+// thread and its end comes back there, after what it posted; Stop reaches a running work until
+// it ends;
 // an error of the work is shown, not thrown; and the controller's run on a connection it cannot
 // make ends in red with the window's controls back.
 #include "ui/workbench/sql/data/USqlFormController.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -81,44 +83,56 @@ TEST(SqlRun, RunsAwayFromTheWindowsThreadAndEndsBackThere)
     }
 }
 
-// Stop reaches a running work once, through OnStop on the window's thread; Wait, as closing
-// does, blocks until the work has ended and delivers its end at once. Stop without a run does
-// nothing.
-TEST(SqlRun, StopReachesTheRunningWorkAndWaitDeliversItsEnd)
+// Stop reaches a running work through OnStop on the window's thread, and again every 100 ms
+// until the work has ended (a statement not yet at the server when Stop came is cancelled by a
+// later call), whether the window serves its events or waits for the end, as closing does;
+// Wait delivers what the work posted and its end at once. Stop without a run does nothing.
+TEST(SqlRun, StopReachesTheRunningWorkUntilItEnds)
 {
     const TApp app;
-    TSqlRun run;
-    int stops = 0;
-    std::atomic<bool> cancelled = false;
-    run.OnStop = [&] {
-        ++stops;
-        cancelled = true;
+    const struct
+    {
+        const char *name;
+        std::function<void(TSqlRun &)> await;
+    } ways[] = {
+        {"serving events", [](TSqlRun &run) { EXPECT_TRUE(ServeUntilIdle(run)); }},
+        {"waiting", [](TSqlRun &run) { run.Wait(); }},
     };
-    run.Stop();
-    EXPECT_EQ(stops, 0);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        TSqlRun run;
+        int stops = 0;
+        std::atomic<bool> cancelled = false;
+        // The third call finds the statement.
+        run.OnStop = [&] { cancelled = ++stops == 3; };
+        run.Stop();
+        EXPECT_EQ(stops, 0);
 
-    QStringList events;
-    ASSERT_TRUE(run.Start(
-        [&] {
-            // A statement the server ends when it is cancelled.
-            const QDeadlineTimer deadline(10000);
-            while (!cancelled && !deadline.hasExpired())
-                QThread::msleep(1);
-            run.Post([&] { events << QStringLiteral("posted"); });
-            if (cancelled)
-                throw Exception(QStringLiteral("canceled"));
-        },
-        [&](const QString &error) { events << error; }));
-    run.Stop();
-    run.Stop();
-    EXPECT_EQ(stops, 1);
-    EXPECT_EQ(run.State(), TSqlRun::TState::Stopping);
-    run.Wait();
-    EXPECT_EQ(events, QStringList({QStringLiteral("posted"), QStringLiteral("canceled")}));
-    EXPECT_EQ(run.State(), TSqlRun::TState::Idle);
-    // Nothing is left to deliver.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(events.size(), 2);
+        QStringList events;
+        ASSERT_TRUE(run.Start(
+            [&] {
+                // A statement the server ends when it is cancelled.
+                const QDeadlineTimer deadline(10000);
+                while (!cancelled && !deadline.hasExpired())
+                    QThread::msleep(1);
+                run.Post([&] { events << QStringLiteral("posted"); });
+                if (cancelled)
+                    throw Exception(QStringLiteral("canceled"));
+            },
+            [&](const QString &error) { events << error; }));
+        run.Stop();
+        run.Stop();
+        EXPECT_EQ(stops, 1);
+        EXPECT_EQ(run.State(), TSqlRun::TState::Stopping);
+        way.await(run);
+        EXPECT_EQ(stops, 3);
+        EXPECT_EQ(events, QStringList({QStringLiteral("posted"), QStringLiteral("canceled")}));
+        EXPECT_EQ(run.State(), TSqlRun::TState::Idle);
+        // Nothing is left to deliver, and no stop comes any more.
+        QTest::qWait(250);
+        EXPECT_EQ(events.size(), 2);
+        EXPECT_EQ(stops, 3);
+    }
 }
 
 // A run that cannot reach its database ends as any failed statement: the message in red, the

@@ -3,11 +3,25 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <chrono>
 #include <exception>
 
 namespace tolvane {
 
-TSqlRun::TSqlRun() = default;
+namespace {
+
+constexpr int StopInterval = 100;
+
+} // namespace
+
+TSqlRun::TSqlRun()
+{
+    FStopAgain.setInterval(StopInterval);
+    QObject::connect(&FStopAgain, &QTimer::timeout, &FContext, [this] {
+        if (OnStop)
+            OnStop();
+    });
+}
 
 TSqlRun::~TSqlRun()
 {
@@ -21,6 +35,7 @@ bool TSqlRun::Start(std::function<void()> work, std::function<void(const QString
         return false;
     FState = TState::Running;
     FDone = std::move(done);
+    FWorkEnded = false;
     FThread = std::thread([this, work = std::move(work)] {
         QString error;
         try {
@@ -30,6 +45,7 @@ bool TSqlRun::Start(std::function<void()> work, std::function<void(const QString
         } catch (...) {
             error = QStringLiteral("Unknown error");
         }
+        FWorkEnded = true;
         Post([this, error] { Finish(error); });
     });
     return true;
@@ -47,12 +63,23 @@ void TSqlRun::Stop()
     FState = TState::Stopping;
     if (OnStop)
         OnStop();
+    FStopAgain.start();
 }
 
 void TSqlRun::Wait()
 {
     if (!Busy())
         return;
+    auto stopped = std::chrono::steady_clock::now();
+    while (!FWorkEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto now = std::chrono::steady_clock::now();
+        if (FState == TState::Stopping && now - stopped >= std::chrono::milliseconds(StopInterval)
+            && !FWorkEnded && OnStop) {
+            OnStop();
+            stopped = now;
+        }
+    }
     FThread.join();
     // What the work posted, its end the last of it.
     QCoreApplication::sendPostedEvents(&FContext, QEvent::MetaCall);
@@ -62,6 +89,7 @@ void TSqlRun::Finish(const QString &error)
 {
     if (FThread.joinable())
         FThread.join();
+    FStopAgain.stop();
     FState = TState::Idle;
     // Done may start the next run.
     const auto done = std::move(FDone);

@@ -8,7 +8,9 @@
 // The work may use only objects that nothing on the window's thread touches until its end.
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -32,9 +34,12 @@ public:
     bool Start(std::function<void()> work, std::function<void(const QString &error)> done);
     // Called from the work: runs on this object's thread, in the order posted, before done.
     void Post(std::function<void()> call);
-    // Running: OnStop runs (once a run) and the state is Stopping until the work ends.
+    // Running: OnStop runs, and the state is Stopping until the work ends. OnStop runs again
+    // every 100 ms until then: a statement that had not reached the server at the first call
+    // is cancelled by a later one.
     void Stop();
-    // Blocks until the work has ended, then runs what it posted and its done.
+    // Blocks until the work has ended (stopping it on, when stopping), then runs what it
+    // posted and its done.
     void Wait();
     TState State() const { return FState; }
     bool Busy() const { return FState != TState::Idle; }
@@ -46,7 +51,9 @@ private:
     void Finish(const QString &error);
 
     QObject FContext;
+    QTimer FStopAgain;
     std::thread FThread;
+    std::atomic<bool> FWorkEnded = false;
     TState FState = TState::Idle;
     std::function<void(const QString &)> FDone;
 };
