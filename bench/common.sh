@@ -41,6 +41,14 @@ CMAKE
     cmake --build "$cache/build" --target "$@" -j3 >/dev/null
 }
 
+# start_rig: starts the database rig of the build in $b, stopped again when the script exits,
+# and takes its environment (TOLVANE_RIG_PORT chooses its port).
+start_rig() {
+    "$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
+    trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
+    eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
+}
+
 # import_setup <NAME column type>: the import benchmarks' set-up, once tolvane2 and the rig's
 # shim are built in $b. Builds the driver that generates the data and counts and empties the
 # table (bench/import.cpp, linking the rig's CLI library, which the program loads too), starts
@@ -50,9 +58,7 @@ import_setup() {
     c++ -std=c++20 -O2 -fPIC $(pkg-config --cflags Qt6Core odbc) "$cache/src/bench/import.cpp" \
         $(pkg-config --libs Qt6Core) "$b/tests/rig/libtolvane_cli_shim.so" \
         -Wl,-rpath,"$b/tests/rig" -o "$cache/import"
-    "$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
-    trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
-    eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
+    start_rig
     "$cache/import" gen "$rows" "$cache/orders.xml" "$1"
     cat >"$cache/import.xif" <<SESSION
 [Load]

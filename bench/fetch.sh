@@ -30,9 +30,7 @@ c++ -std=c++20 -O2 -fPIC -I"$cache/src" $(pkg-config --cflags Qt6Core odbc) \
     "$b/platform/libtolvane_platform.a" \
     $(pkg-config --libs Qt6Core odbc) -lz -ldl -o "$cache/fetch"
 
-"$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
-trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
-eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
+start_rig
 "$cache/fetch" gen "$rows"
 
 # One run: "<fetch seconds> <wall seconds> <user+system seconds> <peak KiB>".

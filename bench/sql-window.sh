@@ -27,9 +27,7 @@ target_link_libraries(fetch_bench PRIVATE tolvane_data_access \${ODBC_LIBRARY})"
     sql_window_bench fetch_bench tolvane_cli_shim
 b="$cache/build/tolvane"
 
-"$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
-trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
-eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
+start_rig
 export QT_QPA_PLATFORM=offscreen
 "$cache/build/fetch_bench" gen "$rows"
 

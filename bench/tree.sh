@@ -29,9 +29,7 @@ target_link_libraries(tree_bench PRIVATE tolvane_ui_workbench \${ODBC_LIBRARY})"
     tree_bench tolvane_cli_shim
 b="$cache/build/tolvane"
 
-"$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
-trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
-eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
+start_rig
 export QT_QPA_PLATFORM=offscreen
 "$cache/build/tree_bench" gen "$tables" "$views"
 

@@ -210,6 +210,9 @@ public:
     virtual void Connect(const QString &connectString);
     virtual void Disconnect() = 0;
     virtual void CheckIsValid() = 0;
+    // Asks the server to end the statement this connection runs now; called from another
+    // thread than the one running it. Nothing where the provider cannot, or nothing runs.
+    virtual void CancelRunningStatement() {}
     virtual void Assign(const TDlConnection &source);
     virtual void AssignConnect(TDlConnection *source) = 0;
     virtual bool GetCapability() const = 0;

@@ -49,6 +49,7 @@ namespace tolvane {
     X(SQLAllocHandle, TSQLAllocHandle)                                                            \
     X(SQLBindCol, TSQLBindCol)                                                                    \
     X(SQLBindParameter, TSQLBindParameter)                                                        \
+    X(SQLCancel, TSQLHandleOnly)                                                                  \
     X(SQLCloseCursor, TSQLHandleOnly)                                                             \
     X(SQLDisconnect, TSQLHandleOnly)                                                              \
     X(SQLEndTran, TSQLEndTran)                                                                    \

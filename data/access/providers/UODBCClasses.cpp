@@ -154,6 +154,33 @@ TODBCCliAPI &TODBCConnection::Cli() const
     return FEnvironment->GetCliAPI();
 }
 
+void TODBCConnection::CancelRunningStatement()
+{
+    std::lock_guard lock(FRunningLock);
+    if (!FRunningStatement)
+        return;
+    try {
+        // The running call returns with the server's error for a cancelled statement.
+        Cli().SQLCancel(FRunningStatement);
+    } catch (...) {
+        // A library without SQLCancel: the statement runs to its end.
+        LogCleanupFailure(QStringLiteral("Cancelling the running statement"));
+    }
+}
+
+TRunningStatement::TRunningStatement(TODBCConnection &connection, SQLHSTMT statement)
+    : FConnection(connection)
+{
+    std::lock_guard lock(FConnection.FRunningLock);
+    FConnection.FRunningStatement = statement;
+}
+
+TRunningStatement::~TRunningStatement()
+{
+    std::lock_guard lock(FConnection.FRunningLock);
+    FConnection.FRunningStatement = nullptr;
+}
+
 void TODBCConnection::ProcessError(SQLSMALLINT handleType, SQLHANDLE handle, void *component,
                                    SQLRETURN rc)
 {

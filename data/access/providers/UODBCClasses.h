@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tolvane {
@@ -80,6 +81,8 @@ public:
     virtual QString GetCachedSchema();
 
     TODBCCliAPI &Cli() const;
+    // SQLCancel on the statement whose execution or fetch runs now (TRunningStatement).
+    void CancelRunningStatement() override;
     SQLHDBC Handle() const { return FHandle; }
     // Counts the handles the connection has taken. A driver may give a new handle the value of
     // one it freed, so this, not the value, tells whether the handle is still the same.
@@ -121,6 +124,27 @@ protected:
     QString FCachedSchema;
     QString FSearchPatternEscape;
     bool FSearchPatternEscapeRead = false;
+
+private:
+    friend class TRunningStatement;
+    // The statement a blocking call runs on; the lock keeps it from being freed while another
+    // thread cancels it.
+    std::mutex FRunningLock;
+    SQLHSTMT FRunningStatement = nullptr;
+};
+
+// Marks a statement as running on its connection for the time of one blocking CLI call
+// (execution, fetch), so that another thread can cancel it.
+class TRunningStatement
+{
+public:
+    TRunningStatement(TODBCConnection &connection, SQLHSTMT statement);
+    ~TRunningStatement();
+    TRunningStatement(const TRunningStatement &) = delete;
+    TRunningStatement &operator=(const TRunningStatement &) = delete;
+
+private:
+    TODBCConnection &FConnection;
 };
 
 // Starts a transaction by switching autocommit off and ends it with a CLI commit or

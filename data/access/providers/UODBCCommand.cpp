@@ -322,7 +322,10 @@ void TODBCCommand::InternalExecute()
     TODBCConnection &connection = Connection();
     auto &cli = connection.Cli();
     BindParams();
-    SQLRETURN rc = FTextPrepared ? cli.SQLExecute(FStatement) : ExecuteText();
+    SQLRETURN rc = [&] {
+        const TRunningStatement running(connection, FStatement);
+        return FTextPrepared ? cli.SQLExecute(FStatement) : ExecuteText();
+    }();
     if (rc == SQL_NEED_DATA)
         rc = SendLongData();
     if (rc == SQL_NO_DATA) {

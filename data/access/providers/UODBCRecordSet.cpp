@@ -589,7 +589,10 @@ int TODBCRecordSet::FetchBlockRows(TBlockHeader *block)
         FBoundInBuffer = FSeparateBuffer || FColumnWise;
     }
     FRowsFetchedCount = 0;
-    const SQLRETURN fetched = cli.SQLFetch(handle);
+    const SQLRETURN fetched = [&] {
+        const TRunningStatement running(Connection(), handle);
+        return cli.SQLFetch(handle);
+    }();
     if (fetched == SQL_NO_DATA)
         return 0;
     Check(fetched);

@@ -4,6 +4,7 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "platform/UGuard.h"
 #include "platform/UPrompter.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDataSet.h"
 #include "ui/base/data/UCursors.h"
 #include "ui/editor/SxEditView.h"
@@ -122,9 +123,16 @@ TSqlForm::TSqlForm(QWidget *parent)
     FController.OnChanged = [this] { ShowState(); };
     FController.OnBusy = [this](bool running) { SetBusy(running); };
     FController.OnProcessMessages = [] { QCoreApplication::processEvents(); };
-    FController.OnResultOpened = [this] { SqlGrid->DataSetChanged(); };
+    FController.OnResultOpened = [this] {
+        SqlGrid->Model().SetDataSet(&FController.Query());
+        SqlGrid->DataSetChanged();
+    };
     FRun.AddGuarded(actRunSql);
-    FRun.AddGuarded(actLast);
+    // The query belongs to the run while it goes on: nothing edits or posts its rows meanwhile.
+    for (QAction *action : ToolBar1->actions())
+        FRun.AddGuarded(action);
+    FRun.AddGuarded(actCopyGrid);
+    FRun.AddGuarded(actPasteGrid);
     FRun.AddStopControl(actPause);
     FRun.OnStop = [this] { FController.Break(); };
     SqlGrid->Model().SetDataSet(&FController.Query());
@@ -134,6 +142,12 @@ TSqlForm::TSqlForm(QWidget *parent)
 
 TSqlForm::~TSqlForm()
 {
+    // A statement still running is cancelled; its end shows nothing any more.
+    FController.OnChanged = nullptr;
+    FController.OnBusy = nullptr;
+    FController.OnResultOpened = nullptr;
+    FController.OnCatalogChanged = nullptr;
+    FController.StopAndWait();
     // The grid and the editor outlive the members they show (Qt frees children after them).
     SqlGrid->Model().MoreRows = nullptr;
     SqlGrid->Model().SetDataSet(nullptr);
@@ -287,7 +301,18 @@ void TSqlForm::RunSql()
 void TSqlForm::actRunSqlExecute()
 {
     const QString text = edtSql->SelAvail() ? edtSql->GetSelText() : edtSql->Text();
-    RunGuarded([&] { FController.RunSql(text); });
+    if (!FRun.BeginRun()) {
+        Prompter().MessageDlg(TRunController::InProgressText(), mtInformation, mbOK);
+        return;
+    }
+    // The run's thread opens the query again: the grid lets go of it until a result is there.
+    SqlGrid->Model().SetDataSet(nullptr);
+    bool started = false;
+    const TScopeExit end([&] {
+        if (!started)
+            FRun.EndRun();
+    });
+    started = FController.RunSql(text);
 }
 
 void TSqlForm::actPauseExecute()
@@ -308,15 +333,32 @@ void TSqlForm::SetBusy(bool running)
     const QCursor cursor = tolvane::Cursor(running ? crHourGlass : crIBeam);
     edtSql->SetCursor(running ? crHourGlass : crIBeam);
     edtSql->viewport()->setCursor(cursor);
+    if (running)
+        return;
+    FRun.EndRun();
+    // A run that opened no result gives the grid its last one back.
+    if (!SqlGrid->Model().DataSet())
+        SqlGrid->Model().SetDataSet(&FController.Query());
+}
+
+bool TSqlForm::MayStopRun()
+{
+    if (!FController.StatementRunning()) {
+        // A fetch to the end serves the event loop from below this window's close.
+        if (FRun.CanClose())
+            return true;
+        Prompter().MessageDlg(TRunController::InProgressText(), mtInformation, mbOK);
+        return false;
+    }
+    if (Prompter().MessageDlg(TSqlRunRules::StopRunQuestion(), mtConfirmation, mbYes | mbNo)
+        != mrYes)
+        return false;
+    FController.StopAndWait();
+    return true;
 }
 
 void TSqlForm::closeEvent(QCloseEvent *event)
 {
-    if (!FRun.CanClose()) {
-        Prompter().MessageDlg(TRunController::InProgressText(), mtInformation, mbOK);
-        event->ignore();
-        return;
-    }
     if (!MayDiscardScript()) {
         event->ignore();
         return;
@@ -336,6 +378,8 @@ void TSqlForm::DiscardScript()
 
 bool TSqlForm::MayDiscardScript()
 {
+    if (!MayStopRun())
+        return false;
     if (!edtSql->Modified())
         return true;
     switch (Prompter().MessageDlg(TSqlRunRules::SaveChangesQuestion(), mtConfirmation,

@@ -3,8 +3,9 @@
 // the editor's text or selection on the database it is bound to (TSqlFormController holds the
 // run and its state; this class shows it), loads and saves SQL files and records them in the
 // recent list, shows long cells in the text viewer, and applies the grid's edits on Post. A run
-// or a fetch to the end serves the event loop, so it goes through a run controller: the window
-// refuses to close while one goes on, and asks before a changed script is discarded.
+// goes on while the window stays live, under a run controller (Run off, Stop on): closing asks
+// before it stops a running statement, and before a changed script is discarded. A fetch to the
+// end serves the event loop, and the window refuses to close meanwhile.
 #include "ui/workbench/run/data/URunController.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 #include "ui/workbench/sql/UNavigatorImages.h"
@@ -105,8 +106,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    // Every way of closing the window ends here: refused while a run goes on (the run is on the
-    // stack below), and for a changed script when the user keeps it.
+    // Every way of closing the window ends here: a running statement is stopped when the user
+    // agrees, and a changed script kept when the user wants it; refused during a fetch to the
+    // end (it is on the stack below).
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -116,6 +118,8 @@ private:
     void CreateLowerArea();
     void ShowState();
     void SetBusy(bool running);
+    // True when no statement runs, or the user agreed to stop it and it has ended.
+    bool MayStopRun();
     // Runs work that serves the event loop under the run controller; false, with the user told,
     // when another run goes on.
     bool RunGuarded(const std::function<void()> &work);
@@ -130,7 +134,7 @@ private:
     TSqlFormController FController;
     std::unique_ptr<TSqlMruList> FMruList;
     std::unique_ptr<TSxSQLSx> FHighlighter;
-    TRunController FRun;
+    TRunController FRun{TRunController::TScope::Window};
     // The file the editor's text was loaded from or last saved to.
     QString FFileName;
 };

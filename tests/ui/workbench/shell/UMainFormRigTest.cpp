@@ -4,13 +4,16 @@
 // Table confirmed and cancelled, the information dialog's copy, and the logoff. Skips without
 // the rig's environment.
 #include "tests/ui/workbench/shell/MainFormRig.h"
+#include "tests/ui/workbench/sql/SqlFormTestSupport.h"
 
 #include "ui/editor/SxEditView.h"
 #include "ui/workbench/run/data/URunController.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
 #include "ui/workbench/sql/USqlForm.h"
+#include "ui/workbench/sql/data/USqlRunRules.h"
 
+#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -115,6 +118,7 @@ TEST_F(MainFormRig, NoWayOfClosingFreesAQueryWindowWhileItFetches)
         ASSERT_EQ(pager.PageCount(), 1);
         QPointer<TMDIChild> child = pager.ChildOfPage(0);
         auto &form = dynamic_cast<TSqlForm &>(*child->widget());
+        ASSERT_TRUE(WaitForRun(form));
         ASSERT_EQ(form.SqlGrid->Model().rowCount(), 1000); // fetched as the grid needs them
         Prompter->Messages.clear();
         int served = 0;
@@ -213,6 +217,7 @@ TEST_F(MainFormRig, TheTreeFollowsTheSqlWindowAndF5AndKeepsItsSelection)
         query.edtSql->setFocus();
         QTest::keyClicks(query.edtSql, sql);
         QTest::keyClick(query.edtSql, Qt::Key_F8);
+        ASSERT_TRUE(WaitForRun(query));
         EXPECT_FALSE(query.Controller().InfoRed()) << query.memInfo->toPlainText().toStdString();
     };
     typeAndRun(QStringLiteral("create table \"%1\".MADE (ID integer)").arg(Schema));
@@ -261,6 +266,35 @@ TEST_F(MainFormRig, LogoffClosesEveryChildAndClearsTheTree)
     // Logging on again shows the tree anew, at the database.
     Form->Action(u"actLogon"_qs)->trigger();
     EXPECT_EQ(Model().RootIndex().data().toString(), Rig.Database);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+}
+
+// Logoff while a query window's statement runs asks first: No keeps the logon, the window and
+// its statement; Yes cancels the statement and logs off at once.
+TEST_F(MainFormRig, LogoffDuringAStatementAsksAndThenCancelsIt)
+{
+    KnowQueryWindows();
+    LogOnAndPickTheSchema();
+    Form->OpenSqlStatement(u"select count(*) from (select pg_sleep(10)) t"_qs);
+    ASSERT_EQ(Form->FormManager().FormCount(), 1);
+    auto &query = dynamic_cast<TSqlForm &>(*Form->FormManager().Pager().ChildOfPage(0)->widget());
+    ASSERT_TRUE(query.Controller().StatementRunning());
+    EXPECT_TRUE(Enabled("actLogoff"));
+
+    Prompter->Messages.clear();
+    Prompter->Answers = {mrNo};
+    Form->Action(u"actLogoff"_qs)->trigger();
+    EXPECT_EQ(Prompter->Messages, QStringList{TSqlRunRules::StopRunQuestion()});
+    EXPECT_EQ(Form->FormManager().FormCount(), 1);
+    EXPECT_TRUE(query.Controller().StatementRunning());
+
+    QElapsedTimer clock;
+    clock.start();
+    Prompter->Answers = {mrYes};
+    Form->Action(u"actLogoff"_qs)->trigger();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(Form->windowTitle(), u"Tolvane2 -- Not Logged On"_qs);
+    EXPECT_EQ(Form->FormManager().FormCount(), 0);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
 }
 

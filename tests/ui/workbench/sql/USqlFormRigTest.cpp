@@ -5,6 +5,7 @@
 #include "ui/workbench/sql/USqlForm.h"
 
 #include "RigLogon.h"
+#include "tests/ui/workbench/sql/SqlFormTestSupport.h"
 #include "UiTestSupport.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
@@ -12,6 +13,7 @@
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
+#include "ui/workbench/sql/data/USqlRunRules.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,7 +21,11 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +56,12 @@ protected:
     }
 
     void Run(const QString &sql) { FFactory.GetSqlExecutor().ExecuteSql(sql); }
+    // Runs the statement in the window and waits for its end.
+    void RunInWindow(const QString &sql)
+    {
+        FForm->RunSqlStatement(sql);
+        EXPECT_TRUE(WaitForRun(*FForm));
+    }
     QString Sql(const char *text) const { return QString::fromUtf8(text).arg(FTable); }
     QStringList Info() const { return FForm->memInfo->toPlainText().split(u'\n'); }
     // The names of the table, by ID.
@@ -58,6 +70,7 @@ protected:
         TSqlForm check;
         check.SetFactory(&FFactory);
         check.RunSqlStatement(Sql("select NAME from %1 order by ID"));
+        EXPECT_TRUE(WaitForRun(check));
         QStringList names;
         for (int row = 0; row < check.SqlGrid->Model().rowCount(); ++row)
             names << check.SqlGrid->Model().index(row, 0).data().toString();
@@ -66,6 +79,26 @@ protected:
     QString Cell(int row, int column) const
     {
         return FForm->SqlGrid->Model().index(row, column).data().toString();
+    }
+    // Types the text into the emptied editor as a user does and runs it with F8, waiting for
+    // its end.
+    void TypeAndRun(const QString &text)
+    {
+        TypeAndStart(text);
+        EXPECT_TRUE(WaitForRun(*FForm));
+    }
+    void TypeAndStart(const QString &text)
+    {
+        QApplication::setActiveWindow(FForm.get());
+        FForm->actClear->trigger();
+        FForm->edtSql->setFocus();
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
+            QTest::keyClicks(FForm->edtSql, lines[i]);
+        }
+        QTest::keyClick(FForm->edtSql, Qt::Key_F8);
     }
 
     TDBObjectFactory FFactory{QStringLiteral("DB2")};
@@ -78,7 +111,7 @@ protected:
 
 TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
 {
-    FForm->RunSqlStatement(Sql("insert into %1 values (1, 'ann'), (2, 'bob');\n"
+    RunInWindow(Sql("insert into %1 values (1, 'ann'), (2, 'bob');\n"
                                "insert into %1 values (3, 'cid');\n"
                                "update %1 set NAME = upper(NAME) where ID < 3;"));
     EXPECT_FALSE(FForm->pnlGrid->isVisible());
@@ -87,7 +120,7 @@ TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
     EXPECT_TRUE(Info()[1].endsWith(QStringLiteral(" seconds. ")));
     EXPECT_FALSE(FForm->Controller().InfoRed());
 
-    FForm->RunSqlStatement(Sql("  SELECT ID, NAME from %1 order by ID"));
+    RunInWindow(Sql("  SELECT ID, NAME from %1 order by ID"));
     EXPECT_TRUE(FForm->pnlGrid->isVisible());
     ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 3);
     EXPECT_EQ(Cell(0, 1), QStringLiteral("ANN"));
@@ -101,18 +134,6 @@ TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
 TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
 {
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
-    QApplication::setActiveWindow(FForm.get());
-    const auto typeAndRun = [this](const QString &text) {
-        FForm->actClear->trigger();
-        FForm->edtSql->setFocus();
-        const QStringList lines = text.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
-            QTest::keyClicks(FForm->edtSql, lines[i]);
-        }
-        QTest::keyClick(FForm->edtSql, Qt::Key_F8);
-    };
     const struct
     {
         const char *typed;
@@ -123,7 +144,7 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        typeAndRun(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), FTable));
+        TypeAndRun(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), FTable));
         EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
         ASSERT_TRUE(FForm->pnlGrid->isVisible());
         QStringList rows;
@@ -132,17 +153,34 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
         EXPECT_EQ(rows, c.rows);
     }
 
-    FForm->RunSqlStatement(Sql("update %1 set NAME = 'x' where ID = 1"));
+    RunInWindow(Sql("update %1 set NAME = 'x' where ID = 1"));
     const QStringList before = Info();
-    typeAndRun(QStringLiteral("  \n  "));
+    TypeAndRun(QStringLiteral("  \n  "));
     EXPECT_EQ(Info(), before);
     EXPECT_FALSE(Info().contains(QStringLiteral("0 Affected")));
+}
+
+// A select's statement reaches the server once a run: each run takes one value of a sequence,
+// and the status counts the rows fetched.
+TEST_F(SqlFormRig, ASelectRunsOnce)
+{
+    const QString sequence = FTable + QStringLiteral("_SQ");
+    Run(QStringLiteral("drop sequence if exists %1").arg(sequence));
+    Run(QStringLiteral("create sequence %1 start with 1").arg(sequence));
+    for (const char *value : {"1", "2"}) {
+        TypeAndRun(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence));
+        ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
+        EXPECT_EQ(Cell(0, 0), QLatin1String(value));
+        EXPECT_TRUE(FForm->StatusPanel->text().startsWith(QStringLiteral("1 record(s)  ")))
+            << FForm->StatusPanel->text().toStdString();
+    }
+    Run(QStringLiteral("drop sequence %1").arg(sequence));
 }
 
 TEST_F(SqlFormRig, TheQueryAfterExecuteHandlerAddsTheRowsAffected)
 {
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b'), (3, 'c')"));
-    FForm->RunSqlStatement(Sql("update %1 set NAME = 'x' where ID < 3"));
+    RunInWindow(Sql("update %1 set NAME = 'x' where ID < 3"));
     const int lines = FForm->Controller().InfoLines().size();
     FForm->Controller().qrySqlAfterExecute();
     ASSERT_EQ(FForm->Controller().InfoLines().size(), lines + 1);
@@ -158,10 +196,12 @@ TEST_F(SqlFormRig, RunsTheSelectionOrElseTheWholeText)
     FForm->edtSql->SetBlockEnd({int(Sql("insert into %1 values (2, 'b');").size()) + 1, 2});
     ASSERT_TRUE(FForm->edtSql->SelAvail());
     FForm->actRunSql->trigger();
+    ASSERT_TRUE(WaitForRun(*FForm));
     EXPECT_EQ(Names(), QStringList{QStringLiteral("b")});
     Run(Sql("delete from %1"));
     FForm->edtSql->SetText(FForm->edtSql->Text()); // no selection
     FForm->actRunSql->trigger();
+    ASSERT_TRUE(WaitForRun(*FForm));
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
 }
 
@@ -176,28 +216,28 @@ TEST_F(SqlFormRig, DefinesAndMacrosAreSubstituted)
         input.setTextValue(answer);
         return result;
     };
-    FForm->RunSqlStatement(Sql("DEFINE id = 7\nDEFINE who= \"x y\"\n"
+    RunInWindow(Sql("DEFINE id = 7\nDEFINE who= \"x y\"\n"
                                "insert into %1 values (&&id, '&&WHO');"));
     EXPECT_EQ(Names(), QStringList{QStringLiteral("x y")});
     EXPECT_TRUE(prompts.isEmpty());
 
-    FForm->RunSqlStatement(Sql("insert into %1 values (8, &name)"));
+    RunInWindow(Sql("insert into %1 values (8, &name)"));
     EXPECT_EQ(prompts, QStringList{QStringLiteral("Set Value|Enter value for \"name\"")});
     result = mrCancel;
-    FForm->RunSqlStatement(Sql("insert into %1 values (9 &name, 'z')"));
+    RunInWindow(Sql("insert into %1 values (9 &name, 'z')"));
     EXPECT_EQ(Names(), QStringList({QStringLiteral("x y"), QStringLiteral("bob"),
                                     QStringLiteral("z")}));
 }
 
 TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)
 {
-    FForm->RunSqlStatement(Sql("insert into %1 values (1, 'a');\n"
+    RunInWindow(Sql("insert into %1 values (1, 'a');\n"
                                "insert into %1 values (1, 'again');\n"
                                "insert into %1 values (2, 'b');"));
     EXPECT_TRUE(FForm->Controller().InfoRed());
     EXPECT_FALSE(Info()[0].isEmpty());
     EXPECT_EQ(Names(), QStringList{QStringLiteral("a")});
-    FForm->RunSqlStatement(Sql("select NOPE from %1"));
+    RunInWindow(Sql("select NOPE from %1"));
     EXPECT_TRUE(FForm->Controller().InfoRed());
     EXPECT_TRUE(FForm->pnlInfo->isVisible());
 }
@@ -205,7 +245,7 @@ TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)
 TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)
 {
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
-    FForm->RunSqlStatement(Sql("select ID, NAME from %1 order by ID"));
+    RunInWindow(Sql("select ID, NAME from %1 order by ID"));
     ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 2);
     TResultGridModel &model = FForm->SqlGrid->Model();
     ASSERT_TRUE(model.flags(model.index(1, 1)) & Qt::ItemIsEditable);
@@ -222,15 +262,21 @@ TEST_F(SqlFormRig, ALongScriptShowsItsProgressEveryThousandRows)
     for (int id = 1; id <= 2500; ++id)
         script += Sql("update %1 set NAME = 'u' where ID = %2;\n").arg(id);
     QStringList progress;
-    FForm->Controller().OnProcessMessages = [&] { progress << FForm->memInfo->toPlainText(); };
-    FForm->RunSqlStatement(script);
+    const auto show = FForm->Controller().OnChanged;
+    FForm->Controller().OnChanged = [&] {
+        show();
+        if (FForm->memInfo->toPlainText().startsWith(QStringLiteral("Executing... ")))
+            progress << FForm->memInfo->toPlainText();
+    };
+    RunInWindow(script);
+    FForm->Controller().OnChanged = show;
     EXPECT_EQ(progress, QStringList({QStringLiteral("Executing... 1000 Affected"),
                                      QStringLiteral("Executing... 2000 Affected")}));
     EXPECT_EQ(Info()[0], QStringLiteral("2500 Affected"));
 }
 
 // Last fetches a big result a block at a time: the status shows the rows fetched after each
-// thousand while the event loop runs, whether the query counted its rows first or not.
+// thousand while the event loop runs, whether the status counts its rows or not.
 TEST_F(SqlFormRig, LastFetchesToTheEndShowingTheRowsFetched)
 {
     Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 3500) g"));
@@ -240,11 +286,11 @@ TEST_F(SqlFormRig, LastFetchesToTheEndShowingTheRowsFetched)
         bool byKey; // Ctrl+End in the grid rather than the navigator's button
     } cases[] = {
         {"select ID, NAME from %1 order by ID", false},
-        {"select ID, NAME as pivot from %1 order by ID", true}, // no record count first
+        {"select ID, NAME as pivot from %1 order by ID", true}, // no record count
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.query);
-        FForm->RunSqlStatement(Sql(test.query));
+        RunInWindow(Sql(test.query));
         QStringList progress;
         const auto serve = FForm->Controller().OnProcessMessages;
         FForm->Controller().OnProcessMessages = [&] {
@@ -276,7 +322,7 @@ TEST_F(SqlFormRig, LastFetchesToTheEndShowingTheRowsFetched)
 TEST_F(SqlFormRig, BreakStopsTheFetchKeepingTheRowsFetched)
 {
     Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 3500) g"));
-    FForm->RunSqlStatement(Sql("select ID, NAME as pivot from %1 order by ID"));
+    RunInWindow(Sql("select ID, NAME as pivot from %1 order by ID"));
     ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 1000);
     const auto serve = FForm->Controller().OnProcessMessages;
     int served = 0;
@@ -298,4 +344,74 @@ TEST_F(SqlFormRig, BreakStopsTheFetchKeepingTheRowsFetched)
     FForm->actLast->trigger();
     EXPECT_EQ(FForm->SqlGrid->currentIndex().row(), 3499);
     EXPECT_EQ(Cell(3499, 1), QStringLiteral("n3500"));
+}
+
+// A statement of ten seconds runs while the window stays live: F8 comes back at once, the
+// window's timers fire and what the user types appears in the editor. Stop, clicked on its
+// button, cancels the statement on the server; the window shows why it ended, and the next
+// statement runs on the same connection.
+TEST_F(SqlFormRig, TheWindowStaysLiveWhileAStatementRunsAndStopEndsIt)
+{
+    const QString sleep = QStringLiteral("select count(*) from (select pg_sleep(10)) t");
+    QElapsedTimer clock;
+    clock.start();
+    TypeAndStart(sleep);
+    ASSERT_LT(clock.elapsed(), 2000) << "F8 waited for the statement";
+    EXPECT_TRUE(FForm->Controller().StatementRunning());
+    EXPECT_FALSE(FForm->actRunSql->isEnabled());
+    auto *stop = FForm->ToolBar2->findChild<QToolButton *>(QStringLiteral("tbBreak"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_EQ(Info(), QStringList{QStringLiteral("Executing...")});
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    QTest::keyClick(FForm->edtSql, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(FForm->edtSql, QStringLiteral(" -- typed"));
+    QTest::qWait(300);
+    EXPECT_GE(ticks, 5);
+    EXPECT_EQ(FForm->edtSql->Text(), sleep + QStringLiteral(" -- typed"));
+    EXPECT_TRUE(FForm->Controller().StatementRunning());
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(WaitForRun(*FForm, 5000));
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_TRUE(FForm->Controller().InfoRed());
+    EXPECT_TRUE(FForm->pnlInfo->isVisible());
+    EXPECT_TRUE(Info()[0].contains(QStringLiteral("cancel"), Qt::CaseInsensitive))
+        << Info().join(u'\n').toStdString();
+    EXPECT_TRUE(FForm->actRunSql->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+
+    TypeAndRun(QStringLiteral("select 7 from sysibm.sysdummy1"));
+    EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
+    ASSERT_TRUE(FForm->pnlGrid->isVisible());
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("7"));
+}
+
+// Closing the window while a statement runs asks first: No keeps the window and its
+// statement, Yes cancels the statement and closes the window at once (after the question about
+// the changed text). A script stopped so runs none of its later statements.
+TEST_F(SqlFormRig, ClosingDuringAStatementAsksAndThenCancelsIt)
+{
+    TypeAndStart(Sql("insert into %1 values (1, 'a');\n"
+                     "select count(*) from (select pg_sleep(10)) t;\n"
+                     "insert into %1 values (2, 'b');"));
+    QTest::qWait(300);
+    ASSERT_TRUE(FForm->Controller().StatementRunning());
+    FPrompter->Answers = {mrNo};
+    EXPECT_FALSE(FForm->close());
+    EXPECT_EQ(FPrompter->Messages, QStringList{TSqlRunRules::StopRunQuestion()});
+    EXPECT_TRUE(FForm->Controller().StatementRunning());
+
+    QElapsedTimer clock;
+    clock.start();
+    // Stop it; and drop the changed text.
+    FPrompter->Answers = {mrYes, mrNo};
+    EXPECT_TRUE(FForm->close());
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_FALSE(FForm->Controller().StatementRunning());
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("a")});
 }

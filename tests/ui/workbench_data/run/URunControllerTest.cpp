@@ -110,6 +110,29 @@ TEST_F(RunControllerTest, GlobalCommandsAreOffDuringAnyRun)
     EXPECT_TRUE(Enabled(FMainCommand));
 }
 
+// A window's run (an SQL window's statement on its own connection) holds only its own controls:
+// the main window's commands stay on, no global run is in progress, and it starts only while
+// no global run goes on; a second run of the same window waits for the first.
+TEST_F(RunControllerTest, AWindowsRunHoldsOnlyItsOwnControls)
+{
+    TRunController::AddGlobalGuarded(&FMainCommand);
+    TRunController window(TRunController::TScope::Window);
+    QObject run;
+    run.setProperty("enabled", true);
+    window.AddGuarded(&run);
+    ASSERT_TRUE(window.BeginRun());
+    EXPECT_FALSE(Enabled(run));
+    EXPECT_TRUE(Enabled(FMainCommand));
+    EXPECT_FALSE(TRunController::RunInProgress());
+    EXPECT_FALSE(window.BeginRun());
+    EXPECT_TRUE(FController.Run([&] { EXPECT_FALSE(Enabled(FMainCommand)); }));
+    window.EndRun();
+    EXPECT_TRUE(Enabled(run));
+    EXPECT_TRUE(Enabled(FMainCommand));
+
+    EXPECT_TRUE(FController.Run([&] { EXPECT_FALSE(window.BeginRun()); }));
+}
+
 TEST_F(RunControllerTest, AnErrorOfTheRunEndsItAndPropagates)
 {
     EXPECT_THROW(FController.Run([] { throw Exception(QStringLiteral("lost connection")); }),

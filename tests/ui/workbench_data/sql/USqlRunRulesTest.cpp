@@ -31,10 +31,6 @@ TEST(SqlRunRules, RetriesOnlyTheNamedErrors)
 {
     EXPECT_TRUE(TSqlRunRules::IsRetriedOpenError(QStringLiteral(" Invalid expression\n")));
     EXPECT_FALSE(TSqlRunRules::IsRetriedOpenError(QStringLiteral("Invalid expression here")));
-    EXPECT_TRUE(TSqlRunRules::IsRecordCountError(QStringLiteral("23505 duplicate")));
-    EXPECT_TRUE(TSqlRunRules::IsRecordCountError(
-        QStringLiteral("Cannot access field 'count(*)' as type Integer.")));
-    EXPECT_FALSE(TSqlRunRules::IsRecordCountError(QStringLiteral("42P01 no table")));
 }
 
 TEST(SqlRunRules, Texts)

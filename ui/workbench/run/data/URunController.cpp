@@ -23,7 +23,7 @@ TRunRegistry &Registry()
 
 } // namespace
 
-TRunController::TRunController() = default;
+TRunController::TRunController(TScope scope) : FScope(scope) {}
 
 TRunController::~TRunController()
 {
@@ -60,12 +60,14 @@ QString TRunController::InProgressText()
 
 bool TRunController::BeginRun()
 {
-    if (RunInProgress())
+    if (RunInProgress() || FState == TState::Running)
         return false;
     FState = TState::Running;
-    ++Registry().Running;
+    if (FScope == TScope::Global) {
+        ++Registry().Running;
+        SetEnabled(Registry().GlobalGuarded, false);
+    }
     SetEnabled(FGuarded, false);
-    SetEnabled(Registry().GlobalGuarded, false);
     SetEnabled(FStopControls, true);
     return true;
 }
@@ -75,9 +77,11 @@ void TRunController::EndRun()
     if (FState != TState::Running)
         return;
     FState = TState::Finished;
-    --Registry().Running;
     SetEnabled(FStopControls, false);
-    SetEnabled(Registry().GlobalGuarded, true);
+    if (FScope == TScope::Global) {
+        --Registry().Running;
+        SetEnabled(Registry().GlobalGuarded, true);
+    }
     SetEnabled(FGuarded, true);
 }
 

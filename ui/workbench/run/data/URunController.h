@@ -18,8 +18,11 @@ class TRunController
 {
 public:
     enum class TState { Idle, Running, Finished };
+    // A global run holds the other windows (the engine's runs on the logged-on connection); a
+    // window's run holds only its own controls (an SQL window on a connection of its own).
+    enum class TScope { Global, Window };
 
-    TRunController();
+    explicit TRunController(TScope scope = TScope::Global);
     ~TRunController();
     TRunController(const TRunController &) = delete;
     TRunController &operator=(const TRunController &) = delete;
@@ -30,12 +33,13 @@ public:
     void AddStopControl(QObject *control);
     // Disabled while any run goes on (the main window's commands that open or run sessions).
     static void AddGlobalGuarded(QObject *control);
+    // A global run goes on.
     static bool RunInProgress();
     // What the user is told when a run holds off what they asked for.
     static QString InProgressText();
 
     // Running: the guarded controls off, the stop controls on. False, and nothing changes,
-    // when a run goes on already (this one or another).
+    // when this run or a global one goes on already.
     bool BeginRun();
     // Finished: the guarded controls on, the stop controls off. Nothing when not running.
     void EndRun();
@@ -55,6 +59,7 @@ public:
 private:
     static void SetEnabled(const QList<QPointer<QObject>> &controls, bool enabled);
 
+    TScope FScope;
     TState FState = TState::Idle;
     QList<QPointer<QObject>> FGuarded;
     QList<QPointer<QObject>> FStopControls;

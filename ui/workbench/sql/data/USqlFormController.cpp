@@ -19,7 +19,9 @@ TSqlFormController::TSqlFormController()
 {
     FQuery.Options().SetTrimFixedChar(false);
     FQuery.Options().SetSetFieldsReadOnly(false);
-    FQuery.Options().QueryRecCount = true;
+    // The count the status shows is the rows fetched: a count asked of the server would run
+    // the user's statement a second time, with its side effects and its time.
+    FQuery.Options().QueryRecCount = false;
     FQuery.SetCachedUpdates(true);
     // The rows come from the server in blocks of the size the grid asks for them: every block
     // a dataset with cached updates receives renumbers all its records, so small blocks make
@@ -33,20 +35,42 @@ TSqlFormController::TSqlFormController()
         action = updateAction;
     };
     FScript.SetDataSet(&FQuery);
-    // The DEFINE lines stay in the text that runs, but the server never sees them.
-    FScript.BeforeExecute = [](TDAScript &, QString &sql, bool &omit) {
+    // The DEFINE lines stay in the text that runs, but the server never sees them. After Stop
+    // no statement reaches it any more.
+    FScript.BeforeExecute = [this](TDAScript &, QString &sql, bool &omit) {
         sql = TSqlRunRules::WithoutDefineLines(sql);
-        omit = omit || sql.trimmed().isEmpty();
+        omit = omit || sql.trimmed().isEmpty() || FStopRequested;
     };
-    FScript.AfterExecute = [this](TDAScript &, const QString &) { scrSqlAfterExecute(); };
+    // The script's events come on the run's thread: what they show goes to the window's.
+    FScript.AfterExecute = [this](TDAScript &, const QString &) {
+        const int affected = FQuery.IsQuery() ? 0 : FQuery.GetRowsAffected();
+        FSqlRun.Post([this, affected] { scrSqlAfterExecute(affected); });
+    };
     FScript.OnError = [this](TDAScript &, const std::exception &error, const QString &,
                              TErrorAction &action) {
-        scrSqlError(QString::fromUtf8(error.what()), action);
+        // The script stops at its first failing statement.
+        action = eaAbort;
+        // A DBF connection is unusable after a failed statement until it is opened again.
+        ReopenDBFConnection(FConnection);
+        FSqlRun.Post([this, message = QString::fromUtf8(error.what())] {
+            TErrorAction shown = eaAbort;
+            scrSqlError(message, shown);
+        });
+    };
+    FSqlRun.OnStop = [this] {
+        FStopRequested = true;
+        if (TDlConnection *connection = FConnection.GetIConnection())
+            connection->CancelRunningStatement();
     };
 }
 
 TSqlFormController::~TSqlFormController()
 {
+    OnChanged = nullptr;
+    OnBusy = nullptr;
+    OnResultOpened = nullptr;
+    OnCatalogChanged = nullptr;
+    StopAndWait();
     FScript.SetDataSet(nullptr);
 }
 
@@ -55,8 +79,13 @@ void TSqlFormController::SetFactory(TDBObjectFactory *factory)
     FFactory = factory;
     if (!factory)
         return;
-    FQuery.SetConnection(&factory->GetConnection());
-    FScript.SetConnection(&factory->GetConnection());
+    FQuery.Close();
+    FConnection.Disconnect();
+    FConnection.AssignConnect(factory->GetConnection());
+    FConnection.SetAutoCommit(factory->GetConnection().AutoCommit());
+    FConnection.LoginPrompt = false;
+    FQuery.SetConnection(&FConnection);
+    FScript.SetConnection(&FConnection);
     FQuery.SpecificOptions().SetValue(QStringLiteral("FetchAll"), QStringLiteral("False"));
     FQuery.SetCachedUpdates(
         factory->GetDBTypeName().compare(QLatin1String("Access"), Qt::CaseInsensitive) != 0);
@@ -76,54 +105,74 @@ void TSqlFormController::SetBusy(bool running)
         OnBusy(running);
 }
 
-void TSqlFormController::RunSql(const QString &text)
+bool TSqlFormController::RunSql(const QString &text)
 {
     // An empty editor has nothing to run, and no "0 Affected" to report.
     if (FRunning || text.trimmed().isEmpty())
-        return;
+        return false;
     SetBusy(true);
-    const TBusyEnd busyEnd{*this};
-
     FAffectedTotal = 0;
-    QElapsedTimer clock;
-    clock.start();
+    FClock.start();
     FStatus.clear();
     FInfoLines = {QStringLiteral("Executing...")};
     FInfoRed = false;
+    FGridShown = false;
     FOpenedInRun = false;
+    FStopRequested = false;
+    FRunText = text;
     Changed();
+    std::function<void()> work;
+    try {
+        work = PrepareRun(text);
+    } catch (const std::exception &error) {
+        EndRun(QString::fromUtf8(error.what()));
+        return true;
+    }
+    FSqlRun.Start(std::move(work), [this](const QString &error) { EndRun(error); });
+    return true;
+}
+
+std::function<void()> TSqlFormController::PrepareRun(const QString &text)
+{
     FRecordCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(text);
-    FQuery.Options().QueryRecCount = FRecordCount;
-    Execute(text);
+    TLog::GetGlobalLogger().Debug(text);
+    Substitute(text);
+    const QString query = SingleQuery();
+    if (!query.isEmpty()) {
+        FQuery.Close();
+        FQuery.SQL().SetText(query);
+        if (!TSqlRunRules::KeepsRecordCount(query))
+            FRecordCount = false;
+    }
+    // Made here, so that Stop finds the connection it cancels on.
+    if (!FConnection.Connected())
+        FConnection.Connect();
+    if (query.isEmpty())
+        return [this] { FScript.Execute(); };
+    return [this] { OpenQuery(); };
+}
+
+void TSqlFormController::EndRun(const QString &error)
+{
+    const TBusyEnd busyEnd{*this};
+    if (!error.isEmpty())
+        AddError(error);
     if (!FInfoLines.isEmpty())
         FInfoLines.removeFirst();
     if (FOpenedInRun && FQuery.Active() && FQuery.IsQuery()) {
         FGridShown = true;
-        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), clock.elapsed());
+        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), FClock.elapsed());
         if (OnResultOpened)
             OnResultOpened();
     } else {
         FGridShown = false;
         FInfoLines << TSqlRunRules::AffectedLine(FAffectedTotal)
-                   << TSqlRunRules::ElapsedLine(clock.elapsed());
+                   << TSqlRunRules::ElapsedLine(FClock.elapsed());
     }
     Changed();
     // Also after a failure: the statements before it stay done.
-    if (OnCatalogChanged && TSqlRunRules::ChangesCatalog(text))
+    if (OnCatalogChanged && TSqlRunRules::ChangesCatalog(FRunText))
         OnCatalogChanged();
-}
-
-void TSqlFormController::Execute(const QString &text)
-{
-    TLog::GetGlobalLogger().Debug(text);
-    FGridShown = false;
-    Substitute(text);
-    const QString query = SingleQuery();
-    if (query.isEmpty()) {
-        FScript.Execute();
-        return;
-    }
-    OpenQuery(text, query);
 }
 
 QString TSqlFormController::SingleQuery() const
@@ -151,26 +200,14 @@ void TSqlFormController::Substitute(const QString &text)
     }
 }
 
-void TSqlFormController::OpenQuery(const QString &text, const QString &query)
+void TSqlFormController::OpenQuery()
 {
-    FQuery.Close();
-    FQuery.SQL().SetText(query);
-    if (!TSqlRunRules::KeepsRecordCount(query))
-        FRecordCount = false;
-    FQuery.Options().QueryRecCount = FRecordCount;
     try {
         FQuery.Open();
     } catch (const std::exception &error) {
-        const QString message = QString::fromUtf8(error.what());
-        if (TSqlRunRules::IsRetriedOpenError(message)) {
-            FQuery.Open();
-        } else if (FRecordCount && TSqlRunRules::IsRecordCountError(message)) {
-            FRecordCount = false;
-            FQuery.Options().QueryRecCount = false;
-            Execute(text);
-        } else {
-            AddError(message);
-        }
+        if (!TSqlRunRules::IsRetriedOpenError(QString::fromUtf8(error.what())))
+            throw;
+        FQuery.Open();
     }
 }
 
@@ -182,11 +219,8 @@ void TSqlFormController::AddError(const QString &message)
     Changed();
 }
 
-void TSqlFormController::scrSqlAfterExecute()
+void TSqlFormController::scrSqlAfterExecute(int affected)
 {
-    if (FQuery.IsQuery())
-        return;
-    const int affected = FQuery.GetRowsAffected();
     if (affected <= 0)
         return;
     const int before = FAffectedTotal;
@@ -196,8 +230,6 @@ void TSqlFormController::scrSqlAfterExecute()
         if (!FInfoLines.isEmpty())
             FInfoLines.first() = TSqlRunRules::ProgressLine(FAffectedTotal);
         Changed();
-        if (OnProcessMessages)
-            OnProcessMessages();
     }
 }
 
@@ -205,9 +237,6 @@ void TSqlFormController::scrSqlError(const QString &message, TErrorAction &actio
 {
     AddError(message);
     action = eaAbort;
-    // A DBF connection is unusable after a failed statement until it is opened again.
-    if (FFactory)
-        ReopenDBFConnection(FFactory->GetConnection());
 }
 
 void TSqlFormController::qrySqlOnUpdateError(const QString &message, TUpdateAction &action)
@@ -266,7 +295,13 @@ int TSqlFormController::FetchToEnd()
 void TSqlFormController::Break()
 {
     FBreakFetch = true;
-    FScript.BreakExec();
+    FSqlRun.Stop();
+}
+
+void TSqlFormController::StopAndWait()
+{
+    Break();
+    FSqlRun.Wait();
 }
 
 void TSqlFormController::ApplyUpdates()

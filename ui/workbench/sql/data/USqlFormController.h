@@ -3,13 +3,22 @@
 // whose rows the grid shows, or a script whose affected rows are summed), substitutes DEFINE
 // values and asks for macros first, and keeps the message pane's lines, their colour, which of
 // grid and messages shows, and the status text. The window shows that state after each change.
+//
+// A run waits for the server on a thread of its own (TSqlRun), on a connection of the window's
+// own that nothing else uses: the window stays live, and Stop cancels the statement on the
+// server. Only the query's open and the script's execution run there; everything else, the
+// state the window shows included, stays on the window's thread.
+#include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniQuery.h"
 #include "data/access/universal/UUniScript.h"
 #include "ui/workbench/sql/data/UDefinedValuesParser.h"
+#include "ui/workbench/sql/data/USqlRun.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -23,28 +32,38 @@ public:
     TSqlFormController();
     ~TSqlFormController();
 
-    // Binds to the factory's connection (not owned); rows are fetched as the grid needs them.
+    // Binds to the factory's database (not owned) through a connection of the controller's own
+    // with the factory connection's logon, made on the first run; rows are fetched as the grid
+    // needs them.
     void SetFactory(TDBObjectFactory *factory);
     TDBObjectFactory *Factory() const { return FFactory; }
     TUniQuery &Query() { return FQuery; }
     TUniScript &Script() { return FScript; }
     TDefinedValuesParser &Parser() { return *FParser; }
 
-    // Runs the text: the window's selection, or its whole text; a blank text runs nothing.
-    void RunSql(const QString &text);
+    // Starts a run of the text (the window's selection, or its whole text): OnBusy(true) now,
+    // OnBusy(false) when it has ended. False, and nothing runs, for a blank text or while a run
+    // or a fetch goes on.
+    bool RunSql(const QString &text);
     // Moves the query to its last row a block at a time: after each block the status shows the
     // rows fetched so far and the event loop runs, until the end or Break. Answers the rows
     // fetched.
     int FetchToEnd();
-    // Stops a script after the statement in progress, or a fetch after the block in progress.
+    // Cancels the statement in progress on the server (a script stops there), or stops a fetch
+    // after the block in progress.
     void Break();
+    // Break, then waits for the run to end (before the window closes).
+    void StopAndWait();
+    // A run or a fetch goes on.
     bool Running() const { return FRunning; }
+    // A statement runs on the run's thread.
+    bool StatementRunning() const { return FSqlRun.Busy(); }
     // The cached changes of the query go to the database.
     void ApplyUpdates();
 
-    // The handlers of the query's and the script's events. After each statement of a script:
-    // sums its affected rows, showing the progress at each thousand.
-    void scrSqlAfterExecute();
+    // The handlers of the query's and the script's events, on the window's thread. After each
+    // statement of a script: sums the rows it affected, showing the progress at each thousand.
+    void scrSqlAfterExecute(int affected);
     // A failing statement: its message in red, the script stops there.
     void scrSqlError(const QString &message, TErrorAction &action);
     // A failing apply of the cached updates: its message in red, the apply stops there.
@@ -62,7 +81,7 @@ public:
 
     // The state changed: the window shows it.
     std::function<void()> OnChanged;
-    // The window lets the event loop run (a long script repaints; Break reaches it).
+    // The window lets the event loop run during a fetch to the end (Break reaches it).
     std::function<void()> OnProcessMessages;
     // The run starts (true) and ends (false): the hourglass and the actions.
     std::function<void(bool running)> OnBusy;
@@ -74,17 +93,23 @@ public:
 private:
     struct TBusyEnd;
 
-    void Execute(const QString &text);
+    // The run's part on the window's thread: the substitution and the macros' questions, and
+    // the work for the run's thread.
+    std::function<void()> PrepareRun(const QString &text);
     // The script's text when it is one query (without its delimiter); empty when it runs as a
     // script: it is no query, or several statements.
     QString SingleQuery() const;
-    void OpenQuery(const QString &text, const QString &query);
+    // On the run's thread.
+    void OpenQuery();
+    // Back on the window's thread: the error the run raised, the grid or the affected rows.
+    void EndRun(const QString &error);
     void Substitute(const QString &text);
     void AddError(const QString &message);
     void Changed();
     void SetBusy(bool running);
 
     TDBObjectFactory *FFactory = nullptr;
+    TUniConnection FConnection;
     TUniQuery FQuery;
     TUniScript FScript;
     QString FScriptText;
@@ -98,6 +123,12 @@ private:
     bool FOpenedInRun = false;
     bool FRunning = false;
     bool FBreakFetch = false;
+    // Set by Break for the run's thread: the script stops after the statement in progress.
+    std::atomic<bool> FStopRequested = false;
+    QString FRunText;
+    QElapsedTimer FClock;
+    // Last: it ends the run before the objects the run uses go.
+    TSqlRun FSqlRun;
 };
 
 } // namespace tolvane

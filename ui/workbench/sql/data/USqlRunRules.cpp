@@ -38,13 +38,6 @@ bool TSqlRunRules::IsRetriedOpenError(const QString &message)
     return message.trimmed() == QLatin1String("Invalid expression");
 }
 
-bool TSqlRunRules::IsRecordCountError(const QString &message)
-{
-    const QString m = message.trimmed();
-    return m.startsWith(QLatin1String("23")) ||
-           m.startsWith(QLatin1String("Cannot access field 'count(*)' as type Integer"));
-}
-
 QString TSqlRunRules::WithoutDefineLines(const QString &statement)
 {
     QStringList kept;
@@ -92,6 +85,11 @@ QString TSqlRunRules::SavedMessage(const QString &fileName)
 QString TSqlRunRules::SaveChangesQuestion()
 {
     return QStringLiteral("The query has been changed. Save it before closing?");
+}
+
+QString TSqlRunRules::StopRunQuestion()
+{
+    return QStringLiteral("A statement is still running. Stop it?");
 }
 
 QString TSqlRunRules::SaveAsUtf8Question()

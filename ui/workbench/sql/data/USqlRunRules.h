@@ -15,12 +15,10 @@ public:
     // A text that may make, drop or change tables and views (it holds one of the words create,
     // drop, alter or rename): the object tree lists them again afterwards.
     static bool ChangesCatalog(const QString &text);
-    // The record count stays on for a query unless it is a pragma or holds " pivot".
+    // The status counts a query's rows unless it is a pragma or holds " pivot".
     static bool KeepsRecordCount(const QString &text);
     // Opening is tried once more for this error.
     static bool IsRetriedOpenError(const QString &message);
-    // The run starts again without the record count for these errors.
-    static bool IsRecordCountError(const QString &message);
 
     // The statement as the server gets it: the DEFINE lines, which only give values to the
     // substitution, are left out.
@@ -36,6 +34,8 @@ public:
     static QString SavedMessage(const QString &fileName);
     // Asked before a changed script is discarded with its window.
     static QString SaveChangesQuestion();
+    // Asked before a window closes, or the user logs off, while its statement runs.
+    static QString StopRunQuestion();
     // Asked when the text of a file read as ISO 8859-1 has come to hold other characters.
     static QString SaveAsUtf8Question();
     // For the database kind "Access", a text "select * from [" loses every bracket.
