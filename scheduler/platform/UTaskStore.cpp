@@ -705,7 +705,18 @@ void TTaskStore::SaveState(const QString &name, const TTaskRunState &state)
     TFieldWriter writer(text);
     StateFields(writer, StateSection, state);
     const TFolderLock lock(FFolder, true);
-    WriteFileAtomic(StateFile(FFolder, name), text.Bytes(), 0600);
+    // a task deleted meanwhile gets no state file again
+    if (QFileInfo::exists(TaskFile(FFolder, name)))
+        WriteFileAtomic(StateFile(FFolder, name), text.Bytes(), 0600);
+}
+
+void TTaskStore::RemoveLeftovers(const QString &name)
+{
+    const TFolderLock lock(FFolder, true);
+    if (QFileInfo::exists(TaskFile(FFolder, name)))
+        return;
+    QFile::remove(StateFile(FFolder, name));
+    RemoveUnheldLockFile(InstanceLockFile(name));
 }
 
 TDateTime TTaskStore::SavedTime(const QString &name) const
