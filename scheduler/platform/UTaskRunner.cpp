@@ -286,6 +286,19 @@ TTaskRunner::TTaskRunner(TTaskStore &store, TTaskRunnerEnvironment environment)
 
 int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
 {
+    try {
+        return RunTask(name, reason);
+    } catch (const ETaskError &error) {
+        // A refused task or state file, or a refused demand start: said in the task's log too,
+        // where the store can say it safely.
+        FStore.AppendLogWhereSafe(name, FEnvironment.Now(),
+                                  QString("Not started (%1): %2").arg(ReasonOption(reason), error.Message()));
+        throw;
+    }
+}
+
+int TTaskRunner::RunTask(const QString &name, TTaskStartReason reason)
+{
     const auto definition = FStore.Load(name);
     if (!definition)
         throw ETaskError(QString("The task \"%1\" does not exist.").arg(name));

@@ -101,6 +101,8 @@ public:
 
 private:
     class TInstanceLock;
+    // Run without the log line of a refusal that raises.
+    int RunTask(const QString &name, TTaskStartReason reason);
     // Why a call of this kind does not run the task now; empty when it runs.
     QString NotDueReason(const QString &name, const ITaskDefinition &definition,
                          TTaskStartReason reason, TDateTime lastRun) const;

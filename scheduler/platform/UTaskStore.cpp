@@ -743,4 +743,17 @@ void TTaskStore::AppendLog(const QString &name, TDateTime at, const QString &lin
     WriteFileBytes(LogFile(name), text.toUtf8(), TFileWrite::Append, 0600);
 }
 
+void TTaskStore::AppendLogWhereSafe(const QString &name, TDateTime at, const QString &line)
+{
+    // In a folder others can write, a line there could be taken for one this runner wrote.
+    struct stat folder {};
+    if (!Exists(name) || ::lstat(QFile::encodeName(FFolder).constData(), &folder) != 0
+        || !S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid() || (folder.st_mode & 022) != 0)
+        return;
+    try {
+        AppendLog(name, at, line); // it writes no link and no file of another account
+    } catch (const Exception &) {
+    }
+}
+
 } // namespace tolvane

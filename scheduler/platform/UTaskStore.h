@@ -89,6 +89,10 @@ public:
     QString InstanceLockFile(const QString &name) const;
     // Appends a line, after the time `at`, to the task's log.
     void AppendLog(const QString &name, TDateTime at, const QString &line);
+    // AppendLog for a task that exists, in a folder that is the user's own and closed to
+    // others; otherwise, or when the log cannot be written, nothing (the caller says it
+    // elsewhere).
+    void AppendLogWhereSafe(const QString &name, TDateTime at, const QString &line);
     QString LogFile(const QString &name) const;
 
 private:

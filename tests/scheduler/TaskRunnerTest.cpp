@@ -666,27 +666,33 @@ TEST_F(TaskRunnerTest, StartWhenAvailableMakesUpAStartMissedSinceTheLastRun)
 TEST_F(TaskRunnerTest, TaskAndStateFilesOthersCanWriteRunNothing)
 {
     const QString folder = FStore->Folder();
-    const struct { const char *what; QString file; QFileDevice::Permissions permissions; } cases[] = {
-        {"task file others can write", folder + "/open.task", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther},
-        {"state file the group can write", folder + "/open.state", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup},
-        {"folder others can write", folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::WriteOther | QFileDevice::ExeOther},
+    // The refusal is logged in the task's log too, unless others can write the folder it is in.
+    const struct { const char *what; QString file; QFileDevice::Permissions permissions; bool logged; } cases[] = {
+        {"task file others can write", folder + "/open.task", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther, true},
+        {"state file the group can write", folder + "/open.state", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup, true},
+        {"folder others can write", folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::WriteOther | QFileDevice::ExeOther, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         FStore->Save("open", Task(MarkerScript()));
         FStore->SaveState("open", {});
+        QFile::remove(FStore->LogFile("open"));
         const QFileDevice::Permissions before = QFile(c.file).permissions();
         ASSERT_TRUE(QFile(c.file).setPermissions(c.permissions));
+        QString message;
         try {
-            Runner().Run("open", TTaskStartReason::Demand);
+            Runner().Run("open", TTaskStartReason::Scheduled);
             ADD_FAILURE() << "ran";
         } catch (const ETaskError &e) {
+            message = e.Message();
             const QString named = QFileInfo(c.file).isDir() ? folder + "/open." : c.file;
             EXPECT_TRUE(e.Message().startsWith("The task file \"" + named)) << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains("other accounts can change it")) << e.Message().toStdString();
         }
         EXPECT_EQ(Runs(), 0);
         QFile(c.file).setPermissions(before);
+        const QString log = ReadFile("Tasks/open.log");
+        EXPECT_EQ(log.contains("Not started (--scheduled): " + message), c.logged) << log.toStdString();
     }
 }
 
