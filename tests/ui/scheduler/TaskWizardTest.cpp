@@ -223,11 +223,14 @@ TEST_F(NewTaskWizard, ReplacingATaskKeepsOnlyTheActionTheWizardShows)
     TTaskItem *existing = Scheduler.CreateNewItem("Nightly");
     existing->SetApplicationName("/bin/true");
     existing->SetParameters("old");
+    existing->Triggers()->Add(ttAtStartup);
+    existing->Triggers()->UpdateTriggers();
     existing->Deactivate(true);
     Prompter->Answers = {mrYes};
     EXPECT_TRUE(Run([&](QDialog &wizard) {
         test::FindChild<QLineEdit>(wizard, "edtParameters").setText("new");
-        NameAndKind(wizard, "Nightly", 4);
+        NameAndKind(wizard, "Nightly", 1);
+        Click(wizard, "btnNext");
         Click(wizard, "btnNext");
     }, "/home/ann/import.sh"));
     const auto stored = Store->Load("Nightly");
@@ -235,7 +238,8 @@ TEST_F(NewTaskWizard, ReplacingATaskKeepsOnlyTheActionTheWizardShows)
     ASSERT_EQ(stored->Actions.Count(), 1);
     EXPECT_EQ(stored->Actions.Item(1)->Path, "/home/ann/import.sh");
     EXPECT_EQ(stored->Actions.Item(1)->Arguments, "new");
-    EXPECT_EQ(stored->Triggers.Count(), 1);
+    ASSERT_EQ(stored->Triggers.Count(), 1);
+    EXPECT_EQ(stored->Triggers.Item(1)->Type, TASK_TRIGGER_DAILY);
 }
 
 TEST_F(NewTaskWizard, CancelDropsTheUnsavedTask)
