@@ -16,12 +16,14 @@
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
 #include "ui/scheduler/TaskWizard.h"
+#include "ui/scheduler/data/UTaskListController.h"
 #include "UiTestSupport.h"
 
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -36,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -86,6 +90,37 @@ void InstallCrontab(const QString &folder, const QByteArray &content)
     const TToolRun run = RunTool(QStringLiteral("crontab"), {fileName});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 }
+
+// The test's own cron daemon in the foreground, as the test's child, stopped by its pid when it
+// goes.
+class TCronDaemon
+{
+public:
+    ~TCronDaemon()
+    {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000)) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    // False, with the reason added as a test failure, when it does not keep running.
+    bool Start(const QStringList &command)
+    {
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.start(command.first(), command.mid(1));
+        if (!FProcess.waitForStarted() || FProcess.waitForFinished(1000)) {
+            ADD_FAILURE() << "cron stopped: " << FProcess.readAll().toStdString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QProcess FProcess;
+};
 
 // The batch file as the "Create Batch File" dialog writes it, naming the program instead of
 // the running test.
@@ -233,6 +268,17 @@ protected:
         return session;
     }
 
+    // The skips of the cron cases; empty when cron can run here.
+    static QString CronMissing()
+    {
+        if (geteuid() != 0)
+            return QStringLiteral("cron runs a user's crontab only as root: run the test as root");
+        if (QStandardPaths::findExecutable(QStringLiteral("cron")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty())
+            return QStringLiteral("cron is not installed (tools/install-deps.sh installs it)");
+        return {};
+    }
+
     // Makes a task in the new-task wizard with its keys: the program itself with the parameters
     // the user types for the session into TASK_WIZARD_ROWS, the kind of the given index; for
     // the one-time kind the start its page opens on is kept and answered.
@@ -338,11 +384,9 @@ TEST_F(TaskRigTest, TheWizardsTaskOfTheProgramImportsOnDemand)
 // the wizard.
 TEST_F(TaskRigTest, CronRunsTheScheduledSessionsAtTheirMinute)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "cron runs a user's crontab only as root: run the test as root";
+    if (const QString missing = CronMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString cronDaemon = QStandardPaths::findExecutable(QStringLiteral("cron"));
-    if (cronDaemon.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty())
-        GTEST_SKIP() << "cron is not installed (tools/install-deps.sh installs it)";
 
     const QString systemCrontab = QStandardPaths::findExecutable(QStringLiteral("crontab"));
     const TToolRun accountsBefore = RunTool(systemCrontab, {QStringLiteral("-l")});
@@ -388,22 +432,8 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionsAtTheirMinute)
     EXPECT_EQ(accounts.Output, accountsBefore.Output);
     EXPECT_EQ(accounts.ExitCode, accountsBefore.ExitCode);
 
-    // The test's own cron daemon in the foreground, as the test's child, stopped by its pid in
-    // every case.
-    QProcess cron;
-    const auto stopCron = qScopeGuard([&] {
-        if (cron.state() == QProcess::NotRunning)
-            return;
-        cron.terminate();
-        if (!cron.waitForFinished(5000)) {
-            cron.kill();
-            cron.waitForFinished();
-        }
-    });
-    cron.setProcessChannelMode(QProcess::MergedChannels);
-    cron.start(cronCommand.first(), cronCommand.mid(1));
-    ASSERT_TRUE(cron.waitForStarted());
-    ASSERT_FALSE(cron.waitForFinished(1000)) << "cron stopped: " << cron.readAll().toStdString();
+    TCronDaemon cron;
+    ASSERT_TRUE(cron.Start(cronCommand));
 
     const QDateTime deadline = QDateTime::currentDateTime().addSecs(WaitForRunSeconds);
     const struct { QString Name, Table, Log; } tasks[] = {
@@ -420,4 +450,76 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionsAtTheirMinute)
         EXPECT_EQ(Rows(task.Table), QStringList({"1|n1", "2|n2", "3|n3"}));
         EXPECT_TRUE(QFileInfo::exists(task.Log));
     }
+}
+
+// A task that allows one instance, started by cron, whose runner is killed with SIGKILL while
+// its program runs; Run in the window then starts no second import beside it, and once the
+// program has ended the list says the run failed.
+TEST_F(TaskRigTest, ARunnerKilledUnderCronLeavesOneImportAndAFailedRun)
+{
+    if (const QString missing = CronMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const QStringList cronCommand =
+        UsePrivateCronSpool(QStandardPaths::findExecutable(QStringLiteral("cron")));
+    InstallCrontab(FDir.path(), CrontabEnvironment());
+    SetTaskBackendFactory(NewCronTaskBackend);
+
+    // counts its starts, and imports after a while, so that its runner can be killed meanwhile
+    const QString marker = Path(QStringLiteral("starts"));
+    const QString log = Path(QStringLiteral("slow.log"));
+    const QString script = Path(QStringLiteral("slow.sh"));
+    WriteFileAtomic(script,
+                    "#!/bin/sh\necho start >> '" + QFile::encodeName(marker) + "'\nsleep 15\nexec '"
+                        TOLVANE2_EXECUTABLE "' 'session=" + QFile::encodeName(WriteSession(QStringLiteral("TASK_ROWS")))
+                        + "' 'logfile=" + QFile::encodeName(log) + "'\n",
+                    0700);
+    // the first whole minute at least 15 seconds ahead
+    QDateTime at = QDateTime::currentDateTime().addSecs(75);
+    at.setTime(QTime(at.time().hour(), at.time().minute()));
+    {
+        TTaskScheduler scheduler;
+        scheduler.SetActive(true);
+        TTaskItem *task = scheduler.CreateNewItem(TaskName());
+        task->SetApplicationName(script);
+        TTrigger *trigger = task->Triggers()->Add(ttOnce);
+        trigger->SetBeginDate(EncodeDate(at.date().year(), at.date().month(), at.date().day()));
+        trigger->SetStartTime(EncodeTime(at.time().hour(), at.time().minute(), 0, 0));
+        task->Triggers()->UpdateTriggers();
+        task->Deactivate(true);
+    }
+    TCronDaemon cron;
+    ASSERT_TRUE(cron.Start(cronCommand));
+
+    const TTaskStore store;
+    const QDateTime deadline = QDateTime::currentDateTime().addSecs(WaitForRunSeconds);
+    while (QDateTime::currentDateTime() < deadline
+           && !(store.LoadState(TaskName()).RunningPid != 0 && QFileInfo::exists(marker)))
+        QThread::msleep(200);
+    const TTaskRunState started = store.LoadState(TaskName());
+    ASSERT_NE(started.RunningPid, 0) << "cron did not start the task at " << at.toString(Qt::ISODate).toStdString();
+    ASSERT_EQ(::kill(pid_t(started.RunningPid), SIGKILL), 0);
+
+    TTaskScheduler scheduler;
+    scheduler.SetActive(true);
+    TTaskItem *task = scheduler.ActivateTask(TaskName());
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->Status(), ts2Running) << "the program of the killed runner runs unseen";
+    task->Run(); // as the window's Run does
+    const QString refusal = QStringLiteral("an instance of the task is running");
+    const auto text = [](const QString &file) {
+        return QFileInfo::exists(file) ? QString::fromUtf8(ReadFileBytes(file)) : QString();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!text(store.LogFile(TaskName())).contains(refusal)
+           && waited.elapsed() < 30000)
+        QThread::msleep(200);
+    EXPECT_TRUE(text(store.LogFile(TaskName())).contains(refusal)) << text(store.LogFile(TaskName())).toStdString();
+
+    while (task->Status() == ts2Running && waited.elapsed() < 90000)
+        QThread::msleep(500);
+    EXPECT_EQ(text(marker), QStringLiteral("start\n"));
+    EXPECT_EQ(Rows(QStringLiteral("TASK_ROWS")), QStringList({"1|n1", "2|n2", "3|n3"})) << text(log).toStdString();
+    const QString status = TaskStatusLine(task->Status(), task->MostRecentRunTime(), task->ExitCode());
+    EXPECT_TRUE(status.contains(QStringLiteral("last run failed"))) << status.toStdString();
 }
