@@ -205,9 +205,16 @@ bool IsRecordedRunnerAlive(const TTaskRunState &state)
            && ProcessStartTime(state.RunningPid) == state.RunningPidStart;
 }
 
+bool IsTaskLockHeld(const QString &lockFile)
+{
+    const TFileHandle handle(
+        ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return handle.IsOpen() && ::flock(handle.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 // The task's lock file, held by the runner that decides and runs; parallel runners take it only
-// to decide. The kernel drops it when its runner ends however it ends, and the programs the
-// runner starts never hold it (it is closed on exec).
+// to decide. The programs of a run hold it with their runner (it is handed down on exec, see
+// FInheritedLock), and the kernel drops it when all of them have ended, however they end.
 class TTaskRunner::TInstanceLock
 {
 public:
@@ -231,6 +238,7 @@ public:
         }
         return FHeld;
     }
+    int Handle() const { return FHandle.Get(); }
     void Release()
     {
         if (FHeld)
@@ -278,6 +286,19 @@ TTaskRunner::TTaskRunner(TTaskStore &store, TTaskRunnerEnvironment environment)
 
 int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
 {
+    try {
+        return RunTask(name, reason);
+    } catch (const ETaskError &error) {
+        // A refused task or state file, or a refused demand start: said in the task's log too,
+        // where the store can say it safely.
+        FStore.AppendLogWhereSafe(name, FEnvironment.Now(),
+                                  QString("Not started (%1): %2").arg(ReasonOption(reason), error.Message()));
+        throw;
+    }
+}
+
+int TTaskRunner::RunTask(const QString &name, TTaskStartReason reason)
+{
     const auto definition = FStore.Load(name);
     if (!definition)
         throw ETaskError(QString("The task \"%1\" does not exist.").arg(name));
@@ -323,10 +344,18 @@ int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
     state.RunningPidStart = ProcessStartTime(state.RunningPid);
     state.LastRunTime = FEnvironment.Now();
     FStore.SaveState(name, state);
-    // Runs of the parallel policy only needed the lock to record their start.
+    // Runs of the parallel policy only needed the lock to record their start; the programs of
+    // the others hold it with the runner, so that it outlives a runner killed mid-run as long
+    // as its program runs.
     if (settings.MultipleInstances == TASK_INSTANCES_PARALLEL)
         lock.Release();
+    else
+        FInheritedLock = lock.Handle();
     const int result = RunWithRestarts(name, *definition, state);
+    FInheritedLock = -1;
+    lock.Release();
+    // a task deleted while it ran leaves no state or lock behind
+    FStore.RemoveLeftovers(name);
     DeleteWhenExpired(name, *definition);
     return result;
 }
@@ -582,6 +611,8 @@ int TTaskRunner::RunAction(const QString &name, const IAction &action, TDateTime
     }
     if (pid == 0) {
         ::setpgid(0, 0); // its own group, so a time limit also ends what the action started
+        if (FInheritedLock >= 0)
+            ::fcntl(FInheritedLock, F_SETFD, 0); // the program keeps the task's instance
         if (::chdir(folderPath.constData()) != 0)
             ::_exit(TaskResultNotFound);
         ::execv(programPath.constData(), argv.data());

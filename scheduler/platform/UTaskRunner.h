@@ -68,6 +68,11 @@ qint64 ProcessStartTime(qint64 pid);
 // True when the state's RunningPid is still the runner that recorded it: the process lives and
 // started when the state says. A pid whose start was not recorded is never taken for it.
 bool IsRecordedRunnerAlive(const TTaskRunState &state);
+// True when a process holds the task's lock file: a runner deciding or running, or the program
+// of a run whose runner died (the program keeps the lock its runner handed down).
+bool IsTaskLockHeld(const QString &lockFile);
+// The result shown for a run whose runner died before it could record one (SIGKILL).
+inline constexpr int TaskResultRunnerLost = 128 + 9;
 
 // Runs one stored task as the system scheduler or the window asked: applies the guard (a
 // scheduled start runs only for a start of an enabled trigger that fell due within LateSeconds
@@ -75,7 +80,9 @@ bool IsRecordedRunnerAlive(const TTaskRunState &state);
 // since the last run or the task was saved), the settings (demand start, AC power, network,
 // the instance policy, the time limit, restarts), starts the program actions in order without
 // a shell and records the run in the task's state file. The instance policy is decided under
-// the task's lock file, held until the run ends, so two runners never both pass it. A start
+// the task's lock file, held until the run ends, so two runners never both pass it; the programs
+// of a task that allows one instance hold it too, so a runner that dies (SIGKILL) leaves no
+// second instance room beside its program. A start
 // that has to wait for that lock says so in the task's log; it waits as long as a run of the
 // task goes on (the queue and stop-existing policies wait for it to end), else at most
 // LockWaitSeconds. A start that is refused leaves a line in the task's log saying why. A task that deletes itself when
@@ -94,6 +101,8 @@ public:
 
 private:
     class TInstanceLock;
+    // Run without the log line of a refusal that raises.
+    int RunTask(const QString &name, TTaskStartReason reason);
     // Why a call of this kind does not run the task now; empty when it runs.
     QString NotDueReason(const QString &name, const ITaskDefinition &definition,
                          TTaskStartReason reason, TDateTime lastRun) const;
@@ -139,6 +148,8 @@ private:
     TTaskRunnerEnvironment FEnvironment;
     // An action that ignored SIGTERM was left running: the run is not restarted.
     bool FActionLeftRunning = false;
+    // The task's lock the programs inherit, -1 when they do not (the parallel policy).
+    int FInheritedLock = -1;
 };
 
 } // namespace tolvane

@@ -42,7 +42,7 @@ int IRegisteredTask::State() const
     const TTaskRunState state = FStore->LoadState(FName);
     // A runner that died without clearing its pid left a stale one, which a later process may
     // have got: the task is not running.
-    if (IsRecordedRunnerAlive(state))
+    if (IsRecordedRunnerAlive(state) || IsTaskLockHeld(FStore->InstanceLockFile(FName)))
         return TASK_STATE_RUNNING;
     return state.Queued ? TASK_STATE_QUEUED : TASK_STATE_READY;
 }
@@ -59,7 +59,11 @@ TDateTime IRegisteredTask::NextRunTime() const
 
 int IRegisteredTask::LastTaskResult() const
 {
-    return FStore->LoadState(FName).LastTaskResult;
+    const TTaskRunState state = FStore->LoadState(FName);
+    // a recorded runner that is gone ended without recording the run's result: it failed
+    if (state.RunningPid > 0 && !IsRecordedRunnerAlive(state))
+        return TaskResultRunnerLost;
+    return state.LastTaskResult;
 }
 
 void IRegisteredTask::Run(const QString &)

@@ -705,7 +705,18 @@ void TTaskStore::SaveState(const QString &name, const TTaskRunState &state)
     TFieldWriter writer(text);
     StateFields(writer, StateSection, state);
     const TFolderLock lock(FFolder, true);
-    WriteFileAtomic(StateFile(FFolder, name), text.Bytes(), 0600);
+    // a task deleted meanwhile gets no state file again
+    if (QFileInfo::exists(TaskFile(FFolder, name)))
+        WriteFileAtomic(StateFile(FFolder, name), text.Bytes(), 0600);
+}
+
+void TTaskStore::RemoveLeftovers(const QString &name)
+{
+    const TFolderLock lock(FFolder, true);
+    if (QFileInfo::exists(TaskFile(FFolder, name)))
+        return;
+    QFile::remove(StateFile(FFolder, name));
+    RemoveUnheldLockFile(InstanceLockFile(name));
 }
 
 TDateTime TTaskStore::SavedTime(const QString &name) const
@@ -730,6 +741,19 @@ void TTaskStore::AppendLog(const QString &name, TDateTime at, const QString &lin
     const QString text =
         FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), at) + u' ' + line + u'\n';
     WriteFileBytes(LogFile(name), text.toUtf8(), TFileWrite::Append, 0600);
+}
+
+void TTaskStore::AppendLogWhereSafe(const QString &name, TDateTime at, const QString &line)
+{
+    // In a folder others can write, a line there could be taken for one this runner wrote.
+    struct stat folder {};
+    if (!Exists(name) || ::lstat(QFile::encodeName(FFolder).constData(), &folder) != 0
+        || !S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid() || (folder.st_mode & 022) != 0)
+        return;
+    try {
+        AppendLog(name, at, line); // it writes no link and no file of another account
+    } catch (const Exception &) {
+    }
 }
 
 } // namespace tolvane

@@ -78,13 +78,21 @@ public:
     void Remove(const QString &name);
 
     TTaskRunState LoadState(const QString &name) const;
+    // Writes nothing for a task that no longer exists.
     void SaveState(const QString &name, const TTaskRunState &state);
+    // For a task deleted meanwhile: removes its state file and its lock file unless a runner
+    // holds it. Nothing for a task that exists.
+    void RemoveLeftovers(const QString &name);
     // When the task file was last written (the task registered or changed); 0 without one.
     TDateTime SavedTime(const QString &name) const;
     // The lock file the runners of the task hold while they decide and run (flock).
     QString InstanceLockFile(const QString &name) const;
     // Appends a line, after the time `at`, to the task's log.
     void AppendLog(const QString &name, TDateTime at, const QString &line);
+    // AppendLog for a task that exists, in a folder that is the user's own and closed to
+    // others; otherwise, or when the log cannot be written, nothing (the caller says it
+    // elsewhere).
+    void AppendLogWhereSafe(const QString &name, TDateTime at, const QString &line);
     QString LogFile(const QString &name) const;
 
 private:

@@ -213,6 +213,18 @@ TEST_F(TLogonRigTest, AFailedLogonThroughTheSSHTunnelClosesIt)
         const QString prefix = QStringLiteral("Can not via ini login database ") + FRig.Database;
         EXPECT_TRUE(message.startsWith(prefix + c.message)) << message.toStdString();
         TSSHConnection &tunnel = logon.GetSSHConnection();
+        if (c.message.isEmpty()) {
+            // the database refused: named by its host and port and the tunnel, not the
+            // tunnel's local end
+            EXPECT_TRUE(message.contains(QStringLiteral("the database at %1, port %2, through the "
+                                                        "SSH tunnel to 127.0.0.1:%3")
+                                             .arg(FRig.Server)
+                                             .arg(c.port)
+                                             .arg(c.sshPort)))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("port %1").arg(tunnel.LocalPort)))
+                << message.toStdString();
+        }
         EXPECT_FALSE(tunnel.IsForwarding());
         EXPECT_FALSE(tunnel.Client().GetConnected());
         Socket local;

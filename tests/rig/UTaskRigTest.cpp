@@ -2,7 +2,9 @@
 // new-task wizard (driven by its keys) replay a saved session against the database rig without
 // a display, run by the task runner on demand, or by a cron daemon the test starts at their
 // minute. Skips without the rig; the cron case also without cron, or when not run as root (cron
-// reads the users' crontabs from its spool as root).
+// reads the users' crontabs from its spool as root, and the test gives the crontab tool and its
+// own cron daemon a spool of their own in a private mount namespace: the account's crontab is
+// never read or written).
 #include "CliTestSupport.h"
 
 #include "core/app/UBatchOptions.h"
@@ -14,11 +16,14 @@
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
 #include "ui/scheduler/TaskWizard.h"
+#include "ui/scheduler/data/UTaskListController.h"
 #include "UiTestSupport.h"
 
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -33,6 +38,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -52,6 +59,8 @@ QString WizardTaskName()
 {
     return QStringLiteral("Rig wizard import %1").arg(::getpid());
 }
+// Where the crontab tool and cron keep the users' crontabs.
+#define SystemCronSpool "/var/spool/cron/crontabs"
 // Up to two minutes to the trigger, then cron's start and the import.
 constexpr int WaitForRunSeconds = 210;
 
@@ -73,7 +82,7 @@ TToolRun RunTool(const QString &program, const QStringList &arguments)
             process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-// Writes the current user's crontab through the crontab tool.
+// Writes the crontab through the crontab tool on PATH (the test's own, see UsePrivateCronSpool).
 void InstallCrontab(const QString &folder, const QByteArray &content)
 {
     const QString fileName = folder + QStringLiteral("/crontab.new");
@@ -81,6 +90,37 @@ void InstallCrontab(const QString &folder, const QByteArray &content)
     const TToolRun run = RunTool(QStringLiteral("crontab"), {fileName});
     ASSERT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
 }
+
+// The test's own cron daemon in the foreground, as the test's child, stopped by its pid when it
+// goes.
+class TCronDaemon
+{
+public:
+    ~TCronDaemon()
+    {
+        if (FProcess.state() == QProcess::NotRunning)
+            return;
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(5000)) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    // False, with the reason added as a test failure, when it does not keep running.
+    bool Start(const QStringList &command)
+    {
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.start(command.first(), command.mid(1));
+        if (!FProcess.waitForStarted() || FProcess.waitForFinished(1000)) {
+            ADD_FAILURE() << "cron stopped: " << FProcess.readAll().toStdString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QProcess FProcess;
+};
 
 // The batch file as the "Create Batch File" dialog writes it, naming the program instead of
 // the running test.
@@ -170,6 +210,42 @@ protected:
         return rows;
     }
 
+    // The crontab tool and a cron daemon over a spool of the test's own: both run in a mount
+    // namespace of their own where the test's spool stands at the system's spool, and the
+    // daemon sees no system crontab and keeps its pid file apart. The wrapper named "crontab"
+    // comes first on PATH, so the program's cron backend uses it too. Answers the command that
+    // starts the daemon in the foreground.
+    QStringList UsePrivateCronSpool(const QString &cronDaemon)
+    {
+        const QString spool = Path(QStringLiteral("spool"));
+        const QString bin = Path(QStringLiteral("bin"));
+        const QString empty = Path(QStringLiteral("empty"));
+        for (const QString &folder : {spool, bin, empty, Path(QStringLiteral("run"))})
+            EXPECT_TRUE(QDir().mkpath(folder));
+        QFile(spool).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        WriteFileAtomic(Path(QStringLiteral("empty-crontab")), QByteArray());
+        const QString crontab = QStandardPaths::findExecutable(QStringLiteral("crontab"));
+        const QByteArray mountSpool = "mount --bind \"$SPOOL\" " SystemCronSpool;
+        WriteFileAtomic(bin + QStringLiteral("/crontab"),
+                        "#!/bin/sh\nSPOOL='" + QFile::encodeName(spool) + "' exec unshare --mount "
+                        "--propagation private sh -c '" + mountSpool + " && exec \"$0\" \"$@\"' '"
+                            + QFile::encodeName(crontab) + "' \"$@\"\n",
+                        0700);
+        qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+        const QString script =
+            QStringLiteral("mount --bind \"$SPOOL\" " SystemCronSpool
+                           " && mount --bind \"$EMPTY\" /etc/cron.d"
+                           " && mount --bind \"$EMPTY_CRONTAB\" /etc/crontab"
+                           " && mount --bind \"$RUN\" /run && exec \"$0\" -f");
+        return {QStringLiteral("env"), QStringLiteral("SPOOL=") + spool,
+                QStringLiteral("EMPTY=") + empty,
+                QStringLiteral("EMPTY_CRONTAB=") + Path(QStringLiteral("empty-crontab")),
+                QStringLiteral("RUN=") + Path(QStringLiteral("run")),
+                QStringLiteral("unshare"), QStringLiteral("--mount"),
+                QStringLiteral("--propagation"), QStringLiteral("private"),
+                QStringLiteral("sh"), QStringLiteral("-c"), script, cronDaemon};
+    }
+
     // A session of three records into the table with the rig's logon, as the batch-file
     // creator saves it.
     QString WriteSession(const QString &table)
@@ -192,16 +268,29 @@ protected:
         return session;
     }
 
+    // The skips of the cron cases; empty when cron can run here.
+    static QString CronMissing()
+    {
+        if (geteuid() != 0)
+            return QStringLiteral("cron runs a user's crontab only as root: run the test as root");
+        if (QStandardPaths::findExecutable(QStringLiteral("cron")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty())
+            return QStringLiteral("cron is not installed (tools/install-deps.sh installs it)");
+        return {};
+    }
+
     // Makes a task in the new-task wizard with its keys: the program itself with the parameters
     // the user types for the session into TASK_WIZARD_ROWS, the kind of the given index; for
     // the one-time kind the start its page opens on is kept and answered.
-    QDateTime MakeTaskInWizard(int kind)
+    QDateTime MakeTaskInWizard(int kind, bool replacing = false)
     {
         const QString parameters = QStringLiteral("session='%1' logfile='%2'")
                                        .arg(WriteSession(QStringLiteral("TASK_WIZARD_ROWS")),
                                             Path(QStringLiteral("wizard.log")));
         QDateTime start;
         TScriptedPrompterScope prompter;
+        if (replacing)
+            prompter->Answers = {mrYes};
         prompter->OnShowModal = [&](QDialog &wizard) {
             wizard.show();
             TypeInto(FindChild<QLineEdit>(wizard, "edtApplicationName"), QStringLiteral(TOLVANE2_EXECUTABLE));
@@ -232,7 +321,11 @@ protected:
         scheduler.SetActive(true);
         TTaskItem *task = nullptr;
         EXPECT_TRUE(RunNewTaskWizard(scheduler, task, {}));
-        EXPECT_EQ(prompter->Messages, QStringList());
+        EXPECT_EQ(prompter->Messages,
+                  replacing ? QStringList{QStringLiteral("A task with the name %1 already exists.  "
+                                                         "Do you want to replace it?")
+                                              .arg(WizardTaskName())}
+                            : QStringList());
         return start;
     }
 
@@ -291,29 +384,27 @@ TEST_F(TaskRigTest, TheWizardsTaskOfTheProgramImportsOnDemand)
 // the wizard.
 TEST_F(TaskRigTest, CronRunsTheScheduledSessionsAtTheirMinute)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "cron runs a user's crontab only as root: run the test as root";
+    if (const QString missing = CronMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     const QString cronDaemon = QStandardPaths::findExecutable(QStringLiteral("cron"));
-    if (cronDaemon.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty())
-        GTEST_SKIP() << "cron is not installed (tools/install-deps.sh installs it)";
 
-    // The user's crontab as it was comes back in every case.
-    const TToolRun before = RunTool(QStringLiteral("crontab"), {QStringLiteral("-l")});
-    const bool hadCrontab = before.ExitCode == 0;
-    ASSERT_TRUE(hadCrontab || before.Errors.contains("no crontab")) << before.Errors.toStdString();
-    const auto restoreCrontab = qScopeGuard([&] {
-        if (hadCrontab)
-            InstallCrontab(FDir.path(), before.Output);
-        else
-            RunTool(QStringLiteral("crontab"), {QStringLiteral("-r")});
-        const TToolRun after = RunTool(QStringLiteral("crontab"), {QStringLiteral("-l")});
-        EXPECT_EQ(after.ExitCode == 0, hadCrontab);
-        EXPECT_EQ(after.Output, before.Output);
-    });
+    const QString systemCrontab = QStandardPaths::findExecutable(QStringLiteral("crontab"));
+    const TToolRun accountsBefore = RunTool(systemCrontab, {QStringLiteral("-l")});
+    const QStringList cronCommand = UsePrivateCronSpool(cronDaemon);
     InstallCrontab(FDir.path(), CrontabEnvironment());
 
     SetTaskBackendFactory(NewCronTaskBackend);
-    const QDateTime at = MakeTaskInWizard(0); // "One time only"
+    // the wizard's task replaces one of the name that runs a program that fails
+    {
+        TTaskScheduler scheduler;
+        scheduler.SetActive(true);
+        TTaskItem *old = scheduler.CreateNewItem(WizardTaskName());
+        old->SetApplicationName(QStringLiteral("/bin/false"));
+        old->Triggers()->Add(ttAtStartup);
+        old->Triggers()->UpdateTriggers();
+        old->Deactivate(true);
+    }
+    const QDateTime at = MakeTaskInWizard(0, true); // "One time only"
     ASSERT_TRUE(at.isValid());
     const QString log = Path(QStringLiteral("run.log"));
     const QString batch = Path(QStringLiteral("rows.sh"));
@@ -331,26 +422,18 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionsAtTheirMinute)
     }
     const QByteArray runner = QByteArray(TOLVANE_TASKRUN_EXECUTABLE);
     const TToolRun installed = RunTool(QStringLiteral("crontab"), {QStringLiteral("-l")});
-    ASSERT_EQ(installed.Output.count(" '" + runner + "' --scheduled '"), 2) << installed.Output.toStdString();
+    // a line at the minute for each (the replaced task also keeps its call at startup)
+    qsizetype calls = 0;
+    for (const QByteArray &line : installed.Output.split('\n'))
+        calls += !line.startsWith("@reboot") && line.contains(" '" + runner + "' --scheduled '");
+    ASSERT_EQ(calls, 2) << installed.Output.toStdString();
+    // the account's own crontab, in the system's spool, is as it was
+    const TToolRun accounts = RunTool(systemCrontab, {QStringLiteral("-l")});
+    EXPECT_EQ(accounts.Output, accountsBefore.Output);
+    EXPECT_EQ(accounts.ExitCode, accountsBefore.ExitCode);
 
-    // A cron daemon that runs already serves; else one in the foreground, as the test's child,
-    // stopped by its pid in every case.
-    QProcess cron;
-    const auto stopCron = qScopeGuard([&] {
-        if (cron.state() == QProcess::NotRunning)
-            return;
-        cron.terminate();
-        if (!cron.waitForFinished(5000)) {
-            cron.kill();
-            cron.waitForFinished();
-        }
-    });
-    if (!IsCronDaemonRunning()) {
-        cron.setProcessChannelMode(QProcess::MergedChannels);
-        cron.start(cronDaemon, {QStringLiteral("-f")});
-        ASSERT_TRUE(cron.waitForStarted());
-        ASSERT_FALSE(cron.waitForFinished(1000)) << "cron stopped: " << cron.readAll().toStdString();
-    }
+    TCronDaemon cron;
+    ASSERT_TRUE(cron.Start(cronCommand));
 
     const QDateTime deadline = QDateTime::currentDateTime().addSecs(WaitForRunSeconds);
     const struct { QString Name, Table, Log; } tasks[] = {
@@ -367,4 +450,76 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionsAtTheirMinute)
         EXPECT_EQ(Rows(task.Table), QStringList({"1|n1", "2|n2", "3|n3"}));
         EXPECT_TRUE(QFileInfo::exists(task.Log));
     }
+}
+
+// A task that allows one instance, started by cron, whose runner is killed with SIGKILL while
+// its program runs; Run in the window then starts no second import beside it, and once the
+// program has ended the list says the run failed.
+TEST_F(TaskRigTest, ARunnerKilledUnderCronLeavesOneImportAndAFailedRun)
+{
+    if (const QString missing = CronMissing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const QStringList cronCommand =
+        UsePrivateCronSpool(QStandardPaths::findExecutable(QStringLiteral("cron")));
+    InstallCrontab(FDir.path(), CrontabEnvironment());
+    SetTaskBackendFactory(NewCronTaskBackend);
+
+    // counts its starts, and imports after a while, so that its runner can be killed meanwhile
+    const QString marker = Path(QStringLiteral("starts"));
+    const QString log = Path(QStringLiteral("slow.log"));
+    const QString script = Path(QStringLiteral("slow.sh"));
+    WriteFileAtomic(script,
+                    "#!/bin/sh\necho start >> '" + QFile::encodeName(marker) + "'\nsleep 15\nexec '"
+                        TOLVANE2_EXECUTABLE "' 'session=" + QFile::encodeName(WriteSession(QStringLiteral("TASK_ROWS")))
+                        + "' 'logfile=" + QFile::encodeName(log) + "'\n",
+                    0700);
+    // the first whole minute at least 15 seconds ahead
+    QDateTime at = QDateTime::currentDateTime().addSecs(75);
+    at.setTime(QTime(at.time().hour(), at.time().minute()));
+    {
+        TTaskScheduler scheduler;
+        scheduler.SetActive(true);
+        TTaskItem *task = scheduler.CreateNewItem(TaskName());
+        task->SetApplicationName(script);
+        TTrigger *trigger = task->Triggers()->Add(ttOnce);
+        trigger->SetBeginDate(EncodeDate(at.date().year(), at.date().month(), at.date().day()));
+        trigger->SetStartTime(EncodeTime(at.time().hour(), at.time().minute(), 0, 0));
+        task->Triggers()->UpdateTriggers();
+        task->Deactivate(true);
+    }
+    TCronDaemon cron;
+    ASSERT_TRUE(cron.Start(cronCommand));
+
+    const TTaskStore store;
+    const QDateTime deadline = QDateTime::currentDateTime().addSecs(WaitForRunSeconds);
+    while (QDateTime::currentDateTime() < deadline
+           && !(store.LoadState(TaskName()).RunningPid != 0 && QFileInfo::exists(marker)))
+        QThread::msleep(200);
+    const TTaskRunState started = store.LoadState(TaskName());
+    ASSERT_NE(started.RunningPid, 0) << "cron did not start the task at " << at.toString(Qt::ISODate).toStdString();
+    ASSERT_EQ(::kill(pid_t(started.RunningPid), SIGKILL), 0);
+
+    TTaskScheduler scheduler;
+    scheduler.SetActive(true);
+    TTaskItem *task = scheduler.ActivateTask(TaskName());
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->Status(), ts2Running) << "the program of the killed runner runs unseen";
+    task->Run(); // as the window's Run does
+    const QString refusal = QStringLiteral("an instance of the task is running");
+    const auto text = [](const QString &file) {
+        return QFileInfo::exists(file) ? QString::fromUtf8(ReadFileBytes(file)) : QString();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!text(store.LogFile(TaskName())).contains(refusal)
+           && waited.elapsed() < 30000)
+        QThread::msleep(200);
+    EXPECT_TRUE(text(store.LogFile(TaskName())).contains(refusal)) << text(store.LogFile(TaskName())).toStdString();
+
+    while (task->Status() == ts2Running && waited.elapsed() < 90000)
+        QThread::msleep(500);
+    EXPECT_EQ(text(marker), QStringLiteral("start\n"));
+    EXPECT_EQ(Rows(QStringLiteral("TASK_ROWS")), QStringList({"1|n1", "2|n2", "3|n3"})) << text(log).toStdString();
+    const QString status = TaskStatusLine(task->Status(), task->MostRecentRunTime(), task->ExitCode());
+    EXPECT_TRUE(status.contains(QStringLiteral("last run failed"))) << status.toStdString();
 }

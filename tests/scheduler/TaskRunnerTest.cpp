@@ -1,5 +1,6 @@
 #include "scheduler/platform/UTaskRunner.h"
 
+#include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "PrivateHome.h"
 #include "RecordingTaskBackend.h"
@@ -19,6 +20,8 @@
 #include <functional>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -27,6 +30,9 @@
 using namespace tolvane;
 
 namespace {
+
+// Set by SIGTERM in a runner of its own process.
+volatile sig_atomic_t RunnerStopSignalled = 0;
 
 // A temporary home holding the task store and the scripts; a clock that moves ten seconds
 // at every sleep of the runner, so limits and intervals pass at once while the scripts run
@@ -63,6 +69,7 @@ protected:
         environment.PollMsecs = 20;
         environment.LockWaitSeconds = FLockWaitSeconds;
         environment.Backend = FBackend;
+        environment.StopRequested = [] { return RunnerStopSignalled != 0; };
         return TTaskRunner(*FStore, std::move(environment));
     }
 
@@ -105,6 +112,8 @@ protected:
     {
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // SIGTERM asks the runner to stop, as the runner's program has it
+            ::signal(SIGTERM, [](int) { RunnerStopSignalled = 1; });
             int result = 99;
             try {
                 result = Runner().Run(name, reason);
@@ -657,27 +666,33 @@ TEST_F(TaskRunnerTest, StartWhenAvailableMakesUpAStartMissedSinceTheLastRun)
 TEST_F(TaskRunnerTest, TaskAndStateFilesOthersCanWriteRunNothing)
 {
     const QString folder = FStore->Folder();
-    const struct { const char *what; QString file; QFileDevice::Permissions permissions; } cases[] = {
-        {"task file others can write", folder + "/open.task", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther},
-        {"state file the group can write", folder + "/open.state", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup},
-        {"folder others can write", folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::WriteOther | QFileDevice::ExeOther},
+    // The refusal is logged in the task's log too, unless others can write the folder it is in.
+    const struct { const char *what; QString file; QFileDevice::Permissions permissions; bool logged; } cases[] = {
+        {"task file others can write", folder + "/open.task", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther, true},
+        {"state file the group can write", folder + "/open.state", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup, true},
+        {"folder others can write", folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::WriteOther | QFileDevice::ExeOther, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         FStore->Save("open", Task(MarkerScript()));
         FStore->SaveState("open", {});
+        QFile::remove(FStore->LogFile("open"));
         const QFileDevice::Permissions before = QFile(c.file).permissions();
         ASSERT_TRUE(QFile(c.file).setPermissions(c.permissions));
+        QString message;
         try {
-            Runner().Run("open", TTaskStartReason::Demand);
+            Runner().Run("open", TTaskStartReason::Scheduled);
             ADD_FAILURE() << "ran";
         } catch (const ETaskError &e) {
+            message = e.Message();
             const QString named = QFileInfo(c.file).isDir() ? folder + "/open." : c.file;
             EXPECT_TRUE(e.Message().startsWith("The task file \"" + named)) << e.Message().toStdString();
             EXPECT_TRUE(e.Message().contains("other accounts can change it")) << e.Message().toStdString();
         }
         EXPECT_EQ(Runs(), 0);
         QFile(c.file).setPermissions(before);
+        const QString log = ReadFile("Tasks/open.log");
+        EXPECT_EQ(log.contains("Not started (--scheduled): " + message), c.logged) << log.toStdString();
     }
 }
 
@@ -935,6 +950,60 @@ TEST_F(TaskRunnerTest, ATaskMadeAgainUnderItsNameMeetsTheRunOfTheDeletedOne)
     // held by no runner, it goes with its task
     FStore->Remove("held");
     EXPECT_FALSE(QFileInfo::exists(lockFile));
+}
+
+// A script that counts its run in the marker and runs until "release" appears, or five seconds.
+static const QByteArray HeldScript =
+    "echo ran >> \"$HOME/marker\"\ni=0\n"
+    "while [ ! -f \"$HOME/release\" ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i+1)); done\n";
+
+// A runner killed with SIGKILL leaves its program running: that program keeps the task's one
+// instance, the task shows as running while it does, and the run shows as failed once it ends,
+// as its runner could record no result.
+TEST_F(TaskRunnerTest, ARunnerKilledWithSigkillLeavesOneInstanceShownAndAFailedRun)
+{
+    ITaskDefinition task = Task(WriteScript("held.sh", HeldScript));
+    task.Settings.MultipleInstances = TASK_INSTANCES_IGNORE_NEW;
+    FStore->Save("held", task);
+    const IRegisteredTask registered(std::shared_ptr<TTaskStore>(FStore.get(), [](TTaskStore *) {}),
+                                     "held");
+    const pid_t first = StartRunner("held", TTaskStartReason::Demand);
+    ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }));
+    ::kill(first, SIGKILL);
+    ASSERT_EQ(::waitpid(first, nullptr, 0), first);
+
+    EXPECT_EQ(registered.State(), TASK_STATE_RUNNING);
+    EXPECT_EQ(Runner().Run("held", TTaskStartReason::Demand), 0);
+    EXPECT_EQ(Runs(), 1) << "a second instance ran beside the program of the killed runner";
+    EXPECT_TRUE(ReadFile("Tasks/held.log").contains("an instance of the task is running"));
+
+    QFile(Path("release")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(WaitFor([&] { return registered.State() != TASK_STATE_RUNNING; }));
+    EXPECT_EQ(registered.State(), TASK_STATE_READY);
+    EXPECT_NE(registered.LastTaskResult(), 0) << "the run whose runner died shows as a success";
+    QFile::remove(Path("release"));
+    // the next start runs, and records its own result
+    ITaskDefinition quick = Task(MarkerScript());
+    quick.Settings.MultipleInstances = TASK_INSTANCES_IGNORE_NEW;
+    FStore->Save("held", quick);
+    EXPECT_EQ(Runner().Run("held", TTaskStartReason::Demand), 0);
+    EXPECT_EQ(Runs(), 2);
+    EXPECT_EQ(registered.LastTaskResult(), 0);
+}
+
+// A task deleted while it runs leaves nothing in the store when the run ends.
+TEST_F(TaskRunnerTest, ATaskDeletedWhileItRunsLeavesNoFilesWhenTheRunEnds)
+{
+    FStore->Save("held", Task(WriteScript("held.sh", HeldScript)));
+    const pid_t runner = StartRunner("held", TTaskStartReason::Demand);
+    ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }));
+    FStore->Remove("held");
+    QFile(Path("release")).open(QIODevice::WriteOnly);
+    int status = 0;
+    ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(QDir(Path("Tasks")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{".lock"}) << "only the folder's own lock may stay";
 }
 
 // A start that has run is never run again by a later call, also one in the last minute of the

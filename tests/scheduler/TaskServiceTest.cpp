@@ -154,13 +154,16 @@ TEST_F(TTaskServiceTest, StateFollowsTheDefinitionAndTheRunnersRecord)
         TTaskRunState State;
         bool Enabled;
         int Expected;
+        // a recorded runner that is gone ended without recording its result: the run failed
+        int Result;
     } cases[] = {
-        {{46000.25, 2, self, 0, false, started}, true, TASK_STATE_RUNNING},
-        {{46000.25, 2, self, 0, false, started + 1}, true, TASK_STATE_READY},
-        {{46000.25, 2, self, 0, false, 0}, true, TASK_STATE_READY},
-        {{46000.25, 2, qint64(dead), 0, false, started}, true, TASK_STATE_READY},
-        {{46000.25, 2, qint64(dead), 0, true, 0}, true, TASK_STATE_QUEUED},
-        {{46000.25, 2, self, 0, true, started}, false, TASK_STATE_DISABLED},
+        {{46000.25, 2, self, 0, false, started}, true, TASK_STATE_RUNNING, 2},
+        {{46000.25, 2, self, 0, false, started + 1}, true, TASK_STATE_READY, TaskResultRunnerLost},
+        {{46000.25, 2, self, 0, false, 0}, true, TASK_STATE_READY, TaskResultRunnerLost},
+        {{46000.25, 0, qint64(dead), 0, false, started}, true, TASK_STATE_READY, TaskResultRunnerLost},
+        {{46000.25, 2, qint64(dead), 0, true, 0}, true, TASK_STATE_QUEUED, TaskResultRunnerLost},
+        {{46000.25, 2, self, 0, true, started}, false, TASK_STATE_DISABLED, 2},
+        {{46000.25, 2, 0, 0, false, 0}, true, TASK_STATE_READY, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Expected);
@@ -169,7 +172,7 @@ TEST_F(TTaskServiceTest, StateFollowsTheDefinitionAndTheRunnersRecord)
         FStore->SaveState(QStringLiteral("Job"), c.State);
         EXPECT_EQ(task->State(), c.Expected);
         EXPECT_EQ(task->LastRunTime(), 46000.25);
-        EXPECT_EQ(task->LastTaskResult(), 2);
+        EXPECT_EQ(task->LastTaskResult(), c.Result);
     }
 }
 

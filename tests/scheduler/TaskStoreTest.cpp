@@ -255,6 +255,7 @@ TEST_F(TTaskStoreTest, RunStateReadsBack)
                        none.Queued),
               std::make_tuple(0.0, 0, qint64(0), 0, false));
     const TTaskRunState state{46001.123456789012, -1073741510, 4194303, 2, true};
+    FStore.Save(name, ITaskDefinition());
     FStore.SaveState(name, state);
     const TTaskRunState read = FStore.LoadState(name);
     EXPECT_EQ(std::tie(read.LastRunTime, read.LastTaskResult, read.RunningPid, read.RestartsDone,

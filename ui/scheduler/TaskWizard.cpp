@@ -264,6 +264,9 @@ bool TNewTaskWizard::BuildTask()
         existing->Activate();
         FTask = existing;
         FTask->Triggers()->Clear();
+        // The replaced task runs what this wizard shows: its one exec action, made below.
+        while (FTask->ActionsCount() > 0)
+            FTask->RemoveAction(1);
     } else {
         FTask = FScheduler->CreateNewItem(name);
     }

@@ -148,6 +148,7 @@ void OpenTunnel(TUniConnection &connection, TSSHConnection &tunnel, int defaultP
 {
     const int port = connection.Port();
     tunnel.DestinationPort = port != 0 ? port : defaultPort;
+    tunnel.DestinationHost = connection.Server();
     tunnel.Connect();
     connection.SetServer(TunnelAddress);
     connection.SetPort(tunnel.LocalPort);
@@ -157,12 +158,23 @@ void ConnectThroughTunnel(TUniConnection &connection, TSSHConnection &tunnel)
 {
     try {
         connection.Connect();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         const QString refused = tunnel.ForwardFailure();
         tunnel.Disconnect();
         if (!refused.isEmpty())
             throw Exception(refused);
-        throw;
+        // The driver names the tunnel's local end, which the user never typed: the database's
+        // own host and port and the tunnel are named instead.
+        QString reason = ErrorMessage(error);
+        reason.replace(QStringLiteral("\"%1\", port %2").arg(TunnelAddress).arg(tunnel.LocalPort),
+                       QStringLiteral("\"%1\", port %2").arg(tunnel.DestinationHost).arg(tunnel.DestinationPort));
+        throw Exception(QStringLiteral("The logon failed at the database at %1, port %2, through "
+                                       "the SSH tunnel to %3:%4: %5")
+                            .arg(tunnel.DestinationHost)
+                            .arg(tunnel.DestinationPort)
+                            .arg(tunnel.Host)
+                            .arg(tunnel.Port)
+                            .arg(reason));
     }
     if (!connection.Connected())
         tunnel.Disconnect();

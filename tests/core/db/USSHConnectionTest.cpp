@@ -163,6 +163,39 @@ TEST_F(TSSHConnectionTest, ChangedHostKeyIsRefusedWithBothFingerprints)
     EXPECT_FALSE(tunnel->Client().GetConnected());
 }
 
+// A stored key for the server that cannot be read is said as such, naming its file, before the
+// user is asked whether to go on; the key the user then accepts takes its place.
+TEST_F(TSSHConnectionTest, ADamagedStoredKeyIsSaidAsSuch)
+{
+    const QString address = QStringLiteral("127.0.0.1:") + Rig("TOLVANE_SSH_RIG_PORT");
+    const QString file = FKeys.path() + QStringLiteral("/[") + QStringLiteral("127.0.0.1]:") +
+                         Rig("TOLVANE_SSH_RIG_PORT") + QStringLiteral(".key");
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a key");
+    }
+    FPrompter->Answer = false;
+    auto tunnel = Tunnel();
+    EXPECT_THROW(tunnel->Connect(), Exception);
+    ASSERT_EQ(FPrompter->Questions.size(), 1);
+    const QString question = FPrompter->Questions[0];
+    EXPECT_TRUE(question.startsWith(QStringLiteral("The stored host key of the SSH server ") +
+                                    address + QStringLiteral(" could not be read (") + file))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("Fingerprint for the key received from server: ")))
+        << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral("Are you sure you want to continue connecting?")));
+
+    FPrompter->Answer = true;
+    tunnel->Connect();
+    EXPECT_TRUE(tunnel->IsForwarding());
+    tunnel->Disconnect();
+    auto again = Tunnel();
+    again->Connect();
+    EXPECT_EQ(FPrompter->Questions.size(), 2);
+}
+
 // Two SSH servers on one host each have their own known key: the key of the server on another
 // port, filed under the host alone as before, is not taken for this one's.
 TEST_F(TSSHConnectionTest, HostKeysAreKnownByHostAndPort)

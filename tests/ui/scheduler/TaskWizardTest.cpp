@@ -216,6 +216,32 @@ TEST_F(NewTaskWizard, DecliningTheReplacementKeepsThePageAndTheTask)
     EXPECT_EQ(Store->Load("Nightly")->Actions.Item(1)->Path, "/bin/true");
 }
 
+// A replaced task runs what the wizard shows, and nothing more: a second, empty action would make
+// every run end with "not found".
+TEST_F(NewTaskWizard, ReplacingATaskKeepsOnlyTheActionTheWizardShows)
+{
+    TTaskItem *existing = Scheduler.CreateNewItem("Nightly");
+    existing->SetApplicationName("/bin/true");
+    existing->SetParameters("old");
+    existing->Triggers()->Add(ttAtStartup);
+    existing->Triggers()->UpdateTriggers();
+    existing->Deactivate(true);
+    Prompter->Answers = {mrYes};
+    EXPECT_TRUE(Run([&](QDialog &wizard) {
+        test::FindChild<QLineEdit>(wizard, "edtParameters").setText("new");
+        NameAndKind(wizard, "Nightly", 1);
+        Click(wizard, "btnNext");
+        Click(wizard, "btnNext");
+    }, "/home/ann/import.sh"));
+    const auto stored = Store->Load("Nightly");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->Actions.Count(), 1);
+    EXPECT_EQ(stored->Actions.Item(1)->Path, "/home/ann/import.sh");
+    EXPECT_EQ(stored->Actions.Item(1)->Arguments, "new");
+    ASSERT_EQ(stored->Triggers.Count(), 1);
+    EXPECT_EQ(stored->Triggers.Item(1)->Type, TASK_TRIGGER_DAILY);
+}
+
 TEST_F(NewTaskWizard, CancelDropsTheUnsavedTask)
 {
     EXPECT_FALSE(Run([&](QDialog &wizard) {
@@ -359,6 +385,33 @@ TEST_F(NewTaskWizard, AOneTimeStartOpensAheadAndOneThatHasPassedIsRefused)
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->Triggers.Item(1)->StartBoundary.startsWith(before.date().addDays(1).toString(Qt::ISODate)));
     EXPECT_EQ(Backend->Calls, QStringList{"install Once"});
+}
+
+// Digits typed into the start date fill its day, month and year in turn, though the month is
+// shown by name.
+TEST_F(NewTaskWizard, TypedDigitsFillTheStartDatesDayMonthAndYear)
+{
+    const struct {
+        const char *typed;
+        QDate expected;
+    } cases[] = {
+        {"15012027", QDate(2027, 1, 15)},
+        {"05122030", QDate(2030, 12, 5)},
+        {"2832031", QDate(2031, 3, 28)},
+    };
+    Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Once", 0);
+        auto &date = test::FindChild<QDateEdit>(wizard, "dtStartDateOnce");
+        QLineEdit &text = *date.findChild<QLineEdit *>();
+        for (const auto &c : cases) {
+            date.setDate(QDate(2026, 12, 14));
+            QTest::mouseClick(&text, Qt::LeftButton, {}, QPoint(4, text.height() / 2));
+            QTest::keyClicks(&date, c.typed);
+            QTest::keyClick(&date, Qt::Key_Tab);
+            EXPECT_EQ(date.date(), c.expected) << c.typed << " shows " << date.text().toStdString();
+        }
+        Click(wizard, "btnCancel");
+    });
 }
 
 // The last page says, before Finish, what Finish will do: the task is not scheduled yet, and

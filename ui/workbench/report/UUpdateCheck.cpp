@@ -1,6 +1,7 @@
 #include "ui/workbench/report/UUpdateCheck.h"
 
 #include "core/base/USystemInfo.h"
+#include "platform/UException.h"
 #include "platform/UFolders.h"
 #include "platform/UFormatSettings.h"
 #include "platform/USettingsStore.h"
@@ -50,12 +51,8 @@ QString TUpdateCheck::GetLatestVersion() const
 {
     if (FBaseUrl.isEmpty())
         return CurrentVersion();
-    try {
-        const QString latest = HttpGetText(VersionCheckUrl(), Timeouts).trimmed();
-        return latest.isEmpty() ? CurrentVersion() : latest;
-    } catch (const std::exception &) {
-        return CurrentVersion(); // no answer is no update
-    }
+    const QString latest = HttpGetText(VersionCheckUrl(), Timeouts).trimmed();
+    return latest.isEmpty() ? CurrentVersion() : latest;
 }
 
 bool TUpdateCheck::IsUpdateAvailable(const QString &latest, const QString &current)
@@ -86,7 +83,12 @@ std::optional<TUpdateTexts> TUpdateCheck::RunAutomatic(const QDateTime &now) con
     TryStrToBool(notNotify, off);
     if (off || !(firstRun || IsCheckDue(now)))
         return std::nullopt;
-    const QString latest = GetLatestVersion();
+    QString latest;
+    try {
+        latest = GetLatestVersion();
+    } catch (const std::exception &) {
+        latest = CurrentVersion(); // nobody asked: a check that failed shows nothing
+    }
     StoreCheckDate(now);
     if (!IsUpdateAvailable(latest, CurrentVersion()))
         return std::nullopt;
@@ -95,9 +97,13 @@ std::optional<TUpdateTexts> TUpdateCheck::RunAutomatic(const QDateTime &now) con
 
 TUpdateTexts TUpdateCheck::RunUserRequested(const QDateTime &now) const
 {
-    const QString latest = GetLatestVersion();
-    TUpdateTexts texts =
-        IsUpdateAvailable(latest, CurrentVersion()) ? UpdateTexts(latest) : CurrentTexts();
+    TUpdateTexts texts;
+    try {
+        const QString latest = GetLatestVersion();
+        texts = IsUpdateAvailable(latest, CurrentVersion()) ? UpdateTexts(latest) : CurrentTexts();
+    } catch (const std::exception &e) {
+        texts = FailedTexts(ErrorMessage(e));
+    }
     texts.Caption = QStringLiteral("Check Update");
     StoreCheckDate(now);
     return texts;
@@ -130,6 +136,13 @@ TUpdateTexts TUpdateCheck::CurrentTexts() const
                 + QStringLiteral(") of Tolvane2"),
             QStringLiteral("You can see update news on this page: "),
             FBaseUrl + QStringLiteral("/update_news.php?product=Tolvane2")};
+}
+
+TUpdateTexts TUpdateCheck::FailedTexts(const QString &reason) const
+{
+    TUpdateTexts texts = CurrentTexts();
+    texts.Header = QStringLiteral("The update check failed: ") + reason;
+    return texts;
 }
 
 void TUpdateCheck::StoreCheckDate(const QDateTime &now)

@@ -37,7 +37,8 @@ public:
     // The address of the version request.
     QString VersionCheckUrl() const;
     // The version the web site names; the current version when there is no address or the
-    // request fails in any way.
+    // answer is empty. Raises why the request failed (no server, no answer in time, a status
+    // other than 200).
     QString GetLatestVersion() const;
     // True when latest is a number other than 0 (the locale's decimal separator) and differs
     // from current as a text.
@@ -46,10 +47,10 @@ public:
     // empty date stores today's and is not due.
     static bool IsCheckDue(const QDateTime &now);
 
-    // The automatic check at start-up: the texts to show, or none when nothing is shown. Makes
-    // no request when automatic checks are off or none is due.
+    // The automatic check at start-up: the texts to show, or none when nothing is shown (also
+    // when the request fails). Makes no request when automatic checks are off or none is due.
     std::optional<TUpdateTexts> RunAutomatic(const QDateTime &now) const;
-    // The check the user asked for: always texts to show.
+    // The check the user asked for: always texts to show; a failed request says so, with why.
     TUpdateTexts RunUserRequested(const QDateTime &now) const;
     // The "Do not remind me again" box changed.
     static void SetNotShow(bool ticked);
@@ -62,6 +63,7 @@ public:
 private:
     TUpdateTexts UpdateTexts(const QString &latest) const;
     TUpdateTexts CurrentTexts() const;
+    TUpdateTexts FailedTexts(const QString &reason) const;
     static void StoreCheckDate(const QDateTime &now);
 
     QString FBaseUrl;

@@ -79,8 +79,10 @@ QString HttpGetText(const QString &url, const TWebTimeouts &timeouts)
 {
     THttpTransfer request(WebLimits(timeouts));
     const QByteArray body = Exchange(request, url, nullptr);
-    // A status other than 200 is an answer too, only not one with a version in it.
-    return request.Status() == 200 ? QString::fromUtf8(body) : QString();
+    // Only an answer of 200 carries a version; any other one is why there is none.
+    if (request.Status() != 200)
+        throw Exception(request.StatusError());
+    return QString::fromUtf8(body);
 }
 
 QString FilePartContentType(const QString &fileName)
@@ -105,7 +107,8 @@ QByteArray HttpPostForm(const QString &url, const TFormFields &fields,
     THttpTransfer request(WebLimits(timeouts));
     request.SetBody("multipart/form-data; boundary=" + boundary, form);
     const QByteArray body = Exchange(request, url, cancel);
-    if (request.Status() >= 400)
+    // Only a 2xx answer took the report; a redirect or an error did not.
+    if (request.Status() < 200 || request.Status() >= 300)
         throw Exception(request.StatusError());
     return body;
 }

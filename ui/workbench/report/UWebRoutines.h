@@ -23,9 +23,9 @@ struct TWebTimeouts
 // ends the request as it arrives, before it fills the memory.
 inline constexpr qint64 MaxWebAnswerSize = 1048576;
 
-// A GET of the URL: the body as UTF-8 text when the status is 200, otherwise empty. A request
-// that cannot be made (no server, a timeout, an answer beyond MaxWebAnswerSize or headers beyond
-// their cap) raises its error; its connection is closed by then.
+// A GET of the URL: the body as UTF-8 text when the status is 200. Any other status raises it,
+// and so does a request that cannot be made (no server, a timeout, an answer beyond
+// MaxWebAnswerSize or headers beyond their cap); its connection is closed by then.
 QString HttpGetText(const QString &url, const TWebTimeouts &timeouts = {});
 
 // The fields of a multipart form, in order: name and value.
@@ -33,7 +33,8 @@ using TFormFields = QList<QPair<QString, QString>>;
 
 // Posts the fields as a multipart form and answers the body of the response. A field whose
 // name holds "screenshot" (in any case) is a file part of the file its value names; every
-// other field is a UTF-8 text part. Raises when the file cannot be read or the post fails, and
+// other field is a UTF-8 text part. Raises when the file cannot be read or the post fails (an
+// answer whose status is not 2xx is a failure too), and
 // EAbort once cancel is set (it is looked at while the request runs, from any thread).
 QByteArray HttpPostForm(const QString &url, const TFormFields &fields,
                         const TWebTimeouts &timeouts = {},

@@ -204,20 +204,35 @@ TEST(ExceptionReport, AFailedPostIsShownAndAnswersNothing)
 {
     TPrompterFixture prompter;
     TLocalWebSite site;
-    site.Status = 500;
     site.Body = "broken";
     TExceptionReport report(site.Url(), QStringLiteral("Failed"), QString(), QString());
     report.AllowPlainHttp = true;
+    // Only a 2xx answer took the report: a redirect that leads nowhere or a note took nothing.
+    for (const int status : {500, 404, 304, 302}) {
+        SCOPED_TRACE(status);
+        prompter.Script->Messages.clear();
+        site.Status = status;
+        report.Send(false, false);
+        EXPECT_EQ(report.Answer(), QString());
+        ASSERT_EQ(prompter.Script->Messages.size(), 1);
+        EXPECT_TRUE(prompter.Script->Messages[0].contains(QString::number(status))
+                    || prompter.Script->Messages[0].contains(QLatin1String("Canned")))
+            << prompter.Script->Messages[0].toStdString();
+    }
+    prompter.Script->Messages.clear();
+    site.Status = 201;
+    site.Body = "<html>Taken</html>";
     report.Send(false, false);
-    EXPECT_EQ(report.Answer(), QString());
-    ASSERT_EQ(prompter.Script->Messages.size(), 1);
+    EXPECT_EQ(report.Answer(), QStringLiteral("<html>Taken</html>"));
+    EXPECT_TRUE(prompter.Script->Messages.isEmpty());
 
+    prompter.Script->Messages.clear();
     site.Status = 200;
     site.Silent = true;
     report.Timeouts.StallMs = 100;
     report.Send(false, false);
     EXPECT_EQ(report.Answer(), QString());
-    EXPECT_EQ(prompter.Script->Messages.size(), 2);
+    EXPECT_EQ(prompter.Script->Messages.size(), 1);
 }
 
 TEST(ExceptionReport, NothingIsSentWithoutAnAddress)

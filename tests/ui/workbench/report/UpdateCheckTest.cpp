@@ -35,14 +35,14 @@ TEST(UpdateCheck, UserCheckAsksTheWebSiteAndReadsItsAnswer)
 {
     const QString current = TUpdateCheck::CurrentVersion();
     const struct {
-        const char *name; int status; QByteArray body; bool silent; bool update;
+        const char *name; int status; QByteArray body; bool silent; bool update; const char *failure;
     } cases[] = {
-        {"newer version", 200, "99.1", false, true},
-        {"lower version is still another one", 200, "0.5", false, true},
-        {"the current version", 200, current.toUtf8(), false, false},
-        {"a page of HTML", 200, "<html><body>Not found</body></html>", false, false},
-        {"server error", 500, "99.1", false, false},
-        {"no answer in time", 200, "", true, false},
+        {"newer version", 200, "99.1", false, true, nullptr},
+        {"lower version is still another one", 200, "0.5", false, true, nullptr},
+        {"the current version", 200, current.toUtf8(), false, false, nullptr},
+        {"a page of HTML", 200, "<html><body>Not found</body></html>", false, false, nullptr},
+        {"server error", 500, "99.1", false, false, "server replied: Canned"},
+        {"no answer in time", 200, "", true, false, "The web site's answer"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +64,12 @@ TEST(UpdateCheck, UserCheckAsksTheWebSiteAndReadsItsAnswer)
                                         + QString::fromUtf8(c.body));
             EXPECT_EQ(texts.Notify, QStringLiteral("Please download and install latest version from "));
             EXPECT_EQ(texts.Link, site.Url() + QStringLiteral("/tolvane2/"));
+        } else if (c.failure) {
+            // a check that failed says so and why, never that this is the latest version
+            EXPECT_TRUE(texts.Header.startsWith(QStringLiteral("The update check failed: ")))
+                << texts.Header.toStdString();
+            EXPECT_TRUE(texts.Header.contains(QLatin1String(c.failure))) << texts.Header.toStdString();
+            EXPECT_EQ(texts.Link, site.Url() + QStringLiteral("/update_news.php?product=Tolvane2"));
         } else {
             EXPECT_EQ(texts.Header, QStringLiteral("This is the latest version (") + current
                                         + QStringLiteral(") of Tolvane2"));
@@ -81,7 +87,32 @@ TEST(UpdateCheck, HttpGetTextRaisesWhenNoServerAnswers)
     EXPECT_THROW(HttpGetText(site.Url() + QStringLiteral("/x"), {100}), Exception);
     site.Silent = false;
     site.Status = 404;
-    EXPECT_EQ(HttpGetText(site.Url() + QStringLiteral("/x"), {1000}), QString());
+    EXPECT_THROW(HttpGetText(site.Url() + QStringLiteral("/x"), {1000}), Exception);
+}
+
+// With no server there, the check the user asked for says why; the automatic one stays silent.
+TEST(UpdateCheck, NoServerIsSaidWhenAskedAndSilentOtherwise)
+{
+    TSettingsFixture settings;
+    QString url;
+    {
+        TLocalWebSite gone;
+        url = gone.Url();
+    }
+    const TUpdateCheck check(url);
+    const TUpdateTexts texts = check.RunUserRequested(Noon);
+    EXPECT_TRUE(texts.Header.startsWith(QStringLiteral("The update check failed: ")))
+        << texts.Header.toStdString();
+    EXPECT_GT(texts.Header.size(), QStringLiteral("The update check failed: ").size() + 5);
+    EXPECT_THROW(check.GetLatestVersion(), Exception);
+    EXPECT_FALSE(check.RunAutomatic(Noon));
+
+    TLocalWebSite failing;
+    failing.Status = 500;
+    failing.Body = "99.1";
+    Store(TUpdateCheck::NotNotifyUpdateValue, QString()); // due again, as at the first start
+    EXPECT_FALSE(TUpdateCheck(failing.Url()).RunAutomatic(Noon));
+    EXPECT_EQ(failing.Requests.size(), 1);
 }
 
 // An answer is capped as it arrives and the request has an overall deadline: an endless answer
