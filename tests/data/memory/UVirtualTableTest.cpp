@@ -260,6 +260,36 @@ TEST(TVirtualTableColumnTest, ALargeIntegerOfAnyPrecisionKeepsItsSign)
     }
 }
 
+TEST(TVirtualTableColumnTest, ASmallintOfAnyPrecisionKeepsItsValue)
+{
+    const int values[] = {999, 5, -32768, 32767};
+    for (const int precision : {0, 1, 4}) {
+        SCOPED_TRACE(precision);
+        TVirtualTable table;
+        table.FieldDefs().Add(Q("N"), ftSmallint)->Precision = precision;
+        table.Open();
+        for (const int value : values) {
+            table.Append();
+            table.FieldByName(Q("N"))->SetAsInteger(value);
+            table.Post();
+        }
+        table.First();
+        for (const int value : values) {
+            EXPECT_EQ(table.FieldByName(Q("N"))->AsInteger(), value);
+            EXPECT_EQ(table.FieldByName(Q("N"))->GetAsVariant().AsInteger(), value);
+            table.Next();
+        }
+        // Sorted and searched by the stored values.
+        table.SetIndexFieldNames(Q("N"));
+        table.First();
+        for (const int value : {-32768, 5, 999, 32767}) {
+            EXPECT_EQ(table.FieldByName(Q("N"))->AsInteger(), value);
+            table.Next();
+        }
+        EXPECT_TRUE(table.Locate(Q("N"), Variant(999), {}));
+    }
+}
+
 TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
 {
     TVirtualTable table;
