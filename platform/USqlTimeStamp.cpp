@@ -101,11 +101,17 @@ TSQLTimeStamp SQLTimeStampOffsetToSQLTimeStamp(const TSQLTimeStampOffset &value)
 {
     if (!IsValidSqlTimeStampOffset(value) || value.Fractions >= 1000)
         throw EConvertError(InvalidMessage(StripOffset(value)));
+    return MoveToLocalTime(value);
+}
+
+TSQLTimeStamp MoveToLocalTime(const TSQLTimeStampOffset &value)
+{
+    TSQLTimeStamp moved = StripOffset(value);
+    moved.Fractions = 0;
     const int shift = LocalUtcOffsetMinutes() - OwnOffsetMinutes(value);
-    TSQLTimeStamp local =
-        DateTimeToSQLTimeStamp(ShiftMinutes(SQLTimeStampToDateTime(StripOffset(value)), shift));
-    local.Fractions = value.Fractions;
-    return local;
+    moved = DateTimeToSQLTimeStamp(ShiftMinutes(SQLTimeStampToDateTime(moved), shift));
+    moved.Fractions = value.Fractions;
+    return moved;
 }
 
 TDateTime SQLTimeStampOffsetToDateTime(const TSQLTimeStampOffset &value)

@@ -58,6 +58,10 @@ int LocalUtcOffsetMinutes();
 // them for negative hours). The milliseconds stay as they are.
 TSQLTimeStampOffset SQLTimeStampToSQLTimeStampOffset(const TSQLTimeStamp &value);
 TSQLTimeStamp SQLTimeStampOffsetToSQLTimeStamp(const TSQLTimeStampOffset &value);
+// The same without the checks of the offset minutes and the milliseconds: any offset minutes
+// count as they stand, and the milliseconds come back unchanged. The date and time must be
+// valid (IsValidSqlTimeStamp).
+TSQLTimeStamp MoveToLocalTime(const TSQLTimeStampOffset &value);
 TDateTime SQLTimeStampOffsetToDateTime(const TSQLTimeStampOffset &value);
 TSQLTimeStampOffset DateTimeToSQLTimeStampOffset(TDateTime value);
 

@@ -47,7 +47,6 @@ void TGridDataConverter::Init()
     OpenReader();
     Step(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
     FBadFileCreator.StartCreate();
-    FFirstBadRecord = 0;
     FFieldCount = FReader->GetFieldCount();
 }
 
@@ -135,8 +134,8 @@ void TGridDataConverter::FinishWriter()
 void TGridDataConverter::ReportBadFile()
 {
     if (FBadFileCreator.HasRows())
-        ReportErrorAt(FFirstBadRecord, QStringLiteral("Please see the Bad File: ")
-                                           + FBadFileCreator.BadFileName() + u'.');
+        ReportError(QStringLiteral("Please see the Bad File: ") + FBadFileCreator.BadFileName()
+                    + u'.');
 }
 
 void TGridDataConverter::Finalize()
@@ -228,7 +227,6 @@ void TGridDataConverter::HandleSetValueError(int column, const QString &value,
     const QString text = QStringLiteral("Set Value Error, at ") + FReader->GetPositionText()
                          + QStringLiteral(", Col: ") + QString::number(column) + QStringLiteral(" [")
                          + FReader->GetFieldName(column) + QStringLiteral("], Value: ") + ShowLineBreaks(value);
-    NoteBadRecord();
     FBadFileCreator.WriteRow();
     ReportRowError(text, message);
 }
@@ -238,18 +236,11 @@ void TGridDataConverter::HandleWriteError(const QString &message)
     ++FStatus.ErrorCount;
     const QString text = QStringLiteral("Write Data Error, at: ") + FReader->GetPositionText()
                          + QStringLiteral("\r\n") + RowValuesText();
-    NoteBadRecord();
     if (FWriter->IsBatchMode())
         FBadFileCreator.WriteText(FWriter->GetBatchSql());
     else
         FBadFileCreator.WriteRow();
     ReportRowError(text, message);
-}
-
-void TGridDataConverter::NoteBadRecord()
-{
-    if (FFirstBadRecord == 0)
-        FFirstBadRecord = GetRecordIndex();
 }
 
 QString TGridDataConverter::RowValuesText()

@@ -57,8 +57,6 @@ private:
     void HandleReadError(const QString &message);
     void HandleSetValueError(int column, const QString &value, const QString &message);
     void HandleWriteError(const QString &message);
-    // Before a rejected row goes to the bad file.
-    void NoteBadRecord();
     QString RowValuesText();
 
     TConvertItem *FItem = nullptr;
@@ -66,9 +64,6 @@ private:
     TDataWriter *FWriter = nullptr;
     TBadFileCreator FBadFileCreator;
     int FFieldCount = 0;
-    // The first record of the item that went to the bad file (0: none): the bad-file notice
-    // names it, as the record the run stands on at the end is no rejected one.
-    int FFirstBadRecord = 0;
     bool FReaderOpen = false;
     // Started by BeforeWork and not yet finished by AfterWork; kept across the items of a set.
     bool FWriterOpen = false;

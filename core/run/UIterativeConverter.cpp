@@ -117,12 +117,7 @@ void TIterativeConverter::ReportRowError(const QString &text, const QString &mes
 
 void TIterativeConverter::ReportError(const QString &message)
 {
-    ReportErrorAt(GetRecordIndex(), message);
-}
-
-void TIterativeConverter::ReportErrorAt(int recordIndex, const QString &message)
-{
-    FStatus.ErrorText = QStringLiteral("On record index ") + QString::number(recordIndex)
+    FStatus.ErrorText = QStringLiteral("On record index ") + QString::number(GetRecordIndex())
                         + QStringLiteral(", ") + message;
     FStatus.FireError();
     TLog::GetGlobalLogger().Error(message);

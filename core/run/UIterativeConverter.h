@@ -50,8 +50,6 @@ protected:
     void ReportRowError(const QString &text, const QString &message);
     // A failure outside a row, at the record the run stands on.
     void ReportError(const QString &message);
-    // The same at the given record.
-    void ReportErrorAt(int recordIndex, const QString &message);
 
     TConvertStatus FStatus;
 

@@ -54,7 +54,6 @@ bool TConvertSessionExecutor::Execute()
     if (FConvertSession->SessionContext().GUI)
         DumpRecentSession();
     bool result = true;
-    FFaulted = false;
     try {
         FItemCount = FConvertSession->GetItemCount();
         if (FBatchOutputer) {
@@ -73,14 +72,10 @@ bool TConvertSessionExecutor::Execute()
         TLog::GetGlobalLogger().Error(QStringLiteral("In TConvertSessionExecutor.Execute, ")
                                       + message);
         result = false;
-        FFaulted = true;
     }
-    // Rows the database refused are the run's own result, which the outputer and the log
-    // report; the exception report is for what ended an item or the run.
-    if (FFaulted)
-        TExceptionStat::ReportIfErrors(QStringLiteral("Convert Has Exception."));
-    else
-        TExceptionStat::ClearErrors();
+    // Any error-level line of the run opens the report: row errors and the bad-file notice as
+    // well as what ended an item or the run.
+    TExceptionStat::ReportIfErrors(QStringLiteral("Convert Has Exception."));
     return result;
 }
 
@@ -230,7 +225,6 @@ void TConvertSessionExecutor::OutputLine(const QString &text)
 
 void TConvertSessionExecutor::ReportException(const QString &message, const QString &place)
 {
-    FFaulted = true;
     FConvertSession->SessionContext().NoteRunResult(ecFailed);
     FOutputer->OutputError(QStringLiteral("Convert Failed"));
     FOutputer->OutputError(QStringLiteral("ConvertSessionExecutor.Convert ") + place
@@ -249,8 +243,9 @@ void TConvertSessionExecutor::ReportItemStatus(const QString &status)
         return;
     FBatchOutputer->BeginItem(FConvertSession->GetItemSourceName());
     FBatchOutputer->SetStatus(status);
-    // A failed item reports the rows it committed before it failed as well.
-    FBatchOutputer->SetRows(FConverter->Status().ProcessedRows);
+    // The status of a failed item may still hold the previous item's figures.
+    if (status != Failed)
+        FBatchOutputer->SetRows(FConverter->Status().ProcessedRows);
     FBatchOutputer->SetDestName(FConvertSession->GetItemDestName());
 }
 

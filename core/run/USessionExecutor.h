@@ -68,8 +68,6 @@ private:
     std::unique_ptr<TGridDataConverter> FConverter;
     int FItemCount = 0;
     bool FStopRequested = false;
-    // An item or the run ended by an error in this run.
-    bool FFaulted = false;
     qint64 FTotalRecords = 0;
 };
 

@@ -165,13 +165,8 @@ void TMemDataSet::RevertRecord()
 
 void TMemDataSet::PerformPost()
 {
-    TDataSetUpdater *updater = FDataSetService ? FDataSetService->Updater() : nullptr;
-    if (!updater)
-        return;
-    if (State() == dsEdit)
-        updater->PerformUpdate();
-    else
-        updater->PerformAppend();
+    CallUpdater(State() == dsEdit ? &TDataSetUpdater::PerformUpdate
+                                  : &TDataSetUpdater::PerformAppend);
 }
 
 // The apply-record hook: the update-record handler or the updater sends one cached change.

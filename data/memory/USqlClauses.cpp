@@ -315,8 +315,14 @@ QString SetSqlOrderBy(const QString &sql, const QString &orderList, TSQLParserCl
             else if (c == lxEND && caseDepth > 0)
                 --caseDepth;
             else if (c >= 100 && c != lxDESC && listDepth == 0 && caseDepth == 0) {
-                deleteEnd = std::max(deleteStart, parser->TokenStart() - 1);
-                break;
+                // A keyword followed by a bracket names a function (LEFT(a,2)) inside the list.
+                const qsizetype keywordStart = parser->TokenStart();
+                const int next = parser->GetNextCode();
+                parser->Back();
+                if (next != lxLeftBracket) {
+                    deleteEnd = std::max(deleteStart, keywordStart - 1);
+                    break;
+                }
             }
             note(c);
         }

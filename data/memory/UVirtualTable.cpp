@@ -59,9 +59,12 @@ bool TVirtualTableData::AddDescriptor(const QString &name, TFieldType type, int 
         length = size;
         break;
     case ftSmallint: case ftShortint:
+        // A Smallint column stays 16-bit whatever its precision: four digits need more than 8
+        // bits (999 would wrap and sort before 5).
         if (precision >= 1 && precision <= 4) {
             length = precision;
-            dataType = dtInt8;
+            if (type == ftShortint)
+                dataType = dtInt8;
         }
         break;
     case ftLargeint: case ftLongWord:

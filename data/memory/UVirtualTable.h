@@ -131,6 +131,9 @@ private:
     // Lays the records out anew after the definitions changed: through the binary form.
     void RebuildKeepingData();
     void WriteRecords(QIODevice &stream, bool saveAll);
+    // Opens the table and reads its records with controls disabled and no calculated fields;
+    // afterwards the table stands on its first record.
+    void LoadRecords(const std::function<void()> &read);
     // Values are counted in 32 bits from version 2 on, in 16 bits before.
     void ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names, int count,
                            bool wideLengths);

@@ -361,15 +361,7 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     if (IsRowsetXml(stream)) {
         XmlTextReader reader(&stream, decodeNamedEntities);
         const TRowsetXmlNames names = ReadRowsetXmlSchema(reader, defs, GetFieldTypeMapClass());
-        Open();
-        {
-            DisableControls();
-            TScopeExit enable([&] {
-                First();
-                EnableControls();
-            });
-            ReadRowsetXmlRows(reader, *this, names);
-        }
+        LoadRecords([&] { ReadRowsetXmlRows(reader, *this, names); });
         if (!wasActive && (FOptions & voPersistentData))
             Close();
         return;
@@ -418,7 +410,7 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     }
     const qint32 count = reader.Number<qint32>();
     if (count > 0) {
-        ReadBinaryRecords(stream, names, count, version >= 2);
+        LoadRecords([&] { ReadBinaryRecords(stream, names, count, version >= 2); });
         if (!wasActive && (FOptions & voPersistentData))
             Close();
         return;
@@ -426,8 +418,7 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     SetActive(wasActive);
 }
 
-void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names,
-                                      int count, bool wideLengths)
+void TVirtualTable::LoadRecords(const std::function<void()> &read)
 {
     Open();
     DisableControls();
@@ -438,6 +429,12 @@ void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QStri
         First();
         EnableControls();
     });
+    read();
+}
+
+void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names,
+                                      int count, bool wideLengths)
+{
     std::vector<TField *> fields;
     for (const QString &name : names)
         fields.push_back(FindField(name));

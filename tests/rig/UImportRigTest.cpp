@@ -201,8 +201,9 @@ TEST_P(ImportRowsRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
         const char *errorsToAllow;
         QStringList rows;
         bool limitHit;
-    } cases[] = {{"0", {"1|n1", "2|old", "3|old", "4|old", "5|old", "6|n6"}, false},
-                 {"2", {"1|n1", "2|old", "3|old", "4|old", "5|old"}, true}};
+        int noticeIndex; // the record the item ended on
+    } cases[] = {{"0", {"1|n1", "2|old", "3|old", "4|old", "5|old", "6|n6"}, false, 6},
+                 {"2", {"1|n1", "2|old", "3|old", "4|old", "5|old"}, true, 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.errorsToAllow);
         Execute(QStringLiteral("DELETE FROM \"IMPORT_ROWS\" WHERE \"NAME\" <> 'old'"));
@@ -219,9 +220,10 @@ TEST_P(ImportRowsRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
         EXPECT_EQ(run.Stderr.contains(QStringLiteral("Maxinum error count (2) exceeded. ")),
                   c.limitHit);
         const QString badFile = Path(QStringLiteral("dup_bad.txt"));
-        // Named by the first rejected record, the one the bad file starts with.
-        EXPECT_TRUE(LogLines().contains(
-            QStringLiteral("On record index 2, Please see the Bad File: %1.").arg(badFile)));
+        EXPECT_TRUE(LogLines().contains(QStringLiteral("On record index %1, Please see the Bad File: %2.")
+                                            .arg(c.noticeIndex)
+                                            .arg(badFile)))
+            << LogLines().join(u'\n').toStdString();
         const QStringList bad = DecodeText(ReadFileBytes(badFile)).split(QStringLiteral("\r\n"),
                                                                          Qt::SkipEmptyParts);
         EXPECT_EQ(bad.size(), c.limitHit ? 4 : 5); // the header and each rejected row

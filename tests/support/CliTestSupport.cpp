@@ -123,6 +123,11 @@ void TFakeCli::ReverseDataRequests(bool on)
     Control<void (*)(int)>(FLibrary, "fakecli_reverse_data_requests")(on ? 1 : 0);
 }
 
+void TFakeCli::NoTotalLength(bool on)
+{
+    Control<void (*)(int)>(FLibrary, "fakecli_no_total_length")(on ? 1 : 0);
+}
+
 void TFakeCli::RowCount(long long rows)
 {
     Control<void (*)(long long)>(FLibrary, "fakecli_row_count")(rows);

@@ -62,6 +62,9 @@ public:
     std::optional<QString> Sent(int row, int number) const;
     // The driver asks for data at execution last parameter first.
     void ReverseDataRequests(bool on);
+    // SQLGetData gives no total length: a value that fills the buffer exactly is followed by
+    // "no data".
+    void NoTotalLength(bool on);
     // What SQLRowCount answers.
     void RowCount(long long rows);
     // The driver keeps to one row per fetch.

@@ -72,11 +72,11 @@ QString TDBLogonOption::GetDescription() const
         .arg(GetDBTypeName(), UseSSH ? QStringLiteral("-1") : QStringLiteral("0"), UseUnicode);
 }
 
-void TDBLogonOption::CheckStorablePasswords() const
+void TDBLogonOption::CheckStorablePasswords(bool onlySaved) const
 {
-    TLogonOption::CheckStorablePasswords();
+    TLogonOption::CheckStorablePasswords(onlySaved);
     if (UseSSH)
-        EncryptPassword(SSHOption.SSHPassword);
+        StoredPassword(SSHOption.SSHPassword, SSHOption.SSHSavePassword || !onlySaved);
 }
 
 void TDBLogonOption::ReadRegistry(const TSettingsStore &store, const QString &key)

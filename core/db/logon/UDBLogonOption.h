@@ -42,7 +42,7 @@ public:
 protected:
     // " via SSH user@host:port" while the logon uses the tunnel, else empty.
     QString TunnelSuffix() const;
-    void CheckStorablePasswords() const override;
+    void CheckStorablePasswords(bool onlySaved) const override;
     void ReadRegistry(const TSettingsStore &store, const QString &key) override;
     void WriteRegistry(TSettingsStore &store, const QString &key) const override;
     void ReadIni(const TIniFile &ini, const QString &section) override;

@@ -119,7 +119,7 @@ void TLogonOption::SaveToRegistry(const QString &logonName)
 {
     TSettingsStore &store = TSettingsStore::Default();
     const QString key = GetLogonKey(logonName);
-    CheckStorablePasswords();
+    CheckStorablePasswords(true);
     store.CreateKey(key);
     WriteRegistry(store, key);
 }
@@ -132,7 +132,7 @@ void TLogonOption::LoadFromIni(const QString &fileName, const QString &section)
 
 void TLogonOption::SaveToIni(const QString &fileName, const QString &section)
 {
-    CheckStorablePasswords();
+    CheckStorablePasswords(false);
     MakeFilePrivate(fileName);
     TIniFile ini(fileName);
     ini.BeginUpdate();
@@ -140,9 +140,9 @@ void TLogonOption::SaveToIni(const QString &fileName, const QString &section)
     ini.EndUpdate();
 }
 
-void TLogonOption::CheckStorablePasswords() const
+void TLogonOption::CheckStorablePasswords(bool onlySaved) const
 {
-    EncryptPassword(Password);
+    StoredPassword(Password, SavePassword || !onlySaved);
 }
 
 void TLogonOption::ReadRegistry(const TSettingsStore &store, const QString &key)

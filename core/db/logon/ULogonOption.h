@@ -58,8 +58,10 @@ public:
     void SetLastServer(const QString &logonName, const QString &side);
 
 protected:
-    // Raises when a password could not be stored (EncryptPassword), before anything is written.
-    virtual void CheckStorablePasswords() const;
+    // Raises when a password to be stored cannot be (EncryptPassword), before anything is
+    // written: the settings store keeps a password only when its save flag is set, a session
+    // file keeps it always.
+    virtual void CheckStorablePasswords(bool onlySaved) const;
     virtual void ReadRegistry(const TSettingsStore &store, const QString &key);
     virtual void WriteRegistry(TSettingsStore &store, const QString &key) const;
     virtual void ReadIni(const TIniFile &ini, const QString &section);

@@ -41,10 +41,12 @@ QString Unquoted(const QString &name)
 
 // ---- TSourceSchemaOptions
 
-TSourceSchemaOptions::TSourceSchemaOptions(TDBObjectFactory &factory, const QString &selectedSchema)
-    : SourceSchema(selectedSchema.isEmpty() ? factory.GetCurrentSchema() : selectedSchema),
-      FFactory(factory)
+TSourceSchemaOptions::TSourceSchemaOptions(TDBObjectFactory &factory)
+    : FFactory(factory)
 {
+    TDBDictionary &dictionary = factory.GetDictionary();
+    SourceSchema = dictionary.SelectedSchema.isEmpty() ? dictionary.GetCurrentSchema()
+                                                       : dictionary.SelectedSchema;
     RefreshTables();
 }
 
@@ -98,11 +100,10 @@ bool TSourceTableOptions::SameAs(const TDataConvertModel &other) const
 // ---- TTableSourceOptions
 
 TTableSourceOptions::TTableSourceOptions(TDBObjectFactory &sourceFactory,
-                                         TDBConvertObjectFactory &convertFactory,
-                                         const QString &selectedSchema)
+                                         TDBConvertObjectFactory &convertFactory)
     : FSourceFactory(sourceFactory), FConvertFactory(convertFactory),
       FDBHelper(TDBObjectFactory::CreateDBHelper(sourceFactory.GetDBTypeName())),
-      FSchemaOptions(std::make_unique<TSourceSchemaOptions>(sourceFactory, selectedSchema)),
+      FSchemaOptions(std::make_unique<TSourceSchemaOptions>(sourceFactory)),
       FTableOptions(std::make_unique<TSourceTableOptions>())
 {
     FTableOptions->Schema = FSchemaOptions->SourceSchema;

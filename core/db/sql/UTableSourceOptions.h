@@ -19,9 +19,9 @@ class TDBTableStruct;
 class TSourceSchemaOptions : public TDataConvertModel
 {
 public:
-    // The schema already selected, or when there is none the dictionary's current schema.
-    explicit TSourceSchemaOptions(TDBObjectFactory &factory,
-                                  const QString &selectedSchema = QString());
+    // The schema already selected in the source dictionary (the object tree's), or when there
+    // is none the dictionary's current schema.
+    explicit TSourceSchemaOptions(TDBObjectFactory &factory);
 
     // "SourceSchema" (the older "Schema" when that is empty) and "ShowViews"; reading lists the
     // tables again.
@@ -112,8 +112,7 @@ public:
     bool UsesUnloadFields() const { return FUsesUnloadFields; }
 
 private:
-    TTableSourceOptions(TDBObjectFactory &sourceFactory, TDBConvertObjectFactory &convertFactory,
-                        const QString &selectedSchema = QString());
+    TTableSourceOptions(TDBObjectFactory &sourceFactory, TDBConvertObjectFactory &convertFactory);
     // The reader of the table with the statement.
     void ConfigReader(const QString &statement);
     // The columns an unload section names, when no column is selected yet.

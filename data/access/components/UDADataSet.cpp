@@ -61,9 +61,10 @@ public:
             data->EmptyStrToNull = value;
     }
     void UnPrepare() override { FDataSet.UnPrepare(); }
-    void QuoteNamesChanged() override { Reopen(); }
+    // Both change the statement's master/detail condition: it is made again at the next open.
+    void QuoteNamesChanged() override { RemakeStatement(); }
     void SetDetailDelay(int value) override { FDataSet.SetDetailDelay(value); }
-    void SetLocalMasterDetail(bool) override { Reopen(); }
+    void SetLocalMasterDetail(bool) override { RemakeStatement(); }
     void SetCacheCalcFields(bool value) override { FDataSet.CacheCalcFields = value; }
     void RefreshMasterParams() override {}
     QString IndexFieldNames() const override { return FDataSet.IndexFieldNames(); }
@@ -88,12 +89,13 @@ public:
     void EncryptAll(bool commitAfter) override { FDataSet.EncryptAllRecords(commitAfter); }
 
 private:
-    // Close, unprepare, and open again when it was open.
-    void Reopen()
+    // Close, unprepare, mark the statement to be made again, and open again when it was open.
+    void RemakeStatement()
     {
         const bool active = FDataSet.Active();
         FDataSet.Close();
         FDataSet.UnPrepare();
+        FDataSet.SQLModified();
         if (active)
             FDataSet.Open();
     }

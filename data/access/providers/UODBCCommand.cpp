@@ -718,7 +718,9 @@ bool TODBCCommand::ReadBlob(TBlob &blob, SQLUSMALLINT column, SQLSMALLINT cType)
                                             SQLLEN(pieceSize), &indicator);
         if (rc == SQL_NO_DATA || IsCliError(rc) || indicator == SQL_NULL_DATA || indicator == 0) {
             blob.ReallocPiece(piece, 0);
-            if (IsCliError(rc))
+            // "No data" ends a value whose last piece filled the buffer exactly, when the
+            // driver gave no total length.
+            if (rc != SQL_NO_DATA && IsCliError(rc))
                 Check(rc);
             // The first piece tells whether the value is NULL; a later one only ends it.
             return indicator != SQL_NULL_DATA;

@@ -3,6 +3,7 @@
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlEncoding.h"
 #include "data/memory/UFieldDesc.h"
+#include "data/memory/UMemUtils.h"
 #include "data/memory/URecordSlot.h"
 #include "data/memory/converters/UByteConverters.h"
 #include "data/memory/converters/UConverterTable.h"
@@ -41,7 +42,9 @@ ConverterStatus BlobToImage(TConvertInfo &info, std::uint16_t dest)
                       csInvalidBlobValue);
 }
 
-// At most the room's characters are read from the content; the text ends at its first zero.
+// At most the room's characters are read from the content, a character the room would cut in
+// half not at all; the text ends at its first zero. ANSI content goes to an ANSI target as it
+// stands, so no byte is lost to a decode and encode.
 ConverterStatus BlobToText(TConvertInfo &info, std::uint16_t source, std::uint16_t dest)
 {
     TBlob &blob = Required(static_cast<TBlob *>(LoadPtr(info.SrcBuf)));
@@ -52,21 +55,25 @@ ConverterStatus BlobToText(TConvertInfo &info, std::uint16_t source, std::uint16
     const qint64 characters = blob.GetSize() / width;
     const int srcPos = int(std::clamp<qint64>(info.SrcPos, 0, characters));
     info.SrcSize = int(characters - srcPos);
-    const int room = info.DstSize - info.DstPos;
-    const QByteArray content =
-        Read(blob, qint64(srcPos) * width, qint64(std::clamp(room, 0, info.SrcSize)) * width);
+    const int room = std::clamp(info.DstSize - info.DstPos, 0, info.SrcSize);
+    QByteArray content = Read(blob, qint64(srcPos) * width, qint64(room) * width);
     info.SrcPos = 0;
-    QString text;
-    if (wide) {
-        text = QString(content.size() / 2, Qt::Uninitialized);
-        std::memcpy(text.data(), content.constData(), size_t(text.size()) * 2);
-    } else {
-        text = Encoding::Default().GetString(content);
+    const bool ansiTarget = dest == dtString || dest == dtExtString;
+    if (!wide) {
+        content.truncate(FitUtf8(content.constData(), info.SrcSize, room));
+        content.truncate(qstrnlen(content.constData(), size_t(content.size())));
+        if (ansiTarget)
+            return StoreTextAt(info, dest, content);
+        return StoreTextAt(info, dest, Encoding::Default().GetString(content));
     }
+    QString text(content.size() / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), content.constData(), size_t(text.size()) * 2);
+    text.truncate(FitUtf16(reinterpret_cast<const char16_t *>(text.constData()), info.SrcSize,
+                           room));
     const qsizetype end = text.indexOf(QChar(0));
     if (end >= 0)
         text.truncate(end);
-    if (dest == dtString || dest == dtExtString)
+    if (ansiTarget)
         return StoreTextAt(info, dest, Encoding::Default().GetBytes(text));
     return StoreTextAt(info, dest, text);
 }

@@ -110,6 +110,12 @@ ConverterStatus StoreHeapText(TStringHeap &heap, const TChar *source, bool allow
     return fit.Status;
 }
 
+// The bytes of the source from the offset on: none when the offset lies past its end.
+int BytesFrom(int sourceLength, int sourceOffset)
+{
+    return std::max(sourceLength - sourceOffset, 0);
+}
+
 const char *Bytes(const void *source, int offset)
 {
     return static_cast<const char *>(source) + offset;
@@ -150,7 +156,7 @@ ConverterStatus StoreHeapWideText(TStringHeap &heap, const char16_t *source, boo
 ConverterStatus StoreFixedBytes(const void *source, int sourceOffset, bool allowClip,
                                 int &dstLength, int dstOffset, void *dest, int &sourceLength)
 {
-    sourceLength -= sourceOffset;
+    sourceLength = BytesFrom(sourceLength, sourceOffset);
     const int available = dstLength - dstOffset;
     const TFit fit = Fit(sourceLength, available, true, allowClip, dstLength,
                          csBinaryTruncated);
@@ -166,7 +172,7 @@ ConverterStatus StoreFixedBytes(const void *source, int sourceOffset, bool allow
 ConverterStatus StoreVarBytes(const void *source, int sourceOffset, bool allowClip,
                               int &dstLength, int dstOffset, void *dest, int &sourceLength)
 {
-    sourceLength -= sourceOffset;
+    sourceLength = BytesFrom(sourceLength, sourceOffset);
     const TFit fit = Fit(sourceLength, dstLength - dstOffset, true, allowClip, dstLength,
                          csBinaryTruncated);
     if (fit.Count < 0)
@@ -182,7 +188,7 @@ ConverterStatus StoreHeapVarBytes(TStringHeap &heap, const void *source, bool al
                                   int &dstLength, int dstOffset, void *destSlot,
                                   int &sourceLength, int sourceOffset)
 {
-    sourceLength -= sourceOffset;
+    sourceLength = BytesFrom(sourceLength, sourceOffset);
     const TFit fit = Fit(sourceLength, dstLength - dstOffset, true, allowClip, dstLength,
                          csBinaryTruncated);
     if (fit.Count < 0)
@@ -204,7 +210,7 @@ ConverterStatus StoreBlobBytes(const void *source, int sourceOffset, bool allowC
                                int &dstLength, int dstOffset, void *blobSlot,
                                int &sourceLength)
 {
-    sourceLength -= sourceOffset;
+    sourceLength = BytesFrom(sourceLength, sourceOffset);
     const int available = dstLength > 0 ? dstLength - dstOffset : dstLength;
     const TFit fit = Fit(sourceLength, available, available > 0, allowClip, dstLength,
                          csBinaryTruncated);

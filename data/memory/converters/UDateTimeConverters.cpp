@@ -133,11 +133,11 @@ TMoment LoadMoment(std::uint16_t source, const void *buf)
         moment.Status = CheckSqlTimeStamp(Load<TSQLTimeStamp>(buf), moment.TimeStamp);
         break;
     default: {
-        // Shown in local time; an invalid value is not moved.
+        // Shown in local time; an invalid value is not moved. Odd offset minutes or
+        // milliseconds are no reason to fail: they are moved and kept as they stand.
         const auto value = Load<TSQLTimeStampOffset>(buf);
         if (IsValidSqlTimeStamp(StripOffset(value)))
-            moment.Status = CheckSqlTimeStamp(SQLTimeStampOffsetToSQLTimeStamp(value),
-                                              moment.TimeStamp);
+            moment.Status = CheckSqlTimeStamp(MoveToLocalTime(value), moment.TimeStamp);
         else
             moment.Status = CheckSqlTimeStamp(StripOffset(value), moment.TimeStamp);
         break;
@@ -167,7 +167,7 @@ ConverterStatus DateToDate(TConvertInfo &info, std::uint16_t source, std::uint16
             CheckSqlTimeStampOffset(Load<TSQLTimeStampOffset>(info.SrcBuf), checked);
         if (status != csSuccess && !info.AllowClip)
             return status;
-        Store(info.DstBuf, SQLTimeStampOffsetToSQLTimeStamp(checked));
+        Store(info.DstBuf, MoveToLocalTime(checked));
         return status;
     }
     const TMoment moment = LoadMoment(source, info.SrcBuf);

@@ -146,6 +146,8 @@ void TSymmetricAlgorithm::SetMode(quint8 mode)
 {
     if (mode == FChainMode)
         return;
+    if (mode > cmGCM)
+        Raise(QStringLiteral("Invalid cipher mode %1").arg(mode));
     if (mode == cmGCM) {
         if (FBlockBytes != 16)
             Raise(QStringLiteral("GCM supports only symmetric block ciphers whose block size is "

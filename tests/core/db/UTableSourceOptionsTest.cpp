@@ -27,7 +27,7 @@ class TFakeDictionary : public TDBDictionary
 public:
     QString GetConnectionName() const override { return QString(); }
     QStringList GetSchemas() override { return {}; }
-    QString GetCurrentSchema() override { return QString(); }
+    QString GetCurrentSchema() override { return QStringLiteral("DB2INST1"); }
     QStringList GetTables(const QString &schema) override
     {
         return {schema + QStringLiteral(".PEOPLE"), schema + QStringLiteral(".ORDERS")};
@@ -45,7 +45,6 @@ public:
     TFakeSourceFactory() : TDBObjectFactory(KnownDB2Kind()) {}
     TDBDictionary &GetDictionary() const override { return FDictionary; }
     QString GetConnectionName() const override { return QStringLiteral("src@HOST:50000:SAMPLE"); }
-    QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
     TColumnValueList GetDBFieldTypes(const QString &, const QString &, TNameSource) override
     {
         TColumnValueList types;
@@ -95,9 +94,9 @@ public:
 class TTableSourceOptionsTest : public testing::Test
 {
 protected:
-    std::unique_ptr<TTableSourceOptions> NewSource(const QString &selectedSchema = QString())
+    std::unique_ptr<TTableSourceOptions> NewSource()
     {
-        return TSourceOptions::Create<TTableSourceOptions>(FSource, FConvert, selectedSchema);
+        return TSourceOptions::Create<TTableSourceOptions>(FSource, FConvert);
     }
     void WriteSession(const char *section, const char *keys)
     {
@@ -118,7 +117,9 @@ TEST_F(TTableSourceOptionsTest, SchemaIsTheSelectedOneElseTheCurrentOne)
     EXPECT_EQ(current->GetSchemaName(), QStringLiteral("DB2INST1"));
     EXPECT_EQ(current->SchemaOptions().SchemaTables(),
               (QStringList{"DB2INST1.PEOPLE", "DB2INST1.ORDERS"}));
-    const auto selected = NewSource(QStringLiteral("SALES"));
+    // The schema chosen in the object tree comes first.
+    FSource.GetDictionary().SelectedSchema = QStringLiteral("SALES");
+    const auto selected = NewSource();
     EXPECT_EQ(selected->GetSchemaName(), QStringLiteral("SALES"));
     EXPECT_EQ(selected->TableOptions().Schema, QStringLiteral("SALES"));
     EXPECT_EQ(selected->GetDBTypeName(), QStringLiteral("DB2"));

@@ -48,6 +48,22 @@ QByteArray RecordsXml(int count)
     return xml + "</r>\n";
 }
 
+// The run page's table of items, as calls.
+class TRecordingBatchOutputer : public TBatchOutputer
+{
+public:
+    void BeginItem(const QString &itemName) override { Calls.append(QStringLiteral("BeginItem ") + QFileInfo(itemName).fileName()); }
+    void SetStatus(const QString &statusText) override { Calls.append(QStringLiteral("SetStatus ") + statusText); }
+    void SetRows(qint64 count) override { Calls.append(QStringLiteral("SetRows ") + QString::number(count)); }
+    void SetDestName(const QString &) override {}
+    void Reset() override {}
+    void SetItemCount(int) override {}
+    void Finish(qint64 totalRecords) override { Total = totalRecords; }
+    void ShowNotice(const QString &) override {}
+    QStringList Calls;
+    qint64 Total = -1;
+};
+
 class SessionExecutorTest : public testing::Test
 {
 protected:
@@ -183,7 +199,8 @@ TEST_F(SessionExecutorTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
     {
         int errorsToAllow, rows, tried;
         const char *breakText;
-    } cases[] = {{0, 25, 25, ""}, {3, 10, 4, "Maxinum error count (3) exceeded. "}};
+        int noticeIndex; // the record the run stands on when the item ends
+    } cases[] = {{0, 25, 25, "", 25}, {3, 10, 4, "Maxinum error count (3) exceeded. ", 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.errorsToAllow);
         TDebugHelper::ClearLog();
@@ -202,10 +219,10 @@ TEST_F(SessionExecutorTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
             QStringLiteral("Write Data Error, at:  Row 1\r\nCol: 0  Value: 1  Length: 1\r\n"
                            "Col: 1  Value: x1  Length: 2\r\nCol: 2  Value: y1  Length: 2\r\n"
                            "\r\nrow refused")));
-        // The notice names the first rejected record, not the one the run stopped on.
         const QString badFile = FDir.filePath(QStringLiteral("in_bad.txt"));
         EXPECT_TRUE(FOutputer.Errors.contains(
-            QStringLiteral("On record index 1, Please see the Bad File: %1.").arg(badFile)));
+            QStringLiteral("On record index %1, Please see the Bad File: %2.").arg(c.noticeIndex).arg(badFile)))
+            << FOutputer.Errors.join(u'|').toStdString();
         const QString bad = DecodeText(ReadFileBytes(badFile));
         EXPECT_EQ(bad.count(u'\n'), c.tried + 1); // the header and each rejected row
         EXPECT_TRUE(HasLineStartingWith(QStringLiteral("0 records    Elapsed: ")));
@@ -231,8 +248,8 @@ TEST_F(SessionExecutorTest, AValueTheWriterRefusesNamesItsColumn)
     EXPECT_EQ(Writer(*session).Committed, QStringList({"1|x1|y1", "3|x3|y3"}));
     EXPECT_TRUE(FOutputer.Errors.contains(
         QStringLiteral("Set Value Error, at  Row 2, Col: 1 [b], Value: x2\r\nbad value x2")));
-    // The bad-file notice names the rejected record too, not the last one read.
-    EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("On record index 2, Please see the Bad "
+    // The bad-file notice names the record the item ended on.
+    EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("On record index 3, Please see the Bad "
                                                          "File: %1.")
                                               .arg(FDir.filePath(QStringLiteral("in_bad.txt")))))
         << FOutputer.Errors.join(u'|').toStdString();
@@ -470,22 +487,6 @@ TEST_F(SessionExecutorTest, ASetGoesOnAfterAFailedFileAndSumsUp)
     EXPECT_EQ(FSink.Worst(), ecFailed);
 }
 
-// The rows each item of a set reports to the window's list, in the order the items ran.
-class TRowsBatchOutputer : public TBatchOutputer
-{
-public:
-    void BeginItem(const QString &itemName) override { Items.append(QFileInfo(itemName).fileName()); }
-    void SetStatus(const QString &statusText) override { Items.last() += u' ' + statusText; }
-    void SetRows(qint64 count) override { Items.last() += u' ' + QString::number(count); }
-    void SetDestName(const QString &) override {}
-    void Reset() override { Items.clear(); }
-    void SetItemCount(int) override {}
-    void Finish(qint64 totalRecords) override { Total = totalRecords; }
-    void ShowNotice(const QString &) override {}
-    QStringList Items;
-    qint64 Total = -1;
-};
-
 // A file that fails before its rows start (here the skip-rows check) adds nothing to the totals
 // and shows no rows of the file before it.
 TEST_F(SessionExecutorTest, AFileThatFailsBeforeItsRowsStartAddsNothingToTheTotals)
@@ -494,15 +495,54 @@ TEST_F(SessionExecutorTest, AFileThatFailsBeforeItsRowsStartAddsNothingToTheTota
     session->RowsSelectOptions().LoadRowsType = QStringLiteral("Part");
     session->RowsSelectOptions().SkipRows = 10;
     session->RowsSelectOptions().LoadRows = 100;
-    TRowsBatchOutputer batch;
+    TRecordingBatchOutputer batch;
     FExecutor.SetBatchOutputer(&batch);
     EXPECT_TRUE(Run(*session));
     EXPECT_EQ(Writer(*session).Committed.size(), 10);
     EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("Error: Skip rows (10) >= Total rows (5)")));
     EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: 10")))
         << FOutputer.Lines.join(u'\n').toStdString();
-    EXPECT_EQ(batch.Items, QStringList({"f1.xml Success 10", "f2.xml Failed 0"}));
+    EXPECT_EQ(batch.Calls, QStringList({"BeginItem f1.xml", "SetStatus Success", "SetRows 10",
+                                        "BeginItem f2.xml", "SetStatus Failed"}));
     EXPECT_EQ(batch.Total, 10);
+}
+
+// A failed file shows no row count: the status may still hold the file before it.
+TEST_F(SessionExecutorTest, AFailedFileInTheItemTableShowsNoRows)
+{
+    auto session = NewSetSession({RecordsXml(2), "<r><rec><a>broken", RecordsXml(1)});
+    TRecordingBatchOutputer table;
+    FExecutor.SetBatchOutputer(&table);
+    Run(*session);
+    EXPECT_EQ(table.Calls, QStringList({"BeginItem f1.xml", "SetStatus Success", "SetRows 2",
+                                        "BeginItem f2.xml", "SetStatus Failed",
+                                        "BeginItem f3.xml", "SetStatus Success", "SetRows 1"}));
+}
+
+// In the window, any error the run logged opens the exception report once, at the end: a
+// refused row and the bad-file notice as well as a failed item.
+TEST_F(SessionExecutorTest, AnyLoggedErrorOfTheRunOpensTheExceptionReport)
+{
+    QStringList reports;
+    TExceptionStat::InitErrorLog();
+    TExceptionStat::SetReportHandler([&](const QString &message) { reports.append(message); });
+    const struct
+    {
+        const char *name;
+        bool failWrite, broken;
+        int reports;
+    } cases[] = {{"clean", false, false, 0}, {"refused rows", true, false, 1}, {"failed item", false, true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        auto session = NewSession(c.broken ? QByteArray("<r><rec><a>broken") : RecordsXml(3));
+        Writer(*session).FailWrite = c.failWrite;
+        Run(*session);
+        EXPECT_EQ(reports.size(), c.reports);
+        EXPECT_FALSE(TExceptionStat::HasErrors()) << "the next run reports its own errors only";
+    }
+    TExceptionStat::SetReportHandler(nullptr);
+    TExceptionStat::FreeErrorLog();
 }
 
 TEST_F(SessionExecutorTest, StopEndsTheCurrentFileAndCommitsWhatWasWritten)

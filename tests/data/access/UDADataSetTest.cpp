@@ -8,7 +8,9 @@
 #include "data/access/universal/UUniConnection.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/URowsetXml.h"
+#include "data/memory/UVirtualTable.h"
 #include "platform/UFormatSettings.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -418,6 +420,42 @@ TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsAndTheServerCompu
     EXPECT_EQ(dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("abc"));
     EXPECT_EQ(dataSet->FieldByName(QStringLiteral("AMOUNT"))->AsInteger(), 6);
     dataSet->Cancel();
+}
+
+// Switching the quoting of names or the local link makes a detail's statement again at the
+// next open: the master/detail condition made before does not stay in it.
+TEST(TCustomDADataSet, QuotingOrALocalLinkMakesTheDetailStatementAgain)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    TVirtualTable master;
+    master.AddField(QStringLiteral("A"), ftString, 5);
+    master.Open();
+    TDataSource source(&master);
+    TCustomDADataSet detail;
+    detail.SetConnection(&connection);
+    detail.SQL().SetText(QStringLiteral("SELECT ID FROM D"));
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(QStringLiteral("A"));
+    detail.SetDetailFields(QStringLiteral("A"));
+    // The statement the fake was last given.
+    const auto sent = [&] {
+        fake.ClearLog();
+        try {
+            detail.Open();
+        } catch (const std::exception &) {
+            // the fake has no rows for it: only the text matters
+        }
+        detail.Close();
+        const QString log = fake.Log().join(u'\n');
+        return log.mid(log.lastIndexOf(QStringLiteral("SELECT ID FROM D")), 40);
+    };
+    EXPECT_TRUE(sent().contains(QStringLiteral("WHERE A = ?"))) << sent().toStdString();
+    detail.Options().SetQuoteNames(true);
+    EXPECT_TRUE(sent().contains(QStringLiteral("WHERE \"A\" = ?"))) << sent().toStdString();
+    detail.Options().SetLocalMasterDetail(true);
+    EXPECT_FALSE(sent().contains(QStringLiteral("WHERE"))) << sent().toStdString();
 }
 
 TEST(TCustomDADataSet, RowsetXmlDescribesMappedColumnsAsTheyAreShown)

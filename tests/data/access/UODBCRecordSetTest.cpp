@@ -9,6 +9,7 @@
 #include "data/access/provider/UDataHelper.h"
 #include "data/access/provider/UDlLoader.h"
 #include "data/access/providers/UODBCMetaData.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UMemData.h"
 #include "platform/UDateTime.h"
 
@@ -175,6 +176,25 @@ TEST_F(TODBCRecordSetTest, AFetchErrorLeavesNoHalfBlock)
     EXPECT_THROW(recordSet->FetchAllRows(), Exception);
     EXPECT_EQ(recordSet->GetRecordCount(), 2);
     EXPECT_EQ(recordSet->BlockManager().BlockCount(), 1);
+}
+
+// A driver that gives no total length says "more may follow" for a piece that fills the buffer
+// exactly, then "no data": that ends the value, it is no error.
+TEST_F(TODBCRecordSetTest, ALongValueFillingItsPieceExactlyEndsOnNoData)
+{
+    const int room = DefaultBlobPieceSize / 2 - 1; // UTF-16 characters before the terminator
+    const std::string exact(size_t(room), 'x');
+    const std::string rows = exact + "\nshort\n" + exact + "y";
+    FFake.Result("SELECT L FROM T", rows.c_str()); // values this long make a long column
+    FFake.NoTotalLength(true);
+    auto recordSet = RecordSet(25);
+    recordSet->SetSQL(Q("SELECT L FROM T"));
+    recordSet->Open();
+    const QStringList values = Values(*recordSet);
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0], QString(room, u'x'));
+    EXPECT_EQ(values[1], Q("short"));
+    EXPECT_EQ(values[2], QString(room, u'x') + u'y');
 }
 
 TEST_F(TODBCRecordSetTest, ARuledColumnIsFetchedInItsOwnTypeAndConvertedOnDemand)

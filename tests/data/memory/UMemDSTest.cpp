@@ -1190,6 +1190,27 @@ TEST(TMemDataSet, DirectChangesReachTheUpdaterAtOnce)
     EXPECT_EQ(local.Ds->RecordCount(), 4);
 }
 
+// Posting a record at once goes through the update and append hooks: with LocalUpdate on it
+// stays in the record store.
+TEST(TMemDataSet, PerformPostGoesThroughTheUpdateAndAppendHooks)
+{
+    for (const bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        TCachedFixture f(false);
+        f.Ds->SetLocalUpdate(local);
+        f.Ds->Edit();
+        f.Ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x"));
+        f.Ds->PerformPost();
+        f.Ds->Cancel();
+        f.Ds->Append();
+        f.Ds->PerformPost();
+        f.Ds->Cancel();
+        EXPECT_EQ(f.Updater->Calls,
+                  local ? std::vector<std::string>{}
+                        : (std::vector<std::string>{"update x", "append"}));
+    }
+}
+
 TEST(TMemDataSet, CachedUpdatesApplyCommitAndCancel)
 {
     TCachedFixture f;

@@ -90,6 +90,10 @@ TEST(SqlClauses, SetOrderBy)
         {"SELECT *\r\nFROM t", "b", "SELECT *\r\nFROM t\n  ORDER BY b"},
         {"SELECT * FROM t ORDER BY a  ", "b", "SELECT * FROM t ORDER BY b  "},
         {"UPDATE t SET a = 1", "b", "UPDATE t SET a = 1"},
+        // A function named like a keyword belongs to the list.
+        {"SELECT * FROM t ORDER BY LEFT(a,2)", "b", "SELECT * FROM t ORDER BY b"},
+        {"SELECT * FROM t ORDER BY LEFT(a,2) DESC, RIGHT(c,1)", "", "SELECT * FROM t"},
+        {"SELECT * FROM t ORDER BY LEFT(a,2) LIMIT 5", "b", "SELECT * FROM t ORDER BY b LIMIT 5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);

@@ -260,6 +260,36 @@ TEST(TVirtualTableColumnTest, ALargeIntegerOfAnyPrecisionKeepsItsSign)
     }
 }
 
+TEST(TVirtualTableColumnTest, ASmallintOfAnyPrecisionKeepsItsValue)
+{
+    const int values[] = {999, 5, -32768, 32767};
+    for (const int precision : {0, 1, 4}) {
+        SCOPED_TRACE(precision);
+        TVirtualTable table;
+        table.FieldDefs().Add(Q("N"), ftSmallint)->Precision = precision;
+        table.Open();
+        for (const int value : values) {
+            table.Append();
+            table.FieldByName(Q("N"))->SetAsInteger(value);
+            table.Post();
+        }
+        table.First();
+        for (const int value : values) {
+            EXPECT_EQ(table.FieldByName(Q("N"))->AsInteger(), value);
+            EXPECT_EQ(table.FieldByName(Q("N"))->GetAsVariant().AsInteger(), value);
+            table.Next();
+        }
+        // Sorted and searched by the stored values.
+        table.SetIndexFieldNames(Q("N"));
+        table.First();
+        for (const int value : {-32768, 5, 999, 32767}) {
+            EXPECT_EQ(table.FieldByName(Q("N"))->AsInteger(), value);
+            table.Next();
+        }
+        EXPECT_TRUE(table.Locate(Q("N"), Variant(999), {}));
+    }
+}
+
 TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
 {
     TVirtualTable table;
@@ -485,4 +515,45 @@ TEST(TVirtualTableCalcTest, ACalculatedFieldFollowsItsRecord)
     for (table.First(); !table.Eof(); table.Next())
         values.push_back(table.FieldByName(Q("TWICE"))->AsString());
     EXPECT_EQ(values, Texts({"2", "4", "6"}));
+}
+
+// Records loaded from a stream, binary or XML, are not recalculated value by value: the
+// calculated fields follow the record the load ends on, and AutoCalcFields comes back as it was.
+TEST(TVirtualTableCalcTest, LoadingRecordsCalculatesNothingWhileTheyAreFilled)
+{
+    TVirtualTable source;
+    source.AddField(Q("ID"), ftInteger);
+    source.AddField(Q("NAME"), ftString, 5);
+    source.Open();
+    for (int id : {1, 2}) {
+        source.Append();
+        source.FieldByName(Q("ID"))->SetAsInteger(id);
+        source.FieldByName(Q("NAME"))->SetAsString(Q("n"));
+        source.Post();
+    }
+    const QByteArray streams[] = {Saved(source, false), WriteRowsetXml(source)};
+    for (const QByteArray &stream : streams) {
+        SCOPED_TRACE(stream.left(5).toStdString());
+        TVirtualTable table;
+        table.AddField(Q("ID"), ftInteger);
+        table.AddField(Q("NAME"), ftString, 5);
+        table.TDataSet::AddField<TIntegerField>(Q("ID"));
+        table.TDataSet::AddField<TStringField>(Q("NAME"), 5);
+        table.TDataSet::AddField<TIntegerField>(Q("TWICE"), 0, fkCalculated);
+        // Values set while a record is filled would recalculate it each time.
+        bool loading = false;
+        int whileLoading = 0;
+        table.OnCalcFields = [&](TDataSet &dataSet) {
+            whileLoading += loading;
+            dataSet.FieldByName(Q("TWICE"))->SetAsInteger(dataSet.FieldByName(Q("ID"))->AsInteger() * 2);
+        };
+        loading = true;
+        Load(table, stream, false);
+        loading = false;
+        table.Open();
+        EXPECT_EQ(whileLoading, 1); // the first record, where the load leaves the table
+        EXPECT_TRUE(table.AutoCalcFields);
+        ASSERT_EQ(table.RecordCount(), 2);
+        EXPECT_EQ(table.FieldByName(Q("TWICE"))->AsInteger(), 2);
+    }
 }

@@ -114,6 +114,9 @@ struct TState
     std::map<std::pair<int, int>, std::string> Sent;
     std::string SentText;
     bool ReverseDataRequests = false;
+    // SQLGetData gives no total length: a full buffer says "more may follow" even when nothing
+    // does, and the next call answers "no data".
+    bool NoTotalLength = false;
     bool RefuseRowArrays = false;
     long long RowCount = 0;
     // The data source names the driver manager lists, and the next one to hand out.
@@ -132,6 +135,7 @@ struct TState
 void Defaults(TState &s)
 {
     s.ReverseDataRequests = false;
+    s.NoTotalLength = false;
     s.RefuseRowArrays = false;
     s.RowCount = 0;
     s.DataSources.clear();
@@ -866,8 +870,17 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT typ
     // left, and "with information" while more follows.
     const size_t room = bufferLength >= 4 ? static_cast<size_t>(bufferLength / 2 - 1) : 0;
     const size_t left = value.size() - h->DataOffset;
+    if (State().NoTotalLength && left == 0 && h->DataOffset > 0) {
+        h->DataOffset = std::string::npos;
+        return SQL_NO_DATA;
+    }
     PutWide(value.substr(h->DataOffset, room), static_cast<SQLWCHAR *>(buffer), bufferLength / 2);
     *indicator = static_cast<SQLLEN>(left * 2);
+    if (State().NoTotalLength && left >= room) {
+        *indicator = SQL_NO_TOTAL;
+        h->DataOffset += room;
+        return SQL_SUCCESS_WITH_INFO;
+    }
     if (left > room) {
         h->DataOffset += room;
         return SQL_SUCCESS_WITH_INFO;
@@ -1223,6 +1236,12 @@ const char *fakecli_sent(int row, int number)
 void fakecli_reverse_data_requests(int on)
 {
     State().ReverseDataRequests = on != 0;
+}
+
+// SQLGetData gives no total length.
+void fakecli_no_total_length(int on)
+{
+    State().NoTotalLength = on != 0;
 }
 
 // What SQLRowCount answers.

@@ -43,6 +43,9 @@ TEST(SuStrings, CompareTextRange)
     EXPECT_EQ(CompareTextRange(S("xHELlo"), S("hel"), 2, false, 3), 0);
     EXPECT_EQ(CompareTextRange(S("xHELlo"), S("hel"), 2, true, 3), 'H' - 'h');
     EXPECT_EQ(CompareTextRange(S("abcd"), S("bc"), 2, true, 3), 0); // fewer: text 2 is shorter
+    // An index below 1 starts before the text.
+    EXPECT_EQ(CompareTextRange(S("abcd"), S("xa"), 0, true, 2), -2);
+    EXPECT_EQ(CompareTextRange(S("abcd"), S("ab"), -5, true, 2), -2);
 }
 
 TEST(SuStrings, CharacterTables)

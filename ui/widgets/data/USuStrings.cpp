@@ -102,7 +102,7 @@ int CompareTextRange(const QString &text1, const QString &text2, int index, bool
         return -1;
     if (text1.constData() == text2.constData() && count > 0)
         return 0;
-    if (count <= 0 || text1.size() < qsizetype(index) + count - 1)
+    if (count <= 0 || index < 1 || text1.size() < qsizetype(index) + count - 1)
         return -2;
     count = static_cast<int>(std::min<qsizetype>(count, text2.size()));
     const auto &lower = WideCharTables().Lower;

@@ -43,7 +43,8 @@ QString RemovePrefixIfPresent(const QString &prefix, const QString &text);
 // Compares count characters of text1 from the 1-based index with the start of text2 (fewer
 // when text2 is shorter): the difference of the first differing code units, lower-cased first
 // when not case-sensitive, 0 when all agree. 0 for the very same string (or two null ones),
-// -1 when only one is null, -2 when count is at most 0 or text1 ends before the range does.
+// -1 when only one is null, -2 when count is at most 0, the index below 1 or text1 ends before
+// the range does.
 int CompareTextRange(const QString &text1, const QString &text2, int index, bool caseSensitive,
                      int count);
 

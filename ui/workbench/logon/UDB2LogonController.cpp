@@ -42,15 +42,22 @@ bool TDB2LogonController::ValidateInput()
 void TDB2LogonController::OptionToForm(const TDBLogonOption &option)
 {
     const auto &db2 = dynamic_cast<const TDB2DBLogonOption &>(option);
-    Values.Username = db2.Username;
-    Values.Password = db2.Password;
-    Values.SavePassword = db2.SavePassword;
-    Values.Database = db2.Database;
-    Values.ProtocolIndex = Protocols().indexOf(db2.Protocol);
-    Values.Hostname = db2.Hostname;
+    TDB2LogonValues values = Values;
+    values.Username = db2.Username;
+    values.Password = db2.Password;
+    values.SavePassword = db2.SavePassword;
+    values.Database = db2.Database;
+    values.ProtocolIndex = Protocols().indexOf(db2.Protocol);
+    values.Hostname = db2.Hostname;
     // A logon without a port shows none; one that is not a whole number raises.
-    Values.Port = db2.Port.trimmed().isEmpty() ? QString() : QString::number(StrToInt(db2.Port));
-    Values.UseUnicode = ReadTruthText(db2.UseUnicode);
+    values.Port = db2.Port.trimmed().isEmpty() ? QString() : QString::number(StrToInt(db2.Port));
+    values.UseUnicode = ReadTruthText(db2.UseUnicode);
+    Values = values;
+}
+
+std::unique_ptr<TDBLogonOption> TDB2LogonController::NewLogonOption() const
+{
+    return std::make_unique<TDB2DBLogonOption>();
 }
 
 void TDB2LogonController::FormToOption(TDBLogonOption &option) const

@@ -42,6 +42,7 @@ public:
 
 protected:
     void UpdateControls() override;
+    std::unique_ptr<TDBLogonOption> NewLogonOption() const override;
 };
 
 } // namespace tolvane

@@ -85,12 +85,14 @@ bool TDBLogonController::Connect()
         throw Exception(ErrorMessage(error) + GetConnectErrorHint());
     }
     const bool connected = FConnection->Connected();
-    if (connected)
+    if (connected) {
+        RememberLogon();
         SetStatus({FFormUseMode == fumConfig ? QStringLiteral("Successful!")
                                              : QStringLiteral("Connected."),
                    lscGreen});
-    else
+    } else {
         SetStatus({QStringLiteral("Cannot Connect."), lscRed});
+    }
     return connected;
 }
 
@@ -99,11 +101,21 @@ void TDBLogonController::DoConnect()
     FormToOption(*FDBLogonOption);
     FDBLogonOption->ApplyToConnection(*FConnection, *FSSHConnection);
     ConnectDB();
-    if (!FConnection->Connected())
-        return;
+}
+
+void TDBLogonController::RememberLogon()
+{
     const QString name = FDBLogonOption->GetConnectionName(*FConnection);
-    FDBLogonOption->SaveToRegistry(name);
-    FDBLogonOption->SetLastServer(name, LogonSide);
+    // The logon has succeeded: a logon that cannot be remembered is told, never failed.
+    try {
+        FDBLogonOption->SaveToRegistry(name);
+        FDBLogonOption->SetLastServer(name, LogonSide);
+    } catch (const std::exception &error) {
+        Prompter().MessageDlg(QStringLiteral("Connected, but the logon \"%1\" cannot be "
+                                             "remembered: %2")
+                                  .arg(name, ErrorMessage(error)),
+                              mtWarning, mbOK);
+    }
     TLog::GetGlobalLogger().Debug(FDBLogonOption->GetDescription());
 }
 
@@ -123,23 +135,42 @@ void TDBLogonController::LoadRecentLogons()
     FRecentIndex = -1;
     if (FRecentLogons.isEmpty())
         return;
-    FRecentIndex = std::max<int>(0, FRecentLogons.indexOf(FDBLogonOption->GetLastServer(LogonSide)));
-    ShowRecentLogon();
+    TryShowRecentLogon(
+        std::max<int>(0, FRecentLogons.indexOf(FDBLogonOption->GetLastServer(LogonSide))));
 }
 
 void TDBLogonController::ChooseRecentLogon(int index)
 {
     if (index < 0 || index >= FRecentLogons.size())
         return;
-    FRecentIndex = index;
-    ShowRecentLogon();
+    TryShowRecentLogon(index);
     ValuesChanged();
 }
 
-void TDBLogonController::ShowRecentLogon()
+void TDBLogonController::TryShowRecentLogon(int index)
 {
-    FDBLogonOption->LoadFromRegistry(FRecentLogons[FRecentIndex]);
-    OptionToForm(*FDBLogonOption);
+    // A remembered logon that cannot be read must not lock the user out: it is skipped with a
+    // word, and the form stays open for another one.
+    try {
+        ShowRecentLogon(index);
+    } catch (const std::exception &error) {
+        Prompter().MessageDlg(QStringLiteral("The remembered logon \"%1\" cannot be read and "
+                                             "is skipped: %2")
+                                  .arg(FRecentLogons[index], ErrorMessage(error)),
+                              mtWarning, mbOK);
+    }
+}
+
+void TDBLogonController::ShowRecentLogon(int index)
+{
+    // Read and shown from a scratch option first, so that one that cannot be leaves the
+    // option and the form as they were.
+    const QString &name = FRecentLogons[index];
+    const std::unique_ptr<TDBLogonOption> loaded = NewLogonOption();
+    loaded->LoadFromRegistry(name);
+    OptionToForm(*loaded);
+    FDBLogonOption->LoadFromRegistry(name);
+    FRecentIndex = index;
 }
 
 QString TDBLogonController::HelpTopic() const

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace tolvane {
 
@@ -52,7 +53,8 @@ public:
 
     // The connect button: checks the input, connects and remembers the logon under its
     // connection name as the last one. Answers whether the connection is open; a failed
-    // connect raises its error again with GetConnectErrorHint appended.
+    // connect raises its error again with GetConnectErrorHint appended. A logon that cannot
+    // be remembered is told in a message box and still succeeds.
     bool Connect();
     // A successful connect ends a single logon's form.
     bool ClosesOnConnect() const { return FFormUseMode == fumSingleLogon; }
@@ -60,7 +62,8 @@ public:
     // The logons remembered for the kind, and the one shown (-1 for none).
     const QStringList &RecentLogons() const { return FRecentLogons; }
     int RecentIndex() const { return FRecentIndex; }
-    // Loads the chosen remembered logon and shows it.
+    // Loads the chosen remembered logon and shows it. One that cannot be read is told in a
+    // message box and the form keeps what it showed.
     void ChooseRecentLogon(int index);
 
     // The help page of the logon form of the connection's provider, relative to the help
@@ -85,8 +88,11 @@ protected:
     virtual bool ValidateInput() = 0;
     virtual void BeforeConnect() {}
     virtual QString GetConnectErrorHint() const { return QString(); }
+    // Shows the option; raises, changing nothing, when a value cannot be shown.
     virtual void OptionToForm(const TDBLogonOption &option) = 0;
     virtual void FormToOption(TDBLogonOption &option) const = 0;
+    // A logon option of the form's kind with its defaults.
+    virtual std::unique_ptr<TDBLogonOption> NewLogonOption() const = 0;
 
     // Fills the recent logons and shows the side's last one (else the first).
     void LoadRecentLogons();
@@ -97,7 +103,10 @@ protected:
 private:
     void SetStatus(const TLogonStatus &status);
     void DoConnect();
-    void ShowRecentLogon();
+    // Remembers the logon that succeeded under its connection name as the last one.
+    void RememberLogon();
+    void TryShowRecentLogon(int index);
+    void ShowRecentLogon(int index);
 
     TUniConnection *FConnection = nullptr;
     TSSHConnection *FSSHConnection = nullptr;

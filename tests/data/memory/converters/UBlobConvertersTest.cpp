@@ -117,6 +117,47 @@ TEST(BlobConverters, MemosToText)
     heap.DisposeBuf(heapSlot);
 }
 
+// A character cut by the room is dropped whole, and ANSI content reaches an ANSI target as it
+// stands, even bytes that do not decode.
+TEST(BlobConverters, MemoCutByTheRoom)
+{
+    const QByteArray cafe = "caf\xC3\xA9";
+    const struct {
+        const char *name; QByteArray content; bool unicode; std::uint16_t source, dest;
+        int dstSize; QString expected;
+    } cases[] = {
+        {"cut into ANSI", cafe, false, dtMemo, dtString, 4, QStringLiteral("caf")},
+        {"whole into ANSI", cafe, false, dtMemo, dtString, 5, QStringLiteral("caf\u00E9")},
+        {"cut into wide", cafe, false, dtBlob, dtWideString, 4, QStringLiteral("caf")},
+        {"pair cut into wide", QByteArray("a\0\x3D\xD8\x00\xDE", 6), true, dtWideMemo,
+         dtWideString, 2, QStringLiteral("a")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBlobPtr memo = BlobOf(c.content, c.unicode);
+        void *slot = memo.get();
+        alignas(2) char target[32] = {};
+        TConvertInfo info;
+        info.SrcBuf = &slot;
+        info.DstBuf = target;
+        info.DstSize = c.dstSize;
+        EXPECT_EQ(BlobConverter(c.source, c.dest)(info), csSuccess);
+        EXPECT_EQ(c.dest == dtString ? QString::fromUtf8(target)
+                                     : QString::fromUtf16(reinterpret_cast<char16_t *>(target)),
+                  c.expected);
+    }
+
+    TBlobPtr raw = BlobOf("a\xFF\xFE");
+    void *slot = raw.get();
+    char target[8] = {};
+    TConvertInfo info;
+    info.SrcBuf = &slot;
+    info.DstBuf = target;
+    info.DstSize = 7;
+    EXPECT_EQ(BlobConverter(dtBlob, dtString)(info), csSuccess);
+    EXPECT_EQ(QByteArray(target), QByteArray("a\xFF\xFE"));
+}
+
 TEST(BlobConverters, DatesIntoBlobs)
 {
     const TSQLTimeStamp stamp{2020, 1, 2, 3, 4, 5, 6};

@@ -99,6 +99,39 @@ TEST(ConverterWriters, BytesInTheirThreeInlineAndHeapForms)
     heap.DisposeBuf(slot);
 }
 
+// A source offset past the source's end leaves no bytes to write: the room is written empty
+// (zero bytes, a length of the destination offset), never left with the old value.
+TEST(ConverterWriters, ASourceOffsetPastTheEndWritesNoBytes)
+{
+    const char source[] = "\x01\x02\x03";
+    int dstLength = 4, sourceLength = 3;
+    unsigned char fixed[4];
+    std::memset(fixed, 0xEE, sizeof fixed);
+    EXPECT_EQ(StoreFixedBytes(source, 5, false, dstLength, 0, fixed, sourceLength), csSuccess);
+    EXPECT_EQ(Raw(fixed, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(dstLength, 0);
+
+    unsigned char var[8] = {4, 0, 'a', 'b', 'c', 'd'};
+    dstLength = 6;
+    sourceLength = 3;
+    EXPECT_EQ(StoreVarBytes(source, 5, false, dstLength, 1, var, sourceLength), csSuccess);
+    EXPECT_EQ(Raw(var, 3), QByteArray("\x01\0a", 3));
+    EXPECT_EQ(dstLength, 1);
+
+    TStringHeap heap;
+    void *slot = nullptr;
+    dstLength = 10;
+    sourceLength = 3;
+    ASSERT_EQ(StoreHeapVarBytes(heap, source, false, dstLength, 0, &slot, sourceLength, 0),
+              csSuccess);
+    dstLength = 10;
+    sourceLength = 3;
+    EXPECT_EQ(StoreHeapVarBytes(heap, source, false, dstLength, 1, &slot, sourceLength, 5),
+              csSuccess);
+    EXPECT_EQ(CountedBytes(static_cast<const char *>(slot)), QByteArray("\x01"));
+    heap.DisposeBuf(slot);
+}
+
 TEST(ConverterWriters, BlobWithoutLimitTakesAnyLengthAndOffsetZeroReplaces)
 {
     auto *blob = new TBlob;

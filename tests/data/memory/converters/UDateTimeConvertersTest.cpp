@@ -53,6 +53,11 @@ TEST(DateTimeConverters, BetweenTheDateKinds)
     const qint32 day = DayOf(2020, 1, 2);
     const double dayMSecs = double(qint64(day) * MSecsPerDay);
     const TSQLTimeStamp base = Stamp(1899, 12, 30);
+    // Noon of that day at offset 0, in local time; and the same with 1500 milliseconds.
+    const TSQLTimeStamp localNoon = SQLTimeStampOffsetToSQLTimeStamp(WithOffset(Stamp(2020, 1, 2, 12), 0, 0));
+    TSQLTimeStamp localNoonAnd1500 = localNoon;
+    localNoonAnd1500.Fractions = 1500;
+    const double localNoonMSecs = dayMSecs + 12 * 3600000.0 + LocalTimeZoneBias() * 60000.0;
     const TCase cases[] = {
         {"date to date-time", dtDate, Form(day), dtDateTime, csSuccess, Form(dayMSecs),
          Form(dayMSecs)},
@@ -88,6 +93,16 @@ TEST(DateTimeConverters, BetweenTheDateKinds)
          Form(WithOffset(Stamp(2020, 1, 2, 12), 0, 75)), dtSQLTimeStamp,
          csInvalidSQLTimeStampValue, {},
          Form(SQLTimeStampOffsetToSQLTimeStamp(WithOffset(Stamp(2020, 1, 2, 12), 0, 0)))},
+        // Odd offset minutes and milliseconds are converted, never raised.
+        {"offset minutes 75 to date-time", dtSQLTimeStampOffset,
+         Form(WithOffset(Stamp(2020, 1, 2, 12), 0, 75)), dtDateTime, csSuccess,
+         Form(localNoonMSecs - 75 * 60000.0), Form(localNoonMSecs - 75 * 60000.0)},
+        {"1500 milliseconds to date-time", dtSQLTimeStampOffset,
+         Form(WithOffset(Stamp(2020, 1, 2, 12, 0, 0, 1500), 0, 0)), dtDateTime, csSuccess,
+         Form(localNoonMSecs + 1500), Form(localNoonMSecs + 1500)},
+        {"1500 milliseconds to timestamp", dtSQLTimeStampOffset,
+         Form(WithOffset(Stamp(2020, 1, 2, 12, 0, 0, 1500), 0, 0)), dtSQLTimeStamp, csSuccess,
+         Form(localNoonAnd1500), Form(localNoonAnd1500)},
         {"invalid timestamp to offset form", dtSQLTimeStamp, Form(Stamp(2020, 2, 30)),
          dtSQLTimeStampOffset, csInvalidSQLTimeStampValue, {},
          Form(WithOffset(base, qint16(LocalTimeZoneBias() / 60),

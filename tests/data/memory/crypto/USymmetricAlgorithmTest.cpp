@@ -161,6 +161,18 @@ TEST(SymmetricAlgorithm, GcmMatchesNistAndOpenSsl)
     EXPECT_EQ(ToHex(aes.GcmTag()), QByteArray("ab6e47d42cec13bdf53a67b21257bddf"));
 }
 
+// A mode that is none of the four is refused and the cipher keeps its own; GCM needs a
+// 16-byte block.
+TEST(SymmetricAlgorithm, AnUnknownModeIsRefused)
+{
+    TCipherCast128 cast;
+    EXPECT_EQ(MessageOf([&] { cast.SetMode(4); }), u"Invalid cipher mode 4");
+    EXPECT_EQ(MessageOf([&] { cast.SetMode(255); }), u"Invalid cipher mode 255");
+    EXPECT_EQ(MessageOf([&] { cast.SetMode(cmGCM); }),
+              u"GCM supports only symmetric block ciphers whose block size is 128 bits");
+    EXPECT_NO_THROW(cast.SetMode(cmCTR));
+}
+
 TEST(SymmetricAlgorithm, NoKeyNoWork)
 {
     TCipherCast128 cast;

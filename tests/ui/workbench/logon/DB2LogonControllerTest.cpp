@@ -219,6 +219,43 @@ TEST_F(TDB2LogonControllerTest, RecentLogonsShowTheLastOneAndLoadTheChosen)
     EXPECT_EQ(FOption.Username, QStringLiteral("bob")); // the option holds the chosen logon
 }
 
+// A remembered logon that cannot be read (a password that is not hexadecimal, a port that is
+// not a number) is skipped with a word: the form still opens, keeps what it showed, and
+// another remembered logon can be chosen.
+TEST_F(TDB2LogonControllerTest, ARememberedLogonThatCannotBeReadIsSkipped)
+{
+    const QString alice = QStringLiteral("alice@one:50000:SAMPLE");
+    const QString bob = QStringLiteral("bob@SAMPLE");
+    const struct { const char *value, *text; } cases[] = {{"Password", "zz"}, {"Port", "50k"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        Remember(QStringLiteral("alice"), QStringLiteral("one"), QStringLiteral("TCPIP"));
+        Remember(QStringLiteral("bob"), QStringLiteral("two"), QStringLiteral("Standard"));
+        TSettingsStore::Default().WriteString(FOption.GetLogonKey(bob), QLatin1String(c.value),
+                                              QLatin1String(c.text));
+        FOption.SetLastServer(bob, QString());
+        FController.Values = TDB2LogonValues();
+        FPrompter->Messages.clear();
+
+        EXPECT_NO_THROW(FController.SetConnection(&FConnection));
+        EXPECT_EQ(FController.RecentLogons(), QStringList({alice, bob}));
+        EXPECT_EQ(FController.RecentIndex(), -1);
+        EXPECT_EQ(FController.Values, TDB2LogonValues());
+        ASSERT_EQ(FPrompter->Messages.size(), 1);
+        EXPECT_TRUE(FPrompter->Messages[0].contains(u'"' + bob + u'"')) << FPrompter->Messages[0].toStdString();
+
+        FController.ChooseRecentLogon(0);
+        EXPECT_EQ(FController.Values.Username, QStringLiteral("alice"));
+        EXPECT_NO_THROW(FController.ChooseRecentLogon(1));
+        EXPECT_EQ(FPrompter->Messages.size(), 2);
+        EXPECT_EQ(FController.RecentIndex(), 0);
+        EXPECT_EQ(FController.Values.Username, QStringLiteral("alice"));
+        EXPECT_EQ(FController.Values.Hostname, QStringLiteral("one"));
+        EXPECT_EQ(FOption.Username, QStringLiteral("alice")); // the option keeps the shown logon
+        EXPECT_EQ(FOption.Hostname, QStringLiteral("one"));
+    }
+}
+
 TEST_F(TDB2LogonControllerTest, HelpTopicOfTheProvider)
 {
     const struct { const char *provider, *topic; } cases[] = {

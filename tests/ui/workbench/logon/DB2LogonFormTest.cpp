@@ -167,6 +167,49 @@ TEST_F(TDB2LogonFormTest, APasswordWithEdgeBlanksLogsOnWhole)
     logon.Logoff();
 }
 
+// A password the settings store cannot keep (a character above U+00FF) never fails a logon
+// that succeeded: without Save Password the logon is remembered without it; with Save Password
+// the user is told that the logon cannot be remembered.
+TEST_F(TDB2LogonFormTest, APasswordThatCannotBeStoredStillLogsOn)
+{
+    const QString logonName = QStringLiteral("db2inst1@dbhost:50000:SAMPLE");
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        TFakeCli fake;
+        TDBLogon logon(QStringLiteral("DB2"));
+        FPrompter->Messages.clear();
+        FPrompter->OnShowModal = [&](QDialog &dialog) {
+            dialog.show();
+            Type(dialog, "edtServer", QStringLiteral("SAMPLE"));
+            Type(dialog, "edtHostname", QStringLiteral("dbhost"));
+            Type(dialog, "edtPort", QStringLiteral("50000"));
+            Type(dialog, "edtUsername", QStringLiteral("db2inst1"));
+            // Typed keys are ASCII only in the test library: the text is set.
+            Control<TVxCustomEdit>(dialog, "edtPassword")->SetText(QStringLiteral("pass") + QChar(0x0100));
+            Control<QCheckBox>(dialog, "chkSavePassword")->setChecked(save);
+            QTest::mouseClick(Control<QPushButton>(dialog, "btnConnect"), Qt::LeftButton);
+            EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->text(), QStringLiteral("Connected."));
+            return dialog.result();
+        };
+        EXPECT_TRUE(logon.LogonByForm());
+        EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u'\n').toStdString();
+        TDB2DBLogonOption stored;
+        if (save) {
+            ASSERT_EQ(FPrompter->Messages.size(), 1);
+            EXPECT_TRUE(FPrompter->Messages[0].contains(u'"' + logonName + u'"'))
+                << FPrompter->Messages[0].toStdString();
+            EXPECT_TRUE(stored.GetSavedLogonNames().isEmpty());
+        } else {
+            EXPECT_TRUE(FPrompter->Messages.isEmpty()) << FPrompter->Messages.join(u'\n').toStdString();
+            EXPECT_EQ(stored.GetSavedLogonNames(), QStringList{logonName});
+            stored.LoadFromRegistry(logonName);
+            EXPECT_TRUE(stored.Password.isEmpty());
+            TSettingsStore::Default().DeleteKey(stored.GetLogonKey(logonName));
+        }
+        logon.Logoff();
+    }
+}
+
 TEST_F(TDB2LogonFormTest, AWrongPasswordKeepsTheFormAndItsValues)
 {
     if (!FRig.Running())

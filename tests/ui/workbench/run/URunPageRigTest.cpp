@@ -192,10 +192,10 @@ TEST_F(RunPageRig, StopFromThePageEndsTheRunAfterItsRow)
     EXPECT_TRUE(FPage.RunController().CanClose());
 }
 
-// Rows the database refused are the run's result, on the page and in the log; the exception
-// report opens only when an error ended the item, here a table dropped since the session was
-// made.
-TEST_F(RunPageRig, RejectedRowsStayOnThePageAndOnlyAFailedItemOpensTheExceptionReport)
+// Rows the database refused are shown on the page and in the log, and their errors open the
+// exception report, as does an error that ended the item, here a table dropped since the
+// session was made.
+TEST_F(RunPageRig, RejectedRowsAndAFailedItemOpenTheExceptionReport)
 {
     QStringList reports;
     TExceptionStat::InitErrorLog();
@@ -207,15 +207,16 @@ TEST_F(RunPageRig, RejectedRowsStayOnThePageAndOnlyAFailedItemOpensTheExceptionR
     LoadSession(RecordsXml(5, {2, 4}));
     EXPECT_TRUE(Run());
     EXPECT_EQ(Count(), 3);
-    EXPECT_EQ(reports, QStringList());
-    EXPECT_FALSE(TExceptionStat::HasErrors()) << "the next fault reports its own errors only";
-    // Every record was read: the bar is full, and the bad file's notice names the first
-    // rejected record.
+    EXPECT_EQ(reports, QStringList{QStringLiteral("Convert Has Exception.")});
+    EXPECT_FALSE(TExceptionStat::HasErrors()) << "the next run reports its own errors only";
+    reports.clear();
+    // Every record was read: the bar is full, and the bad file's notice names the record the
+    // item ended on.
     EXPECT_EQ(Bar().maximum(), 5);
     EXPECT_EQ(Bar().value(), 5);
     EXPECT_EQ(FPage.findChild<QLabel *>(QStringLiteral("lblPercent"))->text(), QStringLiteral("100 %"));
     const QStringList lines = MemoLines();
-    EXPECT_TRUE(lines.contains(QStringLiteral("On record index 2, Please see the Bad File: ")
+    EXPECT_TRUE(lines.contains(QStringLiteral("On record index 5, Please see the Bad File: ")
                                + FDir.filePath(QStringLiteral("in_bad.txt")) + u'.'))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(FPage.findChild<QLabel *>(QStringLiteral("lblNotify"))
