@@ -430,6 +430,42 @@ TEST_F(TSpinEditFixture, KeysAndWheelStep)
     EXPECT_EQ(edit->Value(), 0);
 }
 
+// Delete is an editing key, not a typed character: it deletes the character after the caret.
+TEST_F(TSpinEditFixture, DeleteRemovesTheCharacterAfterTheCaret)
+{
+    const struct { int caret; const char *text; } cases[] = {{0, "23"}, {1, "13"}, {3, "123"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caret);
+        edit->SetValue(123);
+        edit->setCursorPosition(c.caret);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    }
+    edit->SetValue(123);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QStringLiteral("0")); // an empty text reads as the minimum
+}
+
+// Up reports a top click and Down a bottom click whatever the sign of the increment.
+TEST_F(TSpinEditFixture, StepsReportTheirButtonWhateverTheIncrement)
+{
+    QSignalSpy tops(edit, &TVxCustomSpinEdit::OnTopClick);
+    QSignalSpy bottoms(edit, &TVxCustomSpinEdit::OnBottomClick);
+    for (const double increment : {0.0, -2.0}) {
+        SCOPED_TRACE(increment);
+        tops.clear();
+        bottoms.clear();
+        edit->SetIncrement(increment);
+        QTest::keyClick(edit, Qt::Key_Up);
+        EXPECT_EQ(tops.count(), 1);
+        EXPECT_EQ(bottoms.count(), 0);
+        QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_EQ(tops.count(), 1);
+        EXPECT_EQ(bottoms.count(), 1);
+    }
+}
+
 TEST_F(TSpinEditFixture, TheButtonStepsAndRepeats)
 {
     ASSERT_NE(edit->Button(), nullptr);

@@ -121,6 +121,8 @@ TEST_F(CreateTableDlgTest, ColumnsShowTheirWholeCaptions)
         ASSERT_TRUE(grid);
         const TGrCustomColumn *column = grid->ColumnByName(QLatin1String(test.column));
         ASSERT_TRUE(column);
+        if (QLatin1String(test.column) == QLatin1String("clmAutoInc"))
+            EXPECT_EQ(column->Header().Caption(), "Auto Increament"); // the product's own caption
         const int caption =
             QFontMetrics(column->Font()).horizontalAdvance(column->Header().Caption());
         EXPECT_GE(column->Width(), caption + 2 * column->Padding());
