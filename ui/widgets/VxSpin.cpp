@@ -670,7 +670,7 @@ void TVxCustomSpinEdit::Change()
     FOldValue = value;
 }
 
-void TVxCustomSpinEdit::Step(double delta)
+void TVxCustomSpinEdit::Step(bool up)
 {
     if (isReadOnly()) {
         DoBeepOnError();
@@ -679,7 +679,7 @@ void TVxCustomSpinEdit::Step(double delta)
     const QString before = text();
     FChanging = true;
     try {
-        SetValue(Value() + delta);
+        SetValue(up ? Value() + FIncrement : Value() - FIncrement);
     } catch (...) {
         FChanging = false;
         throw;
@@ -689,7 +689,7 @@ void TVxCustomSpinEdit::Step(double delta)
         setModified(true);
         Change();
     }
-    if (delta > 0)
+    if (up)
         emit OnTopClick();
     else
         emit OnBottomClick();
@@ -697,12 +697,12 @@ void TVxCustomSpinEdit::Step(double delta)
 
 void TVxCustomSpinEdit::StepUp()
 {
-    Step(FIncrement);
+    Step(true);
 }
 
 void TVxCustomSpinEdit::StepDown()
 {
-    Step(-FIncrement);
+    Step(false);
 }
 
 void TVxCustomSpinEdit::keyPressEvent(QKeyEvent *event)
@@ -749,6 +749,8 @@ bool TVxCustomSpinEdit::KeyPress(QKeyEvent &event)
     QChar key = event.text()[0];
     if (key == u'\r' || key == u'\n' || key == u'\x1b')
         return true; // the line edit lets the dialog have them
+    if (event.key() == Qt::Key_Delete)
+        return true; // an editing key whose text (U+007F) is no typed character
     const TFormatSettings &settings = FormatSettings();
     if (key == u'.' && !(FThousands && settings.ThousandSeparator == u'.'))
         key = settings.DecimalSeparator;

@@ -260,7 +260,7 @@ private:
     bool KeyPress(QKeyEvent &event);
     void DoEnter();
     void DoExit();
-    void Step(double delta);
+    void Step(bool up);
     void RecreateButton();
     void PlaceButtons();
     void SetEditRect();

@@ -72,6 +72,7 @@ TEST(VxEditorTest, EnterInOverwriteModeAppendsALineAtTheEnd)
         SCOPED_TRACE(test.text);
         TVxEditor editor;
         editor.Lines().SetText(QString::fromLatin1(test.text));
+        editor.State().CursorBeyondEOF = true;
         editor.show();
         editor.setFocus();
         QApplication::processEvents();
@@ -82,6 +83,23 @@ TEST(VxEditorTest, EnterInOverwriteModeAppendsALineAtTheEnd)
         EXPECT_EQ(editor.Lines().Count(), test.lines);
         EXPECT_EQ(editor.State().CaretY(), test.caretY + 1);
     }
+}
+
+// A double click ends with its release: the next single click places the caret.
+TEST(VxEditorTest, AClickAfterADoubleClickPlacesTheCaret)
+{
+    TVxEditor editor;
+    editor.resize(360, 160);
+    editor.Lines().SetText(QStringLiteral("select name\r\n  from tables"));
+    editor.show();
+    editor.setFocus();
+    QApplication::processEvents();
+    const QPoint word = editor.CalcCellRect(2, 0).center();
+    QTest::mouseDClick(&editor, Qt::LeftButton, {}, word);
+    EXPECT_EQ(editor.Editor().GetSelText(), QStringLiteral("select"));
+    QTest::mouseClick(&editor, Qt::LeftButton, {}, editor.CalcCellRect(4, 1).center(), 600);
+    EXPECT_EQ(editor.State().CaretY(), 1);
+    EXPECT_FALSE(editor.State().Selection().IsSelected);
 }
 
 TEST(VxEditorTest, KeysGoThroughTheKeyMap)

@@ -431,19 +431,24 @@ TEST_F(TSpinEditFixture, KeysAndWheelStep)
 }
 
 // Delete is an editing key, not a typed character: it deletes the character after the caret.
+// The key comes as the X server sends it, with the text U+007F.
 TEST_F(TSpinEditFixture, DeleteRemovesTheCharacterAfterTheCaret)
 {
+    const auto pressDelete = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+        QApplication::sendEvent(edit, &press);
+    };
     const struct { int caret; const char *text; } cases[] = {{0, "23"}, {1, "13"}, {3, "123"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.caret);
         edit->SetValue(123);
         edit->setCursorPosition(c.caret);
-        QTest::keyClick(edit, Qt::Key_Delete);
+        pressDelete();
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
     }
     edit->SetValue(123);
     edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
+    pressDelete();
     EXPECT_EQ(edit->text(), QStringLiteral("0")); // an empty text reads as the minimum
 }
 
