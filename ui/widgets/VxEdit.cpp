@@ -148,7 +148,8 @@ void TVxCaret::CreateCaret()
 
 void TVxCaret::DestroyCaret()
 {
-    if (!FCaretCreated || !FCaretOwner->hasFocus() || IsDefault())
+    // Called on focus loss too, when the owner has no focus any more.
+    if (!FCaretCreated)
         return;
     FCaretCreated = false;
     FBlink->SetEnabled(false);
