@@ -343,6 +343,39 @@ QPalette DarkPalette()
 
 // A lone 20 x 30 diagonal button, in the light and in a dark palette: the style's border shows
 // around the face, the hot half is told from the other, and the arrows stand out.
+// Custom glyphs take the place of the arrows in both styles: stacked, each is centred in its half.
+TEST(VxSpinButton, CustomGlyphsShowInBothStyles)
+{
+    const auto glyph = [](QColor colour) {
+        QImage image(7, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        image.setPixelColor(0, 3, QColor(Qt::magenta)); // the transparent colour
+        return image;
+    };
+    const auto count = [](const QImage &image, QRect area, QColor colour) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found += image.pixelColor(x, y) == colour;
+        return found;
+    };
+    for (const TVxSpinButtonStyle style : {sbsDefault, sbsClassic}) {
+        SCOPED_TRACE(int(style));
+        TVxSpinButton button;
+        button.resize(20, 30);
+        button.SetButtonStyle(style);
+        button.SetUpGlyph(glyph(Qt::red));
+        button.SetDownGlyph(glyph(Qt::blue));
+        const QImage image = Paint(button, 1);
+        EXPECT_GT(count(image, QRect(0, 0, 20, 30), Qt::red), 20);
+        EXPECT_GT(count(image, QRect(0, 0, 20, 30), Qt::blue), 20);
+        if (style == sbsClassic) {
+            EXPECT_EQ(count(image, QRect(0, 15, 20, 15), Qt::red), 0);
+            EXPECT_EQ(count(image, QRect(0, 0, 20, 15), Qt::blue), 0);
+        }
+    }
+}
+
 TEST(VxSpinButton, FacesShowTheBorderTheHotHalfAndTheArrows)
 {
     const struct { const char *name; QPalette palette; } cases[] = {
