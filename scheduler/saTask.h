@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/UFreeNotifier.h"
 #include "platform/UObject.h"
 #include "scheduler/saTaskTypes.h"
 #include "scheduler/platform/UTaskDefinition.h"
@@ -22,7 +23,8 @@ class TTriggers;
 // one per scheduled task. This system's scheduler answers as the newer generation; the older
 // one does not exist here, so with UseTaskScheduler1Only set Open fails as a scheduler that
 // cannot be started does ("Task Scheduler service is not running.").
-class TTaskScheduler : public TObject
+// Tells the dialogs that refer to it when it goes.
+class TTaskScheduler : public TObject, public TFreeNotifier
 {
 public:
     TTaskScheduler();

@@ -3,6 +3,7 @@
 #include "platform/UFileNames.h"
 #include "platform/UFormatSettings.h"
 
+#include <QCollator>
 #include <QStringList>
 
 #include <unistd.h>
@@ -155,7 +156,11 @@ bool IsNTPlatform()
 
 int TaskCompareText(const QString &a, const QString &b)
 {
-    return Sign(QString::compare(a, b, Qt::CaseInsensitive));
+    QCollator collator; // the user's locale, as the task list is read
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const int order = Sign(collator.compare(a, b));
+    // Names the locale counts as one but that differ without regard to case keep an order.
+    return order != 0 ? order : Sign(QString::compare(a, b, Qt::CaseInsensitive));
 }
 
 int TaskCompareStr(const QString &a, const QString &b)

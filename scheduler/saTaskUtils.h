@@ -42,7 +42,8 @@ bool IsUserAdmin();
 // True on the platform whose tasks carry their own account and password. Here every task runs
 // as the current user and no password is stored, so the account steps are skipped.
 bool IsNTPlatform();
-// Name comparisons without and with regard to case: below, equal to or above 0.
+// Name comparisons: in the user's locale without regard to case, and exactly; below, equal to
+// or above 0.
 int TaskCompareText(const QString &a, const QString &b);
 int TaskCompareStr(const QString &a, const QString &b);
 // The name with ".job" appended unless its extension is ".job" (any case); and the name

@@ -99,7 +99,21 @@ QString GetFileVersionLongText(const QString &file)
 
 QString GetAppVersionText()
 {
-    return GetFileVersionText(ExecutablePath()) + QStringLiteral(" (") + GetAppBitness() + u')';
+    return GetFileVersionText(ExecutablePath()) + QStringLiteral(" (") + GetAppArchitecture() + u')';
+}
+
+QString ArchitectureName(const QString &cpu)
+{
+    if (cpu == QLatin1String("x86_64"))
+        return QStringLiteral("x64");
+    if (cpu == QLatin1String("i386"))
+        return QStringLiteral("x86");
+    return cpu;
+}
+
+QString GetAppArchitecture()
+{
+    return ArchitectureName(QSysInfo::buildCpuArchitecture());
 }
 
 QString GetAppBitness()

@@ -16,8 +16,14 @@ QString GetFileVersionMajorMinor(const QString &file);
 // "v1.2.3 build 4" for the program's own executable; for any other file the error that its
 // version cannot be read.
 QString GetFileVersionLongText(const QString &file);
-// The program's version and its word size, "2.0.0.0 (x64)".
+// The program's version and the architecture it was built for, "2.0.0.0 (x64)".
 QString GetAppVersionText();
+// The architecture a program built for the processor architecture cpu (as
+// QSysInfo::buildCpuArchitecture names it) runs on: "x64" for x86_64, "x86" for i386, else cpu
+// itself ("arm64").
+QString ArchitectureName(const QString &cpu);
+// The architecture this program was built for.
+QString GetAppArchitecture();
 // The running program's word size: "x64" for a 64-bit build, else "x86".
 QString GetAppBitness();
 QString GetOSVersionText();

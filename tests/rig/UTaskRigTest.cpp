@@ -370,7 +370,7 @@ protected:
 TEST_F(TaskRigTest, TheWizardsTaskOfTheProgramImportsOnDemand)
 {
     SetTaskBackendFactory([] { return std::make_unique<TRecordingTaskBackend>(); });
-    MakeTaskInWizard(4); // "When my computer starts"
+    MakeTaskInWizard(4); // "Wen my computer starts"
     const TToolRun run = RunTool(QStringLiteral(TOLVANE_TASKRUN_EXECUTABLE),
                                  {QStringLiteral("--demand"), WizardTaskName()});
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString()

@@ -69,3 +69,18 @@ TEST(TaskUtils, JobNamesAndComparisons)
     EXPECT_LT(TaskCompareStr("ABC", "abc"), 0);
     EXPECT_GT(TaskCompareText("b", "A"), 0);
 }
+
+// Task names sort as the user's language sorts words, not by character codes.
+TEST(TaskUtils, NamesSortInTheUsersLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct { const char *a, *b; } ordered[] = {
+        {"\xC3\x84pfel", "apple"}, {"\xC3\x84pfel", "Zebra"}, {"\xC3\xA9t\xC3\xA9", "zoo"}};
+    for (const auto &c : ordered) {
+        EXPECT_LT(TaskCompareText(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), 0) << c.a << " " << c.b;
+        EXPECT_GT(TaskCompareText(QString::fromUtf8(c.b), QString::fromUtf8(c.a)), 0) << c.a << " " << c.b;
+    }
+    EXPECT_EQ(TaskCompareText(QString::fromUtf8("\xC3\x84PFEL"), QString::fromUtf8("\xC3\xA4pfel")), 0);
+    QLocale::setDefault(previous);
+}

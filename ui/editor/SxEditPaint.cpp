@@ -422,15 +422,13 @@ void TSxTextLinesPainter::PaintPiece(const QString &token, int colsBefore, int f
         }
     }
     int x = ColumnToX(first);
-    // A piece that starts on the fillers of a wide glyph starts where the glyph does.
-    int skipped = 0;
-    while (index < int(work.size()) && work[index] == kFiller) {
-        ++index;
-        ++skipped;
-    }
-    if (skipped > 0) {
-        x -= charWidth * skipped;
-        index -= skipped;
+    // A piece that starts on the fillers of a wide glyph draws the glyph from its first cell:
+    // the fillers before the piece's start are cells the glyph begins to the left.
+    if (work[index] == kFiller) {
+        int fillersBefore = 0;
+        while (index - fillersBefore > 0 && work[index - fillersBefore - 1] == kFiller)
+            ++fillersBefore;
+        x -= charWidth * fillersBefore;
     }
     int cells = std::min(last - first + 1, int(work.size()) - index);
     if (FWordWrap) {
@@ -458,9 +456,8 @@ void TSxTextLinesPainter::PaintPiece(const QString &token, int colsBefore, int f
             const int arrowX = ColumnToX(position + colsBefore + width / 2 - 1) +
                                ((width & 1) ? charWidth : charWidth / 2);
             const QString arrow(kTabGlyph);
-            FDrawer.ExtTextOut(arrowX - charWidth, FTokenRect.top(), ETO_CLIPPED,
-                               QRect(arrowX - charWidth, FTokenRect.top(), charWidth,
-                                     FTokenRect.height()),
+            FDrawer.ExtTextOut(arrowX, FTokenRect.top(), ETO_CLIPPED,
+                               QRect(arrowX, FTokenRect.top(), charWidth, FTokenRect.height()),
                                arrow.constData(), 1);
             i += width - 1;
         }

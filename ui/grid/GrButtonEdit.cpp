@@ -246,8 +246,37 @@ void TGrCustomButtonEdit::contextMenuEvent(QContextMenuEvent *event)
     menu->exec(event->globalPos());
 }
 
+bool TGrCustomButtonEdit::RefusesInput(const QEvent &event) const
+{
+    const bool noTyping = FOptions.testFlag(epDisableTyping);
+    const bool noPaste = FOptions.testFlag(epDisablePaste);
+    switch (event.type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return noTyping || noPaste; // a drop pastes the dragged text
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        // The middle button pastes the selection.
+        return (noTyping || noPaste)
+               && static_cast<const QMouseEvent &>(event).button() == Qt::MiddleButton;
+    case QEvent::InputMethod:
+        return noTyping; // an input method's text is typed text
+    default:
+        return false;
+    }
+}
+
 bool TGrCustomButtonEdit::event(QEvent *event)
 {
+    if (RefusesInput(*event)) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+            || event->type() == QEvent::Drop)
+            event->ignore();
+        else
+            event->accept();
+        return true;
+    }
     // Pasting from the context menu arrives as the same shortcut check.
     if (event->type() == QEvent::ShortcutOverride && FOptions.testFlag(epDisablePaste)
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {

@@ -100,6 +100,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Whether the options keep the event's text out: drops, middle-click pastes and input
+    // method text.
+    bool RefusesInput(const QEvent &event) const;
     TGrEditOptions FOptions;
     bool FShowButton = true;
     TGrSmallButton *FButton = nullptr;

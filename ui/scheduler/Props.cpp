@@ -27,7 +27,7 @@ const QStringList XPFlagTexts = {
     "System Required", "Kill On Idle End", "Restart On Idle Resume", "Dont Start If On Batteries",
     "Kill If Going On Batteries", "Run If Connected To Internet"};
 const QStringList VistaFlagTexts = {
-    "Allow task to be run on demand", "Force stop running task", "Start if the computer is on AC power",
+    "Allow task to be run on demand", "Force stop runing task", "Start if the computer is on AC power",
     "Stop if switches to battery power", "Enabled", "Hiden", "Start if the computer is idle", "Stop on idle end",
     "Restart if the idle resume", "Start if the connection Avaible", "Start as soon as possible",
     "Wake the computer to run task", "Start Only when user logged on"};

@@ -11,6 +11,20 @@ void TTaskPropertiesDialog::SetPages(TPageTypes value)
     FPages = value;
 }
 
+TTaskCommonDialog::~TTaskCommonDialog()
+{
+    SetTaskScheduler(nullptr);
+}
+
+void TTaskCommonDialog::SetTaskScheduler(TTaskScheduler *value)
+{
+    if (FTaskScheduler)
+        FTaskScheduler->RemoveFreeNotification(this);
+    FTaskScheduler = value;
+    if (FTaskScheduler)
+        FTaskScheduler->FreeNotification(this, [this] { FTaskScheduler = nullptr; });
+}
+
 bool TTaskPropertiesDialog::Execute()
 {
     if (!FTaskScheduler)

@@ -14,8 +14,14 @@ class TTaskScheduler;
 class TTaskCommonDialog : public TObject
 {
 public:
+    TTaskCommonDialog() = default;
+    TTaskCommonDialog(const TTaskCommonDialog &) = delete;
+    TTaskCommonDialog &operator=(const TTaskCommonDialog &) = delete;
+    ~TTaskCommonDialog() override;
+
     TTaskScheduler *TaskScheduler() const { return FTaskScheduler; }
-    void SetTaskScheduler(TTaskScheduler *value) { FTaskScheduler = value; }
+    // The dialog forgets the scheduler when the scheduler is destroyed.
+    void SetTaskScheduler(TTaskScheduler *value);
 
 protected:
     TTaskScheduler *FTaskScheduler = nullptr;

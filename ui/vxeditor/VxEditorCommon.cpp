@@ -641,13 +641,13 @@ void TVxCustomEditorBase::contextMenuEvent(QContextMenuEvent *event)
 
 void TVxCustomEditorBase::mousePressEvent(QMouseEvent *event)
 {
-    if (FDoubleClick) {
-        FDoubleClick = false;
-        return;
-    }
+    // A double click comes as its own event in place of its second press, so every press here
+    // is a single one.
     TVxCustomEditorBaseState &st = *FState;
     TVxSelectionRec &s = st.SelectionRef();
     s.Selecting = false;
+    if (TVxCompletionBase *completion = st.Completion())
+        completion->CloseUp(false);
     int x = 0;
     int y = 0;
     const QPoint p = ClientPos(*event);
@@ -737,7 +737,6 @@ void TVxCustomEditorBase::mouseReleaseEvent(QMouseEvent *event)
 
 void TVxCustomEditorBase::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    FDoubleClick = true;
     emit OnDblClick();
     TVxCustomEditorBaseState &st = *FState;
     const QPoint p = ClientPos(*event);

@@ -235,7 +235,6 @@ private:
     std::vector<int> FMyDi;
     TVxUnicodeCanvas *FCanvas = nullptr;
     int MouseMoveY = 0, MouseMoveXX = 0, MouseMoveYY = 0;
-    bool FDoubleClick = false;
     bool FMouseDown = false;
     bool FCaretVisible = false;
     // The cursor the control was given, the one it shows, and the pointer's client X (INT_MAX

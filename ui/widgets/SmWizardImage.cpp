@@ -253,7 +253,7 @@ void TSmWizardImage::PaintItem(QPainter &painter, int index, const QRect &box, b
 
     if (selected && FCommentHeight > 0) {
         const QRect commentRect(QPoint(FMetrics.LeftMargin, height() * (100 - FCommentHeight) / 100),
-                                QPoint(width() - 1, height() - 1));
+                                QPoint(width() - FMetrics.LeftMargin - 1, height() - 1));
         painter.setFont(Resolved(FCommentFont));
         painter.drawText(commentRect, Qt::TextWordWrap | Qt::TextExpandTabs | Qt::AlignLeft,
                          FItems.Items(index).Comment().join(u'\n'));

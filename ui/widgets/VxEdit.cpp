@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -148,7 +149,8 @@ void TVxCaret::CreateCaret()
 
 void TVxCaret::DestroyCaret()
 {
-    if (!FCaretCreated || !FCaretOwner->hasFocus() || IsDefault())
+    // Called on focus loss too, when the owner has no focus any more.
+    if (!FCaretCreated)
         return;
     FCaretCreated = false;
     FBlink->SetEnabled(false);
@@ -560,6 +562,11 @@ bool TVxCustomEdit::IsPaste(QEvent *event) const
 {
     if (event->type() == TVxClipboardEvent::EventType())
         return static_cast<TVxClipboardEvent *>(event)->Command == caPaste;
+    // A drop and a middle-click paste of the selection bring text in as a paste does.
+    if (event->type() == QEvent::Drop)
+        return true;
+    if (event->type() == QEvent::MouseButtonRelease)
+        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
     return event->type() == QEvent::KeyPress
            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste);
 }

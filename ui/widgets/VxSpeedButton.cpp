@@ -314,7 +314,8 @@ void TVxCustomSpeedButton::RepeatTick()
 
 TVxButtonState TVxCustomSpeedButton::PaintedState() const
 {
-    if (FFlat && !MouseOver() && isEnabled())
+    // A disabled button never has the mouse over it: flat, it is drawn inactive, frameless.
+    if (FFlat && !MouseOver())
         return rbsInactive;
     return FState;
 }

@@ -196,19 +196,9 @@ void TSpinButtonBitmaps::DrawArrows(QPainter &painter, TFace face) const
     const bool enabled = face != fDisabled;
     const QSize size(FKey.Width, FKey.Height);
     if (FKey.Style == sbsClassic) {
-        const int half = FKey.Height / 2;
-        const int x = (FKey.Width - ClassicArrowSize.width()) / 2;
-        const int lowerHeight = FKey.Height - half;
-        painter.save();
-        painter.setClipRect(QRect(0, 0, FKey.Width, half));
-        DrawArrow(painter, QRect(QPoint(x, (half - ClassicArrowSize.height()) / 2), ClassicArrowSize),
-                  true, enabled);
-        painter.setClipRect(QRect(0, half, FKey.Width, lowerHeight));
-        DrawArrow(painter,
-                  QRect(QPoint(x, half + (lowerHeight - ClassicArrowSize.height()) / 2),
-                        ClassicArrowSize),
-                  false, enabled);
-        painter.restore();
+        DrawInHalves(painter, ClassicArrowSize, ClassicArrowSize, [&](QPoint at, bool top) {
+            DrawArrow(painter, QRect(at, ClassicArrowSize), top, enabled);
+        });
         return;
     }
     DrawArrow(painter,
@@ -217,6 +207,21 @@ void TSpinButtonBitmaps::DrawArrows(QPainter &painter, TFace face) const
     DrawArrow(painter,
               QRect(DiagonalDownArrowAt(size, DiagonalArrowSize).toPoint(), DiagonalArrowSize),
               false, enabled);
+}
+
+void TSpinButtonBitmaps::DrawInHalves(QPainter &painter, QSize upSize, QSize downSize,
+                                      const std::function<void(QPoint, bool)> &draw) const
+{
+    // Each picture centred in its half of the stacked button, and clipped to it.
+    const int half = FKey.Height / 2;
+    const int lowerHeight = FKey.Height - half;
+    painter.save();
+    painter.setClipRect(QRect(0, 0, FKey.Width, half));
+    draw(QPoint((FKey.Width - upSize.width()) / 2, (half - upSize.height()) / 2), true);
+    painter.setClipRect(QRect(0, half, FKey.Width, lowerHeight));
+    draw(QPoint((FKey.Width - downSize.width()) / 2, half + (lowerHeight - downSize.height()) / 2),
+         false);
+    painter.restore();
 }
 
 void TSpinButtonBitmaps::Draw(QPainter &canvas, bool enabled, TSpinButtonState down, bool topHot,
@@ -239,9 +244,6 @@ void TSpinButtonBitmaps::Draw(QPainter &canvas, bool enabled, TSpinButtonState d
 void TSpinButtonBitmaps::DrawGlyphs(QPainter &canvas, bool enabled, TSpinButtonState,
                                     const QImage &up, const QImage &downGlyph) const
 {
-    // The style draws the stacked halves with arrows of its own.
-    if (FKey.Style == sbsClassic)
-        return;
     const QSize size(FKey.Width, FKey.Height);
     const auto draw = [&](const QImage &glyph, QPointF at) {
         if (glyph.isNull())
@@ -249,6 +251,12 @@ void TSpinButtonBitmaps::DrawGlyphs(QPainter &canvas, bool enabled, TSpinButtonS
         const QImage shown = enabled ? glyph : CreateDisabledBitmap(glyph, clBlack);
         DrawBitmapMasked(canvas, int(at.x()), int(at.y()), shown, clDefault);
     };
+    if (FKey.Style == sbsClassic) {
+        // Where the classic arrows go.
+        DrawInHalves(canvas, up.size(), downGlyph.size(),
+                     [&](QPoint at, bool top) { draw(top ? up : downGlyph, at); });
+        return;
+    }
     draw(up, DiagonalUpArrowAt(size, up.size(), 1));
     draw(downGlyph, DiagonalDownArrowAt(size, downGlyph.size()));
 }
@@ -670,7 +678,7 @@ void TVxCustomSpinEdit::Change()
     FOldValue = value;
 }
 
-void TVxCustomSpinEdit::Step(double delta)
+void TVxCustomSpinEdit::Step(bool up)
 {
     if (isReadOnly()) {
         DoBeepOnError();
@@ -679,7 +687,7 @@ void TVxCustomSpinEdit::Step(double delta)
     const QString before = text();
     FChanging = true;
     try {
-        SetValue(Value() + delta);
+        SetValue(up ? Value() + FIncrement : Value() - FIncrement);
     } catch (...) {
         FChanging = false;
         throw;
@@ -689,7 +697,7 @@ void TVxCustomSpinEdit::Step(double delta)
         setModified(true);
         Change();
     }
-    if (delta > 0)
+    if (up)
         emit OnTopClick();
     else
         emit OnBottomClick();
@@ -697,12 +705,12 @@ void TVxCustomSpinEdit::Step(double delta)
 
 void TVxCustomSpinEdit::StepUp()
 {
-    Step(FIncrement);
+    Step(true);
 }
 
 void TVxCustomSpinEdit::StepDown()
 {
-    Step(-FIncrement);
+    Step(false);
 }
 
 void TVxCustomSpinEdit::keyPressEvent(QKeyEvent *event)
@@ -749,6 +757,8 @@ bool TVxCustomSpinEdit::KeyPress(QKeyEvent &event)
     QChar key = event.text()[0];
     if (key == u'\r' || key == u'\n' || key == u'\x1b')
         return true; // the line edit lets the dialog have them
+    if (event.key() == Qt::Key_Delete)
+        return true; // an editing key whose text (U+007F) is no typed character
     const TFormatSettings &settings = FormatSettings();
     if (key == u'.' && !(FThousands && settings.ThousandSeparator == u'.'))
         key = settings.DecimalSeparator;

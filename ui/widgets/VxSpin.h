@@ -13,6 +13,7 @@
 #include <QScrollBar>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,10 @@ private:
     void DrawDiagonal(QPainter &painter, TFace face) const;
     void DrawClassic(QPainter &painter, TFace face) const;
     void DrawArrows(QPainter &painter, TFace face) const;
+    // Calls draw with the top-left corner of a picture of each size centred in its half of
+    // the stacked style (true for the upper half), clipped to that half.
+    void DrawInHalves(QPainter &painter, QSize upSize, QSize downSize,
+                      const std::function<void(QPoint, bool)> &draw) const;
 
     TSpinButtonBitmapsManager *FManager;
     TSpinFaceKey FKey;
@@ -260,7 +265,7 @@ private:
     bool KeyPress(QKeyEvent &event);
     void DoEnter();
     void DoExit();
-    void Step(double delta);
+    void Step(bool up);
     void RecreateButton();
     void PlaceButtons();
     void SetEditRect();

@@ -32,13 +32,23 @@ TEST(Versions, SplitVersionText)
 }
 
 
+// The architecture is named as its users know it; 64-bit ARM is no "x64".
+TEST(Versions, TheArchitectureIsNamedAsItIs)
+{
+    const struct { const char *cpu, *name; } cases[] = {
+        {"x86_64", "x64"}, {"i386", "x86"}, {"arm64", "arm64"}, {"arm", "arm"}, {"riscv64", "riscv64"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ArchitectureName(Q(c.cpu)), Q(c.name)) << c.cpu;
+    EXPECT_EQ(GetAppArchitecture(), ArchitectureName(QSysInfo::buildCpuArchitecture()));
+}
+
 TEST(Versions, TheProgramKnowsItsOwnVersionAndNoOtherFilesVersion)
 {
     // The running test binary stands for the program's executable.
     const QString version = GetFileVersionText(ExecutablePath());
     EXPECT_TRUE(QRegularExpression(Q("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch())
         << version.toStdString();
-    EXPECT_EQ(GetAppVersionText(), version + (sizeof(void *) == 8 ? Q(" (x64)") : Q(" (x86)")));
+    EXPECT_EQ(GetAppVersionText(), version + Q(" (") + GetAppArchitecture() + u')');
     EXPECT_TRUE(GetFileVersionLongText(ExecutablePath()).startsWith(u'v'));
     EXPECT_TRUE(GetFileVersionLongText(Q("/nonexistent/tool"))
                     .startsWith(Q("GetFileVersionInfo failed: (%1) ").arg(ENOENT)));

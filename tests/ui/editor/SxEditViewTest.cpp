@@ -254,6 +254,41 @@ TEST_F(SxEditView, SpecialCharsShowDotsArrowAndPilcrow)
     }
 }
 
+// A wide glyph is drawn from its own first cell, also when its token starts with it (where the
+// cell holds the glyph's filler), and a tab's arrow sits in the middle of the tab's cells.
+TEST_F(SxEditView, WideGlyphsAndTabArrowsAreDrawnOnTheirCells)
+{
+    const QString wide = QStringLiteral("\u4e2d");
+    ASSERT_EQ(Edit.ExpandWideGlyphs(wide).size(), 2) << "the glyph takes two cells";
+    Edit.SetTabWidth(8);
+    Edit.SetText(wide + QStringLiteral("\n\t\nx\na") + wide);
+    Edit.SetCaretXY(BufferCoord(1, 3));
+    Edit.SetOptions(Edit.Options() | EditorOption(eoShowSpecialChars));
+    const QColor window = Color(clWindow);
+    // The right end of the ink on a row's text, in device pixels.
+    const auto inkRight = [&](const QImage &image, int row) {
+        const int ratio = int(image.devicePixelRatio());
+        const QRect cells = Cell(1, row).united(Cell(20, row));
+        for (int x = (cells.right() + 1) * ratio - 1; x >= cells.left() * ratio; --x)
+            for (int y = cells.top() * ratio; y < (cells.bottom() + 1) * ratio; ++y)
+                if (image.pixelColor(x, y) != window)
+                    return x;
+        return -1;
+    };
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = Render(ratio);
+        // The glyph on its own ends one cell left of the glyph after "a".
+        ASSERT_GT(inkRight(image, 4), 0);
+        EXPECT_EQ(inkRight(image, 1), inkRight(image, 4) - Edit.CharWidth() * ratio);
+        // The tab fills cells 1 to 8; its arrow, one cell wide, is centred on cell 5's left edge.
+        const QRect cell4 = Cell(4, 2);
+        const QRect cell5 = Cell(5, 2);
+        EXPECT_FALSE(HasInk(image, QRect(cell4.left(), cell4.top(), cell4.width() / 2 - 1, cell4.height()), window));
+        EXPECT_TRUE(HasInk(image, QRect(cell5.center().x(), cell5.top(), cell5.width() / 2, cell5.height()), window));
+    }
+}
+
 TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
 {
     Edit.SetText(QStringLiteral("one\ntwo\nthree\nfour"));

@@ -8,10 +8,15 @@
 #include "QStringPrinter.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +111,62 @@ TEST(GrEdit, DisabledTypingKeepsTheTextButMovesTheCaret)
     edit.SetOptions({});
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_EQ(edit.text(), "ac");
+}
+
+// What typing and pasting are kept from does not come in another way either: a drop, an input
+// method's text or a middle-click paste of the selection.
+TEST(GrEdit, DisabledTypingAndPasteRefuseDropsInputMethodsAndMiddleClicks)
+{
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("zz"));
+    const struct
+    {
+        const char *name;
+        std::function<void(TGrButtonEdit &)> act;
+    } ways[] = {
+        {"drop",
+         [&](TGrButtonEdit &edit) {
+             const QPointF at(5, 5);
+             QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+             QApplication::sendEvent(&edit, &enter);
+             QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+             QApplication::sendEvent(&edit, &drop);
+         }},
+        {"input method",
+         [](TGrButtonEdit &edit) {
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("zz"));
+             QApplication::sendEvent(&edit, &commit);
+         }},
+        {"middle click",
+         [](TGrButtonEdit &edit) {
+             if (QApplication::clipboard()->supportsSelection())
+                 QApplication::clipboard()->setText(QStringLiteral("zz"), QClipboard::Selection);
+             QApplication::clipboard()->setText(QStringLiteral("zz"));
+             QTest::mouseClick(&edit, Qt::MiddleButton, {}, QPoint(5, 5));
+         }},
+    };
+    for (const TGrEditOptions options : {TGrEditOptions(epDisableTyping), TGrEditOptions(epDisablePaste)}) {
+        for (const auto &way : ways) {
+            SCOPED_TRACE(way.name);
+            TGrButtonEdit edit;
+            edit.resize(120, 20);
+            edit.setText(QStringLiteral("abc"));
+            edit.SetOptions(options);
+            edit.show();
+            way.act(edit);
+            if (way.name != std::string("input method") || options.testFlag(epDisableTyping))
+                EXPECT_EQ(edit.text(), "abc") << int(options);
+        }
+    }
+    // Without the options a drop and an input method's text come in.
+    TGrButtonEdit edit;
+    edit.resize(120, 20);
+    edit.setText(QStringLiteral("abc"));
+    edit.show();
+    ways[0].act(edit);
+    ways[1].act(edit);
+    EXPECT_NE(edit.text(), "abc");
 }
 
 TEST(GrEdit, ButtonsReportPressAndClick)

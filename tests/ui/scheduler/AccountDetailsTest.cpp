@@ -160,6 +160,33 @@ TEST(TaskPropertiesDialog, ExecuteChecksSchedulerAndTaskAndShowsNothing)
     }
 }
 
+// A dialog outliving its scheduler has none: it says so instead of using the destroyed one.
+TEST(TaskPropertiesDialog, ForgetsItsSchedulerWhenTheSchedulerGoes)
+{
+    QTemporaryDir dir;
+    auto store = std::make_shared<TTaskStore>(dir.path());
+    TTaskPropertiesDialog dialog;
+    {
+        TTaskScheduler scheduler(std::make_shared<ITaskService>(store, std::make_shared<test::TRecordingTaskBackend>()));
+        dialog.SetTaskScheduler(&scheduler);
+        EXPECT_EQ(dialog.TaskScheduler(), &scheduler);
+    }
+    EXPECT_EQ(dialog.TaskScheduler(), nullptr);
+    dialog.SetTaskName("Nightly");
+    try {
+        dialog.Execute();
+        ADD_FAILURE();
+    } catch (const ETaskDialogError &e) {
+        EXPECT_EQ(e.Message(), "Task Scheduler not found.");
+    }
+    // A dialog that goes first leaves the scheduler nothing to call.
+    TTaskScheduler scheduler(std::make_shared<ITaskService>(store, std::make_shared<test::TRecordingTaskBackend>()));
+    {
+        TTaskPropertiesDialog other;
+        other.SetTaskScheduler(&scheduler);
+    }
+}
+
 TEST(TaskPropertiesDialog, PagesRefuseTheEmptySetAndKeepTheirs)
 {
     TTaskPropertiesDialog dialog;

@@ -129,6 +129,7 @@ TEST_F(PropsDlg, LoadShowsTheActionFlagsTimeListsAndDailySchedule)
         EXPECT_TRUE(Checked(dialog, "ListVistaFlags", tfvEnabled));
         EXPECT_TRUE(Checked(dialog, "ListVistaFlags", tfvAllowDemandStart));
         EXPECT_FALSE(Checked(dialog, "ListVistaFlags", tfvRunOnlyIfIdle));
+        EXPECT_EQ(test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(1)->text(), "Force stop runing task");
         EXPECT_FALSE(test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvStopOnIdleEnd)->flags() & Qt::ItemIsEnabled);
         EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditStopRuning").currentText(), "8 hours");
         EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "CheckStopRuning").isChecked());

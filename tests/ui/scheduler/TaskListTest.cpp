@@ -269,7 +269,7 @@ TEST_F(TaskListForm, ShowsTheTasksWithTheColumnsCaptionAndTarget)
     EXPECT_EQ(list.model()->index(0, 5).data().toString(), "tester");
     EXPECT_EQ(test::FindChild<QLabel>(*form, "pnlTarget").text(),
               " Scheduled tasks on " + Service->TargetServer());
-    EXPECT_EQ(Action(*form, "acDelete").statusTip(), "Deletes the selected task(s)");
+    EXPECT_EQ(Action(*form, "acDelete").statusTip(), "Deletes the seleceted task(s)");
     EXPECT_EQ(Action(*form, "acNew").toolTip(), "New");
 }
 

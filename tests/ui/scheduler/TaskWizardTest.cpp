@@ -194,7 +194,7 @@ TEST_F(NewTaskWizard, TheKindsLinuxCannotStartAreNotOffered)
     Run([&](QDialog &wizard) {
         QComboBox &kinds = test::FindChild<QComboBox>(wizard, "ComboBox1");
         ASSERT_EQ(kinds.count(), 6);
-        EXPECT_EQ(kinds.itemText(4), "When my computer starts");
+        EXPECT_EQ(kinds.itemText(4), "Wen my computer starts");
         EXPECT_EQ(kinds.itemText(5), "When I log on");
     });
 }

@@ -84,6 +84,17 @@ TEST(VxEditorCompletionListTest, LosingTheFocusClosesTheListWithoutApplying)
     EXPECT_EQ(f.editor->Lines()[0], u"se");
 }
 
+TEST(VxEditorCompletionListTest, AClickInTheTextClosesTheListWithoutApplying)
+{
+    TCompletionFixture f;
+    f.DropDown();
+    ASSERT_TRUE(f.list->isVisible());
+    QTest::mouseClick(f.editor, Qt::LeftButton, {}, f.editor->CalcCellRect(0, 0).center());
+    EXPECT_FALSE(f.list->isVisible());
+    EXPECT_FALSE(f.editor->Editor().Completion().Visible());
+    EXPECT_EQ(f.editor->Lines()[0], u"se");
+}
+
 TEST(VxEditorCompletionListTest, ItemsAreDrawnByTheEditorsHandlerWhenOwnerDrawn)
 {
     struct Case

@@ -58,6 +58,50 @@ TEST(VxEditorTest, ShowsTextSelectionAndCaretAndTakesKeys)
     EXPECT_EQ(*editor.BlockFormat(), uint8_t(TVxSelBlockFormat::bfNonInclusive));
 }
 
+// Enter in overwrite mode moves to the next line, appending one when the caret is on the last
+// line, also on an empty text and with the caret below the last line.
+TEST(VxEditorTest, EnterInOverwriteModeAppendsALineAtTheEnd)
+{
+    const struct
+    {
+        const char *text;
+        int caretY;
+        int lines;
+    } cases[] = {{"", 0, 2}, {"ab\r\ncd", 1, 3}, {"ab\r\n  cd", 0, 2}, {"ab", 3, 1}};
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.text);
+        TVxEditor editor;
+        editor.Lines().SetText(QString::fromLatin1(test.text));
+        editor.State().CursorBeyondEOF = true;
+        editor.show();
+        editor.setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(&editor, Qt::Key_Insert);
+        ASSERT_FALSE(editor.State().InsertMode());
+        editor.Editor().MoveCaret(0, test.caretY);
+        QTest::keyClick(&editor, Qt::Key_Return);
+        EXPECT_EQ(editor.Lines().Count(), test.lines);
+        EXPECT_EQ(editor.State().CaretY(), test.caretY + 1);
+    }
+}
+
+// A double click ends with its release: the next single click places the caret.
+TEST(VxEditorTest, AClickAfterADoubleClickPlacesTheCaret)
+{
+    TVxEditor editor;
+    editor.resize(360, 160);
+    editor.Lines().SetText(QStringLiteral("select name\r\n  from tables"));
+    editor.show();
+    editor.setFocus();
+    QApplication::processEvents();
+    const QPoint word = editor.CalcCellRect(2, 0).center();
+    QTest::mouseDClick(&editor, Qt::LeftButton, {}, word);
+    EXPECT_EQ(editor.Editor().GetSelText(), QStringLiteral("select"));
+    QTest::mouseClick(&editor, Qt::LeftButton, {}, editor.CalcCellRect(4, 1).center(), 600);
+    EXPECT_EQ(editor.State().CaretY(), 1);
+    EXPECT_FALSE(editor.State().Selection().IsSelected);
+}
+
 TEST(VxEditorTest, KeysGoThroughTheKeyMap)
 {
     TVxEditor editor;

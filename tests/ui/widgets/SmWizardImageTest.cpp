@@ -132,6 +132,28 @@ TEST(SmWizardImage, PaintsTheCurrentStepInTheHighlightAndNoneWithoutOne)
             ASSERT_NE(shot.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
+// The comment keeps the left margin free on the right too: its lines break before it.
+TEST(SmWizardImage, TheCommentKeepsTheMarginOnBothSides)
+{
+    TSmWizardImage image;
+    image.resize(137, 442);
+    QStringList steps = Steps(1);
+    steps[1] = QStringLiteral("Step 1=") + QStringLiteral("mi ").repeated(60);
+    image.Items().SetSteps(steps);
+    image.SetItemIndex(1);
+    const QImage shot = Paint(image, 1);
+    const auto inkIn = [&](int fromX, int toX) {
+        for (int y = 442 * 75 / 100; y < 442; ++y)
+            for (int x = fromX; x < toX; ++x)
+                if (qGray(shot.pixel(x, y)) >= 200)
+                    return true;
+        return false;
+    };
+    const int margin = 8;
+    EXPECT_TRUE(inkIn(margin, 137 - margin));
+    EXPECT_FALSE(inkIn(137 - margin, 137));
+}
+
 TEST(SmWizardImage, EqualColoursGiveAFlatFillAndTwoStepsOnlyTheBackground)
 {
     TSmWizardImage image;

@@ -122,7 +122,7 @@ TEST_F(TVxWndProcHookTest, AHookedEditHandlesEachKeyOnce)
     EXPECT_EQ(after, 2);
 }
 
-TEST_F(TVxWndProcHookTest, RegistrationsAreRefusedOrCountedAsThePartsSay)
+TEST_F(TVxWndProcHookTest, RegistrationsOfNothingAreRefusedAndRepeatsAreCounted)
 {
     EXPECT_FALSE(Hooks.RegisterWndProc(nullptr, B1.Hook(), hoBeforeMsg));
     EXPECT_FALSE(Hooks.RegisterWndProc(&Control, TVxControlHook(), hoBeforeMsg));

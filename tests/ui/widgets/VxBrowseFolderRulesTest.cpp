@@ -30,10 +30,17 @@ constexpr TOptionsDir AllOptions = 0x7FFF;
 TEST(VxBrowseFolderRules, OptionsStayConsistent)
 {
     const struct { const char *name; TOptionsDir current, wanted, expected; } cases[] = {
-        {"urls need files, edit box, new style", DefaultBrowseOptions, Set({odIncludeUrls}),
+        {"urls need files, edit box, new style", Set({odNewDialogStyle}),
+         Set({odIncludeUrls, odNewDialogStyle}),
          Set({odIncludeFiles, odIncludeUrls, odEditBox, odNewDialogStyle})},
-        {"usage hint needs new style", DefaultBrowseOptions, Set({odUsageHint}),
-         Set({odNewDialogStyle, odUsageHint})},
+        {"usage hint needs new style", DefaultBrowseOptions,
+         Set({odUsageHint, odNewDialogStyle}), Set({odNewDialogStyle, odUsageHint})},
+        // Added and removed are what the caller changed: a new style the caller took away
+        // takes the urls and the usage hint with it, though an earlier step put it back.
+        {"new style taken away with urls added", DefaultBrowseOptions, Set({odIncludeUrls}),
+         Set({odIncludeFiles, odEditBox, odNewDialogStyle})},
+        {"new style taken away with usage hint added", DefaultBrowseOptions, Set({odUsageHint}),
+         Set({odNewDialogStyle})},
         {"validate needs edit box", 0, Set({odValidate}), Set({odValidate, odEditBox})},
         {"shareable needs new style", 0, Set({odShareable}),
          Set({odShareable, odNewDialogStyle})},

@@ -75,6 +75,39 @@ TEST_F(VxEditCaretBlink, TheCaretShowsAndHidesEachHalfOfTheFlashTime)
     EXPECT_FALSE(Shown());
 }
 
+// Leaving the edit ends its caret: the edit is not repainted for a blink any more.
+TEST_F(VxEditCaretBlink, LosingTheFocusEndsTheCaretAndItsBlink)
+{
+    Focus(1000);
+    auto *other = new QWidget(&FWindow);
+    other->setFocusPolicy(Qt::StrongFocus);
+    other->setGeometry(10, 45, 20, 10);
+    other->show();
+    other->setFocus();
+    ASSERT_FALSE(FEdit.hasFocus());
+    EXPECT_FALSE(FEdit.Caret().CaretCreated());
+    int paints = 0;
+    struct TPaintCounter : QObject
+    {
+        int &Count;
+        explicit TPaintCounter(int &count) : Count(count) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            Count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    FEdit.installEventFilter(&counter);
+    QApplication::processEvents();
+    paints = 0;
+    for (int step = 0; step < 4; ++step) {
+        TTimer::AdvanceManualClock(500);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(PaintedCaret(), 0);
+}
+
 TEST_F(VxEditCaretBlink, AFlashTimeOfZeroKeepsTheCaretShown)
 {
     Focus(0);

@@ -207,6 +207,31 @@ TEST(VxSpeedButton, ClassicHotTrackPaintsTheHotColour)
     EXPECT_EQ(CountColour(Paint(button), hot), 0);
 }
 
+// In the classic style a flat button shows no frame while the mouse is not over it, and a
+// disabled one never has the mouse over it: its edge shows only the parent's colour.
+TEST(VxSpeedButton, ClassicFlatButtonHasNoFrameEnabledOrNot)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(classic);
+    button.setStyle(classic.get());
+    button.resize(40, 30);
+    button.SetFlat(true);
+    const QColor window = parent.palette().color(QPalette::Window);
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        button.setEnabled(enabled);
+        const QImage image = Paint(button);
+        for (int x = 0; x < image.width(); ++x)
+            for (const int y : {0, image.height() - 1})
+                ASSERT_EQ(image.pixelColor(x, y), window) << x << "," << y;
+        for (int y = 0; y < image.height(); ++y)
+            for (const int x : {0, image.width() - 1})
+                ASSERT_EQ(image.pixelColor(x, y), window) << x << "," << y;
+    }
+}
+
 TEST(VxSpeedButton, AcceleratorWithAltClicks)
 {
     QWidget parent;

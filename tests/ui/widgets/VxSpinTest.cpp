@@ -343,6 +343,39 @@ QPalette DarkPalette()
 
 // A lone 20 x 30 diagonal button, in the light and in a dark palette: the style's border shows
 // around the face, the hot half is told from the other, and the arrows stand out.
+// Custom glyphs take the place of the arrows in both styles: stacked, each is centred in its half.
+TEST(VxSpinButton, CustomGlyphsShowInBothStyles)
+{
+    const auto glyph = [](QColor colour) {
+        QImage image(7, 4, QImage::Format_RGB32);
+        image.fill(colour);
+        image.setPixelColor(0, 3, QColor(Qt::magenta)); // the transparent colour
+        return image;
+    };
+    const auto count = [](const QImage &image, QRect area, QColor colour) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found += image.pixelColor(x, y) == colour;
+        return found;
+    };
+    for (const TVxSpinButtonStyle style : {sbsDefault, sbsClassic}) {
+        SCOPED_TRACE(int(style));
+        TVxSpinButton button;
+        button.resize(20, 30);
+        button.SetButtonStyle(style);
+        button.SetUpGlyph(glyph(Qt::red));
+        button.SetDownGlyph(glyph(Qt::blue));
+        const QImage image = Paint(button, 1);
+        EXPECT_GT(count(image, QRect(0, 0, 20, 30), Qt::red), 20);
+        EXPECT_GT(count(image, QRect(0, 0, 20, 30), Qt::blue), 20);
+        if (style == sbsClassic) {
+            EXPECT_EQ(count(image, QRect(0, 15, 20, 15), Qt::red), 0);
+            EXPECT_EQ(count(image, QRect(0, 0, 20, 15), Qt::blue), 0);
+        }
+    }
+}
+
 TEST(VxSpinButton, FacesShowTheBorderTheHotHalfAndTheArrows)
 {
     const struct { const char *name; QPalette palette; } cases[] = {
@@ -428,6 +461,47 @@ TEST_F(TSpinEditFixture, KeysAndWheelStep)
     edit->SetArrowKeys(false);
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(edit->Value(), 0);
+}
+
+// Delete is an editing key, not a typed character: it deletes the character after the caret.
+// The key comes as the X server sends it, with the text U+007F.
+TEST_F(TSpinEditFixture, DeleteRemovesTheCharacterAfterTheCaret)
+{
+    const auto pressDelete = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+        QApplication::sendEvent(edit, &press);
+    };
+    const struct { int caret; const char *text; } cases[] = {{0, "23"}, {1, "13"}, {3, "123"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caret);
+        edit->SetValue(123);
+        edit->setCursorPosition(c.caret);
+        pressDelete();
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    }
+    edit->SetValue(123);
+    edit->selectAll();
+    pressDelete();
+    EXPECT_EQ(edit->text(), QStringLiteral("0")); // an empty text reads as the minimum
+}
+
+// Up reports a top click and Down a bottom click whatever the sign of the increment.
+TEST_F(TSpinEditFixture, StepsReportTheirButtonWhateverTheIncrement)
+{
+    QSignalSpy tops(edit, &TVxCustomSpinEdit::OnTopClick);
+    QSignalSpy bottoms(edit, &TVxCustomSpinEdit::OnBottomClick);
+    for (const double increment : {0.0, -2.0}) {
+        SCOPED_TRACE(increment);
+        tops.clear();
+        bottoms.clear();
+        edit->SetIncrement(increment);
+        QTest::keyClick(edit, Qt::Key_Up);
+        EXPECT_EQ(tops.count(), 1);
+        EXPECT_EQ(bottoms.count(), 0);
+        QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_EQ(tops.count(), 1);
+        EXPECT_EQ(bottoms.count(), 1);
+    }
 }
 
 TEST_F(TSpinEditFixture, TheButtonStepsAndRepeats)

@@ -168,6 +168,22 @@ TEST(TVxValidateValue, ConvertsAndShowsTheValueOfEachFormat)
     }
 }
 
+// A negative value in a base format keeps its sign: the digits alone are another number.
+TEST(TVxValidateValue, NegativeValuesKeepTheirSignInEveryBase)
+{
+    const struct { TVxValidateEditDisplayFormat format; int64_t value; const char *text; } cases[] = {
+        {dfHex, -1, "-1"}, {dfHex, -255, "-FF"}, {dfBinary, -5, "-101"}, {dfOctal, -8, "-10"}, {dfHex, 255, "FF"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TVxValidateValue value = ValueOf(c.format);
+        value.SetAsInteger(c.value);
+        EXPECT_EQ(value.EditText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(value.AsInteger(), c.value);
+        value.SetAsFloat(double(c.value));
+        EXPECT_EQ(value.EditText(), QString::fromLatin1(c.text));
+    }
+}
+
 TEST(TVxValidateValue, ValueReadsAndWritesByFormat)
 {
     TVxValidateValue port = ValueOf(dfInteger);

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -117,6 +119,21 @@ TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
     port->clear();
     QApplication::clipboard()->setText(QStringLiteral("5a0-0"));
     QTest::keySequence(port, QKeySequence::Paste);
+    EXPECT_EQ(port->text(), QStringLiteral("500"));
+    EXPECT_EQ(port->EditText(), QStringLiteral("500"));
+}
+
+// Text dropped on the edit passes the same filter as a paste.
+TEST_F(TPortFixture, ADropKeepsTheValidCharacters)
+{
+    port->clear();
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("5a0-0"));
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &drop);
     EXPECT_EQ(port->text(), QStringLiteral("500"));
     EXPECT_EQ(port->EditText(), QStringLiteral("500"));
 }

@@ -556,6 +556,9 @@ public:
 
     // ---- Text-changing operations ----------------------------------------------------------
     void SetSelTextPrimitive(TSxSelectionMode mode, const QString &value, bool addToUndoList);
+    // The first of the lines an insertion from start in mode added: a column insertion adds
+    // its lines below the last line.
+    int FirstAddedLine(TSxSelectionMode mode, const TBufferCoord &start, int added) const;
     void InsertBlock(const TBufferCoord &blockBegin, const TBufferCoord &blockEnd,
                      const QString &text, bool addToUndoList);
     virtual void FindMatchingBracket();

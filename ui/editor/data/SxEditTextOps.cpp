@@ -292,6 +292,20 @@ int TCustomSxEdit::InsertLines(const QStringList &segments)
     return added;
 }
 
+int TCustomSxEdit::FirstAddedLine(TSxSelectionMode mode, const TBufferCoord &start,
+                                  int added) const
+{
+    switch (mode) {
+    case smNormal:
+        return start.Char > 1 ? start.Line + 1 : start.Line;
+    case smColumn:
+        return FLines->Count() - added + 1; // below the lines that were there
+    case smLine:
+        break;
+    }
+    return start.Line;
+}
+
 void TCustomSxEdit::SetSelTextPrimitive(TSxSelectionMode mode, const QString &value,
                                         bool addToUndoList)
 {
@@ -319,8 +333,7 @@ void TCustomSxEdit::SetSelTextPrimitive(TSxSelectionMode mode, const QString &va
             break;
         }
         if (added > 0)
-            DoLinesInserted(mode == smNormal && start.Char > 1 ? start.Line + 1 : start.Line,
-                            added);
+            DoLinesInserted(FirstAddedLine(mode, start, added), added);
     }
     if (FCaretY < 1)
         SetCaretY(1);

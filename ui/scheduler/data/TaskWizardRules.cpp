@@ -13,7 +13,7 @@ constexpr int FirstUnofferedKind = 6;
 
 QStringList WizardKindTexts()
 {
-    return {"One time only", "Daily", "Weekly", "Monthly", "When my computer starts",
+    return {"One time only", "Daily", "Weekly", "Monthly", "Wen my computer starts",
             "When I log on", "Wnen Idle", "On connection to user session",
             "On disconnect from user session", "On workstation lock", "On workstation unlock"};
 }

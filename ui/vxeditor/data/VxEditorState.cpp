@@ -522,13 +522,13 @@ void TVxCustomEditorState::NewLine()
     TCompoundGroup group(*this, Selection().IsSelected && !PersistentBlocks);
     if (!InsertMode()) {
         PrepareSelectionForInput();
+        if (FLines.Count() == 0)
+            FLines.Add(QString());
         const int y = CaretY();
-        if (y >= FLines.Count() - 1) {
+        if (y == FLines.Count() - 1) {
             // The break goes at the end of the last line, whatever the caret's column: its undo
             // must take away only the break, not the rest of the line from the caret on.
-            const int last = std::max(FLines.Count() - 1, 0);
-            const int end = FLines.Count() > 0 ? int(FLines[last].size()) : 0;
-            UndoBuffer().Add(std::make_unique<TVxInsertUndo>(*this, end, last, CrLf));
+            UndoBuffer().Add(std::make_unique<TVxInsertUndo>(*this, int(FLines[y].size()), y, CrLf));
             FLines.Add(QString());
             NotifyTextChange(0, y, CrLf, TTextChangeKind::tckInsert);
             if (View()) {
@@ -537,7 +537,9 @@ void TVxCustomEditorState::NewLine()
             }
             Changed();
         }
-        const int x = std::min(CaretX(), FirstNonBlankInLine(y + 1) - 1);
+        // Below the last line there is no text to keep the caret left of.
+        QString next;
+        const int x = ReadLineText(y + 1, next) ? std::min(CaretX(), FirstNonBlankPos(next) - 1) : CaretX();
         SetCaret(std::max(x, 0), y + 1);
         return;
     }

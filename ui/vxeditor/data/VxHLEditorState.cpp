@@ -804,7 +804,8 @@ void TVxHLEditorState::NotifyTextChange(int x, int y, const QString &text, TText
     }
     QString triggers;
     if (SqlGroup(h))
-        triggers = QStringLiteral("\r*/\\ ");
+        // Quotes and the line comment's hyphen too: typed before a /* they close it.
+        triggers = QStringLiteral("\r*/\\ '\"-");
     else if (h == H::hlPascal)
         triggers = QStringLiteral("\r{}*()/ ");
     else if (h == H::hlPython || h == H::hlPerl)

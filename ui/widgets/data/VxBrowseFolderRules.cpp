@@ -145,14 +145,11 @@ TOptionsDir ConsistentOptions(TOptionsDir current, TOptionsDir wanted)
     if (wanted == current)
         return current;
     TOptionsDir set = wanted;
-    // Added and removed are taken against the set as the steps leave it, so an option one step
-    // brings back counts as kept by the later steps.
-    const auto added = [&](TOptionsDirectory option) {
-        return HasOption(set, option) && !HasOption(current, option);
-    };
-    const auto removed = [&](TOptionsDirectory option) {
-        return !HasOption(set, option) && HasOption(current, option);
-    };
+    // What the caller added and removed, taken once from the two sets.
+    const TOptionsDir addedSet = wanted & ~current;
+    const TOptionsDir removedSet = current & ~wanted;
+    const auto added = [&](TOptionsDirectory option) { return HasOption(addedSet, option); };
+    const auto removed = [&](TOptionsDirectory option) { return HasOption(removedSet, option); };
     if (added(odIncludeUrls))
         set |= Bits({odIncludeFiles, odEditBox, odNewDialogStyle});
     if (added(odShareable))

@@ -456,7 +456,12 @@ QString TVxValidateValue::Clean(const QString &text) const
 
 void TVxValidateValue::SetEditText(const QString &value)
 {
-    FEditText = MakeValid(Clean(value));
+    const QString clean = Clean(value);
+    // A negative value written in a base keeps its sign: the digits alone are another number.
+    if (BaseOf(FDisplayFormat) && clean.startsWith(u'-'))
+        FEditText = u'-' + MakeValid(clean.mid(1));
+    else
+        FEditText = MakeValid(clean);
     if (FDisplayFormat == dfYear
         && (!FHasMaxValue || FLocale.TwoDigitYearCenturyWindow + 2000 < FMaxValue)
         && (FMaxLength == 0 || FMaxLength > 3))

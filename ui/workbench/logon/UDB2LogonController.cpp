@@ -35,7 +35,7 @@ bool TDB2LogonController::ValidateInput()
     if (Values.Username.trimmed().isEmpty())
         return Refuse(QStringLiteral("Please input Username."), QStringLiteral("edtUsername"));
     if (Values.Password.isEmpty())
-        return Refuse(QStringLiteral("Please input Password."), QStringLiteral("edtPassword"));
+        return Refuse(QStringLiteral("Please input edtPassword."), QStringLiteral("edtPassword"));
     return true;
 }
 

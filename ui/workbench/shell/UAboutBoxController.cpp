@@ -1,11 +1,13 @@
 #include "ui/workbench/shell/UAboutBoxController.h"
 
+#include "core/base/USystemInfo.h"
+
 namespace tolvane {
 
 QString TAboutBoxController::ProductCaption() const
 {
     // The box names the build's architecture, as the exception report's version line does.
-    return ProductName + (sizeof(void *) == 8 ? QStringLiteral(" (x64)") : QStringLiteral(" (x86)"));
+    return ProductName + QStringLiteral(" (") + GetAppArchitecture() + u')';
 }
 
 QString TAboutBoxController::HyperLinkTarget(const QString &hyperType, const QString &link)

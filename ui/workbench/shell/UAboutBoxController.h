@@ -14,7 +14,7 @@ public:
     QString HyperlinkType;
     QString Hyperlink;
 
-    // The product name with the program's word size: "Tolvane2 (x64)".
+    // The product name with the architecture the program was built for: "Tolvane2 (x64)".
     QString ProductCaption() const;
     // What a click on the link opens: the link itself for a homepage, a mail to it for support,
     // nothing (empty) otherwise.

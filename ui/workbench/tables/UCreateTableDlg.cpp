@@ -105,7 +105,7 @@ void TCreateTableDlg::SetUpGrids()
         .SetSortType(stBoolean);
     AddGridColumn<TGrCheckBoxColumn>(columns, "clmPK", "Primary Key", 64, true)
         .SetSortType(stBoolean);
-    AddGridColumn<TGrCheckBoxColumn>(columns, "clmAutoInc", "Auto Increment", 88, true)
+    AddGridColumn<TGrCheckBoxColumn>(columns, "clmAutoInc", "Auto Increament", 88, true)
         .SetSortType(stBoolean);
     TGrReportGrid &indexes = *FUi->grdIndexes;
     SetUpGrid(indexes);

@@ -177,6 +177,30 @@ TEST(SxEditMarks, GotoBookmarkCollapsesTheSelectionAndCentres)
     EXPECT_NEAR(edit.TopLine(), 20 - edit.LinesInWindow() / 2, 1);
 }
 
+// Marks stay with their lines when a paste adds lines: a column paste adds its lines below the
+// last one, so no mark moves; a normal paste pushes the lines after the caret down.
+TEST(SxEditMarks, MarksFollowTheLinesAPasteAdds)
+{
+    const struct
+    {
+        const char *label;
+        TSxSelectionMode mode;
+        int markLines[2];
+    } cases[] = {{"column", smColumn, {2, 4}}, {"normal", smNormal, {2, 7}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TSxEditTestHost edit;
+        edit.SetText(NumberedLines(5));
+        edit.Marks().Add(MarkOnLine(&edit, 2));
+        edit.Marks().Add(MarkOnLine(&edit, 4));
+        edit.SetSelectionMode(c.mode);
+        edit.SetCaretXY(BufferCoord(1, 3));
+        edit.SetSelText(QStringLiteral("a\r\nb\r\nc\r\nd"));
+        EXPECT_EQ(edit.Marks().GetItem(0)->Line(), c.markLines[0]);
+        EXPECT_EQ(edit.Marks().GetItem(1)->Line(), c.markLines[1]);
+    }
+}
+
 TEST(SxEditMarks, GutterClickPicksTheMarkByXoffset)
 {
     TSxEditTestHost edit;

@@ -138,6 +138,28 @@ TEST(VxHLEditorState, TypingFollowsTheLineStates)
     EXPECT_EQ(host.Colors(2), u"i_");
 }
 
+// A quote or a line comment typed before an open block comment closes it for the lines after.
+TEST(VxHLEditorState, TypingAQuoteOrALineCommentBeforeABlockCommentRescans)
+{
+    const struct
+    {
+        const char *typed;
+        const char *firstLine;
+    } cases[] = {{"'", "'a /*"}, {"--", "--a /*"}, {"\"", "\"a /*"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        THLHost host;
+        host.SetText(TVxHighlighter::hlSql, {QStringLiteral("a /*"), QStringLiteral("b")});
+        host.Editor.RescanLong(-1);
+        ASSERT_EQ(host.Colors(1), u"c_");
+        host.Editor.MoveCaret(0, 0);
+        for (const QChar key : QString::fromUtf8(c.typed))
+            host.Editor.Command(key.unicode());
+        ASSERT_EQ(host.Editor.Lines()[0], QString::fromUtf8(c.firstLine));
+        EXPECT_EQ(host.Colors(1), u"i_");
+    }
+}
+
 TEST(VxHLEditorState, SwitchesAndSchemes)
 {
     THLHost host;

@@ -305,7 +305,7 @@ TEST_F(SetTableDlgFieldMap, ARowWithoutAFieldShowsNone)
     TScriptedPrompterScope prompter;
     EXPECT_FALSE(controller.TableFieldMapView()->Validate());
     EXPECT_EQ(prompter->Messages,
-              QStringList{QStringLiteral("please config field #1 \"x\": choose its table field or untick it.")});
+              QStringList{QStringLiteral("please config field #1")});
 }
 
 } // namespace

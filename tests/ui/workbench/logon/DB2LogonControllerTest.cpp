@@ -97,10 +97,10 @@ TEST_F(TDB2LogonControllerTest, ConnectStopsAtTheFirstMissingValue)
          "Please input Database.", "edtServer"},
         {"user", [](TDB2LogonValues &v) { v.Username.clear(); v.Password.clear(); }, "Please input Username.",
          "edtUsername"},
-        {"password", [](TDB2LogonValues &v) { v.Password.clear(); }, "Please input Password.", "edtPassword"},
+        {"password", [](TDB2LogonValues &v) { v.Password.clear(); }, "Please input edtPassword.", "edtPassword"},
         // A catalogued database needs neither host nor port.
         {"standard", [](TDB2LogonValues &v) { v.ProtocolIndex = 1; v.Hostname.clear(); v.Port.clear(); v.Password.clear(); },
-         "Please input Password.", "edtPassword"},
+         "Please input edtPassword.", "edtPassword"},
         {"no protocol", [](TDB2LogonValues &v) { v.ProtocolIndex = -1; v.Hostname.clear(); v.Username.clear(); },
          "Please input Username.", "edtUsername"},
     };

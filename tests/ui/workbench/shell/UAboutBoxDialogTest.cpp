@@ -111,7 +111,7 @@ TEST(AboutBox, ExecuteFillsTheFormAndFreesIt)
         return mrOk;
     };
     EXPECT_TRUE(about.Execute());
-    EXPECT_EQ(shown, QStringList({sizeof(void *) == 8 ? "Tolvane2 (x64)" : "Tolvane2 (x86)",
+    EXPECT_EQ(shown, QStringList({"Tolvane2 (" + GetAppArchitecture() + ")",
                                   "Copyright Brenvoll", "XML files into DB2 tables.", "", ""}));
     EXPECT_TRUE(desktop.Opener->Opened.isEmpty());
     EXPECT_EQ(about.Form(), nullptr);

@@ -121,6 +121,8 @@ TEST_F(CreateTableDlgTest, ColumnsShowTheirWholeCaptions)
         ASSERT_TRUE(grid);
         const TGrCustomColumn *column = grid->ColumnByName(QLatin1String(test.column));
         ASSERT_TRUE(column);
+        if (QLatin1String(test.column) == QLatin1String("clmAutoInc"))
+            EXPECT_EQ(column->Header().Caption(), "Auto Increament"); // the product's own caption
         const int caption =
             QFontMetrics(column->Font()).horizontalAdvance(column->Header().Caption());
         EXPECT_GE(column->Width(), caption + 2 * column->Padding());
@@ -128,7 +130,7 @@ TEST_F(CreateTableDlgTest, ColumnsShowTheirWholeCaptions)
     }
 }
 
-TEST_F(CreateTableDlgTest, ViewSqlShowsTheScriptOfTheContentAfterWhatOkWouldRefuse)
+TEST_F(CreateTableDlgTest, ViewSqlShowsTheBareScriptOfTheContentUnchecked)
 {
     Dialog.show();
     Child<QLineEdit>("edtTableName")->clear(); // would fail the checks
@@ -140,7 +142,7 @@ TEST_F(CreateTableDlgTest, ViewSqlShowsTheScriptOfTheContentAfterWhatOkWouldRefu
     EXPECT_TRUE(sql->isVisible() && sql->ReadOnly());
     EXPECT_NE(sql->Highlighter(), nullptr) << "SQL colours";
     const QString text = SqlText(sql);
-    EXPECT_TRUE(text.startsWith("-- Please input Table Name\r\ncreate table")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("create table")) << text.toStdString();
     EXPECT_TRUE(text.contains("\"PHOTO\" blob"));
     SaveAtScales(Dialog, "CreateTableDlg-Sql");
     Dialog.pmiViewFormClick();
@@ -217,7 +219,8 @@ TEST_F(CreateTableDlgTest, InsertAndThePlusButtonAddARowAfterTheCurrentOne)
 
 // A name with a blank, typed into the index grid: View SQL says before the script that OK
 // refuses it, and OK says it together with every other refusal, in one message.
-TEST_F(CreateTableDlgTest, ViewSqlAndOkSayEveryRefusalOfTheTypedContent)
+// View SQL shows the typed content's script unchecked; OK says the first refusal and goes there.
+TEST_F(CreateTableDlgTest, ViewSqlShowsTheTypedScriptAndOkSaysItsFirstRefusal)
 {
     Dialog.show();
     QApplication::setActiveWindow(&Dialog);
@@ -240,15 +243,12 @@ TEST_F(CreateTableDlgTest, ViewSqlAndOkSayEveryRefusalOfTheTypedContent)
     QTest::keyClicks(&name, "my orders");
 
     Child<QAction>("pmiViewSQL")->trigger();
-    const QStringList refused = {"Table Name can not contain char \"    \".",
-                                 "Index Name can not contain char \"    \". Row: 1"};
     const QString text = SqlText(Child<TSxEdit>("synSql"));
-    EXPECT_TRUE(text.startsWith("-- " + refused.join("\r\n-- ") + "\r\ncreate table"))
-        << text.toStdString();
+    EXPECT_TRUE(text.startsWith("create table")) << text.toStdString();
     Child<QAction>("pmiViewForm")->trigger();
 
     QTest::keyClick(&name, Qt::Key_Return); // OK is the default button
-    EXPECT_EQ(Prompts->Messages, QStringList{refused.join("\r\n")});
+    EXPECT_EQ(Prompts->Messages, QStringList{"Table Name can not contain char \"    \"."});
     EXPECT_TRUE(name.hasFocus());
     EXPECT_FALSE(Dialog.Created());
     EXPECT_TRUE(Dialog.isVisible());

@@ -37,7 +37,7 @@ TEST(TFieldMapViewTest, ChecksReportTheFirstProblemAndShowItsRow)
     } cases[] = {
         {{{false, id}, {false, name}}, QStringLiteral("please select table fields."), -1},
         {{{true, id}, {false, none}, {true, none}},
-         QStringLiteral("please config field #3 \"c3\": choose its table field or untick it."), 2},
+         QStringLiteral("please config field #3"), 2},
         {{{true, id}, {true, name}, {true, QStringLiteral("Id")}},
          QStringLiteral("field #3 should not same as field #1 please change it."), 2},
         {{{true, id}, {false, id}, {true, name}}, QString(), -1},

@@ -98,10 +98,9 @@ TEST_F(CreateTableControllerTest, AutoDetectTakesTheTypesOfTheLastLoad)
     }
 }
 
-// One OK says every refusal, one a line, and goes to the first; View SQL shows the same
-// refusals as comments before the statements, so it never shows a script OK would not run
-// without saying so.
-TEST_F(CreateTableControllerTest, EveryRefusalIsSaidAtOnceAndViewSqlShowsThem)
+// OK stops at the first refusal and goes to its place; View SQL shows the bare script of the
+// content, unchecked.
+TEST_F(CreateTableControllerTest, TheFirstRefusalIsSaidAndViewSqlShowsTheBareScript)
 {
     Load(List({"a=integer", "b=blob", "c=integer"}));
     Controller.TableName = "ORDERS";
@@ -113,29 +112,21 @@ TEST_F(CreateTableControllerTest, EveryRefusalIsSaidAtOnceAndViewSqlShowsThem)
     Controller.Columns[2].Name = "A";
     Controller.Columns[2].Type.clear();
     Controller.Indexes.push_back({"idx a", "C", 1});
-    const QStringList refused = {
-        "Please input Field Name, Row: 2",
-        "can not set primary key to data type blob",
-        "Please select Data Type, Row: 3",
-        "Duplicate column name \"A\" at row 1 and row 3",
-        "Index Name can not contain char \"    \". Row: 1",
-    };
     const TCreateTableCheck check = Controller.Validate();
-    EXPECT_EQ(check.Message, refused.join("\r\n"));
+    EXPECT_EQ(check.Message, "Please input Field Name, Row: 2");
     EXPECT_EQ(check.Focus, TCreateTableFocus::ColumnsGrid);
     EXPECT_EQ(check.Row, 1);
     EXPECT_EQ(check.Column, TCreateTableController::clmFieldName);
-    EXPECT_EQ(Controller.Refusals().size(), size_t(refused.size()));
 
     const QString script = Controller.ScriptText();
-    EXPECT_TRUE(script.startsWith("-- " + refused.join("\r\n-- ") + "\r\ncreate table"))
-        << script.toStdString();
+    EXPECT_TRUE(script.startsWith("create table")) << script.toStdString();
+    EXPECT_FALSE(script.contains("--")) << script.toStdString();
     EXPECT_TRUE(script.contains("create index idxa_ORDERS")) << script.toStdString();
 
     Controller.TableName.clear();
     Controller.Columns.clear();
     Controller.Indexes.clear();
-    EXPECT_EQ(Controller.Validate().Message, "Please input Table Name\r\nNo Field, Please add");
+    EXPECT_EQ(Controller.Validate().Message, "Please input Table Name");
     EXPECT_EQ(Controller.Validate().Focus, TCreateTableFocus::TableName);
 }
 

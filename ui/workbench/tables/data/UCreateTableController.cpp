@@ -208,14 +208,7 @@ std::vector<TCreateTableCheck> TCreateTableController::Refusals() const
 TCreateTableCheck TCreateTableController::Validate() const
 {
     const std::vector<TCreateTableCheck> refusals = Refusals();
-    if (refusals.empty())
-        return {};
-    // The focus goes to the first; the message says every refusal, so that one OK shows all
-    // there is to mend.
-    TCreateTableCheck check = refusals.front();
-    for (size_t i = 1; i < refusals.size(); ++i)
-        check.Message += CrLf + refusals[i].Message;
-    return check;
+    return refusals.empty() ? TCreateTableCheck() : refusals.front();
 }
 
 void TCreateTableController::CollectTableInfo(TTableInfo &info) const
@@ -246,12 +239,7 @@ QString TCreateTableController::ScriptText() const
     FCreator->SetTableInfo(&info);
     FCreator->BuildScript();
     FCreator->SetTableInfo(nullptr);
-    // The script is shown whatever the content; what OK would refuse comes first, as comments,
-    // so that the view never shows a statement OK does not run without saying so.
-    QString refused;
-    for (const TCreateTableCheck &refusal : Refusals())
-        refused += QStringLiteral("-- ") + refusal.Message + CrLf;
-    return refused + FCreator->GetScriptText();
+    return FCreator->GetScriptText();
 }
 
 bool TCreateTableController::CreateTable(QString &message, QString &script,

@@ -83,13 +83,10 @@ public:
     void ApplyFieldTypeMode();
     int FieldTypeModeIndex = 0;
 
-    // Every refusal of the content, in the order of the form.
-    std::vector<TCreateTableCheck> Refusals() const;
-    // Passed, or the place of the first refusal with the messages of all, one a line.
+    // Passed, or the first refusal of the content in the order of the form, with its place.
     TCreateTableCheck Validate() const;
     void CollectTableInfo(TTableInfo &info) const;
-    // The script the creator builds for the current content, after a comment line for each
-    // refusal OK would give.
+    // The script the creator builds for the current content, checked or not.
     QString ScriptText() const;
     // Creates the table through the creator; the message for the result form.
     // A database that refuses the CREATE TABLE gives its message in error, and the creation
@@ -115,6 +112,8 @@ private:
     // The normalised name, numbered while an earlier row has it.
     QString UniqueColumnName(const QString &name) const;
     void AddColumn(const QString &name, const QString &type);
+    // Every refusal of the content, in the order of the form.
+    std::vector<TCreateTableCheck> Refusals() const;
     void CheckColumn(int row, std::vector<TCreateTableCheck> &refusals) const;
     void CheckIndex(int row, std::vector<TCreateTableCheck> &refusals) const;
 

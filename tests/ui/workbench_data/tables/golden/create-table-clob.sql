@@ -1,4 +1,3 @@
--- can not set primary key to data type clob
 create table "APP"."ORDERS" (
 "ORDER_ID" clob not null ,
 "NAME" clob,

@@ -95,11 +95,7 @@ bool TFieldMapView::Validate()
     }
     for (int row : rows)
         if (GetFieldName(row).isEmpty()) {
-            // Named by its column too: the number alone makes the user count rows.
-            Problem(QStringLiteral("please config field #%1 \"%2\": choose its table field or "
-                                   "untick it.")
-                        .arg(QString::number(row + 1), GetFileColumn(row)),
-                    row);
+            Problem(QStringLiteral("please config field #") + QString::number(row + 1), row);
             return false;
         }
     for (int i : rows)
