@@ -205,6 +205,10 @@ public:
                                     quint16 dataType, quint16 &keyType);
     static void FreeLocateValue(void *buffer);
 
+    // Installs the master/detail record filter in the record store when the link is local,
+    // else removes it; without a record store nothing.
+    void SetMasterDetailFilter();
+
     // The field type map this dataset uses.
     virtual const TFieldTypeMap &GetFieldTypeMapClass() const { return TFieldTypeMap::Instance(); }
     // Whether the elements of an array column are named by their path ("ADDR.LINES[2]")
@@ -331,7 +335,6 @@ private:
     void SetDataSetService(std::unique_ptr<TDataSetService> service);
     TMemData *MemData() const;
     void InstallHooks();
-    void SetMasterDetailFilter();
     bool MasterDetailFilter(void *record);
     bool RecordFilter(void *record);
     void DescribeCalcFields();

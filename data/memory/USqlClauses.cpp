@@ -315,10 +315,13 @@ QString SetSqlOrderBy(const QString &sql, const QString &orderList, TSQLParserCl
             else if (c == lxEND && caseDepth > 0)
                 --caseDepth;
             else if (c >= 100 && c != lxDESC && listDepth == 0 && caseDepth == 0) {
-                // A keyword followed by a bracket names a function (LEFT(a,2)) inside the list.
+                // A keyword followed by a bracket names a function (LEFT(a,2), LEFT (a,2))
+                // inside the list. The look-ahead passes blanks; Back returns to before them.
                 const qsizetype keywordStart = parser->TokenStart();
+                parser->SkipBlanks = true;
                 const int next = parser->GetNextCode();
                 parser->Back();
+                parser->SkipBlanks = false;
                 if (next != lxLeftBracket) {
                     deleteEnd = std::max(deleteStart, keywordStart - 1);
                     break;

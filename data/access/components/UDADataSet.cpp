@@ -64,7 +64,11 @@ public:
     // Both change the statement's master/detail condition: it is made again at the next open.
     void QuoteNamesChanged() override { RemakeStatement(); }
     void SetDetailDelay(int value) override { FDataSet.SetDetailDelay(value); }
-    void SetLocalMasterDetail(bool) override { RemakeStatement(); }
+    void SetLocalMasterDetail(bool) override
+    {
+        FDataSet.SetMasterDetailFilter();
+        RemakeStatement();
+    }
     void SetCacheCalcFields(bool value) override { FDataSet.CacheCalcFields = value; }
     void RefreshMasterParams() override {}
     QString IndexFieldNames() const override { return FDataSet.IndexFieldNames(); }

@@ -458,6 +458,35 @@ TEST(TCustomDADataSet, QuotingOrALocalLinkMakesTheDetailStatementAgain)
     EXPECT_FALSE(sent().contains(QStringLiteral("WHERE"))) << sent().toStdString();
 }
 
+// Switched on after the link was made, the local link filters the detail's rows by the master's
+// current record on the client.
+TEST(TCustomDADataSet, ALocalLinkSwitchedOnLaterFiltersTheDetailsRows)
+{
+    TFakeCli fake;
+    fake.TypedResult("SELECT ID, A FROM D", "ID:4:10,A:12:5", "1|a\n2|b\n3|a");
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    TVirtualTable master;
+    master.AddField(QStringLiteral("A"), ftString, 5);
+    master.Open();
+    master.Append();
+    master.FieldByName(QStringLiteral("A"))->SetAsString(QStringLiteral("a"));
+    master.Post();
+    TDataSource source(&master);
+    TCustomDADataSet detail;
+    detail.SetConnection(&connection);
+    detail.SQL().SetText(QStringLiteral("SELECT ID, A FROM D"));
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(QStringLiteral("A"));
+    detail.SetDetailFields(QStringLiteral("A"));
+    detail.Options().SetLocalMasterDetail(true);
+    detail.Open();
+    QList<int> ids;
+    for (detail.First(); !detail.Eof(); detail.Next())
+        ids.append(detail.FieldByName(QStringLiteral("ID"))->AsInteger());
+    EXPECT_EQ(ids, QList<int>({1, 3}));
+}
+
 TEST(TCustomDADataSet, RowsetXmlDescribesMappedColumnsAsTheyAreShown)
 {
     TFakeCli fake;

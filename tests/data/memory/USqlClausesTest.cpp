@@ -94,6 +94,8 @@ TEST(SqlClauses, SetOrderBy)
         {"SELECT * FROM t ORDER BY LEFT(a,2)", "b", "SELECT * FROM t ORDER BY b"},
         {"SELECT * FROM t ORDER BY LEFT(a,2) DESC, RIGHT(c,1)", "", "SELECT * FROM t"},
         {"SELECT * FROM t ORDER BY LEFT(a,2) LIMIT 5", "b", "SELECT * FROM t ORDER BY b LIMIT 5"},
+        {"SELECT * FROM t ORDER BY LEFT (a,2)", "b", "SELECT * FROM t ORDER BY b"},
+        {"SELECT * FROM t ORDER BY LEFT\n  (a,2) LIMIT 5", "b", "SELECT * FROM t ORDER BY b LIMIT 5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
