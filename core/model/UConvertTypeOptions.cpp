@@ -2,6 +2,8 @@
 
 #include "platform/UIniFile.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 namespace tolvane {
@@ -73,6 +75,24 @@ QString GetSessionSectionName(const TIniFile &ini)
 QString GetSessionSectionName(const QString &fileName)
 {
     return ReadWhole(fileName, [](const TMyIniFile &ini) { return GetSessionSectionName(ini); });
+}
+
+bool MayHoldSession(const TIniFile &ini)
+{
+    const QFileInfo file(ini.FileName());
+    return !file.exists() || file.size() == 0 || !GetSessionSectionName(ini).isEmpty();
+}
+
+bool MayHoldSession(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return true;
+    return ReadWhole(fileName, [](const TMyIniFile &ini) { return MayHoldSession(ini); });
+}
+
+QString NotSessionFileText(const QString &fileName)
+{
+    return fileName + QStringLiteral(" is not a session file");
 }
 
 std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateFromType(const QString &convertType)
