@@ -80,13 +80,17 @@ QString GetSessionSectionName(const QString &fileName)
 bool MayHoldSession(const TIniFile &ini)
 {
     const QFileInfo file(ini.FileName());
-    return !file.exists() || file.size() == 0 || !GetSessionSectionName(ini).isEmpty();
+    if (!file.exists())
+        return true;
+    // A folder (or a device) in the way is no session either.
+    return file.isFile() && (file.size() == 0 || !GetSessionSectionName(ini).isEmpty());
 }
 
 bool MayHoldSession(const QString &fileName)
 {
-    if (!QFileInfo::exists(fileName))
-        return true;
+    const QFileInfo file(fileName);
+    if (!file.exists() || !file.isFile())
+        return !file.exists();
     return ReadWhole(fileName, [](const TMyIniFile &ini) { return MayHoldSession(ini); });
 }
 
