@@ -475,6 +475,13 @@ void TIniFile::EraseSection(const QString &section)
         SaveLines(std::move(text));
 }
 
+void TIniFile::Clear()
+{
+    TText text = LoadLines(true);
+    text.Lines.clear();
+    SaveLines(std::move(text));
+}
+
 void TIniFile::DeleteKey(const QString &section, const QString &ident)
 {
     TText text = LoadLines(true);

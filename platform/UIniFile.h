@@ -61,6 +61,8 @@ public:
     void ReadSectionValues(const QString &section, TStringList &strings) const;
 
     void EraseSection(const QString &section);
+    // Every line goes: what is written after it is all the file holds.
+    void Clear();
     void DeleteKey(const QString &section, const QString &ident);
     // True when the section holds at least one key.
     bool SectionExists(const QString &section) const;

@@ -70,11 +70,14 @@ eval "$("$top/tests/rig/postgres.sh" env "$build")"
 tolvane2=$build/app/tolvane2
 mkdir -p "$work"
 session=$top/examples/orders.xif
+# The session file names its XML file relative to its own folder; its copies, in another
+# folder, name it by its full path.
+source="s|^SourceFile=.*|SourceFile=$top/examples/orders.xml|"
 if [ "$port" != 50000 ]; then
-    sed "s/^Port=50000\$/Port=$port/" "$session" >"$work/orders.xif"
+    sed -e "s/^Port=50000\$/Port=$port/" -e "$source" "$session" >"$work/orders.xif"
     session=$work/orders.xif
 fi
-# The session file names its XML file relative to the repository.
+# The SQL script below is named relative to the repository.
 cd "$top"
 
 # The table, made through the program's own SQL script run (logon from parameters).
@@ -94,7 +97,7 @@ run() {
 run Append "$session"
 for loadType in 1:Replace 2:Update 3:Upsert; do
     copy=$work/orders-${loadType#*:}.xif
-    sed "s/^LoadType=0\$/LoadType=${loadType%%:*}/" "$session" >"$copy"
+    sed -e "s/^LoadType=0\$/LoadType=${loadType%%:*}/" -e "$source" "$session" >"$copy"
     run "${loadType#*:}" "$copy"
 done
 

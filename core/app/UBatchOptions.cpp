@@ -1,14 +1,22 @@
 #include "core/app/UBatchOptions.h"
 
+#include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/logon/UDBLogonOption.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
+#include "platform/UIniFile.h"
 
+#include <QFileInfo>
 #include <QStringList>
+
+#include <memory>
 
 namespace tolvane {
 
 namespace {
+
+const QString SourceSection = QStringLiteral("SourceDB");
+const QString TargetSection = QStringLiteral("TargetDB");
 
 // One shell word: the text in single quotes, each of its own single quotes written as '\''.
 QString ShellQuoted(const QString &text)
@@ -21,11 +29,6 @@ QString KindOf(const TDBLogonOption *option)
     return option ? option->GetKindName() : QString();
 }
 
-QString ParamsTextOf(const TDBLogonOption *option)
-{
-    return option ? HidePasswordParam(option->GetParamsText(), option->Password) : QString();
-}
-
 bool ValidateLogon(TDBLogonOption *option, QString &message)
 {
     if (!option || option->Validate())
@@ -34,23 +37,20 @@ bool ValidateLogon(TDBLogonOption *option, QString &message)
     return false;
 }
 
-} // namespace
-
-QString HidePasswordParam(const QString &paramsText, const QString &password)
+// The name of the logon a section of the session file holds, read as a logon of the kind.
+QString OwnLogonName(const TDBLogonOption &kind, const QString &fileName, const QString &section)
 {
-    const QString marker = QStringLiteral("password=\"");
-    const qsizetype start = paramsText.indexOf(marker);
-    if (start < 0)
-        return paramsText;
-    const qsizetype valueStart = start + marker.size();
-    // The value ends at the first quote after the password itself, which may hold quotes.
-    const bool passwordFollows = paramsText.mid(valueStart, password.size()) == password;
-    const qsizetype valueEnd =
-        paramsText.indexOf(u'"', valueStart + (passwordFollows ? password.size() : 0));
-    if (valueEnd < 0)
-        return paramsText;
-    return paramsText.left(valueStart) + QStringLiteral("******") + paramsText.mid(valueEnd);
+    const std::unique_ptr<TDBLogonOption> own =
+        TDBObjectFactory::CreateLogonOption(kind.GetDBTypeName());
+    try {
+        own->LoadFromIni(fileName, section);
+    } catch (const Exception &) {
+        // A password that no longer deciphers still leaves the names to show.
+    }
+    return own->GetLogonName();
 }
+
+} // namespace
 
 bool TBatchOptions::Validate()
 {
@@ -72,12 +72,17 @@ QString TBatchOptions::GetExeName()
     return ExecutablePath();
 }
 
-void TBatchOptions::WriteBatchFile() const
+QString TBatchOptions::GetCommandLine() const
 {
     const QStringList command = {ShellQuoted(GetExeName()),
                                  ShellQuoted(Kind + u'=' + SessionFileName),
                                  ShellQuoted(QStringLiteral("logfile=") + LogFileName)};
-    const QString script = QStringLiteral("#!/bin/sh\n") + command.join(u' ') + u'\n';
+    return command.join(u' ');
+}
+
+void TBatchOptions::WriteBatchFile() const
+{
+    const QString script = QStringLiteral("#!/bin/sh\n") + GetCommandLine() + u'\n';
     WriteFileAtomic(BatchFileName, script.toUtf8(), 0700);
 }
 
@@ -91,28 +96,53 @@ QString TLogonBatchOptions::GetTargetDBKind() const
     return KindOf(TargetLogonOption);
 }
 
-QString TLogonBatchOptions::GetSourceParamsText() const
+TDBLogonOption *TLogonBatchOptions::LogonToWrite(TDBLogonOption *option,
+                                                 const QString &section) const
 {
-    return ParamsTextOf(SourceLogonOption);
+    if (!option || SessionFileName.isEmpty() || !QFileInfo::exists(SessionFileName))
+        return option;
+    return TMyIniFile(QFileInfo(SessionFileName).absoluteFilePath()).SectionExists(section)
+               ? nullptr
+               : option;
 }
 
-QString TLogonBatchOptions::GetTargetParamsText() const
+QString TLogonBatchOptions::LogonText(TDBLogonOption *option, const QString &section) const
 {
-    return ParamsTextOf(TargetLogonOption);
+    if (!option)
+        return QString();
+    if (!LogonToWrite(option, section))
+        return QStringLiteral("The session file's own logon: ")
+               + OwnLogonName(*option, SessionFileName, section);
+    return QStringLiteral("The logon ") + option->GetLogonName()
+           + QStringLiteral(" is written into the session file with its password, and the file "
+                            "is made readable by you only.");
+}
+
+QString TLogonBatchOptions::GetSourceLogonText() const
+{
+    return LogonText(SourceLogonOption, SourceSection);
+}
+
+QString TLogonBatchOptions::GetTargetLogonText() const
+{
+    return LogonText(TargetLogonOption, TargetSection);
 }
 
 bool TLogonBatchOptions::Validate()
 {
-    return ValidateLogon(SourceLogonOption, Message) && ValidateLogon(TargetLogonOption, Message)
+    return ValidateLogon(LogonToWrite(SourceLogonOption, SourceSection), Message)
+           && ValidateLogon(LogonToWrite(TargetLogonOption, TargetSection), Message)
            && TBatchOptions::Validate();
 }
 
 void TLogonBatchOptions::SaveBatchFile()
 {
-    if (SourceLogonOption)
-        SourceLogonOption->SaveToIni(SessionFileName, QStringLiteral("SourceDB"));
-    if (TargetLogonOption)
-        TargetLogonOption->SaveToIni(SessionFileName, QStringLiteral("TargetDB"));
+    const std::pair<TDBLogonOption *, const QString &> logons[] = {
+        {LogonToWrite(SourceLogonOption, SourceSection), SourceSection},
+        {LogonToWrite(TargetLogonOption, TargetSection), TargetSection}};
+    for (const auto &[option, section] : logons)
+        if (option)
+            option->SaveToIni(SessionFileName, section);
     WriteBatchFile();
 }
 

@@ -27,6 +27,8 @@ public:
 
     // The full path of the running program.
     static QString GetExeName();
+    // The batch file's command line, as the file holds it and the dialog shows it.
+    QString GetCommandLine() const;
 
 protected:
     // The batch file is a shell script of one command line that runs the program with the
@@ -34,9 +36,11 @@ protected:
     void WriteBatchFile() const;
 };
 
-// The batch options of a program with databases: before the batch file is written, the logon
-// of each database side is saved into the session file ("SourceDB", "TargetDB"), where the
-// command line finds it.
+// The batch options of a program with databases: the command line logs on with the logon of
+// each database side found in the session file ("SourceDB", "TargetDB"). A session whose file
+// has its own logon keeps it (its tunnel too); for a side without one, the window's logon is
+// saved into the session file before the batch file is written, its password stored and the
+// file made private to the user.
 class TLogonBatchOptions : public TBatchOptions
 {
 public:
@@ -46,17 +50,20 @@ public:
 
     QString GetSourceDBKind() const;
     QString GetTargetDBKind() const;
-    // The logon's command-line parameters as the dialog shows them, the password as "******".
-    QString GetSourceParamsText() const;
-    QString GetTargetParamsText() const;
+    // Which logon the command line will use for the side and where it comes from: the session
+    // file's own, or the window's, written into the session file with its password. Empty
+    // without that side's option.
+    QString GetSourceLogonText() const;
+    QString GetTargetLogonText() const;
 
-    // Each logon's own validation first, then the file names.
+    // The logons that will be written are checked first, then the file names.
     bool Validate() override;
     void SaveBatchFile() override;
-};
 
-// The parameter text of a logon with the value of its password parameter replaced by six
-// asterisks.
-QString HidePasswordParam(const QString &paramsText, const QString &password);
+private:
+    // The option when the session file has no logon of its own in the section; else none.
+    TDBLogonOption *LogonToWrite(TDBLogonOption *option, const QString &section) const;
+    QString LogonText(TDBLogonOption *option, const QString &section) const;
+};
 
 } // namespace tolvane

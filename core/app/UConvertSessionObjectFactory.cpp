@@ -91,6 +91,9 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::NewSession(const QSt
     TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
     ini.BeginRead();
     auto options = TConvertTypeOptions::CreateFromSessionFile(ini);
+    // Without a session section there is no kind to read, nor one to guess from the extension.
+    if (!options && GetSessionSectionName(ini).isEmpty())
+        throw Exception(NotSessionFileText(fileName));
     bool asRead = options != nullptr;
     if (!options)
         options = TConvertTypeOptions::CreateFromType(GetConvertTypeOfExt(ExtensionOf(fileName)));

@@ -50,6 +50,34 @@ void RefuseNulCharacters(const TMyIniFile &ini, const QString &section)
     }
 }
 
+bool SameFile(const QString &one, const QString &other)
+{
+    return !other.isEmpty() && QFileInfo(one) == QFileInfo(other);
+}
+
+// The logon sections of a session file, each as its lines name=value.
+using TLogonSections = std::vector<std::pair<QString, TStringList>>;
+
+TLogonSections ReadLogons(const TIniFile &ini)
+{
+    TLogonSections logons;
+    for (const char *name : SessionLogonSections) {
+        const QString section = QLatin1String(name);
+        TStringList lines;
+        ini.ReadSectionValues(section, lines);
+        if (lines.Count() > 0)
+            logons.emplace_back(section, std::move(lines));
+    }
+    return logons;
+}
+
+void WriteLogons(TIniFile &ini, const TLogonSections &logons)
+{
+    for (const auto &[section, lines] : logons)
+        for (int i = 0; i < lines.Count(); ++i)
+            ini.WriteString(section, lines.Names(i), lines.ValueFromIndex(i));
+}
+
 } // namespace
 
 TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> options,
@@ -178,8 +206,16 @@ void TConvertSession::WriteToFile(const QString &fileName)
     // the file as it was instead of old and new settings mixed.
     TIniFile ini(SessionFilePath(fileName));
     ini.BeginUpdate();
+    if (!MayHoldSession(ini))
+        throw Exception(NotSessionFileText(fileName));
+    // The file holds this session alone: another session's keys, sections and logon written
+    // over would be read back as this one's. Only the logon made for this session's own file
+    // stays with it.
+    const TLogonSections logons = SameFile(fileName, FileName()) ? ReadLogons(ini) : TLogonSections();
+    ini.Clear();
     for (const auto &model : FModels)
         model->SaveToFile(ini, section);
+    WriteLogons(ini, logons);
     ini.EndUpdate();
 }
 
@@ -195,6 +231,10 @@ void TConvertSession::LoadFromFile(const QString &fileName)
 void TConvertSession::LoadFromFile(const QString &fileName, const TMyIniFile &ini,
                                    TTypeOptions typeOptions)
 {
+    // A file without a session section (an XML file, a document) would load as an empty
+    // session of the extension's kind, if any.
+    if (QFileInfo::exists(ini.FileName()) && GetSessionSectionName(ini).isEmpty())
+        throw Exception(NotSessionFileText(fileName));
     TTaskSession::LoadFromFile(fileName);
     const QString section = Section();
     RefuseNulCharacters(ini, section);

@@ -17,6 +17,10 @@ class TDestSetOptions;
 class TItemMapOptions;
 class TSourceSetOptions;
 
+// The sections of a session file that hold the logons of its database sides, which the batch
+// file's command line logs on with.
+inline constexpr const char *SessionLogonSections[] = {"SourceDB", "TargetDB"};
+
 // A session of one convert type: six option models, always in this order: the convert-type
 // options, the source set, the destination set, the item map, the rows to take and the run
 // settings. All six save into and load from the session's one section of the session file,
@@ -34,7 +38,8 @@ public:
     ~TConvertSession() override;
 
     // Every model loads its keys and refreshes; a file without a convert type takes the one
-    // registered for its extension.
+    // registered for its extension. A file that is there but holds no session section raises
+    // NotSessionFileText, the session unchanged.
     void LoadFromFile(const QString &fileName) override;
     // The same from the file already read into ini; the convert-type options are left as they
     // are when they were just loaded from the ini's section of this session.
@@ -42,6 +47,9 @@ public:
     void LoadFromFile(const QString &fileName, const TMyIniFile &ini, TTypeOptions typeOptions);
     // The same number of models, each the same as its counterpart.
     bool SameAs(const TTaskSession &other) const override;
+    // The file then holds this session and nothing else, but for the logon sections of the
+    // session's own file (FileName()), which stay. Raises NotSessionFileText, writing nothing,
+    // for a file that may not hold a session (MayHoldSession).
     void WriteToFile(const QString &fileName) override;
     // Made by the factory, with this session's context.
     std::unique_ptr<TTaskSession> NewSameTypeSession() const override;

@@ -2,6 +2,8 @@
 
 #include "platform/UIniFile.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 namespace tolvane {
@@ -73,6 +75,28 @@ QString GetSessionSectionName(const TIniFile &ini)
 QString GetSessionSectionName(const QString &fileName)
 {
     return ReadWhole(fileName, [](const TMyIniFile &ini) { return GetSessionSectionName(ini); });
+}
+
+bool MayHoldSession(const TIniFile &ini)
+{
+    const QFileInfo file(ini.FileName());
+    if (!file.exists())
+        return true;
+    // A folder (or a device) in the way is no session either.
+    return file.isFile() && (file.size() == 0 || !GetSessionSectionName(ini).isEmpty());
+}
+
+bool MayHoldSession(const QString &fileName)
+{
+    const QFileInfo file(fileName);
+    if (!file.exists() || !file.isFile())
+        return !file.exists();
+    return ReadWhole(fileName, [](const TMyIniFile &ini) { return MayHoldSession(ini); });
+}
+
+QString NotSessionFileText(const QString &fileName)
+{
+    return fileName + QStringLiteral(" is not a session file");
 }
 
 std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateFromType(const QString &convertType)

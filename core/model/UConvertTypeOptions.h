@@ -19,6 +19,13 @@ QString GetSetItemNoun(const QString &typeText);
 QString GetSessionSectionName(const QString &fileName);
 // The same for a file already read.
 QString GetSessionSectionName(const TIniFile &ini);
+// Whether a session may be written over the file: none is there, it is empty, or it reads as
+// a session (it has a session section). Any other file, such as the session's own source
+// XML, is never written over. A file that cannot be read raises EFOpenError.
+bool MayHoldSession(const QString &fileName);
+bool MayHoldSession(const TIniFile &ini);
+// "<file> is not a session file": why a file is neither opened nor written over as a session.
+QString NotSessionFileText(const QString &fileName);
 
 // The kind of a session: its convert type ("XmlToTable", "XmlSetToTable"), the source and
 // destination types it splits into, and how the source file is obtained ("Url" for a

@@ -1,6 +1,10 @@
 #include "core/model/UDataConvertModel.h"
 
 #include "core/base/URttiUtil.h"
+#include "platform/UIniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <typeinfo>
 
@@ -18,6 +22,14 @@ QString TDataConvertModel::GetDescription() const
 void TDataConvertModel::SetSessionContext(const TSessionContext &context)
 {
     FSessionContext = context;
+}
+
+QString ReadSessionPath(const TMyIniFile &ini, const QString &section, const QString &key)
+{
+    const QString path = ini.ReadString(section, key);
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::cleanPath(QFileInfo(ini.FileName()).absoluteDir().filePath(path));
 }
 
 } // namespace tolvane

@@ -36,4 +36,9 @@ private:
     TSessionContext FSessionContext;
 };
 
+// A file or folder named by the session file: a relative path is read against the session
+// file's own folder, so a session runs the same from any current folder (a batch file, a
+// scheduled task). Empty stays empty; the window saves full paths.
+QString ReadSessionPath(const TMyIniFile &ini, const QString &section, const QString &key);
+
 } // namespace tolvane

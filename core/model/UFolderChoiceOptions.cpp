@@ -52,7 +52,7 @@ void TFolderChoiceOptions::SaveToFile(TIniFile &ini, const QString &section)
 
 void TFolderChoiceOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    FDataFolder = ini.ReadString(section, DataFolderKey);
+    FDataFolder = ReadSessionPath(ini, section, DataFolderKey);
     FRecursive = ini.ReadBool(section, RecursiveKey, false);
     FFilter = ini.ReadString(section, FilterKey);
     if (FFilter.isEmpty()) {

@@ -342,9 +342,9 @@ void TFileSourceOptions::SaveToFile(TIniFile &ini, const QString &section)
 void TFileSourceOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
     TSourceOptions::LoadFromFile(ini, section);
-    SetSourceFile(ini.ReadString(section, SourceFileKey));
+    SetSourceFile(ReadSessionPath(ini, section, SourceFileKey));
     if (FSourceFile.isEmpty())
-        SetSourceFile(ini.ReadString(section, OldSourceFileKey));
+        SetSourceFile(ReadSessionPath(ini, section, OldSourceFileKey));
     FSourceUrl = ini.ReadString(section, SourceUrlKey);
 }
 
@@ -362,8 +362,14 @@ void TFileSourceOptions::Refresh()
 
 void TFileSourceOptions::FetchSource()
 {
-    if (!FSourceUrl.isEmpty())
-        DownloadSourceFile();
+    if (FSourceUrl.isEmpty())
+        return;
+    // In the window the file is the one the URL page has just fetched, or kept from a run
+    // before: the user sees it and runs it, also while the server cannot be reached. The
+    // command line fetches afresh for every run.
+    if (SessionContext().GUI && QFileInfo::exists(FSourceFile))
+        return;
+    DownloadSourceFile();
 }
 
 bool TFileSourceOptions::SameAs(const TDataConvertModel &other) const

@@ -167,7 +167,8 @@ public:
     bool SameAs(const TDataConvertModel &other) const override;
     // A URL source whose file is not there yet has no sample until a run fetches it.
     void Refresh() override;
-    // Downloads the URL's file, when there is a URL.
+    // Downloads the URL's file, when there is a URL: on the command line every time, in the
+    // window only when the file is not there.
     void FetchSource() override;
 
     // The reader must be a file reader; it receives the file-name column flags.

@@ -231,6 +231,24 @@ TEST_P(ImportRowsRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
     }
 }
 
+// A session file names its source relative to its own folder: a batch file or a task started
+// in another folder imports the same file, and the rejected rows go beside it.
+TEST_F(ImportRigTest, ARelativeSourceIsTheSessionFoldersWhereverTheRunStarts)
+{
+    Execute(QStringLiteral("INSERT INTO \"IMPORT_ROWS\" VALUES (2, 'old')"));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("sessions/in"))));
+    WriteFile(QStringLiteral("sessions/in/rows.xml"), RecordsXml(1, 3));
+    const QString session =
+        WriteSession(QStringLiteral("sessions/rows.xif"), QStringLiteral("in/rows.xml"));
+    const TRun run = RunSession(session); // started in the folder above the session's
+    EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();
+    EXPECT_EQ(ImportedRows(), QStringList({"1|n1", "2|old", "3|n3"}));
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("From File: ")
+                                    + Path(QStringLiteral("sessions/in/rows.xml"))));
+    EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("sessions/in/rows_bad.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("in/rows_bad.txt"))));
+}
+
 TEST_F(ImportRigTest, RunsThatCannotImportFailWithTheReason)
 {
     const QString good = WriteFile(QStringLiteral("good.xml"), RecordsXml(1, 2));

@@ -111,6 +111,11 @@ int TDB2DBLogonOption::DefaultPort() const
 
 QString TDB2DBLogonOption::GetConnectionName(const TUniConnection &) const
 {
+    return GetLogonName();
+}
+
+QString TDB2DBLogonOption::GetLogonName() const
+{
     if (Protocol == StandardProtocol)
         return Username + u'@' + Database + TunnelSuffix();
     return Username + u'@' + Hostname + u':' + Port + u':' + Database + TunnelSuffix();

@@ -32,6 +32,7 @@ public:
     QString GetDBTypeName() const override;
     int DefaultPort() const override;
     // user@database for a catalogued database, else user@host:port:database.
+    QString GetLogonName() const override;
     QString GetConnectionName(const TUniConnection &connection) const override;
 
 protected:

@@ -34,6 +34,8 @@ public:
     // TunnelSuffix() after it, so that a direct logon and logons through different SSH servers
     // to one database are remembered apart. Never the password.
     virtual QString GetConnectionName(const TUniConnection &connection) const;
+    // The same from the option's own values, as a user recognises the logon.
+    virtual QString GetLogonName() const = 0;
 
     QString GetRegistryKey() const override;
     QString GetKindName() const override;

@@ -170,9 +170,9 @@ void TLogonOption::ReadIni(const TIniFile &ini, const QString &section)
 
 void TLogonOption::WriteIni(TIniFile &ini, const QString &section) const
 {
-    // The command line reads its logon from here: the password goes in whatever SavePassword
-    // says.
-    ini.WriteBool(section, QStringLiteral("SavePassword"), SavePassword);
+    // The command line reads its logon from here: the password goes in whatever the user
+    // chose for the settings store, and the section says that it is stored.
+    ini.WriteBool(section, QStringLiteral("SavePassword"), true);
     ini.WriteString(section, QStringLiteral("PasswordEncrypted"), QStringLiteral("1"));
     ini.WriteString(section, QStringLiteral("Password"), StoredPassword(Password, true));
 }

@@ -4,6 +4,7 @@
 
 #include "core/app/UBatchFileCreator.h"
 #include "core/base/URttiUtil.h"
+#include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/logon/UDB2DBLogonOption.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
@@ -11,6 +12,7 @@
 #include "platform/UPrompter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringPrinter.h>
 #include <QTemporaryDir>
@@ -106,24 +108,46 @@ TEST(TBatchOptions, LogonIsValidatedFirst)
     EXPECT_EQ(options.Message, QStringLiteral("Please enter Password."));
 }
 
-TEST(TBatchOptions, ParameterTextShowsNoPassword)
+TEST(TBatchOptions, TheLogonTextsNameTheLogonAndNoPassword)
 {
     TDB2DBLogonOption target = TargetLogon();
     TLogonBatchOptions options;
-    EXPECT_EQ(options.GetTargetParamsText(), QString());
+    EXPECT_EQ(options.GetTargetLogonText(), QString());
     EXPECT_EQ(options.GetTargetDBKind(), QString());
     options.TargetLogonOption = &target;
     EXPECT_EQ(options.GetTargetDBKind(), QStringLiteral("DB2"));
     EXPECT_EQ(options.GetSourceDBKind(), QString());
-    EXPECT_EQ(options.GetTargetParamsText(),
-              QStringLiteral(" db2_username=\"db2inst1\" db2_password=\"******\" "
-                             "db2_server=\"SAMPLE\" db2_protocol=\"TCPIP\" "
-                             "db2_hostname=\"db.example.com\" db2_port=\"50000\" "
-                             "db2_unicode=\"True\""));
-    EXPECT_EQ(HidePasswordParam(QStringLiteral(" user=\"u\""), QString()),
-              QStringLiteral(" user=\"u\""));
-    EXPECT_EQ(HidePasswordParam(QStringLiteral(" password=\"pw\" x=\"1\""), QStringLiteral("pw")),
-              QStringLiteral(" password=\"******\" x=\"1\""));
+    EXPECT_EQ(options.GetSourceLogonText(), QString());
+    EXPECT_EQ(options.GetTargetLogonText(),
+              QStringLiteral("The logon db2inst1@db.example.com:50000:SAMPLE is written into the "
+                             "session file with its password, and the file is made readable by "
+                             "you only."));
+}
+
+// A session whose file has a logon of its own keeps it, its tunnel too: the batch file runs
+// with it, whatever logon the window has, and the window's logon is neither checked nor
+// written. A file without one gets the window's, its password stored and said to be.
+TEST(TBatchOptions, ASessionKeepsItsOwnLogon)
+{
+    TDBObjectFactory::KeepDB2Classes();
+    QTemporaryDir dir;
+    const QByteArray own = "[Load]\nConvertType=XmlToTable\n[TargetDB]\nUsername=owner\n"
+                           "Database=THEIRS\nProtocol=Standard\nUseSSH=1\nSSHHost=gate\n"
+                           "SSHPort=2222\nSSHUserName=tunnel\n";
+    TDB2DBLogonOption window = TargetLogon();
+    window.Password.clear(); // not needed for a session with its own logon
+    TLogonBatchOptions options;
+    options.TargetLogonOption = &window;
+    options.SessionFileName = dir.filePath(QStringLiteral("own.xif"));
+    options.LogFileName = dir.filePath(QStringLiteral("own.log"));
+    options.BatchFileName = dir.filePath(QStringLiteral("own.sh"));
+    WriteFileAtomic(options.SessionFileName, own, 0600);
+    EXPECT_EQ(options.GetTargetLogonText(),
+              QStringLiteral("The session file's own logon: owner@THEIRS via SSH tunnel@gate:2222"));
+    ASSERT_TRUE(options.Validate()) << options.Message.toStdString();
+    options.SaveBatchFile();
+    EXPECT_EQ(ReadFileBytes(options.SessionFileName), own);
+    EXPECT_TRUE(QFileInfo::exists(options.BatchFileName));
 }
 
 TEST(TBatchOptions, SavesTheTargetLogonAndAShellScriptWithoutPassword)
@@ -148,6 +172,7 @@ TEST(TBatchOptions, SavesTheTargetLogonAndAShellScriptWithoutPassword)
     TDB2DBLogonOption loaded;
     loaded.LoadFromIni(options.SessionFileName, QStringLiteral("TargetDB"));
     EXPECT_EQ(loaded.Password, target.Password);
+    EXPECT_TRUE(loaded.SavePassword); // the section says that it holds the password
 
     const QString script = QString::fromUtf8(ReadFileBytes(options.BatchFileName));
     EXPECT_EQ(ModeOf(options.BatchFileName), 0700u);
@@ -156,6 +181,7 @@ TEST(TBatchOptions, SavesTheTargetLogonAndAShellScriptWithoutPassword)
     EXPECT_EQ(lines[0], QStringLiteral("#!/bin/sh"));
     EXPECT_EQ(lines[2], QString());
     EXPECT_FALSE(script.contains(QStringLiteral("secret")));
+    EXPECT_EQ(lines[1], options.GetCommandLine()); // what the dialog shows
     EXPECT_EQ(ShellWords(lines[1]),
               (QStringList{TBatchOptions::GetExeName(),
                            QStringLiteral("session=") + options.SessionFileName,

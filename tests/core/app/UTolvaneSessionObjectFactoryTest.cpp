@@ -144,13 +144,24 @@ TEST_F(TolvaneSessionObjectFactoryTest, SessionsAreBuiltFromTheFileOrItsExtensio
     EXPECT_EQ(convert.GetItemCount(), 1);
     EXPECT_EQ(convert.Section(), QStringLiteral("Load"));
 
-    // No section this product knows: the kind comes from the extension (the type texts then
-    // load empty from the missing section, as any missing key does).
-    const QString set = WriteSession("folder.xin", "[Other]\nDataFolder=/tmp\n");
+    // A session section without type texts: the kind comes from the extension (the type texts
+    // then load empty, as any missing key does).
+    const QString set = WriteSession("folder.xin", "[Load]\nErrorsToAllow=1\n");
     auto setSession = FFactory->NewSession(set);
     auto &setConvert = dynamic_cast<TConvertSession &>(*setSession);
     EXPECT_EQ(setConvert.ConvertTypeOptions().ConvertType(), QStringLiteral("XmlSetToTable"));
     EXPECT_NE(dynamic_cast<TNItemSourceSetOptions *>(&setConvert.SourceSetOptions()), nullptr);
+
+    // No section a session is kept in (the XML itself, a file of another program): not a
+    // session, whatever its extension.
+    for (const QString &file : {xml, WriteSession("other.xin", "[Other]\nDataFolder=/tmp\n")}) {
+        try {
+            FFactory->NewSession(file);
+            ADD_FAILURE() << "opened " << file.toStdString();
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), file + QStringLiteral(" is not a session file"));
+        }
+    }
 }
 
 TEST_F(TolvaneSessionObjectFactoryTest, ASessionFileIsReadOnceAndLoadsAsItIs)

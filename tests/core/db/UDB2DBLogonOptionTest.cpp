@@ -116,11 +116,18 @@ TEST_F(TDB2DBLogonOptionTest, SettingsStoreWithoutSavePasswordKeepsNoPasswordAnd
     EXPECT_FALSE(Store().ValueExists(key, QStringLiteral("SSHHost")));
 
     // A session file gets the password whatever SavePassword says: the command line needs it.
+    // The section says that it is stored, the tunnel's password likewise.
     const QString session = Path("orders.xif");
+    option.UseSSH = true;
+    option.SSHOption.SSHSavePassword = false;
     option.SaveToIni(session, QStringLiteral("TargetDB"));
-    EXPECT_EQ(TIniFile(session).ReadString(QStringLiteral("TargetDB"), QStringLiteral("Password"),
-                                           QString()),
+    const TIniFile ini(session);
+    const QString section = QStringLiteral("TargetDB");
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("Password"), QString()),
               EncryptPassword(option.Password));
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("SavePassword"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("SSHSavePassword"), QString()),
+              QStringLiteral("1"));
 }
 
 TEST_F(TDB2DBLogonOptionTest, SettingsStoreReadsOldAndMissingValues)

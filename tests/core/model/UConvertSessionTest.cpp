@@ -257,20 +257,74 @@ TEST_F(ConvertSessionTest, SavedSessionReloadsEqualAndKeepsThePreviousContentInT
     EXPECT_FALSE(loaded->SameAs(*session));
 }
 
-TEST_F(ConvertSessionTest, SavingKeepsOtherSectionsOfTheFile)
+// A saved file holds exactly this session: written over another session's file, nothing of
+// that one survives (its keys, its other sections, its logon); written over its own file, the
+// logon made for it stays and only that.
+TEST_F(ConvertSessionTest, ASavedFileHoldsThisSessionAndOnlyItsOwnLogon)
 {
-    const QString file = Path("orders.xif");
-    WriteFileAtomic(file, "[TargetDB]\nServer=db.example\n[Load]\nLogFile=old\nForeign=1\n");
+    const QByteArray other = "[Load]\nLogFile=old\nUpdateKey=ID\n[TargetDB]\nDatabase=THEIRS\n"
+                             "[Theirs]\nKey=1\n";
+    const struct { const char *name; bool own; } cases[] = {{"another session", false},
+                                                           {"its own file", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path("orders.xif");
+        WriteFileAtomic(file, other);
+        auto session = NewSession("XmlToTable");
+        if (c.own)
+            session->LoadFromFile(file);
+        Fill(*session, QStringLiteral("v"));
+        session->SaveToFile(file);
+        const TIniFile ini(file);
+        TStringList sections;
+        ini.ReadSections(sections);
+        EXPECT_EQ(sections.ToQStringList(),
+                  c.own ? QStringList({"Load", "TargetDB"}) : QStringList({"Load"}));
+        EXPECT_FALSE(ini.ValueExists(QStringLiteral("Load"), QStringLiteral("UpdateKey")));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("Load"), QStringLiteral("LogFile"), {}),
+                  QStringLiteral("v5"));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("TargetDB"), QStringLiteral("Database"), {}),
+                  c.own ? QStringLiteral("THEIRS") : QString());
+        EXPECT_EQ(ReadFileBytes(file + QStringLiteral(".bak")), other);
+    }
+}
+
+// A file that does not read as a session (the source XML itself, a document) is never written
+// over, nor opened as an empty session; an empty file or none may take a session.
+TEST_F(ConvertSessionTest, AFileThatIsNotASessionIsNeitherWrittenOverNorOpened)
+{
+    const QString xml = Path("orders.xml");
+    const QByteArray content = "<?xml version=\"1.0\"?>\n<orders><order id=\"1\"/></orders>\n";
+    WriteFileAtomic(xml, content);
     auto session = NewSession("XmlToTable");
     Fill(*session, QStringLiteral("v"));
-    session->SaveToFile(file);
-    const TIniFile ini(file);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("TargetDB"), QStringLiteral("Server"), {}),
-              QStringLiteral("db.example"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Load"), QStringLiteral("Foreign"), {}),
-              QStringLiteral("1"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Load"), QStringLiteral("LogFile"), {}),
-              QStringLiteral("v5"));
+    try {
+        session->SaveToFile(xml);
+        ADD_FAILURE() << "saved over the XML";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), xml + QStringLiteral(" is not a session file"));
+    }
+    EXPECT_EQ(ReadFileBytes(xml), content);
+    EXPECT_TRUE(session->FileName().isEmpty());
+    EXPECT_FALSE(MayHoldSession(xml));
+    auto opened = NewSession("XmlToTable");
+    for (const QString &file : {xml, Path("empty.xif")}) {
+        WriteFileAtomic(Path("empty.xif"), "");
+        try {
+            opened->LoadFromFile(file);
+            ADD_FAILURE() << "opened " << file.toStdString();
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), file + QStringLiteral(" is not a session file"));
+        }
+        EXPECT_TRUE(opened->FileName().isEmpty());
+    }
+
+    const QString empty = Path("empty.xif");
+    WriteFileAtomic(empty, "");
+    EXPECT_TRUE(MayHoldSession(empty));
+    EXPECT_TRUE(MayHoldSession(Path("none.xif")));
+    session->SaveToFile(empty);
+    EXPECT_EQ(session->FileName(), empty);
 }
 
 TEST_F(ConvertSessionTest, BackupIsAsPrivateAsTheSession)

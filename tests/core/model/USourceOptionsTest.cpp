@@ -8,6 +8,7 @@
 #include "platform/UIniFile.h"
 #include "platform/USettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -136,6 +137,9 @@ TEST_F(SourceOptionsTest, LoadFallsBackToOldKeysAndKeepsListsOfEmptyKeys)
         {"DataFile=/old/orders.csv\n", "/old/orders.csv"},
         {"SourceFile=/new/orders.csv\nDataFile=/old/orders.csv\n", "/new/orders.csv"},
         {"SourceFile=\nDataFile=\n", ""},
+        // A relative path is the session file's folder's, whatever the current folder.
+        {"SourceFile=orders.csv\n", "@/orders.csv"},
+        {"DataFile=../old/./orders.csv\n", "@/../old/orders.csv"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.keys);
@@ -143,7 +147,8 @@ TEST_F(SourceOptionsTest, LoadFallsBackToOldKeysAndKeepsListsOfEmptyKeys)
         auto options = NewOptions();
         options->AddSelectedColumn(1, QStringLiteral("Name"));
         options->LoadFromFile(TMyIniFile(SessionFile()), Section);
-        EXPECT_EQ(options->GetSourceFile(), QString::fromUtf8(c.sourceFile));
+        EXPECT_EQ(options->GetSourceFile(),
+                  QDir::cleanPath(QString::fromUtf8(c.sourceFile).replace(u'@', FDir.path())));
         EXPECT_EQ(options->SelectedIndexes(), QStringList{QStringLiteral("1")});
         EXPECT_EQ(options->SelectedColumnNames(), QStringList{QStringLiteral("Name")});
         EXPECT_FALSE(options->MapColumns());
@@ -483,7 +488,8 @@ public:
 };
 
 // What the session is handed decides, for every model it makes: no application object is
-// asked. Neither loading it nor loading it again to look for changes downloads, in either mode.
+// asked. Neither loading it nor loading it again to look for changes downloads, in either mode;
+// a run's fetch does on the command line.
 TEST_F(SourceDownloadTest, SessionHandsItsRunModeToItsModels)
 {
     TSettingsStore::SetDefault(
@@ -506,7 +512,29 @@ TEST_F(SourceDownloadTest, SessionHandsItsRunModeToItsModels)
         EXPECT_FALSE(session.IsChanged());
         EXPECT_EQ(factory.Downloads, 0);
         session.SourceSetOptions().FetchSource();
-        EXPECT_EQ(factory.Downloads, 1);
+        EXPECT_EQ(factory.Downloads, c.context.GUI ? 0 : 1); // the file is there
+    }
+}
+
+// A run in the window reads the file the URL page has just fetched, and fetches only a file
+// that is not there; the command line fetches afresh for every run.
+TEST_F(SourceDownloadTest, TheWindowReusesTheFetchedFileTheCommandLineFetchesAfresh)
+{
+    const struct { const char *mode; bool gui, present; int downloads; } cases[] = {
+        {"window, file there", true, true, 0},
+        {"window, no file", true, false, 1},
+        {"command line, file there", false, true, 1},
+        {"command line, no file", false, false, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        QFile::remove(FLocal);
+        if (c.present)
+            WriteFileAtomic(FLocal, "FETCHED\nby the page\n");
+        auto options = Load(TSessionContext{c.gui, nullptr});
+        options->FetchSource();
+        EXPECT_EQ(options->Downloads.size(), c.downloads);
+        EXPECT_EQ(ReadFileBytes(FLocal),
+                  c.downloads ? QByteArray("ID\n1\n") : QByteArray("FETCHED\nby the page\n"));
     }
 }
 

@@ -2,6 +2,9 @@
 #include "ui/workbench/pages/session/USessionSaveDlg.h"
 
 #include "core/app/UBatchFileCreator.h"
+#include "core/app/UBatchOptions.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
+#include "platform/UFileIO.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/base/UPrompter.h"
@@ -36,9 +39,11 @@ public:
     bool Open(const QString &target) override
     {
         Opened << target;
-        return true;
+        return Opens;
     }
     QStringList Opened;
+    // False for a desktop without a program for the file.
+    bool Opens = true;
 };
 
 } // namespace
@@ -197,6 +202,7 @@ TEST(SessionDialogs, PathsCompleteInTheBoxAndReturnPressesOk)
     };
     TSessionSaveDlg save;
     save.Controller().DefaultExt = QStringLiteral("xif");
+    save.Controller().OwnFileName = dir.filePath(QStringLiteral("saved.xif")); // saved unasked
     EXPECT_TRUE(save.Execute());
     EXPECT_EQ(save.Controller().FileName, dir.filePath(QStringLiteral("saved.xif")));
 
@@ -205,6 +211,59 @@ TEST(SessionDialogs, PathsCompleteInTheBoxAndReturnPressesOk)
     EXPECT_EQ(prompter->Messages,
               QStringList{QStringLiteral("File ") + dir.filePath(QStringLiteral("run.bat")) + " Created."});
     SetOpener(std::move(previousOpener));
+}
+
+// The dialog shows the command the batch file holds and the logon it runs with: the session
+// file's own, tunnel and all, which the window's logon does not replace. A batch file the
+// desktop cannot open is said in a message.
+TEST(LogonBatchFileCreateDlg, ShowsTheCommandAndTheLogonTheBatchFileRunsWith)
+{
+    KeepWizardPageClasses();
+    TDB2DBLogonOption::KeepClass();
+    QTemporaryDir dir;
+    const QString session = dir.filePath(QStringLiteral("a.xif"));
+    const QByteArray own = "[Load]\nConvertType=XmlToTable\n[TargetDB]\nUsername=owner\n"
+                           "Database=THEIRS\nProtocol=Standard\nUseSSH=1\nSSHHost=gate\n"
+                           "SSHPort=2222\nSSHUserName=tunnel\n";
+    WriteFileAtomic(session, own, 0600);
+    TDB2DBLogonOption window;
+    window.Username = QStringLiteral("me");
+    window.Password = QStringLiteral("pw");
+    window.Database = QStringLiteral("MINE");
+    window.Protocol = QStringLiteral("Standard");
+    test::TScriptedPrompterScope prompter;
+    auto opener = std::make_unique<TRecordingOpener>();
+    opener->Opens = false;
+    auto previousOpener = SetOpener(std::move(opener));
+    QStringList logons, commands;
+    prompter->OnShowModal = [&](QDialog &shown) {
+        shown.show();
+        logons << Control<QLabel>(shown, "lblDestDBOptionString")->text();
+        commands << Control<QLabel>(shown, "lblCommand")->text();
+        // Another session file, without a logon of its own: the window's is written into it.
+        Control<TVxFilenameEdit>(shown, "edtSessionFile")->SetFileName(dir.filePath(QStringLiteral("b.xif")));
+        logons << Control<QLabel>(shown, "lblDestDBOptionString")->text();
+        Control<TVxFilenameEdit>(shown, "edtSessionFile")->SetFileName(session);
+        commands << Control<QLabel>(shown, "lblCommand")->text();
+        Control<QPushButton>(shown, "btnOK")->click();
+        return shown.result();
+    };
+    TLogonBatchFileCreator creator(nullptr, &window);
+    creator.ExecuteForSession(session);
+    SetOpener(std::move(previousOpener));
+
+    EXPECT_EQ(logons, (QStringList{"The session file's own logon: owner@THEIRS via SSH tunnel@gate:2222",
+                                   "The logon me@MINE is written into the session file with its "
+                                   "password, and the file is made readable by you only."}));
+    const QString batch = dir.filePath(QStringLiteral("a.sh"));
+    const QStringList lines = QString::fromUtf8(ReadFileBytes(batch)).split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(commands, (QStringList{lines[1], lines[1]}));
+    EXPECT_EQ(ReadFileBytes(session), own); // its own logon, its tunnel, as they were
+    EXPECT_EQ(prompter->Messages,
+              (QStringList{QStringLiteral("File ") + batch + " Created.",
+                           QStringLiteral("Can not open ") + batch
+                               + ": no program of the desktop opens it."}));
 }
 
 TEST(SessionDialogs, SmokeAtScaleOneAndTwo)
@@ -226,7 +285,10 @@ TEST(SessionDialogs, SmokeAtScaleOneAndTwo)
         dialog.SetSessionFile(QStringLiteral("/home/user/Tolvane2/orders.xif"));
         Control<QLabel>(dialog, "lblDestDBType")->setText(QStringLiteral("DB2 (Target DB)"));
         Control<QLabel>(dialog, "lblDestDBOptionString")
-            ->setText(QStringLiteral("db2alias=\"SAMPLE\" db2user=\"db2admin\" db2password=\"******\""));
+            ->setText(QStringLiteral("The logon db2admin@db.example.com:50000:SAMPLE via SSH "
+                                     "tunnel@gate.example.com:22 is written into the session file "
+                                     "with its password, and the file is made readable by you "
+                                     "only."));
         test::SmokeForm(dialog,
                         {QStringLiteral("edtSessionFile"), QStringLiteral("btnBrowse"),
                          QStringLiteral("edtLogFile"), QStringLiteral("btnBrowse"),

@@ -164,6 +164,29 @@ TEST_F(OpenUrlDlg, TheUrlNamesTheFileInTheDataFolder)
     EXPECT_EQ(QFileInfo(Page.GetSaveToFile()).fileName(), QStringLiteral("a.xml"));
 }
 
+// The URL proposes the Save To name only while the page's own proposal stands there: a path the
+// user typed stays whatever the URL becomes, and an emptied box gets the proposal again.
+TEST_F(OpenUrlDlg, ATypedSaveToPathStaysWhenTheUrlChanges)
+{
+    Page.SetUrl(QStringLiteral("http://example.org/a.xml"));
+    auto *saveTo = Child<QLineEdit>("edtSaveToFileName");
+    const QString typed = Dir.filePath(QStringLiteral("mine.xml"));
+    saveTo->setFocus();
+    saveTo->selectAll();
+    QTest::keyClicks(saveTo, typed);
+    auto *url = Child<QLineEdit>("edtUrl");
+    url->setFocus();
+    url->selectAll();
+    QTest::keyClicks(url, QStringLiteral("http://example.org/b.xml"));
+    EXPECT_EQ(Page.GetSaveToFile(), typed);
+
+    saveTo->clear();
+    Page.SetUrl(QStringLiteral("http://example.org/c.xml"));
+    EXPECT_EQ(Page.GetSaveToFile(), GetAppDataSubFolder(QStringLiteral("Tolvane2")) + "c.xml");
+    Page.SetUrl(QStringLiteral("http://example.org/d.xml"));
+    EXPECT_EQ(Page.GetSaveToFile(), GetAppDataSubFolder(QStringLiteral("Tolvane2")) + "d.xml");
+}
+
 TEST_F(OpenUrlDlg, ChecksReportTheFirstProblemAndFocusItsEdit)
 {
     const QString missing = Dir.filePath(QStringLiteral("missing.xml"));

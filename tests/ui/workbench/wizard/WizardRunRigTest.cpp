@@ -8,6 +8,9 @@
 #include "core/db/logon/UDBLogon.h"
 #include "core/db/logon/UDB2DBLogonOption.h"
 #include "platform/UFolders.h"
+#include "platform/UIniFile.h"
+#include "platform/UStringList.h"
+#include "ui/base/UPrompter.h"
 
 #include <QCheckBox>
 #include <QProcess>
@@ -19,9 +22,38 @@ using namespace tolvane::test;
 
 namespace {
 
+// The desktop's program for a file, as the test makes it: it opens the file, or cannot.
+class TTestOpener : public IOpener
+{
+public:
+    explicit TTestOpener(bool opens) : FOpens(opens) {}
+    bool Open(const QString &target) override
+    {
+        Opened << target;
+        return FOpens;
+    }
+    QStringList Opened;
+
+private:
+    bool FOpens;
+};
+
 class WizardRunRig : public WizardChainRig
 {
 protected:
+    void TearDown() override
+    {
+        SetOpener(nullptr);
+        WizardChainRig::TearDown();
+    }
+    // The opener the batch-file dialog opens the new file with, for the rest of the test.
+    TTestOpener &InstallOpener(bool opens)
+    {
+        auto opener = std::make_unique<TTestOpener>(opens);
+        TTestOpener &installed = *opener;
+        SetOpener(std::move(opener));
+        return installed;
+    }
     // The example with some of its attribute values replaced, as a file of the test's folder.
     QString WriteExample(const QString &name, const QList<std::pair<QString, QString>> &changes)
     {
@@ -49,6 +81,36 @@ protected:
         ExpectShown(2);
     }
     QString RunLog() const { return Control<QPlainTextEdit>(3, "memOutput").toPlainText(); }
+    // The application's logon as the main window's logon leaves it: the one a batch file saves.
+    void LogOnAsTheWindowDoes()
+    {
+        auto *logon = dynamic_cast<TDB2DBLogonOption *>(&FApp->TargetDBFactory()->GetLogon().GetLogonOption());
+        ASSERT_TRUE(logon);
+        logon->Username = qEnvironmentVariable("TOLVANE_RIG_USER");
+        logon->Password = qEnvironmentVariable("TOLVANE_RIG_PASSWORD");
+        logon->Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
+        logon->Protocol = QStringLiteral("TCPIP");
+        logon->Hostname = qEnvironmentVariable("TOLVANE_RIG_SERVER");
+        logon->Port = qEnvironmentVariable("TOLVANE_RIG_PORT");
+    }
+    // Runs the batch file from the shell with the program in the place of the running test,
+    // which the batch file names; empty when it succeeded, else its output.
+    static QString RunBatchFile(const QString &batch, const QString &program)
+    {
+        QString script = QString::fromUtf8(ReadFileBytes(batch));
+        const QString running = u'\'' + ExecutablePath() + u'\'';
+        EXPECT_TRUE(script.startsWith(QStringLiteral("#!"))) << script.toStdString();
+        const QString interpreter = script.mid(2, script.indexOf(u'\n') - 2).trimmed();
+        EXPECT_TRUE(script.contains(QStringLiteral("\n") + running + u' ')) << script.toStdString();
+        script.replace(running, u'\'' + program + u'\'');
+        WriteFileBytes(batch, script.toUtf8(), TFileWrite::Replace);
+        QProcess run;
+        run.start(interpreter, {batch});
+        EXPECT_TRUE(run.waitForFinished(120000));
+        if (run.exitCode() == 0)
+            return QString();
+        return QString::fromUtf8(run.readAllStandardError() + run.readAllStandardOutput());
+    }
     static void Type(QLineEdit &edit, const QString &text)
     {
         edit.setFocus();
@@ -183,15 +245,8 @@ TEST_F(WizardRunRig, ASessionSavedWithItsBatchFileRunsFromTheShell)
     const QString program = ProgramPath();
     if (program.isEmpty())
         GTEST_SKIP() << "the program is not built beside the tests";
-    // The logon the batch file saves is the application's, as the main window's logon leaves it.
-    auto *logon = dynamic_cast<TDB2DBLogonOption *>(&FApp->TargetDBFactory()->GetLogon().GetLogonOption());
-    ASSERT_TRUE(logon);
-    logon->Username = qEnvironmentVariable("TOLVANE_RIG_USER");
-    logon->Password = qEnvironmentVariable("TOLVANE_RIG_PASSWORD");
-    logon->Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
-    logon->Protocol = QStringLiteral("TCPIP");
-    logon->Hostname = qEnvironmentVariable("TOLVANE_RIG_SERVER");
-    logon->Port = qEnvironmentVariable("TOLVANE_RIG_PORT");
+    LogOnAsTheWindowDoes();
+    const TTestOpener &opener = InstallOpener(true);
     ImportTheExample(0, false);
     const QString session = FDir.filePath(QStringLiteral("orders.xif"));
     QStringList shown;
@@ -210,25 +265,89 @@ TEST_F(WizardRunRig, ASessionSavedWithItsBatchFileRunsFromTheShell)
     const QString batch = FDir.filePath(QStringLiteral("orders.sh"));
     EXPECT_EQ(FPrompter->Messages, QStringList({QStringLiteral("File %1 Created.").arg(batch)}));
     ASSERT_EQ(shown, QStringList({QStringLiteral("TSessionSaveDlg"), QStringLiteral("TLogonBatchFileCreateDlg")}));
+    EXPECT_EQ(opener.Opened, QStringList(batch));
     ASSERT_TRUE(QFileInfo::exists(session));
     ASSERT_TRUE(QFileInfo::exists(batch));
     FWizard.reset();
     Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
 
     // The batch file names the running program, here the test: the program takes its place.
-    QString script = QString::fromUtf8(ReadFileBytes(batch));
-    const QString running = u'\'' + ExecutablePath() + u'\'';
-    ASSERT_TRUE(script.startsWith(QStringLiteral("#!"))) << script.toStdString();
-    const QString interpreter = script.mid(2, script.indexOf(u'\n') - 2).trimmed();
-    ASSERT_TRUE(script.contains(QStringLiteral("\n") + running + u' ')) << script.toStdString();
-    script.replace(running, u'\'' + program + u'\'');
-    WriteFileBytes(batch, script.toUtf8(), TFileWrite::Replace);
+    EXPECT_EQ(RunBatchFile(batch, program), QString());
+    EXPECT_EQ(Rows(), ExampleRows);
+}
 
-    QProcess run;
-    run.start(interpreter, {batch});
-    ASSERT_TRUE(run.waitForFinished(120000));
-    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
-                                 << run.readAllStandardOutput().toStdString();
+// Saved over another session's file, with a logon, an update key and a section of its own, a
+// session asks first and then holds itself alone: the batch file made with it logs on with the
+// window's logon, which its dialog names, and the shell's run imports into the rig. The
+// session's own source XML, chosen by mistake, is refused and stays as it was.
+TEST_F(WizardRunRig, ASessionSavedOverAnotherRunsAsItselfFromTheShell)
+{
+    const QString program = ProgramPath();
+    if (program.isEmpty())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    LogOnAsTheWindowDoes();
+    InstallOpener(false); // a desktop without a program for shell scripts
+    const QString xml = WriteExample(QStringLiteral("orders.xml"), {});
+    const QByteArray xmlContent = ReadFileBytes(xml);
+    ImportTheExample(0, false, xml);
+    const QString other = FDir.filePath(QStringLiteral("other.xif"));
+    WriteFileBytes(other,
+                   "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\n"
+                   "UpdateKey=THEIR_KEY\n[Theirs]\nKey=1\n[TargetDB]\nDBType=DB2\n"
+                   "Protocol=TCPIP\nHostname=elsewhere.invalid\nPort=1\nDatabase=ELSEWHERE\n"
+                   "Username=someone\n",
+                   TFileWrite::Replace);
+    QStringList logon, command;
+    FPrompter->Answers = {mrOk, mrYes}; // the refusal, then: replace the other session
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        if (auto *sessionEdit = dialog.findChild<QLineEdit *>(QStringLiteral("edtSessionFile"));
+            sessionEdit && dialog.findChild<QPushButton *>(QStringLiteral("btnBatch"))) {
+            dialog.show();
+            Paste(*sessionEdit, xml);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnBatch")), Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible()); // the XML is not a session: the dialog stays
+            Paste(*sessionEdit, other);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnBatch")), Qt::LeftButton);
+        } else if (auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))) {
+            logon << dialog.findChild<QLabel *>(QStringLiteral("lblDestDBOptionString"))->text();
+            command << dialog.findChild<QLabel *>(QStringLiteral("lblCommand"))->text();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        return dialog.result();
+    };
+    QTest::mouseClick(&Control<QPushButton>(3, "btnSaveConfig"), Qt::LeftButton);
+    const QString batch = FDir.filePath(QStringLiteral("other.sh"));
+    EXPECT_EQ(FPrompter->Messages,
+              QStringList({xml + QStringLiteral(" is not a session file"),
+                           other + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                           QStringLiteral("File %1 Created.").arg(batch),
+                           QStringLiteral("Can not open %1: no program of the desktop opens it.")
+                               .arg(batch)}));
+    EXPECT_EQ(ReadFileBytes(xml), xmlContent);
+    const QString rig = qEnvironmentVariable("TOLVANE_RIG_USER") + u'@'
+                        + qEnvironmentVariable("TOLVANE_RIG_SERVER") + u':'
+                        + qEnvironmentVariable("TOLVANE_RIG_PORT") + u':'
+                        + qEnvironmentVariable("TOLVANE_RIG_DATABASE");
+    EXPECT_EQ(logon, QStringList(QStringLiteral("The logon ") + rig
+                                 + QStringLiteral(" is written into the session file with its "
+                                                  "password, and the file is made readable by "
+                                                  "you only.")));
+    ASSERT_TRUE(QFileInfo::exists(batch));
+    EXPECT_EQ(command, QStringList(QString::fromUtf8(ReadFileBytes(batch)).split(u'\n').value(1)));
+    const TIniFile saved(other);
+    TStringList sections;
+    saved.ReadSections(sections);
+    EXPECT_EQ(sections.ToQStringList(), QStringList({"Load", "TargetDB"}));
+    EXPECT_NE(saved.ReadString(QStringLiteral("Load"), QStringLiteral("UpdateKey"), {}),
+              QStringLiteral("THEIR_KEY"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("TargetDB"), QStringLiteral("Database"), {}),
+              qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
+    EXPECT_EQ(saved.ReadString(QStringLiteral("TargetDB"), QStringLiteral("SavePassword"), {}),
+              QStringLiteral("1"));
+    FWizard.reset();
+    Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
+
+    EXPECT_EQ(RunBatchFile(batch, program), QString());
     EXPECT_EQ(Rows(), ExampleRows);
 }
 

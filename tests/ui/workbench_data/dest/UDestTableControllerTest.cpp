@@ -151,10 +151,16 @@ TEST_F(TDestTableControllerTest, SourceNamedLikeATablePreselectsIt)
     EXPECT_EQ(View().TableText(), QStringLiteral("PEOPLE"));
     EXPECT_EQ(FChanges, 1);
 
+    // A new source named like no table empties the box, and says so: the field map shows no
+    // fields of the table the box no longer holds.
     source->SetSourceFile(QStringLiteral("/data/in/invoices.xml"));
     FController.SelectTableFromSource();
     EXPECT_EQ(View().TableText(), QString());
-    EXPECT_EQ(FChanges, 1);
+    EXPECT_EQ(FChanges, 2);
+    // Nothing to tell when the box was empty already.
+    source->SetSourceFile(QStringLiteral("/data/in/credits.xml"));
+    FController.SelectTableFromSource();
+    EXPECT_EQ(FChanges, 2);
 }
 
 // A session opened on the page keeps its table when its own source is notified again.

@@ -62,7 +62,6 @@ TEST(SessionSaveController, TheFileNameIsCompletedAndCheckedBeforeTheSave)
         {QStringLiteral("plain.other"), docs + QStringLiteral("plain.other"), QString(), true},
         // a path keeps its blanks
         {home.Path(QStringLiteral("with blank/a b")), home.Path(QStringLiteral("with blank/a b.xif")), QString(), true},
-        {home.Path(QStringLiteral("old")), home.Path(QStringLiteral("old.xif")), QString(), true},
         {home.Path(QStringLiteral("no/such/folder/s")), home.Path(QStringLiteral("no/such/folder/s.xif")),
          QStringLiteral("Can not create Session file \"") + home.Path(QStringLiteral("no/such/folder/s.xif"))
              + QStringLiteral("\": "),
@@ -93,6 +92,54 @@ TEST(SessionSaveController, TheFileNameIsCompletedAndCheckedBeforeTheSave)
     }
     EXPECT_TRUE(QFileInfo(docs).isDir());
     EXPECT_FALSE(QFileInfo::exists(docs + QStringLiteral("my_session.xif"))); // only checked
+}
+
+// An existing file is replaced only when it is the session's own, or a session file the user
+// agrees to replace; a file that is not a session (the source XML) never.
+TEST(SessionSaveController, AnExistingFileIsReplacedOnlyWhenItMayBe)
+{
+    TPrivateHome home;
+    const QString own = home.Path(QStringLiteral("own.xif"));
+    const QString other = home.Path(QStringLiteral("other.xif"));
+    const QString xml = home.Path(QStringLiteral("orders.xml"));
+    const QString empty = home.Path(QStringLiteral("empty.xif"));
+    const auto write = [](const QString &file, const char *text) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    };
+    write(own, "[Load]\nConvertType=XmlToTable\n");
+    write(other, "[Load]\nConvertType=XmlToTable\n[TargetDB]\nDatabase=THEIRS\n");
+    write(xml, "<orders/>\n");
+    Touch(empty);
+    const QString replace = QStringLiteral(" already exists.\r\nDo you want to replace it?");
+    const struct
+    {
+        QString file;
+        int answer;
+        bool passes;
+        QString message;
+    } cases[] = {
+        {own, mrNo, true, QString()},
+        {other, mrYes, true, other + replace},
+        {other, mrNo, false, other + replace},
+        {empty, mrYes, true, empty + replace},
+        {xml, mrYes, false, xml + QStringLiteral(" is not a session file")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + " " + std::to_string(c.answer));
+        test::TScriptedPrompterScope prompter;
+        prompter->Answers = {c.answer};
+        TSessionSaveController controller;
+        int focused = 0;
+        controller.FocusFileEdit = [&] { ++focused; };
+        controller.DefaultExt = QStringLiteral("xif");
+        controller.OwnFileName = own;
+        controller.FileName = c.file;
+        EXPECT_EQ(controller.btnSaveClick(), c.passes);
+        EXPECT_EQ(focused, c.passes ? 0 : 1);
+        EXPECT_EQ(prompter->Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+    }
 }
 
 TEST(SessionSaveController, TheButtonsAndTheDescription)
@@ -178,7 +225,10 @@ TEST(BatchFileCreateController, SavingChecksTheNamesAndTellsTheResult)
     test::TScriptedPrompterScope prompter;
     TBatchFileCreateController controller;
     QStringList opened;
-    controller.OpenBatchFile = [&](const QString &file) { opened << file; };
+    controller.OpenBatchFile = [&](const QString &file) {
+        opened << file;
+        return true;
+    };
     controller.SetSessionFile(session);
     ASSERT_TRUE(controller.btnOKClick());
     EXPECT_TRUE(controller.Confirmed);

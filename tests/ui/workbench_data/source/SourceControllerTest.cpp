@@ -308,6 +308,37 @@ TEST_F(SourceController, ChoosingAFileLoadsItOnce)
     EXPECT_TRUE(Prompter->Messages.isEmpty());
 }
 
+// The name cut and pasted back, or undone after a cut, names the file the page shows: the
+// record path, the sublevel and the record-on the user chose stay, and nothing is reported as
+// changed. Another file is loaded as before.
+TEST_F(SourceController, EnteringTheShownFileAgainKeepsTheUsersChoices)
+{
+    TXmlSourceController controller;
+    auto options = NewXmlOptions(*Factory);
+    Bind(controller, *options);
+    controller.SetDataFile(File);
+    View().NodeExpanding(View().Selected);
+    View().SelectNode(View().Nodes().ChildByText(View().Selected, "<order>"));
+    View().Sublevel = "2";
+    View().FireEvent(Package.Named["cbbSublevel"], "OnChange");
+    ASSERT_TRUE(View().SelectRecordOn(QStringLiteral("item")));
+    View().FireEvent(Package.Named["cbbRecordOn"], "OnChange");
+    Changes.clear();
+
+    View().EnterDataFile(QString()); // cut
+    View().EnterDataFile(File);      // undone
+    EXPECT_EQ(Changes, QStringList());
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    EXPECT_EQ(View().RecordOn, QStringLiteral("item"));
+    EXPECT_EQ(View().Rows, QStringLiteral("3 Rows"));
+
+    const QString other = Dir.filePath(QStringLiteral("other.xml"));
+    WriteFile(other, OrdersXml);
+    View().EnterDataFile(other);
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>"));
+    EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
+}
+
 TEST_F(SourceController, TheModelMustBeXmlSourceOptions)
 {
     T1ItemSourceSetOptions set(*Factory, QStringLiteral("Xml"));

@@ -1,5 +1,6 @@
 #include "ui/workbench/pages/session/UBatchFileCreateDlg.h"
 
+#include "platform/UScopeGuard.h"
 #include "ui/widgets/VxFileDirEdit.h"
 
 #include <QLabel>
@@ -48,10 +49,26 @@ void TBatchFileCreateDlg::ReadNames()
 
 void TBatchFileCreateDlg::ShowNames()
 {
-    FSessionFileLabel->setText(FController.SessionFileLabel);
-    FSessionFileEdit->SetFileName(FController.SessionFile);
-    FLogFileEdit->SetFileName(FController.LogFile);
-    FBatchFileEdit->SetFileName(FController.BatchFile);
+    {
+        FShowingNames = true;
+        const TScopeExit shown([this] { FShowingNames = false; });
+        FSessionFileLabel->setText(FController.SessionFileLabel);
+        FSessionFileEdit->SetFileName(FController.SessionFile);
+        FLogFileEdit->SetFileName(FController.LogFile);
+        FBatchFileEdit->SetFileName(FController.BatchFile);
+    }
+    NamesChanged();
+}
+
+void TBatchFileCreateDlg::FollowNames()
+{
+    for (TVxFilenameEdit *edit : {FSessionFileEdit, FLogFileEdit, FBatchFileEdit})
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (FShowingNames)
+                return;
+            ReadNames();
+            NamesChanged();
+        });
 }
 
 } // namespace tolvane

@@ -34,6 +34,11 @@ protected:
     // The edits into the controller, and back.
     void ReadNames();
     void ShowNames();
+    // After the names changed, in the edits or from the controller; a subclass shows what
+    // follows from them.
+    virtual void NamesChanged() {}
+    // Connects the edits' changes to NamesChanged, the edits read first.
+    void FollowNames();
     TBatchFileCreateController &Controller() { return FController; }
 
 private:
@@ -42,6 +47,8 @@ private:
     TVxFilenameEdit *FSessionFileEdit = nullptr;
     TVxFilenameEdit *FLogFileEdit = nullptr;
     TVxFilenameEdit *FBatchFileEdit = nullptr;
+    // ShowNames fills the edits one by one: their changes then are not the user's.
+    bool FShowingNames = false;
 };
 
 } // namespace tolvane

@@ -33,7 +33,9 @@ void TLogonBatchFileCreateDlg::FormCreate()
     FUi->edtBatchFile->SetDefaultExt(QStringLiteral("sh"));
     FUi->edtBatchFile->SetFilter(QStringLiteral("Shell scripts (*.sh)|*.sh|All files (*)|*"));
     // The desktop's program for the file stands in for the editor the batch file opens in.
-    Controller().OpenBatchFile = [](const QString &batchFile) { Opener().Open(batchFile); };
+    Controller().OpenBatchFile = [](const QString &batchFile) { return Opener().Open(batchFile); };
+    // What the batch file will do follows the names as they are edited.
+    FollowNames();
     // The task list, unowned, starts a new task for the batch file and is then shown modally.
     Controller().ScheduleTask = [](const QString &batchFile) {
         const std::unique_ptr<QWidget> form(
@@ -46,15 +48,22 @@ void TLogonBatchFileCreateDlg::FormCreate()
 
 int TLogonBatchFileCreateDlg::Execute()
 {
-    const TBatchFileCreateController &controller = Controller();
+    TBatchFileCreateController &controller = Controller();
     if (!controller.SourceDBType().isEmpty())
         FUi->lblSourceDBType->setText(controller.SourceDBType());
     if (!controller.DestDBType().isEmpty())
         FUi->lblDestDBType->setText(controller.DestDBType());
-    FUi->lblSourceDBOptionString->setText(controller.SourceDBOptionString());
-    FUi->lblDestDBOptionString->setText(controller.DestDBOptionString());
+    NamesChanged();
     Prompter().ShowModal(*this);
     return Confirmed() ? mrOk : mrCancel;
+}
+
+void TLogonBatchFileCreateDlg::NamesChanged()
+{
+    TBatchFileCreateController &controller = Controller();
+    FUi->lblSourceDBOptionString->setText(controller.SourceDBOptionString());
+    FUi->lblDestDBOptionString->setText(controller.DestDBOptionString());
+    FUi->lblCommand->setText(controller.CommandLine());
 }
 
 bool TLogonBatchFileCreateDlg::SaveBatch()

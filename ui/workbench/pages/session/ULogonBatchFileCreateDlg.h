@@ -1,8 +1,9 @@
 #pragma once
-// "Create Batch File" for a program with databases: the logons of both sides are shown (the
-// password hidden) and saved into the session file before the batch file is written. OK opens
-// the new batch file on the desktop; "Create && Schedule Task" starts a new scheduled task for
-// it in the task list window.
+// "Create Batch File" for a program with databases: the dialog shows the command the batch
+// file will hold and, for each database side, the logon it uses: the session file's own, or
+// the window's, saved into the session file with its password before the batch file is
+// written. OK opens the new batch file on the desktop (and says so when nothing can);
+// "Create && Schedule Task" starts a new scheduled task for it in the task list window.
 #include "ui/workbench/pages/session/UBatchFileCreateDlg.h"
 
 #include <memory>
@@ -29,6 +30,8 @@ public:
 
 private:
     void FormCreate();
+    // The logons the command line uses and the command itself, for the names in the edits.
+    void NamesChanged() override;
     // Closes the dialog when the click's save passed.
     void Finish(bool (TBatchFileCreateController::*click)());
 

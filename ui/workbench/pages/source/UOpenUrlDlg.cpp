@@ -66,8 +66,14 @@ void TOpenUrlDlg::edtUrlChange()
     if (FDownloading)
         FDownloader->Stop();
     FMonitor->Reset();
-    SetSaveToFile(GetAppDataSubFolder(QStringLiteral("Tolvane2")) +
-                  DownloadFileName(GetUrl(), SourceType));
+    // A name the user typed (or a session gave) stays; only the page's own proposal follows
+    // the URL.
+    const QString saveTo = GetSaveToFile();
+    if (!saveTo.isEmpty() && saveTo != FProposedSaveTo)
+        return;
+    FProposedSaveTo =
+        GetAppDataSubFolder(QStringLiteral("Tolvane2")) + DownloadFileName(GetUrl(), SourceType);
+    SetSaveToFile(FProposedSaveTo);
 }
 
 bool TOpenUrlDlg::CheckInputs()

@@ -51,6 +51,8 @@ private:
     std::unique_ptr<TGUIProgressMonitor> FMonitor;
     std::unique_ptr<TFileDownloader> FDownloader;
     bool FDownloading = false;
+    // The Save To name the URL proposed last; a different name there is the user's.
+    QString FProposedSaveTo;
 };
 
 } // namespace tolvane

@@ -102,10 +102,15 @@ void TQtConvertMiscUIPackage::Bind(QObject *owner)
 {
     FErrorsEdit = FindControl<TVxSpinEdit>(owner, "edtErrorsToAllow");
     FLogFileEdit = FindControl<TVxFilenameEdit>(owner, "edtLogFile");
-    QObject::connect(FLogFileEdit, &TVxFilenameEdit::OnChange, FLogFileEdit, [this] {
-        if (OnLogFileChange)
-            OnLogFileChange(FLogFileEdit);
-    });
+    // A typed name is checked once it is entered: each keystroke of it names a file of its own.
+    QObject::connect(FLogFileEdit, &TVxFilenameEdit::nameEntered, FLogFileEdit,
+                     [this] { LogFileChanged(); });
+}
+
+void TQtConvertMiscUIPackage::LogFileChanged()
+{
+    if (OnLogFileChange)
+        OnLogFileChange(FLogFileEdit);
 }
 
 double TQtConvertMiscUIPackage::ErrorsValue() const
@@ -125,12 +130,10 @@ QString TQtConvertMiscUIPackage::LogFileName() const
 
 void TQtConvertMiscUIPackage::SetLogFileName(const QString &name)
 {
+    if (name == FLogFileEdit->FileName())
+        return;
     FLogFileEdit->SetFileName(name);
-}
-
-void TQtConvertMiscUIPackage::SetLogFileDirectInput(bool value)
-{
-    FLogFileEdit->SetDirectInput(value);
+    LogFileChanged();
 }
 
 void TQtGridPreviewUIPackage::Bind(QObject *owner)

@@ -59,9 +59,10 @@ public:
     void SetErrorsValue(double value) override;
     QString LogFileName() const override;
     void SetLogFileName(const QString &name) override;
-    void SetLogFileDirectInput(bool value) override;
 
 private:
+    void LogFileChanged();
+
     TVxSpinEdit *FErrorsEdit = nullptr;
     TVxFilenameEdit *FLogFileEdit = nullptr;
 };

@@ -77,8 +77,10 @@ void TDestTableController::SelectTableFromSource()
     if (FSourceOptions->SourceBaseName() == FTableSource)
         return;
     FTableSource = FSourceOptions->SourceBaseName();
+    const QString before = FTableView->TableText();
     FTableView->SelectTable(FTableSource);
-    if (!FTableView->TableText().isEmpty())
+    // A table selected, or the one before gone from the box: the field map follows the box.
+    if (!FTableView->TableText().isEmpty() || !before.isEmpty())
         FTableView->DoChange(nullptr);
 }
 

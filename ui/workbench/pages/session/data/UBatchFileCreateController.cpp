@@ -46,12 +46,32 @@ QString TBatchFileCreateController::DestDBType() const
     return WithKind(FOptions.GetTargetDBKind(), " (Target DB)");
 }
 
-bool TBatchFileCreateController::SaveBatch()
+TLogonBatchOptions &TBatchFileCreateController::NamedOptions()
 {
     FOptions.SessionFileName = SessionFile;
     FOptions.LogFileName = LogFile;
     FOptions.BatchFileName = BatchFile;
-    if (!FOptions.Validate()) {
+    return FOptions;
+}
+
+QString TBatchFileCreateController::SourceDBOptionString()
+{
+    return NamedOptions().GetSourceLogonText();
+}
+
+QString TBatchFileCreateController::DestDBOptionString()
+{
+    return NamedOptions().GetTargetLogonText();
+}
+
+QString TBatchFileCreateController::CommandLine()
+{
+    return NamedOptions().GetCommandLine();
+}
+
+bool TBatchFileCreateController::SaveBatch()
+{
+    if (!NamedOptions().Validate()) {
         Prompter().MessageDlg(FOptions.Message, mtInformation, mbOK);
         return false;
     }
@@ -66,8 +86,11 @@ bool TBatchFileCreateController::btnOKClick()
     Prompter().MessageDlg(QStringLiteral("File ") + BatchFile + QStringLiteral(" Created."),
                           mtInformation, mbOK);
     Confirmed = true;
-    if (OpenBatchFile)
-        OpenBatchFile(BatchFile);
+    // The file is made; a desktop without a program for it is said here, not only on stderr.
+    if (OpenBatchFile && !OpenBatchFile(BatchFile))
+        Prompter().MessageDlg(QStringLiteral("Can not open ") + BatchFile
+                                  + QStringLiteral(": no program of the desktop opens it."),
+                              mtWarning, mbOK);
     return true;
 }
 

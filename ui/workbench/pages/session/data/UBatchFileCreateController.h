@@ -20,9 +20,9 @@ public:
     QString BatchFile;
     // The user made the batch file (OK or Create && Schedule Task).
     bool Confirmed = false;
-    // Opens the new batch file for reading, and hands it to the task scheduler; the dialog
-    // sets them.
-    std::function<void(const QString &batchFile)> OpenBatchFile;
+    // Opens the new batch file for reading (false when nothing could), and hands it to the
+    // task scheduler; the dialog sets them.
+    std::function<bool(const QString &batchFile)> OpenBatchFile;
     std::function<void(const QString &batchFile)> ScheduleTask;
 
     TLogonBatchOptions &BatchOptions() { return FOptions; }
@@ -33,12 +33,15 @@ public:
     void SetSessionFile(const QString &fileName);
     void DeriveFileNames();
 
-    // The logons as the dialog shows them: the kind + " (Source DB)" / " (Target DB)", and the
-    // parameters with the password hidden; empty without that logon.
+    // The logons as the dialog shows them: the kind + " (Source DB)" / " (Target DB)", and
+    // which logon the batch file's command line uses for the session file shown; empty
+    // without that logon.
     QString SourceDBType() const;
     QString DestDBType() const;
-    QString SourceDBOptionString() const { return FOptions.GetSourceParamsText(); }
-    QString DestDBOptionString() const { return FOptions.GetTargetParamsText(); }
+    QString SourceDBOptionString();
+    QString DestDBOptionString();
+    // The command line the batch file will hold, for the names shown.
+    QString CommandLine();
 
     // The three names into the options; when they pass their checks the batch file is written,
     // else their message is shown. Errors while writing propagate.
@@ -49,6 +52,9 @@ public:
     void btnCancelClick();
 
 private:
+    // The three names into the options.
+    TLogonBatchOptions &NamedOptions();
+
     TLogonBatchOptions FOptions;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/workbench/pages/session/data/USessionSaveController.h"
 
+#include "core/model/UConvertTypeOptions.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UPrompter.h"
@@ -41,12 +42,28 @@ bool TSessionSaveController::ValidateFileName()
         name += u'.' + DefaultExt;
     FileName = name;
     if (QFileInfo::exists(name))
-        return true; // replaced after its ".bak" copy
+        return MayReplace(name); // then replaced after its ".bak" copy
     const QString error = CheckFileCreatable(name);
     if (!error.isEmpty())
         return Refuse(QStringLiteral("Can not create Session file \"") + name + QStringLiteral("\": ")
                       + error + QStringLiteral(", please select another file."));
     return true;
+}
+
+bool TSessionSaveController::MayReplace(const QString &name)
+{
+    if (!MayHoldSession(name))
+        return Refuse(NotSessionFileText(name));
+    // The session's own file is saved without a question; any other is another session's.
+    if (!OwnFileName.isEmpty() && QFileInfo(name) == QFileInfo(OwnFileName))
+        return true;
+    if (Prompter().MessageDlg(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                              mtConfirmation, mbYes | mbNo)
+        == mrYes)
+        return true;
+    if (FocusFileEdit)
+        FocusFileEdit();
+    return false;
 }
 
 bool TSessionSaveController::btnSaveClick()

@@ -15,6 +15,8 @@ public:
     QString FileName;
     QString Filter;
     QString DefaultExt;
+    // The file the session was opened from or last saved to; empty for a new session.
+    QString OwnFileName;
     // The text of lblSessionDesc.
     QString Description;
     bool Saved = false;
@@ -25,7 +27,8 @@ public:
     // "Save Session (" + the caption, its line breaks as two blanks, + ")".
     void SetCaption(const QString &sessionCaption);
     // Completes FileName; false, after the message and with the focus on the edit, when the
-    // name is empty or no file can be created under it.
+    // name is empty, no file can be created under it, it names a file that is not a session,
+    // or the user does not want another session's file replaced.
     bool ValidateFileName();
 
     // Each answers whether the dialog closes.
@@ -35,6 +38,9 @@ public:
 
 private:
     bool Refuse(const QString &message);
+    // Whether the existing file may be replaced: a session file, asked about unless it is the
+    // session's own.
+    bool MayReplace(const QString &name);
 };
 
 } // namespace tolvane

@@ -36,6 +36,7 @@ bool TSessionSaver::SaveWithDialog()
     ISessionSaveDialog &dialog = *TRttiUtil::CastTo<ISessionSaveDialog>(owner.get());
     TSessionSaveController &controller = dialog.Controller();
     controller.FileName = FSession.FileName();
+    controller.OwnFileName = FSession.FileName();
     controller.Filter = FSession.Filter();
     controller.DefaultExt = FSession.DefaultExt();
     controller.SetCaption(FSession.GetCaption());

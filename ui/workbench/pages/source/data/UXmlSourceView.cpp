@@ -55,7 +55,9 @@ template <class TAction> void TXmlSourceView::Busy(TAction action)
 
 void TXmlSourceView::DataFileChanged()
 {
-    if (DataFileText().trimmed().isEmpty())
+    // The file the page shows, entered again (a cut undone, the name pasted back), keeps
+    // what the user chose in it.
+    if (DataFileText().trimmed().isEmpty() || DataFileText() == FLoadedFile)
         return;
     if (LoadFile())
         DoChange(FControls.DataFile);
