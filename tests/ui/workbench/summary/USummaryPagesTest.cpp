@@ -8,7 +8,6 @@
 #include "core/model/UDestOptions.h"
 #include "core/model/UXmlSourceOptions.h"
 #include "core/read/UXmlDocCache.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/widgets/VxFileDirEdit.h"
 #include "ui/widgets/VxSpin.h"
@@ -162,37 +161,6 @@ TEST(SummaryPages, AreMadeByNameWithTheirControls)
     EXPECT_THROW(package->Bind(simple.get()), Exception);
 }
 
-// The Log File box takes typing: the name is checked once it is entered (Return), not at each
-// keystroke, whose names are only parts of it; a name no file can be made under is refused
-// then, and the box emptied.
-TEST(SummaryPages, TheLogFileBoxTakesATypedName)
-{
-    QTemporaryDir dir;
-    test::TScriptedPrompterScope prompter;
-    TBoundSummaryPage bound;
-    auto *logFile = bound.Control<TVxFilenameEdit>("edtLogFile");
-    bound.Page->show();
-    const QString typed = dir.filePath(QStringLiteral("typed.log"));
-    logFile->setFocus();
-    logFile->selectAll();
-    QTest::keyClicks(logFile, typed);
-    EXPECT_EQ(logFile->FileName(), typed);
-    QTest::keyClick(logFile, Qt::Key_Return);
-    EXPECT_EQ(prompter->Messages, QStringList());
-    bound.Misc.SaveAllSessionOptions();
-    EXPECT_EQ(bound.MiscOptions.LogFile, typed);
-
-    const QString impossible = dir.filePath(QStringLiteral("no/such/folder/x.log"));
-    logFile->selectAll();
-    QTest::keyClicks(logFile, impossible);
-    EXPECT_EQ(prompter->Messages, QStringList()); // nothing while typing
-    QTest::keyClick(logFile, Qt::Key_Return);
-    ASSERT_EQ(prompter->Messages.size(), 1);
-    EXPECT_TRUE(prompter->Messages.first().startsWith(QStringLiteral("Can not create log file \"")
-                                                       + impossible));
-    EXPECT_EQ(logFile->FileName(), QString());
-}
-
 TEST(SummaryPages, ThePartsWorkThroughTheWidgets)
 {
     TBoundSummaryPage bound;
@@ -203,6 +171,7 @@ TEST(SummaryPages, ThePartsWorkThroughTheWidgets)
     bound.Page->show();
     EXPECT_FALSE(rows->isVisible());
     EXPECT_EQ(logFile->FileName(), TConvertMiscController::DefaultLogFileName());
+    EXPECT_FALSE(logFile->DirectInput());
 
     int changes = 0;
     bound.Rows.OnChange = [&](QObject *) { ++changes; };

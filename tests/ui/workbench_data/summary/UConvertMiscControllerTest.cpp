@@ -32,10 +32,12 @@ public:
         if (OnLogFileChange)
             OnLogFileChange(&LogFile);
     }
+    void SetLogFileDirectInput(bool value) override { DirectInput = value; }
 
     QObject LogFile;
     double Value = 0;
     QString Name;
+    bool DirectInput = true;
 };
 
 class TRecordingPrompter : public IPrompter
@@ -79,6 +81,7 @@ TEST_F(ConvertMiscControllerTest, ANewPageProposesTodaysLogInTheAppDataFolder)
                              + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
                              + QStringLiteral(".log");
     EXPECT_EQ(Package.Name, expected);
+    EXPECT_FALSE(Package.DirectInput);
     EXPECT_TRUE(Messages.isEmpty());
 }
 

@@ -102,15 +102,10 @@ void TQtConvertMiscUIPackage::Bind(QObject *owner)
 {
     FErrorsEdit = FindControl<TVxSpinEdit>(owner, "edtErrorsToAllow");
     FLogFileEdit = FindControl<TVxFilenameEdit>(owner, "edtLogFile");
-    // A typed name is checked once it is entered: each keystroke of it names a file of its own.
-    QObject::connect(FLogFileEdit, &TVxFilenameEdit::nameEntered, FLogFileEdit,
-                     [this] { LogFileChanged(); });
-}
-
-void TQtConvertMiscUIPackage::LogFileChanged()
-{
-    if (OnLogFileChange)
-        OnLogFileChange(FLogFileEdit);
+    QObject::connect(FLogFileEdit, &TVxFilenameEdit::OnChange, FLogFileEdit, [this] {
+        if (OnLogFileChange)
+            OnLogFileChange(FLogFileEdit);
+    });
 }
 
 double TQtConvertMiscUIPackage::ErrorsValue() const
@@ -130,10 +125,12 @@ QString TQtConvertMiscUIPackage::LogFileName() const
 
 void TQtConvertMiscUIPackage::SetLogFileName(const QString &name)
 {
-    if (name == FLogFileEdit->FileName())
-        return;
     FLogFileEdit->SetFileName(name);
-    LogFileChanged();
+}
+
+void TQtConvertMiscUIPackage::SetLogFileDirectInput(bool value)
+{
+    FLogFileEdit->SetDirectInput(value);
 }
 
 void TQtGridPreviewUIPackage::Bind(QObject *owner)

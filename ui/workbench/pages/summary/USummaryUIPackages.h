@@ -59,10 +59,9 @@ public:
     void SetErrorsValue(double value) override;
     QString LogFileName() const override;
     void SetLogFileName(const QString &name) override;
+    void SetLogFileDirectInput(bool value) override;
 
 private:
-    void LogFileChanged();
-
     TVxSpinEdit *FErrorsEdit = nullptr;
     TVxFilenameEdit *FLogFileEdit = nullptr;
 };

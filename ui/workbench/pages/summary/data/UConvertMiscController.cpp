@@ -27,6 +27,7 @@ QString TConvertMiscController::DefaultLogFileName()
 void TConvertMiscController::CreateView()
 {
     FPackage = TRttiUtil::Cast<TConvertMiscUIPackage>(UIPackage());
+    FPackage->SetLogFileDirectInput(false);
     FPackage->OnLogFileChange = [this](QObject *sender) { LogFileChanged(sender); };
     FPackage->SetLogFileName(DefaultLogFileName());
 }

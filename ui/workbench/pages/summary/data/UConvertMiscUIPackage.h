@@ -16,9 +16,10 @@ public:
     virtual QString LogFileName() const = 0;
     // Runs OnLogFileChange when the name changes.
     virtual void SetLogFileName(const QString &name) = 0;
+    // Off: the file is chosen only through the edit's dialog button.
+    virtual void SetLogFileDirectInput(bool value) = 0;
 
-    // The log file's name entered (typed and Return, chosen with the edit's dialog, dropped)
-    // or set; not each keystroke of a name being typed.
+    // The log-file edit's change, whether typed, chosen or set.
     TNotifyEvent OnLogFileChange;
 };
 
