@@ -13,7 +13,6 @@
 #include "ui/workbench/sql/USqlForm.h"
 #include "ui/workbench/sql/data/USqlRunRules.h"
 
-#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -288,11 +287,7 @@ TEST_F(MainFormRig, LogoffDuringAStatementAsksAndThenCancelsIt)
     EXPECT_EQ(Form->FormManager().FormCount(), 1);
     EXPECT_TRUE(query.Controller().StatementRunning());
 
-    QElapsedTimer clock;
-    clock.start();
-    Prompter->Answers = {mrYes};
-    Form->Action(u"actLogoff"_qs)->trigger();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(LogOffStoppingTheStatement(), 3000);
     EXPECT_EQ(Form->windowTitle(), u"Tolvane2 -- Not Logged On"_qs);
     EXPECT_EQ(Form->FormManager().FormCount(), 0);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
@@ -333,12 +328,8 @@ TEST_F(MainFormRig, ARememberedLogonThroughTheSSHTunnelFillsTheTree)
         << query.memInfo->toPlainText().toStdString();
     query.RunSqlStatement(u"select count(*) from (select pg_sleep(10)) t"_qs);
     ASSERT_TRUE(query.Controller().StatementRunning());
-    QElapsedTimer clock;
-    clock.start();
-    Prompter->Answers = {mrYes};
     // The logoff closes the tunnel with the connection.
-    Form->Action(u"actLogoff"_qs)->trigger();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(LogOffStoppingTheStatement(), 3000);
     EXPECT_EQ(Form->FormManager().FormCount(), 0);
     EXPECT_FALSE(target.GetConnection().Connected());
     EXPECT_FALSE(target.GetLogon().GetSSHConnection().IsForwarding());
