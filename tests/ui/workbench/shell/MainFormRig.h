@@ -30,6 +30,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,6 +161,16 @@ protected:
     {
         TWorkbenchClasses::KeepForm(TWorkbenchClasses::SqlForm,
                                     [](QWidget *parent) -> QWidget * { return new TSqlForm(parent); });
+    }
+
+    // Logs off answering Yes when asked to stop a running statement: the milliseconds it took.
+    qint64 LogOffStoppingTheStatement()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        Prompter->Answers = {mrYes};
+        Form->Action(u"actLogoff"_qs)->trigger();
+        return clock.elapsed();
     }
 
     bool Enabled(const char *name) const { return Form->Action(QLatin1String(name))->isEnabled(); }

@@ -13,7 +13,6 @@
 #include "ui/workbench/sql/USqlForm.h"
 #include "ui/workbench/sql/data/USqlRunRules.h"
 
-#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -288,11 +287,7 @@ TEST_F(MainFormRig, LogoffDuringAStatementAsksAndThenCancelsIt)
     EXPECT_EQ(Form->FormManager().FormCount(), 1);
     EXPECT_TRUE(query.Controller().StatementRunning());
 
-    QElapsedTimer clock;
-    clock.start();
-    Prompter->Answers = {mrYes};
-    Form->Action(u"actLogoff"_qs)->trigger();
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(LogOffStoppingTheStatement(), 3000);
     EXPECT_EQ(Form->windowTitle(), u"Tolvane2 -- Not Logged On"_qs);
     EXPECT_EQ(Form->FormManager().FormCount(), 0);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
@@ -323,8 +318,19 @@ TEST_F(MainFormRig, ARememberedLogonThroughTheSSHTunnelFillsTheTree)
     EXPECT_TRUE(target.GetLogon().GetSSHConnection().IsForwarding());
     Pick(Schema);
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    // A query window's connection of its own goes through the tunnel too, and a statement
+    // running on it when the user logs off is cancelled before the tunnel closes.
+    KnowQueryWindows();
+    Form->OpenSqlStatement(u"select 41 + 1 as answer"_qs);
+    auto &query = dynamic_cast<TSqlForm &>(*Form->FormManager().Pager().ChildOfPage(0)->widget());
+    ASSERT_TRUE(WaitForRun(query, 10000));
+    EXPECT_EQ(query.SqlGrid->Model().index(0, 0).data().toString(), u"42"_qs)
+        << query.memInfo->toPlainText().toStdString();
+    query.RunSqlStatement(u"select count(*) from (select pg_sleep(10)) t"_qs);
+    ASSERT_TRUE(query.Controller().StatementRunning());
     // The logoff closes the tunnel with the connection.
-    Form->Action(u"actLogoff"_qs)->trigger();
+    EXPECT_LT(LogOffStoppingTheStatement(), 3000);
+    EXPECT_EQ(Form->FormManager().FormCount(), 0);
     EXPECT_FALSE(target.GetConnection().Connected());
     EXPECT_FALSE(target.GetLogon().GetSSHConnection().IsForwarding());
     EXPECT_EQ(Model().rowCount(), 0);

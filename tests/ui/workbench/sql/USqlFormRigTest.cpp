@@ -317,6 +317,48 @@ TEST_F(SqlFormRig, LastFetchesToTheEndShowingTheRowsFetched)
     }
 }
 
+// The rows the grid fetches as the user scrolls down are counted in the status at once: it never
+// counts fewer rows than the grid shows, and its seconds stay those of the run. A query without
+// the record count shows the seconds only, however far it is scrolled.
+TEST_F(SqlFormRig, TheStatusCountsTheRowsTheGridFetchesAsItScrolls)
+{
+    Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 2500) g"));
+    const struct
+    {
+        const char *query;
+        QStringList counts; // the status's count after each block the grid fetched
+    } cases[] = {
+        {"select ID, NAME from %1 order by ID",
+         {QStringLiteral("1000 record(s)"), QStringLiteral("2000 record(s)"),
+          QStringLiteral("2500 record(s)")}},
+        {"select ID, NAME as pivot from %1 order by ID", {}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.query);
+        RunInWindow(Sql(test.query));
+        const QString first = FForm->StatusPanel->text();
+        const QString seconds = first.section(QStringLiteral("  "), -1);
+        ASSERT_TRUE(seconds.endsWith(QStringLiteral(" second(s)"))) << first.toStdString();
+        TResultGridModel &model = FForm->SqlGrid->Model();
+        FForm->SqlGrid->setFocus();
+        // The count the status shows each time it changes, down to the last row.
+        QStringList counts;
+        for (int presses = 0; presses < 2000; ++presses) {
+            const QString count = FForm->StatusPanel->text().section(QStringLiteral("  "), 0, 0);
+            if (count != seconds && (counts.isEmpty() || counts.constLast() != count))
+                counts << count;
+            if (FForm->SqlGrid->currentIndex().row() == 2499)
+                break;
+            QTest::keyClick(FForm->SqlGrid, Qt::Key_PageDown);
+        }
+        EXPECT_EQ(model.rowCount(), 2500);
+        EXPECT_EQ(counts, test.counts);
+        EXPECT_EQ(FForm->StatusPanel->text().section(QStringLiteral("  "), -1), seconds);
+        if (test.counts.isEmpty())
+            EXPECT_EQ(FForm->StatusPanel->text(), first);
+    }
+}
+
 // Break, reaching the window through its event loop during the fetch, stops it after the block
 // in progress; the rows fetched so far stay and the grid goes on working.
 TEST_F(SqlFormRig, BreakStopsTheFetchKeepingTheRowsFetched)

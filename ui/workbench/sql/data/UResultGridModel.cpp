@@ -147,6 +147,8 @@ void TResultGridModel::fetchMore(const QModelIndex &parent)
         FDataSet->First();
     FDataSet->MoveBy(FetchBlock);
     RowsFetched();
+    if (OnFetched)
+        OnFetched();
 }
 
 void TResultGridModel::RowsFetched()

@@ -32,6 +32,8 @@ public:
     TDataSet *DataSet() const { return FDataSet; }
     // Whether the dataset holds rows it has not counted yet; none when unset.
     std::function<bool()> MoreRows;
+    // The view fetched more rows as it scrolled (after they became rows of the model).
+    std::function<void()> OnFetched;
     void Reset();
     // Rows the dataset fetched since become rows of the model.
     void RowsFetched();

@@ -159,15 +159,16 @@ void TSqlFormController::EndRun(const QString &error)
         AddError(error);
     if (!FInfoLines.isEmpty())
         FInfoLines.removeFirst();
+    FRunMilliseconds = FClock.elapsed();
     if (FOpenedInRun && FQuery.Active() && FQuery.IsQuery()) {
         FGridShown = true;
-        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), FClock.elapsed());
+        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), FRunMilliseconds);
         if (OnResultOpened)
             OnResultOpened();
     } else {
         FGridShown = false;
         FInfoLines << TSqlRunRules::AffectedLine(FAffectedTotal)
-                   << TSqlRunRules::ElapsedLine(FClock.elapsed());
+                   << TSqlRunRules::ElapsedLine(FRunMilliseconds);
     }
     Changed();
     // Also after a failure: the statements before it stay done.
@@ -290,6 +291,15 @@ int TSqlFormController::FetchToEnd()
     FStatus = TSqlRunRules::QueryStatus(true, position, clock.elapsed());
     Changed();
     return position;
+}
+
+void TSqlFormController::RowsFetched()
+{
+    // The count is of the rows fetched: the status follows the grid as it fetches more.
+    if (!FGridShown || !FRecordCount || !FQuery.Active())
+        return;
+    FStatus = TSqlRunRules::QueryStatus(true, FQuery.RecordCount(), FRunMilliseconds);
+    Changed();
 }
 
 void TSqlFormController::Break()

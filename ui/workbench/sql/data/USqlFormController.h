@@ -49,6 +49,8 @@ public:
     // rows fetched so far and the event loop runs, until the end or Break. Answers the rows
     // fetched.
     int FetchToEnd();
+    // The grid fetched more rows of the query's result: the status counts the rows fetched.
+    void RowsFetched();
     // Cancels the statement in progress on the server (a script stops there), or stops a fetch
     // after the block in progress.
     void Break();
@@ -127,6 +129,8 @@ private:
     std::atomic<bool> FStopRequested = false;
     QString FRunText;
     QElapsedTimer FClock;
+    // The time the last run took, which the status shows.
+    qint64 FRunMilliseconds = 0;
     // Last: it ends the run before the objects the run uses go.
     TSqlRun FSqlRun;
 };
