@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -207,9 +208,25 @@ bool IsRecordedRunnerAlive(const TTaskRunState &state)
 
 bool IsTaskLockHeld(const QString &lockFile)
 {
-    const TFileHandle handle(
-        ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    return handle.IsOpen() && ::flock(handle.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // Read from the kernel's list of locks, never by taking the lock: a lock taken only to look
+    // keeps, for its moment, a runner from taking it, and a task that ignores new starts would
+    // then refuse a start that is due.
+    struct stat file {};
+    if (::lstat(QFile::encodeName(lockFile).constData(), &file) != 0 || !S_ISREG(file.st_mode))
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:5678 0 EOF"; a waiter has "->" after the number
+    const QByteArray held = QByteArray::number(major(file.st_dev), 16).rightJustified(2, '0') + ':'
+                            + QByteArray::number(minor(file.st_dev), 16).rightJustified(2, '0')
+                            + ':' + QByteArray::number(quint64(file.st_ino));
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields[1] == "FLOCK" && fields[5] == held)
+            return true;
+    }
+    return false;
 }
 
 // The task's lock file, held by the runner that decides and runs; parallel runners take it only

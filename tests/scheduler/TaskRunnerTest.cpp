@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -989,6 +990,38 @@ TEST_F(TaskRunnerTest, ARunnerKilledWithSigkillLeavesOneInstanceShownAndAFailedR
     EXPECT_EQ(Runner().Run("held", TTaskStartReason::Demand), 0);
     EXPECT_EQ(Runs(), 2);
     EXPECT_EQ(registered.LastTaskResult(), 0);
+}
+
+// The list looks at a task's lock to show it running; a start that comes meanwhile still runs
+// (a look that took the lock, however briefly, made a task that ignores new starts refuse it).
+TEST_F(TaskRunnerTest, ALookAtTheTasksLockNeverKeepsAStartFromRunning)
+{
+    ITaskDefinition task = Task(MarkerScript());
+    task.Settings.MultipleInstances = TASK_INSTANCES_IGNORE_NEW;
+    FStore->Save("looked", task);
+    const IRegisteredTask registered(std::shared_ptr<TTaskStore>(FStore.get(), [](TTaskStore *) {}),
+                                     "looked");
+    std::atomic<bool> done = false;
+    const QString lockFile = FStore->InstanceLockFile("looked");
+    std::thread looker([&] {
+        while (!done)
+            IsTaskLockHeld(lockFile);
+    });
+    constexpr int Starts = 30;
+    for (int i = 0; i < Starts; ++i)
+        Runner().Run("looked", TTaskStartReason::Demand);
+    done = true;
+    looker.join();
+    EXPECT_EQ(Runs(), Starts) << ReadFile("Tasks/looked.log").toStdString();
+    // the lock a run holds is still seen
+    FStore->Save("looked", Task(WriteScript("held.sh", HeldScript)));
+    const int before = Runs();
+    const pid_t runner = StartRunner("looked", TTaskStartReason::Demand);
+    ASSERT_TRUE(WaitFor([&] { return Runs() == before + 1; }));
+    EXPECT_EQ(registered.State(), TASK_STATE_RUNNING);
+    QFile(Path("release")).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::waitpid(runner, nullptr, 0), runner);
+    EXPECT_EQ(registered.State(), TASK_STATE_READY);
 }
 
 // A task deleted while it runs leaves nothing in the store when the run ends.
