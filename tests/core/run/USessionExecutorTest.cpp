@@ -5,6 +5,7 @@
 #include "core/model/UConvertItem.h"
 #include "core/run/UGridDataConverter.h"
 #include "platform/UFileIO.h"
+#include "platform/UFormatSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,6 +251,43 @@ TEST_F(SessionExecutorTest, ALineBreakInARefusedValueStaysInsideItsLine)
         QStringLiteral("Set Value Error, at  Row 1, Col: 1 [b], Value: x\\nforged\r\nbad value "
                        "x\nforged")))
         << FOutputer.Errors.join(u'|').toStdString();
+}
+
+// A refused value of a megabyte is shown cut to a few KB in the report and the log, whether the
+// value or the row is refused (both errors quote it); the bad file keeps it whole.
+TEST_F(SessionExecutorTest, AHugeRefusedValueIsShownCutAndKeptWholeInTheBadFile)
+{
+    const QString huge(1000000, u'v');
+    const struct
+    {
+        const char *name;
+        bool failValue;
+    } cases[] = {{"value refused", true}, {"row refused", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDebugHelper::ClearLog();
+        FOutputer.Errors.clear();
+        auto session = NewSession("<?xml version=\"1.0\"?>\n<r><rec><a>1</a><b>" + huge.toUtf8()
+                                  + "</b><c>y</c></rec></r>\n");
+        if (c.failValue)
+            Writer(*session).FailingValue = huge;
+        else
+            Writer(*session).FailWrite = true;
+        Run(*session);
+        ASSERT_FALSE(FOutputer.Errors.isEmpty());
+        const QString shown = huge.first(MaxShownChars) + QStringLiteral("... (1000000 characters)");
+        EXPECT_TRUE(FOutputer.Errors.join(u'|').contains(shown));
+        for (const QString &error : FOutputer.Errors)
+            EXPECT_LT(error.size(), 3 * MaxShownChars) << error.left(200).toStdString();
+        // The file's preview at the reader's opening has a bound of its own.
+        const QStringList logLines = TDebugHelper::GetLogText().split(u'\n');
+        for (const QString &line : logLines)
+            if (!line.contains(QLatin1String("<?xml")))
+                EXPECT_LT(line.size(), 3 * MaxShownChars) << line.left(200).toStdString();
+        const QString bad =
+            DecodeText(ReadFileBytes(FDir.filePath(QStringLiteral("in_bad.txt"))));
+        EXPECT_TRUE(bad.contains(huge));
+    }
 }
 
 // However the item ends, what was written is committed and the item fails.
