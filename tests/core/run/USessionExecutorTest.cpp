@@ -5,11 +5,13 @@
 #include "core/model/UConvertItem.h"
 #include "core/run/UGridDataConverter.h"
 #include "platform/UFileIO.h"
+#include "platform/UFolders.h"
 #include "platform/UFormatSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringPrinter.h>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -288,6 +290,29 @@ TEST_F(SessionExecutorTest, AHugeRefusedValueIsShownCutAndKeptWholeInTheBadFile)
             DecodeText(ReadFileBytes(FDir.filePath(QStringLiteral("in_bad.txt"))));
         EXPECT_TRUE(bad.contains(huge));
     }
+}
+
+// A file whose tree would pass the memory limit of config.ini fails its item before any row
+// is begun, and the item's error names the file, its size and the setting.
+TEST_F(SessionExecutorTest, AFileOverTheMemoryLimitFailsBeforeAnyRow)
+{
+    const QString config = AppDataFolder() + QStringLiteral("/config.ini");
+    ASSERT_FALSE(QFile::exists(config));
+    const auto removeConfig = qScopeGuard([&] { QFile::remove(config); });
+    WriteFileAtomic(config, "[Xml]\nMaxDocumentMemoryMB=1\n");
+    const QByteArray xml = RecordsXml(30000);
+    auto session = NewSession(xml, QStringLiteral("big.xml"));
+    Run(*session);
+    EXPECT_EQ(Writer(*session).RowsBegun, 0);
+    EXPECT_TRUE(Writer(*session).Committed.isEmpty());
+    EXPECT_EQ(FSink.Worst(), ecFailed);
+    const QString message = QStringLiteral("File \"%1\" (%2 bytes) needs more memory than the 1 MB")
+                                .arg(FDir.filePath(QStringLiteral("big.xml")))
+                                .arg(xml.size());
+    EXPECT_TRUE(FOutputer.Errors.join(u'|').contains(message))
+        << FOutputer.Errors.join(u'|').toStdString();
+    EXPECT_TRUE(FOutputer.Errors.join(u'|').contains(
+        QStringLiteral("(MaxDocumentMemoryMB in the section [Xml] of config.ini)")));
 }
 
 // However the item ends, what was written is committed and the item fails.
