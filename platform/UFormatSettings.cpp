@@ -388,9 +388,20 @@ bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool a
     return i == end;
 }
 
+QString CutShown(const QString &text)
+{
+    if (text.size() <= MaxShownChars)
+        return text;
+    // A surrogate pair is never cut in half.
+    qsizetype kept = MaxShownChars;
+    if (text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.first(kept) + QStringLiteral("... (%1 characters)").arg(text.size());
+}
+
 QString ShowLineBreaks(const QString &text)
 {
-    QString shown = text;
+    QString shown = CutShown(text);
     shown.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
     return shown;
 }

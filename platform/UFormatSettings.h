@@ -116,8 +116,13 @@ bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool a
 // "'text' is not a valid " + kind: the message of a text that does not convert. A CR or LF in
 // the text shows as "\r" or "\n", so the message stays one line.
 QString InvalidTextMessage(const QString &text, const char *kind);
-// The text with CR and LF written as \r and \n: a value from a file quoted in a line of the
-// run's log or of stderr must not start a line the program did not write.
+// A text of a file quoted in a message or a log line: a value can be hundreds of megabytes,
+// which no reader of a message wants and every copy of the message would hold again. So at most
+// MaxShownChars characters are shown, then "... (" and the text's length in characters ")".
+constexpr qsizetype MaxShownChars = 4096;
+QString CutShown(const QString &text);
+// The text cut as CutShown does, with CR and LF written as \r and \n: a value from a file
+// quoted in a line of the run's log or of stderr must not start a line the program did not write.
 QString ShowLineBreaks(const QString &text);
 
 // As the Try forms; raise EConvertError naming the text.

@@ -6,6 +6,8 @@
 #include "core/base/ULog.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
+#include "platform/UFolders.h"
+#include "platform/UIniFile.h"
 #include "platform/UScopeGuard.h"
 
 #include <QDateTime>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace tolvane {
@@ -91,10 +94,21 @@ TFileStamp ReadStamp(const QString &path)
     return {info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
+constexpr qint64 MegaByte = 1048576;
+
+qint64 MachineMemory()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? qint64(pages) * pageSize : qint64(4096) * MegaByte;
+}
+
 TLoaded LoadDocument(const QString &path, qint64 fileSize)
 {
     auto document = std::make_shared<TXmlTree>();
     TXmlTree *tree = document.get();
+    const qint64 maxMemory = TXmlDocCache::MaxDocumentMemory();
+    tree->MaxMemory = maxMemory;
     qint64 nodes = 0;
     tree->OnNodeNew = [&](TXmlTree *, TXmlNode *) {
         // A parse the user cancelled ends here; the document read so far goes with it.
@@ -129,6 +143,13 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
         });
         tree->LoadFromFile(path);
     }
+    if (tree->MemoryExceeded())
+        throw Exception(QStringLiteral("File \"%1\" (%2 bytes) needs more memory than the %3 MB "
+                                       "a parsed XML file may take (MaxDocumentMemoryMB in the "
+                                       "section [Xml] of config.ini).")
+                            .arg(shownPath)
+                            .arg(qMax<qint64>(fileSize, 0))
+                            .arg(maxMemory / MegaByte));
     if (!tree->Refusal().isEmpty())
         throw Exception(QString::fromUtf8(tree->Refusal()));
     return {document, qMax<qint64>(fileSize, 0) + nodes * TXmlDocCache::EstimatedNodeBytes};
@@ -196,6 +217,23 @@ qint64 TXmlDocCache::MaxBytes()
     TCacheState &state = State();
     const std::lock_guard<std::mutex> guard(state.Lock);
     return state.Budget;
+}
+
+qint64 TXmlDocCache::MaxDocumentMemory()
+{
+    try {
+        const QString fileName = AppDataFolder() + QStringLiteral("/config.ini");
+        // Another user could lift the limit that keeps this user's machine out of its memory.
+        if (IsTrustedFile(fileName)) {
+            const int megaBytes = TIniFile(fileName).ReadInteger(
+                QStringLiteral("Xml"), QStringLiteral("MaxDocumentMemoryMB"), 0);
+            if (megaBytes > 0)
+                return qint64(megaBytes) * MegaByte;
+        }
+    } catch (const Exception &) {
+        // No data folder: the default serves.
+    }
+    return MachineMemory() / 2;
 }
 
 void TXmlDocCache::SetMaxBytes(qint64 bytes)

@@ -23,6 +23,10 @@ class TXmlTree;
 // A parse on a thread that holds a cancel request (TCancelScope) ends with EAbort once the
 // request is made, keeping nothing.
 //
+// A file whose tree would take more memory than MaxDocumentMemory() is refused while it is
+// parsed, with a message that names the file, its size and the setting: a run never reaches
+// rows of a file the machine cannot hold, and never ends by the system killing it for memory.
+//
 // A file is refused when the parser marks the document as broken (data ending before the
 // document does, markup that cannot be read, end tags that do not match, bytes not of the
 // encoding): GetDocument raises with the parser's message and keeps nothing for that file, so a
@@ -43,6 +47,10 @@ public:
     static void Clear();
     // The memory counted for the documents held, and the budget (DefaultMaxBytes until set).
     static qint64 HeldBytes();
+    // The memory one parsed document may take: MaxDocumentMemoryMB in the section [Xml] of
+    // config.ini in the program's data folder, else (missing, not above 0, or a config.ini
+    // others could have written) half of the machine's memory. Read at every parse.
+    static qint64 MaxDocumentMemory();
     static qint64 MaxBytes();
     static void SetMaxBytes(qint64 bytes);
 };

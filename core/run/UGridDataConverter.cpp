@@ -19,6 +19,13 @@ void Step(const QString &text)
     TLog::GetGlobalLogger().Debug(text);
 }
 
+// The error of one row may quote the row's values, which can be megabytes long: its report and
+// log lines show them cut (the bad file keeps the whole row).
+QString RowErrorMessage(const std::exception &error)
+{
+    return CutShown(ErrorMessage(error));
+}
+
 } // namespace
 
 TGridDataConverter::TGridDataConverter()
@@ -183,7 +190,7 @@ void TGridDataConverter::ConvertOneRecord()
         } catch (const std::exception &error) {
             Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(%1)")
                      .arg(i));
-            HandleReadError(ErrorMessage(error));
+            HandleReadError(RowErrorMessage(error));
             return;
         }
         try {
@@ -191,7 +198,7 @@ void TGridDataConverter::ConvertOneRecord()
         } catch (const std::exception &error) {
             Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(%1)")
                      .arg(i));
-            HandleSetValueError(i, value, ErrorMessage(error));
+            HandleSetValueError(i, value, RowErrorMessage(error));
             return;
         }
     }
@@ -204,7 +211,7 @@ void TGridDataConverter::ConvertOneRecord()
         FStatus.ProcessedRows = std::max<std::int64_t>(0, FStatus.ProcessedRows - error.LostRows());
         throw;
     } catch (const std::exception &error) {
-        const QString message = ErrorMessage(error);
+        const QString message = RowErrorMessage(error);
         if (FStatus.ErrorCount < LoggedWriteErrors)
             Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ")
                  + FReader->GetPositionText() + QStringLiteral(": ") + message);

@@ -245,3 +245,40 @@ TEST(TxdXmlHostileInput, BrokenDocumentsAreRefusedWithTheirLineAndColumn)
             << error.Message().toStdString();
     }
 }
+
+// A document whose tree takes more than its memory limit stops there, refused and marked as
+// such, also when the document asked not to stop at refusals; within the limit, or without
+// one, it is read whole. The limit counts the nodes and the texts.
+TEST(TxdXmlHostileInput, ATreeOverItsMemoryLimitIsRefused)
+{
+    QByteArray text = "<r>";
+    for (int i = 0; i < 20000; ++i)
+        text += "<e a=\"" + QByteArray::number(i) + "\">v" + QByteArray::number(i) + "</e>";
+    text += "</r>";
+    const struct
+    {
+        const char *label;
+        int64_t limit;
+        bool stopOnRefusal, exceeded;
+    } cases[] = {{"no limit", 0, true, false},
+                 {"within", 16 << 20, true, false},
+                 {"over", 1 << 20, true, true},
+                 {"over, not stopping at refusals", 1 << 20, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TXmlTree doc;
+        doc.StopOnRefusal = c.stopOnRefusal;
+        doc.MaxMemory = c.limit;
+        doc.LoadFromText(text);
+        EXPECT_EQ(doc.MemoryExceeded(), c.exceeded);
+        EXPECT_EQ(doc.Refusal().startsWith("document needs more than "), c.exceeded)
+            << doc.Refusal().constData();
+        const int children = doc.GetRoot()->GetContainerCount();
+        if (c.exceeded) {
+            EXPECT_LT(children, 20000);
+            EXPECT_LE(doc.HeldBytes(), c.limit + (1 << 20)); // one more block at most
+        } else {
+            EXPECT_EQ(children, 20000);
+        }
+    }
+}

@@ -667,10 +667,23 @@ public:
     // Nesting deeper than this is refused: parsing recurses once per level.
     static constexpr int MaxDepth = 1000;
 
+    // The bytes the nodes and texts of the tree may take; 0 for no limit. A parse that needs
+    // more ends there with a refusal (checked at each element, so one text may pass it), and
+    // MemoryExceeded() says that this is why.
+    int64_t MaxMemory = 0;
+    bool MemoryExceeded() const { return FMemoryExceeded; }
+    // The bytes held now for the nodes and the texts.
+    int64_t HeldBytes() const { return FNodeBytes + FStrings.HeldBytes(); }
+
 private:
     friend class TXmlNode;
     friend class TxdXmlParser;
+    friend class TxdElement;
+    // Ends the parse: the tree would take more than MaxMemory.
+    void RefuseMemory(TxdXmlParser &parser);
     QByteArray FRefusal;
+    bool FMemoryExceeded = false;
+    int64_t FNodeBytes = 0;
     // Nodes are cut from the current page of the node store; a node never straddles pages.
     void *AllocateNode(size_t size)
     {

@@ -41,6 +41,7 @@ void TXmlTree::AddNodeBlock()
     const size_t size = FNodeBlockSize == 0 ? TXmlNode::NodePageSize
                                             : std::min<size_t>(FNodeBlockSize * 2, 2 * TxdMemoryBlock::HugePage);
     FNodeBlocks.emplace_back(size, TXmlNode::NodePageSize);
+    FNodeBytes += int64_t(size);
     FNodeBlockSize = size;
     FNodeFree = FNodePageEnd = FNodeBlocks.back().Data();
     FNodeBlockEnd = FNodeFree + size;
@@ -67,6 +68,7 @@ void TXmlTree::ClearNodes()
     FNodes.Reset();
     TxdNodeList::ForgetAll();
     FNodeBlocks.clear();
+    FNodeBytes = 0;
     FNodeBlockSize = 0;
     FNodeFree = FNodePageEnd = FNodeBlockEnd = nullptr;
     FStrings.Clear();

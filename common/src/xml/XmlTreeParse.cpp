@@ -450,6 +450,10 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
         Owner()->Stop = true;
         return this;
     }
+    if (Owner()->MaxMemory > 0 && Owner()->HeldBytes() > Owner()->MaxMemory) [[unlikely]] {
+        Owner()->RefuseMemory(parser);
+        return this;
+    }
     const std::string_view name = TrimView(parser.ReadName());
     if (!IsElementName(name))
         parser.Refuse(dlFail, FormatMessage("illegal element name (\"%s\") at pos %lld",
@@ -712,10 +716,20 @@ TXmlNode *TxdDtdElement::Parse(TxdXmlParser &parser)
     return this;
 }
 
+void TXmlTree::RefuseMemory(TxdXmlParser &parser)
+{
+    // The parse ends here whatever StopOnRefusal says: going on would only take more.
+    FMemoryExceeded = true;
+    parser.Refuse(dlFail, FormatMessage("document needs more than %lld bytes at pos %lld",
+                                        (long long)MaxMemory, (long long)parser.Position()));
+    Stop = true;
+}
+
 void TXmlTree::ParseDocument(TxdXmlParser &parser)
 {
     Stop = false;
     FRefusal.clear();
+    FMemoryExceeded = false;
     parser.DetectEncoding();
     bool rootRead = false;
     bool docTypeRead = false;

@@ -124,6 +124,7 @@ uint32_t TxdStringTable::Store(std::string_view text, uint32_t id)
         FBlockSize = FBlocks.empty() ? FirstBlockSize : std::min(FBlockSize * 2, MaxBlockSize);
         FCapacity = std::max(needed, FBlockSize);
         FBlocks.emplace_back(FCapacity, alignof(uint32_t));
+        FStoredBytes += FCapacity;
         FUsed = 0;
     }
     char *entry = FBlocks.back().Data() + FUsed;
@@ -312,6 +313,7 @@ void TxdStringTable::Clear()
     FBlockSize = 0;
     FCapacity = 0;
     FUsed = 0;
+    FStoredBytes = 0;
     FTableMemory = TxdMemoryBlock();
     FSlots = &FNoSlot;
     FMask = 0;

@@ -99,6 +99,12 @@ public:
         return int(FEntries.size());
     }
     void Clear();
+    // The bytes held for the texts, their ids and the lookup.
+    int64_t HeldBytes() const
+    {
+        return int64_t(FStoredBytes + FEntries.capacity() * sizeof(uint32_t)
+                       + (FTableMemory ? (FMask + 1) * sizeof(uint64_t) : 0));
+    }
     // Makes room for about count texts at once, saving the steps of growing to it.
     void Reserve(size_t count);
 
@@ -155,6 +161,7 @@ private:
     size_t FBlockSize = 0; // the usual size of a block, doubling up to a limit
     size_t FCapacity = 0;  // bytes in the last block
     size_t FUsed = 0;      // bytes used in the last block
+    size_t FStoredBytes = 0; // bytes of every block
     // Open addressing with linear probing: a slot holds 32 bits of the text's hash above its
     // entry's reference, 0 when free; the high bits of the hash choose where a search starts.
     // A text already held costs the slot and its entry, a new text the slot alone.

@@ -5,6 +5,8 @@
 #include "core/base/ULog.h"
 #include "platform/UCancel.h"
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
+#include "platform/UFolders.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,6 +17,7 @@
 
 #include <atomic>
 #include <thread>
+#include <unistd.h>
 
 using namespace tolvane;
 
@@ -218,4 +221,46 @@ TEST_F(TXmlDocCacheTest, ANameWithALineFeedStaysOnItsLogLine)
         EXPECT_TRUE(line.contains(QStringLiteral("XmlDocCache: ")
                                   + TempPath("bad\\x0A[error] forged.xml")));
     }
+}
+
+// A file whose tree would pass the memory limit of config.ini is refused while it is parsed,
+// naming the file, its size and the setting, and nothing of it is kept; a limit that is not
+// set, not above 0 or not a number leaves half of the machine's memory.
+TEST_F(TXmlDocCacheTest, AFileOverTheMemoryLimitIsRefusedNamingTheSetting)
+{
+    const QString config = AppDataFolder() + QStringLiteral("/config.ini");
+    ASSERT_FALSE(QFile::exists(config));
+    const auto removeConfig = qScopeGuard([&] { QFile::remove(config); });
+    const qint64 defaultLimit = qint64(::sysconf(_SC_PHYS_PAGES)) * ::sysconf(_SC_PAGESIZE) / 2;
+    EXPECT_EQ(TXmlDocCache::MaxDocumentMemory(), defaultLimit);
+    for (const char *unset : {"[Xml]\nMaxDocumentMemoryMB=0\n", "[Xml]\nMaxDocumentMemoryMB=x\n",
+                              "[Download]\nMaxSizeMB=1\n"}) {
+        WriteFileAtomic(config, unset);
+        EXPECT_EQ(TXmlDocCache::MaxDocumentMemory(), defaultLimit) << unset;
+    }
+
+    QByteArray text = "<r>";
+    for (int i = 0; i < 40000; ++i)
+        text += "<e a=\"" + QByteArray::number(i) + "\">v" + QByteArray::number(i) + "</e>";
+    text += "</r>";
+    const QString path = TempPath("big.xml");
+    Rewrite(path, text, FTime);
+
+    WriteFileAtomic(config, "[Xml]\nMaxDocumentMemoryMB=1\n");
+    EXPECT_EQ(TXmlDocCache::MaxDocumentMemory(), qint64(1) << 20);
+    try {
+        TXmlDocCache::GetDocument(path);
+        ADD_FAILURE() << "read";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("File \"%1\" (%2 bytes) needs more memory than the 1 MB a parsed "
+                                 "XML file may take (MaxDocumentMemoryMB in the section [Xml] of "
+                                 "config.ini).")
+                      .arg(path)
+                      .arg(text.size()));
+    }
+    EXPECT_EQ(TXmlDocCache::HeldBytes(), 0);
+
+    WriteFileAtomic(config, "[Xml]\nMaxDocumentMemoryMB=64\n");
+    EXPECT_EQ(TXmlDocCache::GetDocument(path)->GetRoot()->GetContainerCount(), 40000);
 }

@@ -6,10 +6,13 @@
 #include "core/run/UGridDataConverter.h"
 #include "core/run/UOutputer.h"
 #include "platform/UFileIO.h"
+#include "platform/UFolders.h"
+#include "platform/UFormatSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStringPrinter.h>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -268,6 +271,66 @@ TEST_F(SessionExecutorTest, ALineBreakInARefusedValueStaysInsideItsLine)
         QStringLiteral("Set Value Error, at  Row 1, Col: 1 [b], Value: x\\nforged\r\nbad value "
                        "x\nforged")))
         << FOutputer.Errors.join(u'|').toStdString();
+}
+
+// A refused value of a megabyte is shown cut to a few KB in the report and the log, whether the
+// value or the row is refused (both errors quote it); the bad file keeps it whole.
+TEST_F(SessionExecutorTest, AHugeRefusedValueIsShownCutAndKeptWholeInTheBadFile)
+{
+    const QString huge(1000000, u'v');
+    const struct
+    {
+        const char *name;
+        bool failValue;
+    } cases[] = {{"value refused", true}, {"row refused", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDebugHelper::ClearLog();
+        FOutputer.Errors.clear();
+        auto session = NewSession("<?xml version=\"1.0\"?>\n<r><rec><a>1</a><b>" + huge.toUtf8()
+                                  + "</b><c>y</c></rec></r>\n");
+        if (c.failValue)
+            Writer(*session).FailingValue = huge;
+        else
+            Writer(*session).FailWrite = true;
+        Run(*session);
+        ASSERT_FALSE(FOutputer.Errors.isEmpty());
+        const QString shown = huge.first(MaxShownChars) + QStringLiteral("... (1000000 characters)");
+        EXPECT_TRUE(FOutputer.Errors.join(u'|').contains(shown));
+        for (const QString &error : FOutputer.Errors)
+            EXPECT_LT(error.size(), 3 * MaxShownChars) << error.left(200).toStdString();
+        // The file's preview at the reader's opening has a bound of its own.
+        const QStringList logLines = TDebugHelper::GetLogText().split(u'\n');
+        for (const QString &line : logLines)
+            if (!line.contains(QLatin1String("<?xml")))
+                EXPECT_LT(line.size(), 3 * MaxShownChars) << line.left(200).toStdString();
+        const QString bad =
+            DecodeText(ReadFileBytes(FDir.filePath(QStringLiteral("in_bad.txt"))));
+        EXPECT_TRUE(bad.contains(huge));
+    }
+}
+
+// A file whose tree would pass the memory limit of config.ini fails its item before any row
+// is begun, and the item's error names the file, its size and the setting.
+TEST_F(SessionExecutorTest, AFileOverTheMemoryLimitFailsBeforeAnyRow)
+{
+    const QString config = AppDataFolder() + QStringLiteral("/config.ini");
+    ASSERT_FALSE(QFile::exists(config));
+    const auto removeConfig = qScopeGuard([&] { QFile::remove(config); });
+    WriteFileAtomic(config, "[Xml]\nMaxDocumentMemoryMB=1\n");
+    const QByteArray xml = RecordsXml(30000);
+    auto session = NewSession(xml, QStringLiteral("big.xml"));
+    Run(*session);
+    EXPECT_EQ(Writer(*session).RowsBegun, 0);
+    EXPECT_TRUE(Writer(*session).Committed.isEmpty());
+    EXPECT_EQ(FSink.Worst(), ecFailed);
+    const QString message = QStringLiteral("File \"%1\" (%2 bytes) needs more memory than the 1 MB")
+                                .arg(FDir.filePath(QStringLiteral("big.xml")))
+                                .arg(xml.size());
+    EXPECT_TRUE(FOutputer.Errors.join(u'|').contains(message))
+        << FOutputer.Errors.join(u'|').toStdString();
+    EXPECT_TRUE(FOutputer.Errors.join(u'|').contains(
+        QStringLiteral("(MaxDocumentMemoryMB in the section [Xml] of config.ini)")));
 }
 
 // However the item ends, what was written is committed and the item fails.
