@@ -166,7 +166,10 @@ public:
         TWorkbenchClasses::KeepForm(TWorkbenchClasses::BatchFileDialog,
                                     [](QWidget *parent) { return new QDialog(parent); });
     }
-    ~TKnownWindows()
+    ~TKnownWindows() { ForgetAll(); }
+    // No window is known: what an earlier test made known (the real wizards, the SQL window)
+    // goes too.
+    static void ForgetAll()
     {
         for (const QLatin1String &name :
              {TWorkbenchClasses::OneToOneWizard, TWorkbenchClasses::NToOneWizard,
@@ -188,6 +191,7 @@ protected:
             return mrCancel;
         };
         TAppSettings::SetShowLaunch(true);
+        TKnownWindows::ForgetAll();
     }
     ~MainForm() override
     {

@@ -63,6 +63,20 @@ protected:
             names << check.SqlGrid->Model().index(row, 0).data().toString();
         return names;
     }
+    // Clears the editor, types the text in it as the user does and runs it with the key.
+    void TypeAndRun(const QString &text, Qt::Key key = Qt::Key_F8)
+    {
+        QApplication::setActiveWindow(FForm.get());
+        FForm->actClear->trigger();
+        FForm->edtSql->setFocus();
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
+            QTest::keyClicks(FForm->edtSql, lines[i]);
+        }
+        QTest::keyClick(FForm->edtSql, key);
+    }
     QString Cell(int row, int column) const
     {
         return FForm->SqlGrid->Model().index(row, column).data().toString();
@@ -101,18 +115,6 @@ TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
 TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
 {
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
-    QApplication::setActiveWindow(FForm.get());
-    const auto typeAndRun = [this](const QString &text) {
-        FForm->actClear->trigger();
-        FForm->edtSql->setFocus();
-        const QStringList lines = text.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
-            QTest::keyClicks(FForm->edtSql, lines[i]);
-        }
-        QTest::keyClick(FForm->edtSql, Qt::Key_F8);
-    };
     const struct
     {
         const char *typed;
@@ -123,7 +125,7 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        typeAndRun(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), FTable));
+        TypeAndRun(QString::fromUtf8(c.typed).replace(QStringLiteral("%1"), FTable));
         EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
         ASSERT_TRUE(FForm->pnlGrid->isVisible());
         QStringList rows;
@@ -134,7 +136,7 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
 
     FForm->RunSqlStatement(Sql("update %1 set NAME = 'x' where ID = 1"));
     const QStringList before = Info();
-    typeAndRun(QStringLiteral("  \n  "));
+    TypeAndRun(QStringLiteral("  \n  "));
     EXPECT_EQ(Info(), before);
     EXPECT_FALSE(Info().contains(QStringLiteral("0 Affected")));
 }
@@ -200,6 +202,19 @@ TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)
     FForm->RunSqlStatement(Sql("select NOPE from %1"));
     EXPECT_TRUE(FForm->Controller().InfoRed());
     EXPECT_TRUE(FForm->pnlInfo->isVisible());
+}
+
+// A failed statement affects no row: the script's sum counts only the statements that ran.
+TEST_F(SqlFormRig, AFailedStatementAddsNothingToTheAffectedRows)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    TypeAndRun(Sql("update %1 set NAME = 'c' where ID = 1;\n"
+                   "insert into %1 values (2, 'twice');\n"
+                   "insert into %1 values (30, 'never');"));
+    EXPECT_TRUE(FForm->Controller().InfoRed());
+    EXPECT_TRUE(Info().contains(QStringLiteral("1 Affected"))) << Info().join(u'\n').toStdString();
+    EXPECT_EQ(FForm->Controller().AffectedTotal(), 1);
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("c"), QStringLiteral("b")}));
 }
 
 TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)

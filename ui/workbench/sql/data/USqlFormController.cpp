@@ -12,6 +12,8 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 namespace tolvane {
 
 TSqlFormController::TSqlFormController()
@@ -184,7 +186,10 @@ void TSqlFormController::AddError(const QString &message)
 
 void TSqlFormController::scrSqlAfterExecute()
 {
-    if (FQuery.IsQuery())
+    // The script reports a failed statement too, when the query still holds the count of the
+    // statement before it.
+    const bool failed = std::exchange(FStatementFailed, false);
+    if (failed || FQuery.IsQuery())
         return;
     const int affected = FQuery.GetRowsAffected();
     if (affected <= 0)
@@ -203,6 +208,7 @@ void TSqlFormController::scrSqlAfterExecute()
 
 void TSqlFormController::scrSqlError(const QString &message, TErrorAction &action)
 {
+    FStatementFailed = true;
     AddError(message);
     action = eaAbort;
     // A DBF connection is unusable after a failed statement until it is opened again.

@@ -43,7 +43,7 @@ public:
     void ApplyUpdates();
 
     // The handlers of the query's and the script's events. After each statement of a script:
-    // sums its affected rows, showing the progress at each thousand.
+    // sums its affected rows, showing the progress at each thousand; a failed one adds none.
     void scrSqlAfterExecute();
     // A failing statement: its message in red, the script stops there.
     void scrSqlError(const QString &message, TErrorAction &action);
@@ -98,6 +98,8 @@ private:
     bool FOpenedInRun = false;
     bool FRunning = false;
     bool FBreakFetch = false;
+    // The statement in progress failed: it adds nothing to the affected total.
+    bool FStatementFailed = false;
 };
 
 } // namespace tolvane
