@@ -13,6 +13,7 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "platform/UFolders.h"
 #include "ui/base/UPrompter.h"
+#include "ui/base/UScreenFit.h"
 #include "ui/editor/SxEditQtClipboard.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxHighlighters.h"
@@ -647,6 +648,8 @@ void InstallGUIHooks()
 
 void RunMainForm()
 {
+    // At a large scale factor a form would open larger than the screen, its menus above it.
+    InstallScreenFit();
     // The editors of the window colour with the registered highlighters and exchange text with
     // the desktop's clipboard.
     RegisterStandardHighlighters();

@@ -4,7 +4,8 @@
 // run and its state; this class shows it), loads and saves SQL files and records them in the
 // recent list, shows long cells in the text viewer, and applies the grid's edits on Post. A run
 // or a fetch to the end serves the event loop, so it goes through a run controller: the window
-// refuses to close while one goes on, and asks before a changed script is discarded.
+// refuses to close while one goes on, and asks before a changed script or the grid's edits
+// that are not posted are discarded.
 #include "ui/workbench/run/data/URunController.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 #include "ui/workbench/sql/UNavigatorImages.h"
@@ -115,15 +116,22 @@ private:
     void CreateEditor();
     void CreateLowerArea();
     void ShowState();
+    // Asks before the grid's edits that are not posted are lost: Yes posts them, No lets them
+    // go, Cancel keeps them (false).
+    bool MayLoseGridEdits();
     void SetBusy(bool running);
     // Runs work that serves the event loop under the run controller; false, with the user told,
     // when another run goes on.
     bool RunGuarded(const std::function<void()> &work);
-    // Saves the editor's text to the file it was loaded from or last saved to, else to one the
-    // user picks; false when none was picked.
+    // Saves the editor's text to a file the user picks, the window's own file proposed; false
+    // when none was picked.
     bool SaveSqlFile();
+    // The file to save to; empty when cancelled. Replacing a file other than the window's own
+    // is asked first: No picks again, Cancel saves nothing.
+    QString PickSaveFile();
     void MoveGridTo(int row);
-    // A file name picked in an open or save dialog; empty when cancelled.
+    // A file name picked in an open or save dialog; empty when cancelled. The save dialog
+    // proposes the window's own file.
     QString PickFile(bool save);
 
     std::unique_ptr<Ui::TSqlForm> FUi;

@@ -737,6 +737,8 @@ TEST_F(MainForm, ClosingAChangedQueryWindowAsksFirst)
                 QFile saved(picked);
                 ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
                 EXPECT_EQ(saved.readAll().trimmed(), QByteArray("select 1"));
+                saved.close();
+                saved.remove(); // the next one is a new file: no question about replacing it
             }
             if (open) {
                 Prompter->Answers = {mrNo};
@@ -880,6 +882,8 @@ TEST_F(MainForm, ExitingAsksAboutEveryChangedQueryWindowFirst)
                 QFile saved(picked);
                 ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
                 EXPECT_EQ(saved.readAll().trimmed(), QByteArray("select 1"));
+                saved.close();
+                saved.remove(); // the next one is a new file: no question about replacing it
             }
             Prompter->Answers = {mrNo, mrNo};
             Form.FormManager().CloseAll();

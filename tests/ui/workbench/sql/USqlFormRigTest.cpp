@@ -14,6 +14,7 @@
 #include "ui/workbench/sql/UPanDBGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QPlainTextEdit>
@@ -228,6 +229,61 @@ TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     FForm->actPost->trigger();
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("changed")}));
+}
+
+// A value pasted into a cell and not posted is never lost without a question: running again,
+// closing the window and logging off (which asks each window as closing does) ask, and Yes
+// posts it, No lets it go, Cancel keeps it and the window as they are.
+TEST_F(SqlFormRig, EditsNotPostedAreAskedAboutBeforeTheyAreLost)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    const QString select = Sql("select ID, NAME from %1 order by ID");
+    const QString question =
+        QStringLiteral("The result grid holds changes that are not posted. Post them?");
+    const auto pasteIntoSecondName = [this, &select] {
+        FForm->RunSqlStatement(select);
+        QApplication::setActiveWindow(FForm.get());
+        FForm->SqlGrid->setFocus();
+        FForm->SqlGrid->setCurrentIndex(FForm->SqlGrid->Model().index(1, 1));
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(FForm->SqlGrid, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(Cell(1, 1), QStringLiteral("pasted"));
+        FPrompter->Messages.clear();
+    };
+    const struct
+    {
+        int answer;
+        const char *shown, *stored;
+    } cases[] = {
+        {mrCancel, "pasted", "b"}, // stays: nothing runs
+        {mrNo, "b", "b"},
+        {mrYes, "pasted", "pasted"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        Run(Sql("update %1 set NAME = 'b' where ID = 2"));
+        pasteIntoSecondName();
+        FPrompter->Answers = {c.answer};
+        FForm->edtSql->setFocus();
+        QTest::keyClick(FForm->edtSql, Qt::Key_F5);
+        EXPECT_EQ(FPrompter->Messages, QStringList{question});
+        EXPECT_EQ(Cell(1, 1), QString::fromUtf8(c.shown));
+        EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QString::fromUtf8(c.stored)}));
+    }
+
+    Run(Sql("update %1 set NAME = 'b' where ID = 2"));
+    pasteIntoSecondName();
+    FPrompter->Answers = {mrCancel};
+    EXPECT_FALSE(FForm->close());
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_EQ(FPrompter->Messages, QStringList{question});
+    // Logging off asks as closing does, then forgets what the user let go: closing asks no more.
+    FPrompter->Answers = {mrNo};
+    ASSERT_TRUE(FForm->MayDiscardScript());
+    FForm->DiscardScript();
+    EXPECT_TRUE(FForm->close());
+    EXPECT_EQ(FPrompter->Messages, QStringList({question, question}));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 TEST_F(SqlFormRig, ALongScriptShowsItsProgressEveryThousandRows)

@@ -283,6 +283,23 @@ void TSqlFormController::ApplyUpdates()
     FQuery.CommitUpdates();
 }
 
+bool TSqlFormController::GridEditsPending() const
+{
+    if (!FQuery.Active())
+        return false;
+    return FQuery.State() == dsEdit || FQuery.State() == dsInsert
+           || (FQuery.CachedUpdates() && FQuery.UpdatesPending());
+}
+
+void TSqlFormController::DiscardGridEdits()
+{
+    if (!FQuery.Active())
+        return;
+    FQuery.Cancel();
+    if (FQuery.CachedUpdates())
+        FQuery.CancelUpdates();
+}
+
 void TSqlFormController::Changed()
 {
     if (OnChanged)

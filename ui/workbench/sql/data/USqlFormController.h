@@ -41,6 +41,11 @@ public:
     bool Running() const { return FRunning; }
     // The cached changes of the query go to the database.
     void ApplyUpdates();
+    // The grid holds edits that have not reached the database: a record in edit, or cached
+    // changes not applied.
+    bool GridEditsPending() const;
+    // Forgets the grid's edits that have not reached the database.
+    void DiscardGridEdits();
 
     // The handlers of the query's and the script's events. After each statement of a script:
     // sums its affected rows, showing the progress at each thousand; a failed one adds none.
