@@ -598,7 +598,8 @@ void TMainForm::mniSettingsClick()
 
 void TMainForm::OpenExceptionFile1Click()
 {
-    Opener().Open(GetExceptionLogFileName());
+    const QString file = GetExceptionLogFileName();
+    OpenOrSay(file, QStringLiteral("the exception file \"%1\"").arg(file));
 }
 
 void TMainForm::Content1Click()
@@ -608,12 +609,14 @@ void TMainForm::Content1Click()
 
 void TMainForm::Home1Click()
 {
-    Opener().Open(TWebSiteSettings::BaseUrl());
+    OpenOrSay(TWebSiteSettings::BaseUrl(),
+              QStringLiteral("the home page \"%1\"").arg(TWebSiteSettings::BaseUrl()));
 }
 
 void TMainForm::SupportEmail1Click()
 {
-    Opener().Open(QStringLiteral("mailto:") + SupportEmail());
+    OpenOrSay(QStringLiteral("mailto:") + SupportEmail(),
+              QStringLiteral("an e-mail to \"%1\"").arg(SupportEmail()));
 }
 
 void TMainForm::mniCheckUpdate1Click()

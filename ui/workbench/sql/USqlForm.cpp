@@ -339,6 +339,11 @@ void TSqlForm::DiscardScript()
     edtSql->SetModified(false);
 }
 
+bool TSqlForm::HasChanges()
+{
+    return edtSql->Modified() || FController.GridEditsPending();
+}
+
 bool TSqlForm::MayLoseGridEdits()
 {
     if (!FController.GridEditsPending())

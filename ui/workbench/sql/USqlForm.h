@@ -50,6 +50,7 @@ public:
     void LoadSqlFile(const QString &fileName) override;
     void RunSqlStatement(const QString &sql) override;
     bool MayDiscardScript() override;
+    bool HasChanges() override;
     void DiscardScript() override;
     void SetCatalogChangedHandler(std::function<void()> handler) override;
 
