@@ -13,6 +13,7 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "platform/UFolders.h"
 #include "ui/base/UPrompter.h"
+#include "ui/base/UScreenFit.h"
 #include "ui/editor/SxEditQtClipboard.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxHighlighters.h"
@@ -597,7 +598,8 @@ void TMainForm::mniSettingsClick()
 
 void TMainForm::OpenExceptionFile1Click()
 {
-    Opener().Open(GetExceptionLogFileName());
+    const QString file = GetExceptionLogFileName();
+    OpenOrSay(file, QStringLiteral("the exception file \"%1\"").arg(file));
 }
 
 void TMainForm::Content1Click()
@@ -607,12 +609,14 @@ void TMainForm::Content1Click()
 
 void TMainForm::Home1Click()
 {
-    Opener().Open(TWebSiteSettings::BaseUrl());
+    OpenOrSay(TWebSiteSettings::BaseUrl(),
+              QStringLiteral("the home page \"%1\"").arg(TWebSiteSettings::BaseUrl()));
 }
 
 void TMainForm::SupportEmail1Click()
 {
-    Opener().Open(QStringLiteral("mailto:") + SupportEmail());
+    OpenOrSay(QStringLiteral("mailto:") + SupportEmail(),
+              QStringLiteral("an e-mail to \"%1\"").arg(SupportEmail()));
 }
 
 void TMainForm::mniCheckUpdate1Click()
@@ -647,6 +651,8 @@ void InstallGUIHooks()
 
 void RunMainForm()
 {
+    // At a large scale factor a form would open larger than the screen, its menus above it.
+    InstallScreenFit();
     // The editors of the window colour with the registered highlighters and exchange text with
     // the desktop's clipboard.
     RegisterStandardHighlighters();

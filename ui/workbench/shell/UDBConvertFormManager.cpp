@@ -68,11 +68,14 @@ bool TDBConvertFormManager::MayDiscardScripts()
         auto *form = dynamic_cast<ISqlForm *>(Pager().ChildOfPage(page)->widget());
         if (!form)
             continue;
-        // The question does not name its window: the user sees which one it is about.
+        forms << form;
+        if (!form->HasChanges())
+            continue;
+        // The question does not name its window: the user sees which one it is about. The
+        // others stay as they are, also when the user keeps the changes.
         ActivateForm(page);
         if (!form->MayDiscardScript())
             return false;
-        forms << form;
     }
     for (ISqlForm *form : forms)
         form->DiscardScript();

@@ -20,12 +20,20 @@ QString HelpPageFile(const QString &topic)
     return HelpFolder(QCoreApplication::applicationDirPath()) + u'/' + topic;
 }
 
+void OpenOrSay(const QString &target, const QString &what)
+{
+    if (!Opener().Open(target))
+        Prompter().MessageDlg(QStringLiteral("Cannot open %1.").arg(what), mtError, mbOK);
+}
+
 void OpenHelpPage(const QString &topic)
 {
     const QString file = HelpPageFile(topic);
-    if (!QFileInfo(file).isFile() || !Opener().Open(file))
-        Prompter().MessageDlg(QStringLiteral("Cannot open the help page \"%1\".").arg(file),
-                              mtError, mbOK);
+    const QString what = QStringLiteral("the help page \"%1\"").arg(file);
+    if (QFileInfo(file).isFile())
+        OpenOrSay(file, what);
+    else
+        Prompter().MessageDlg(QStringLiteral("Cannot open %1.").arg(what), mtError, mbOK);
 }
 
 } // namespace tolvane

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -302,6 +303,8 @@ void TSqlForm::RunSql()
 
 void TSqlForm::actRunSqlExecute()
 {
+    if (!MayLoseGridEdits())
+        return;
     const QString text = edtSql->SelAvail() ? edtSql->GetSelText() : edtSql->Text();
     if (!FRun.BeginRun()) {
         Prompter().MessageDlg(TRunController::InProgressText(), mtInformation, mbOK);
@@ -375,12 +378,36 @@ void TSqlForm::SetCatalogChangedHandler(std::function<void()> handler)
 
 void TSqlForm::DiscardScript()
 {
+    FController.DiscardGridEdits();
+    SqlGrid->DataSetChanged();
     edtSql->SetModified(false);
+}
+
+bool TSqlForm::HasChanges()
+{
+    return edtSql->Modified() || FController.GridEditsPending();
+}
+
+bool TSqlForm::MayLoseGridEdits()
+{
+    if (!FController.GridEditsPending())
+        return true;
+    switch (Prompter().MessageDlg(TSqlRunRules::PostGridEditsQuestion(), mtConfirmation,
+                                  mbYes | mbNo | mbCancel)) {
+    case mrYes:
+        // A post the database refuses is shown, and the edits stay with the window.
+        Guarded([this] { dbnvgr1Post(); });
+        return !FController.GridEditsPending();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TSqlForm::MayDiscardScript()
 {
-    if (!MayStopRun())
+    if (!MayStopRun() || !MayLoseGridEdits())
         return false;
     if (!edtSql->Modified())
         return true;
@@ -474,6 +501,13 @@ QString TSqlForm::PickFile(bool save)
     dialog.setDefaultSuffix(QStringLiteral("sql"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) {
+        // The window's own file is proposed, so Return saves it again; replacing another one
+        // is asked by SaveSqlFile.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!FFileName.isEmpty())
+            dialog.selectFile(FFileName);
+    }
     if (Prompter().ShowModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -494,9 +528,28 @@ void TSqlForm::tbSaveClick()
         SaveSqlFile();
 }
 
+QString TSqlForm::PickSaveFile()
+{
+    for (;;) {
+        const QString fileName = PickFile(true);
+        if (fileName.isEmpty() || !QFileInfo::exists(fileName)
+            || QFileInfo(fileName) == QFileInfo(FFileName))
+            return fileName;
+        switch (Prompter().MessageDlg(TSqlRunRules::ReplaceFileQuestion(fileName), mtConfirmation,
+                                      mbYes | mbNo | mbCancel)) {
+        case mrYes:
+            return fileName;
+        case mrNo:
+            continue;
+        default:
+            return QString();
+        }
+    }
+}
+
 bool TSqlForm::SaveSqlFile()
 {
-    const QString fileName = FFileName.isEmpty() ? PickFile(true) : FFileName;
+    const QString fileName = PickSaveFile();
     if (fileName.isEmpty())
         return false;
     TSxEditStringList &lines = edtSql->Lines();

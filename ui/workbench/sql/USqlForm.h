@@ -4,8 +4,9 @@
 // run and its state; this class shows it), loads and saves SQL files and records them in the
 // recent list, shows long cells in the text viewer, and applies the grid's edits on Post. A run
 // goes on while the window stays live, under a run controller (Run off, Stop on): closing asks
-// before it stops a running statement, and before a changed script is discarded. A fetch to the
-// end serves the event loop, and the window refuses to close meanwhile.
+// before it stops a running statement, and before a changed script or the grid's edits that are
+// not posted are discarded. A fetch to the end serves the event loop, and the window refuses to
+// close meanwhile.
 #include "ui/workbench/run/data/URunController.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 #include "ui/workbench/sql/UNavigatorImages.h"
@@ -50,6 +51,7 @@ public:
     void LoadSqlFile(const QString &fileName) override;
     void RunSqlStatement(const QString &sql) override;
     bool MayDiscardScript() override;
+    bool HasChanges() override;
     void DiscardScript() override;
     void SetCatalogChangedHandler(std::function<void()> handler) override;
 
@@ -117,17 +119,24 @@ private:
     void CreateEditor();
     void CreateLowerArea();
     void ShowState();
+    // Asks before the grid's edits that are not posted are lost: Yes posts them, No lets them
+    // go, Cancel keeps them (false).
+    bool MayLoseGridEdits();
     void SetBusy(bool running);
     // True when no statement runs, or the user agreed to stop it and it has ended.
     bool MayStopRun();
     // Runs work that serves the event loop under the run controller; false, with the user told,
     // when another run goes on.
     bool RunGuarded(const std::function<void()> &work);
-    // Saves the editor's text to the file it was loaded from or last saved to, else to one the
-    // user picks; false when none was picked.
+    // Saves the editor's text to a file the user picks, the window's own file proposed; false
+    // when none was picked.
     bool SaveSqlFile();
+    // The file to save to; empty when cancelled. Replacing a file other than the window's own
+    // is asked first: No picks again, Cancel saves nothing.
+    QString PickSaveFile();
     void MoveGridTo(int row);
-    // A file name picked in an open or save dialog; empty when cancelled.
+    // A file name picked in an open or save dialog; empty when cancelled. The save dialog
+    // proposes the window's own file.
     QString PickFile(bool save);
 
     std::unique_ptr<Ui::TSqlForm> FUi;

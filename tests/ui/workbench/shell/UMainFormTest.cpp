@@ -130,6 +130,7 @@ public:
     }
     void RunSqlStatement(const QString &sql) override { Calls() << u"run "_qs + sql; }
     bool MayDiscardScript() override { return true; }
+    bool HasChanges() override { return false; }
     void DiscardScript() override {}
     void SetCatalogChangedHandler(std::function<void()>) override {}
 };
@@ -166,7 +167,10 @@ public:
         TWorkbenchClasses::KeepForm(TWorkbenchClasses::BatchFileDialog,
                                     [](QWidget *parent) { return new QDialog(parent); });
     }
-    ~TKnownWindows()
+    ~TKnownWindows() { ForgetAll(); }
+    // No window is known: what an earlier test made known (the real wizards, the SQL window)
+    // goes too.
+    static void ForgetAll()
     {
         for (const QLatin1String &name :
              {TWorkbenchClasses::OneToOneWizard, TWorkbenchClasses::NToOneWizard,
@@ -188,6 +192,7 @@ protected:
             return mrCancel;
         };
         TAppSettings::SetShowLaunch(true);
+        TKnownWindows::ForgetAll();
     }
     ~MainForm() override
     {
@@ -733,6 +738,8 @@ TEST_F(MainForm, ClosingAChangedQueryWindowAsksFirst)
                 QFile saved(picked);
                 ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
                 EXPECT_EQ(saved.readAll().trimmed(), QByteArray("select 1"));
+                saved.close();
+                saved.remove(); // the next one is a new file: no question about replacing it
             }
             if (open) {
                 Prompter->Answers = {mrNo};
@@ -752,6 +759,32 @@ TEST_F(MainForm, ClosingAChangedQueryWindowAsksFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open.isNull());
     EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// A cancelled Logoff leaves the windows as they were: only the window that asks comes to the
+// front, the others keep their order.
+TEST_F(MainForm, ACancelledLogoffLeavesTheWindowsAsTheyWere)
+{
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.show();
+    TMDIPager &pager = Form.FormManager().Pager();
+    QList<QMdiSubWindow *> children;
+    for (int i = 0; i < 3; ++i)
+        children << pager.AddForm([] { return new TSqlForm; }, u" Query"_qs);
+    auto &changed = dynamic_cast<TSqlForm &>(*children[1]->widget());
+    const TScopeExit unchanged([&] { changed.DiscardScript(); });
+    changed.edtSql->setFocus();
+    QTest::keyClicks(changed.edtSql, u"select 1"_qs);
+    pager.ActivatePage(2);
+    QList<QMdiSubWindow *> expected = Form.findChild<QMdiArea *>()->subWindowList(QMdiArea::StackingOrder);
+    expected.removeOne(children[1]);
+    expected.append(children[1]);
+    Prompter->Answers = {mrCancel};
+    Form.Action(u"actLogoff"_qs)->trigger();
+    EXPECT_TRUE(Facade->Connected);
+    EXPECT_EQ(Prompter->Messages, QStringList{u"The query has been changed. Save it before closing?"_qs});
+    EXPECT_EQ(Form.findChild<QMdiArea *>()->subWindowList(QMdiArea::StackingOrder), expected);
 }
 
 // The Logoff question, asked in a real message box and cancelled by key, gives the keyboard
@@ -876,6 +909,8 @@ TEST_F(MainForm, ExitingAsksAboutEveryChangedQueryWindowFirst)
                 QFile saved(picked);
                 ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
                 EXPECT_EQ(saved.readAll().trimmed(), QByteArray("select 1"));
+                saved.close();
+                saved.remove(); // the next one is a new file: no question about replacing it
             }
             Prompter->Answers = {mrNo, mrNo};
             Form.FormManager().CloseAll();
@@ -1110,6 +1145,17 @@ TEST_F(MainForm, HelpCommandsGoThroughTheOpener)
     EXPECT_EQ(Opener->Opened[0], u"mailto:support@tolvane.invalid"_qs);
     EXPECT_TRUE(Opener->Opened[1].endsWith(u"Tolvane2/exception.log"_qs));
     EXPECT_TRUE(QFileInfo::exists(Opener->Opened[2]));
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+
+    // Without a desktop that opens them, each says so.
+    Opener->Opens = false;
+    Form.Action(u"SupportEmail1"_qs)->trigger();
+    Form.Action(u"OpenExceptionFile1"_qs)->trigger();
+    Form.Action(u"Content1"_qs)->trigger();
+    EXPECT_EQ(Prompter->Messages,
+              QStringList({u"Cannot open an e-mail to \"support@tolvane.invalid\"."_qs,
+                           u"Cannot open the exception file \""_qs + Opener->Opened[1] + u"\"."_qs,
+                           u"Cannot open the help page \""_qs + Opener->Opened[2] + u"\"."_qs}));
 }
 
 TEST_F(MainForm, TheTabStripSpansTheClientRightOfTheTreeAtAnySize)

@@ -16,6 +16,7 @@
 #include "ui/workbench/sql/data/USqlRunRules.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QPlainTextEdit>
@@ -75,6 +76,20 @@ protected:
         for (int row = 0; row < check.SqlGrid->Model().rowCount(); ++row)
             names << check.SqlGrid->Model().index(row, 0).data().toString();
         return names;
+    }
+    // Clears the editor, types the text in it as the user does and runs it with the key.
+    void TypeAndRun(const QString &text, Qt::Key key = Qt::Key_F8)
+    {
+        QApplication::setActiveWindow(FForm.get());
+        FForm->actClear->trigger();
+        FForm->edtSql->setFocus();
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
+            QTest::keyClicks(FForm->edtSql, lines[i]);
+        }
+        QTest::keyClick(FForm->edtSql, key);
     }
     QString Cell(int row, int column) const
     {
@@ -242,6 +257,19 @@ TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)
     EXPECT_TRUE(FForm->pnlInfo->isVisible());
 }
 
+// A failed statement affects no row: the script's sum counts only the statements that ran.
+TEST_F(SqlFormRig, AFailedStatementAddsNothingToTheAffectedRows)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    TypeAndRun(Sql("update %1 set NAME = 'c' where ID = 1;\n"
+                   "insert into %1 values (2, 'twice');\n"
+                   "insert into %1 values (30, 'never');"));
+    EXPECT_TRUE(FForm->Controller().InfoRed());
+    EXPECT_TRUE(Info().contains(QStringLiteral("1 Affected"))) << Info().join(u'\n').toStdString();
+    EXPECT_EQ(FForm->Controller().AffectedTotal(), 1);
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("c"), QStringLiteral("b")}));
+}
+
 TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)
 {
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
@@ -253,6 +281,61 @@ TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     FForm->actPost->trigger();
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("changed")}));
+}
+
+// A value pasted into a cell and not posted is never lost without a question: running again,
+// closing the window and logging off (which asks each window as closing does) ask, and Yes
+// posts it, No lets it go, Cancel keeps it and the window as they are.
+TEST_F(SqlFormRig, EditsNotPostedAreAskedAboutBeforeTheyAreLost)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    const QString select = Sql("select ID, NAME from %1 order by ID");
+    const QString question =
+        QStringLiteral("The result grid holds changes that are not posted. Post them?");
+    const auto pasteIntoSecondName = [this, &select] {
+        FForm->RunSqlStatement(select);
+        QApplication::setActiveWindow(FForm.get());
+        FForm->SqlGrid->setFocus();
+        FForm->SqlGrid->setCurrentIndex(FForm->SqlGrid->Model().index(1, 1));
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(FForm->SqlGrid, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(Cell(1, 1), QStringLiteral("pasted"));
+        FPrompter->Messages.clear();
+    };
+    const struct
+    {
+        int answer;
+        const char *shown, *stored;
+    } cases[] = {
+        {mrCancel, "pasted", "b"}, // stays: nothing runs
+        {mrNo, "b", "b"},
+        {mrYes, "pasted", "pasted"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        Run(Sql("update %1 set NAME = 'b' where ID = 2"));
+        pasteIntoSecondName();
+        FPrompter->Answers = {c.answer};
+        FForm->edtSql->setFocus();
+        QTest::keyClick(FForm->edtSql, Qt::Key_F5);
+        EXPECT_EQ(FPrompter->Messages, QStringList{question});
+        EXPECT_EQ(Cell(1, 1), QString::fromUtf8(c.shown));
+        EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QString::fromUtf8(c.stored)}));
+    }
+
+    Run(Sql("update %1 set NAME = 'b' where ID = 2"));
+    pasteIntoSecondName();
+    FPrompter->Answers = {mrCancel};
+    EXPECT_FALSE(FForm->close());
+    EXPECT_TRUE(FForm->isVisible());
+    EXPECT_EQ(FPrompter->Messages, QStringList{question});
+    // Logging off asks as closing does, then forgets what the user let go: closing asks no more.
+    FPrompter->Answers = {mrNo};
+    ASSERT_TRUE(FForm->MayDiscardScript());
+    FForm->DiscardScript();
+    EXPECT_TRUE(FForm->close());
+    EXPECT_EQ(FPrompter->Messages, QStringList({question, question}));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 TEST_F(SqlFormRig, ALongScriptShowsItsProgressEveryThousandRows)

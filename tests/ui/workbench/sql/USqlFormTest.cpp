@@ -239,19 +239,26 @@ TEST_F(SqlGridTable, MemoAndBytesCellsOpenTheTextViewer)
 
 // Save asks for a file only while the window has none: after a save or a load it writes to
 // that file again. Saved and loaded files go to the recent list.
-TEST(SqlForm, SaveWritesToTheFileLoadedOrSavedAndTheFilesGoToTheRecentList)
+// Save asks for the file every time, proposing the window's own file (Return saves it again),
+// and asks before it replaces another one; the loaded and saved files go to the recent list.
+TEST(SqlForm, SaveAsksForTheFileProposingItsOwnAndAsksBeforeReplacingAnother)
 {
     TPrivateStore store;
     TScriptedPrompterScope prompter;
     QTemporaryDir dir;
-    QString picked;
-    int dialogs = 0;
+    QStringList proposed;
+    QString picked; // empty: the proposal is taken, as Return does
+    int result = mrOk;
     prompter->OnShowModal = [&](QDialog &dialog) {
-        ++dialogs;
         auto &files = dynamic_cast<QFileDialog &>(dialog);
         EXPECT_EQ(files.defaultSuffix(), QStringLiteral("sql"));
-        files.selectFile(picked);
-        return mrOk;
+        if (files.acceptMode() == QFileDialog::AcceptSave) {
+            const QFileInfo selected(files.selectedFiles().value(0)); // a folder: nothing proposed
+            proposed << (selected.isDir() ? QString() : selected.fileName());
+        }
+        if (!picked.isEmpty())
+            files.selectFile(picked);
+        return result;
     };
     const QString a = dir.filePath(QStringLiteral("a.sql"));
     const QString b = dir.filePath(QStringLiteral("b.sql"));
@@ -262,34 +269,57 @@ TEST(SqlForm, SaveWritesToTheFileLoadedOrSavedAndTheFilesGoToTheRecentList)
         form.edtSql->setFocus();
         QTest::keyClicks(form.edtSql, text);
     };
+    const auto text = [](const QString &file) { return QString::fromUtf8(ReadFileBytes(file)).trimmed(); };
     TSqlForm form;
     form.show();
     picked = a;
     click(form, "tbSave"); // an empty editor saves nothing and asks for no file
-    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(proposed.isEmpty());
     type(form, QStringLiteral("select 1"));
     click(form, "tbSave");
-    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(proposed, QStringList{QString()});
     EXPECT_EQ(prompter->Messages, QStringList{QStringLiteral("Sql File \"") + a + QStringLiteral("\" Saved")});
     type(form, QStringLiteral(" from t"));
-    picked = b;
+    picked.clear();
     click(form, "tbSave");
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(a)).trimmed(), QStringLiteral("select 1 from t"));
-    EXPECT_FALSE(QFileInfo::exists(b));
+    EXPECT_EQ(proposed.value(1), QStringLiteral("a.sql"));
+    EXPECT_EQ(text(a), QStringLiteral("select 1 from t"));
+    EXPECT_EQ(prompter->Messages.size(), 2); // its own file is replaced without a question
+
+    // Cleared and typed anew, the query goes nowhere without the dialog.
+    form.actClear->trigger();
+    type(form, QStringLiteral("select 3"));
+    result = mrCancel;
+    click(form, "tbSave");
+    EXPECT_EQ(proposed.value(2), QStringLiteral("a.sql"));
+    EXPECT_EQ(text(a), QStringLiteral("select 1 from t"));
+
+    // Another file that is there: No picks again, Yes replaces it.
+    WriteFileBytes(b, "select 2", TFileWrite::Replace);
+    result = mrOk;
+    picked = b;
+    prompter->Messages.clear();
+    prompter->Answers = {mrNo, mrYes};
+    click(form, "tbSave");
+    EXPECT_EQ(proposed.size(), 5);
+    const QString replace = QStringLiteral("The file \"") + b
+                            + QStringLiteral("\" already exists. Do you want to replace it?");
+    EXPECT_EQ(prompter->Messages, QStringList({replace, replace,
+                                               QStringLiteral("Sql File \"") + b + QStringLiteral("\" Saved")}));
+    EXPECT_EQ(text(b), QStringLiteral("select 3"));
+    EXPECT_EQ(text(a), QStringLiteral("select 1 from t"));
 
     WriteFileBytes(b, "select 2", TFileWrite::Replace);
     TSqlForm other;
     other.show();
     click(other, "tbLoad");
-    EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(other.edtSql->Text().trimmed(), QStringLiteral("select 2"));
     other.edtSql->SetCaretXY({9, 1});
     type(other, QStringLiteral(" + 1"));
+    picked.clear();
     click(other, "tbSave");
-    EXPECT_EQ(dialogs, 2);
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(b)).trimmed(), QStringLiteral("select 2 + 1"));
-    EXPECT_EQ(QString::fromUtf8(ReadFileBytes(a)).trimmed(), QStringLiteral("select 1 from t"));
+    EXPECT_EQ(proposed.value(5), QStringLiteral("b.sql"));
+    EXPECT_EQ(text(b), QStringLiteral("select 2 + 1"));
     EXPECT_EQ(TSqlMruList().Files(), QStringList({b, a}));
 }
 

@@ -12,6 +12,8 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 namespace tolvane {
 
 TSqlFormController::TSqlFormController()
@@ -40,16 +42,21 @@ TSqlFormController::TSqlFormController()
     FScript.BeforeExecute = [this](TDAScript &, QString &sql, bool &omit) {
         sql = TSqlRunRules::WithoutDefineLines(sql);
         omit = omit || sql.trimmed().isEmpty() || FStopRequested;
+        FStatementFailed = false;
     };
     // The script's events come on the run's thread: what they show goes to the window's.
     FScript.AfterExecute = [this](TDAScript &, const QString &) {
-        const int affected = FQuery.IsQuery() ? 0 : FQuery.GetRowsAffected();
+        // A failed statement is reported here too, while the query still holds the count of
+        // the statement before it: it adds nothing.
+        const int affected =
+            FStatementFailed || FQuery.IsQuery() ? 0 : FQuery.GetRowsAffected();
         FSqlRun.Post([this, affected] { scrSqlAfterExecute(affected); });
     };
     FScript.OnError = [this](TDAScript &, const std::exception &error, const QString &,
                              TErrorAction &action) {
         // The script stops at its first failing statement.
         action = eaAbort;
+        FStatementFailed = true;
         // A DBF connection is unusable after a failed statement until it is opened again.
         ReopenDBFConnection(FConnection);
         FSqlRun.Post([this, message = QString::fromUtf8(error.what())] {
@@ -320,6 +327,23 @@ void TSqlFormController::ApplyUpdates()
         return;
     FQuery.ApplyUpdates();
     FQuery.CommitUpdates();
+}
+
+bool TSqlFormController::GridEditsPending() const
+{
+    if (!FQuery.Active())
+        return false;
+    return FQuery.State() == dsEdit || FQuery.State() == dsInsert
+           || (FQuery.CachedUpdates() && FQuery.UpdatesPending());
+}
+
+void TSqlFormController::DiscardGridEdits()
+{
+    if (!FQuery.Active())
+        return;
+    FQuery.Cancel();
+    if (FQuery.CachedUpdates())
+        FQuery.CancelUpdates();
 }
 
 void TSqlFormController::Changed()

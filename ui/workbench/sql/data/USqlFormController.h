@@ -62,6 +62,11 @@ public:
     bool StatementRunning() const { return FSqlRun.Busy(); }
     // The cached changes of the query go to the database.
     void ApplyUpdates();
+    // The grid holds edits that have not reached the database: a record in edit, or cached
+    // changes not applied.
+    bool GridEditsPending() const;
+    // Forgets the grid's edits that have not reached the database.
+    void DiscardGridEdits();
 
     // The handlers of the query's and the script's events, on the window's thread. After each
     // statement of a script: sums the rows it affected, showing the progress at each thousand.
@@ -131,6 +136,9 @@ private:
     QElapsedTimer FClock;
     // The time the last run took, which the status shows.
     qint64 FRunMilliseconds = 0;
+    // The statement in progress failed: it adds nothing to the affected total. Used on the
+    // run's thread only.
+    bool FStatementFailed = false;
     // Last: it ends the run before the objects the run uses go.
     TSqlRun FSqlRun;
 };

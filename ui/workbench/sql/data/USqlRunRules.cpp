@@ -92,6 +92,17 @@ QString TSqlRunRules::StopRunQuestion()
     return QStringLiteral("A statement is still running. Stop it?");
 }
 
+QString TSqlRunRules::PostGridEditsQuestion()
+{
+    return QStringLiteral("The result grid holds changes that are not posted. Post them?");
+}
+
+QString TSqlRunRules::ReplaceFileQuestion(const QString &fileName)
+{
+    return QStringLiteral("The file \"") + fileName
+           + QStringLiteral("\" already exists. Do you want to replace it?");
+}
+
 QString TSqlRunRules::SaveAsUtf8Question()
 {
     return QStringLiteral("The query holds characters that cannot be saved as ISO 8859-1, the "

@@ -36,6 +36,10 @@ public:
     static QString SaveChangesQuestion();
     // Asked before a window closes, or the user logs off, while its statement runs.
     static QString StopRunQuestion();
+    // Asked before the grid's edits that are not posted are lost (a new run, closing, logoff).
+    static QString PostGridEditsQuestion();
+    // Asked before a save replaces a file other than the one the window loaded or saved.
+    static QString ReplaceFileQuestion(const QString &fileName);
     // Asked when the text of a file read as ISO 8859-1 has come to hold other characters.
     static QString SaveAsUtf8Question();
     // For the database kind "Access", a text "select * from [" loses every bracket.

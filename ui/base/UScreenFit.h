@@ -1,0 +1,10 @@
+#pragma once
+// Every window and dialog of the application opens within its screen's available area
+// (FitWindowRect), whatever size its form asks for and whatever the scale factor makes of it.
+namespace tolvane {
+
+// Installed once the application object exists, at the start of the windowed program; stays
+// for the application's life.
+void InstallScreenFit();
+
+} // namespace tolvane
