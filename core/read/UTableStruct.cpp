@@ -182,7 +182,11 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
         }
         const QString format = FDateFormatParser->DetectColumnFormat(rows, i);
         TDecimalWidth width;
-        if (IsDateFormat(format)) {
+        // A format that leaves a sampled value unread (dates with and without a time of day in
+        // one column) would have the run refuse that value's row.
+        if (IsDateFormat(format) && AllValues(rows, i, [&](const QString &value) {
+                return FDateFormatParser->ReadsValue(format, value);
+            })) {
             FFieldTypes.Add(name, DateFieldType(format));
         } else if (AllValuesInteger(rows, i)) {
             FFieldTypes.Add(name, ftInteger);
@@ -247,13 +251,17 @@ bool TTableStruct::AllValuesLargeint(const TSampleRows &rows, int column)
 
 bool TTableStruct::DecimalWidthOf(const TSampleRows &rows, int column, TDecimalWidth &width)
 {
-    // Digits with an optional sign and decimal point, no exponent: the text a DECIMAL keeps.
-    static const QRegularExpression decimal(
-        QStringLiteral("^[+-]?(?=\\.?\\d)0*(\\d*)(?:\\.(\\d*))?$"));
+    // Digits with an optional sign and decimal point, no exponent: the text a DECIMAL keeps. The
+    // point is "." or the locale's decimal separator, and blanks around the number are dropped,
+    // as the run reads the value.
+    const QString point =
+        QRegularExpression::escape(QString(u'.') + FormatSettings().DecimalSeparator);
+    const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(?=[%1]?\\d)0*(\\d*)(?:[%1](\\d*))?$").arg(point));
     int integerDigits = 0;
     int scale = 0;
     const bool all = AllValues(rows, column, [&](const QString &value) {
-        const QRegularExpressionMatch match = decimal.match(value);
+        const QRegularExpressionMatch match = decimal.match(value.trimmed());
         if (!match.hasMatch())
             return false;
         integerDigits = std::max(integerDigits, int(match.capturedLength(1)));

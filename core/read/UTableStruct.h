@@ -93,7 +93,8 @@ public:
     // that hold only numbers.
     void ReadSourceSampleForToFile(const TSampleRows &rows);
     // Proposes for each selected column the field type that keeps every sampled value: memo,
-    // time-stamp (fractions of seconds), date-time, date (no time of day), time (no date),
+    // time-stamp (fractions of seconds), date-time, date (no time of day), time (no date), each
+    // only when the column's detected format reads every value,
     // integer, large integer, a decimal wide enough for every value (digits and a point, at
     // most MaxDecimalPrecision digits), float (numbers with an exponent) or string.
     void ReadSourceSampleForFieldTypes(const TSampleRows &rows);
@@ -113,7 +114,8 @@ public:
         int Precision = 0;
         int Scale = 0;
     };
-    // True when every value is digits with an optional sign and point; the width holds them all.
+    // True when every value is digits with an optional sign and point ("." or the locale's
+    // decimal separator), blanks around it aside; the width holds them all.
     static bool DecimalWidthOf(const TSampleRows &rows, int column, TDecimalWidth &width);
     static bool AnyValueLong(const TSampleRows &rows, int column);
 

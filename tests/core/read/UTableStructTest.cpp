@@ -96,6 +96,43 @@ TEST_F(TTableStructTest, WithoutRowsEveryFieldIsString)
     EXPECT_EQ(FTable.GetFieldTypeNames().Text(), QStringLiteral("a=ftString\nb=ftString\n"));
 }
 
+// A column is proposed a type only when that type takes every sampled value as the run will
+// read it: dates with and without a time of day in one column have no date format that reads
+// them all (the run would refuse the rows of the other kind), and a decimal written in the
+// user's locale is measured as the run reads it, not handed to a double that rounds it.
+TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
+{
+    const struct
+    {
+        const char *locale;
+        QStringList values;
+        const char *typeName;
+    } cases[] = {
+        {"C.UTF-8", {"2024-03-05 13:45:30", "2024-03-06 08:00:00", "2024-03-07"}, "ftString"},
+        {"C.UTF-8", {"2024-03-07", "2024-03-05 13:45:30"}, "ftString"},
+        {"C.UTF-8", {"05.03.2024 13:45", "05.03.2024"}, "ftString"},
+        {"C.UTF-8", {"2024-03-05", "N/A", "2024-03-07"}, "ftDate"},
+        {"C.UTF-8", {" 99999999999999999.99 ", "-0.05"}, "ftBCD(19,2)"},
+        {"C.UTF-8", {"1,5", "2"}, "ftString"}, // no decimal comma in this locale
+        {"de_DE.UTF-8", {"99999999999999999,99", "-0,05"}, "ftBCD(19,2)"},
+        {"de_DE.UTF-8", {"12345678901234,123456", "-0,5"}, "ftBCD(20,6)"},
+        {"de_DE.UTF-8", {"1,5e3", "2"}, "ftFloat"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.values.join(u'|').toStdString());
+        const TFormatSettingsOverride locale(
+            TFormatSettings::FromLocaleName(QString::fromUtf8(c.locale)));
+        FTable.SetDBType(QStringLiteral("DB2"));
+        FTable.SetFieldNames({QStringLiteral("c")});
+        TSampleRows rows;
+        for (const QString &value : c.values)
+            rows.append({value});
+        FTable.ReadSourceSampleForFieldTypes(rows);
+        EXPECT_EQ(FTable.GetFieldTypeNames().Values(QStringLiteral("c")),
+                  QString::fromUtf8(c.typeName));
+    }
+}
+
 TEST_F(TTableStructTest, SelectedNameWithoutFieldTypeRaises)
 {
     FTable.SetFieldNames({QStringLiteral("a")});

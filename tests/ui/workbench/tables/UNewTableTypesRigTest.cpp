@@ -38,6 +38,9 @@ const TTypeCase TypeCases[] = {
     {"clock", "13:45:30", "08:00:00", "time", "13:45:30", "08:00:00"},
     {"at", "2024-01-05 13:45:30", "2024-02-29 23:59:59", "timestamp", "2024-01-05 13:45:30",
      "2024-02-29 23:59:59"},
+    // No date format reads both values: text keeps them, where a date would refuse a row.
+    {"mixed", "2024-03-05 13:45:30", "2024-03-07", "varchar(255)", "2024-03-05 13:45:30",
+     "2024-03-07"},
     {"stamp", "2024-01-05 13:45:30.123", "2024-02-29 23:59:59.500", "timestamp",
      "2024-01-05 13:45:30.123", "2024-02-29 23:59:59.5"},
     {"memo", "short", LongText, "clob", "short", LongText},
