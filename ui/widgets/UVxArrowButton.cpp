@@ -627,7 +627,8 @@ void TVxArrowButton::paintEvent(QPaintEvent *)
         FState = bsDisabled;
     else if (FState == bsDisabled)
         FState = FDown && FGroupIndex != 0 ? bsExclusive : bsUp;
-    if (FFlat && isEnabled())
+    // Raised buttons too write their caption in the fill font while the mouse is over them.
+    if (isEnabled())
         FMouseInControl = IsCursorInClientRect(this) || underMouse();
     QPainter painter(this);
     painter.setFont(FMouseInControl ? FFillFont : font());
