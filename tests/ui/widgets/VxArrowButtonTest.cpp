@@ -283,6 +283,30 @@ TEST(VxArrowButton, AHoveredButtonWritesItsCaptionInTheFillFont)
     }
 }
 
+TEST(VxArrowButton, WithoutABitmapTheActionsImageIsTheGlyph)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    QAction action(QIcon(red), QStringLiteral("Open"));
+    TVxArrowButton button;
+    button.resize(60, 30);
+    const auto redPixels = [&] {
+        const QImage shot = Paint(button, 1);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    EXPECT_EQ(redPixels(), 0);
+    button.SetAction(&action);
+    EXPECT_GE(redPixels(), 100) << "the action's image";
+    QImage own(16, 16, QImage::Format_RGB32);
+    own.fill(Qt::blue);
+    button.SetGlyph(own);
+    EXPECT_EQ(redPixels(), 0) << "a bitmap of its own wins";
+}
+
 TEST(VxArrowButton, SmokeAtScaleOneAndTwo)
 {
     QWidget form;
