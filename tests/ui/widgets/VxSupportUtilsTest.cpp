@@ -330,7 +330,8 @@ TEST(VxSupportUtils, DiscardingAPendingMessageTakesBackOneAndReturnsAQuit)
     {
         auto *gone = new TMessageCounter;
         PostPendingMessage(gone, user);
-        delete gone; // its pending message goes with it
-        EXPECT_FALSE(DiscardPendingMessage(gone, user));
+        delete gone; // its pending message goes with it, and out of the queue
+        TMessageCounter other;
+        EXPECT_FALSE(DiscardPendingMessage(&other, user)); // reads no freed message
     }
 }
