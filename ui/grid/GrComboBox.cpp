@@ -4,7 +4,6 @@
 #include "ui/grid/GrPopupControl.h"
 #include "ui/grid/GrSharedCommon.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -336,7 +335,8 @@ QSize TGrComboBox::PopupSize() const
 
 void TGrComboBox::StepItem(int step)
 {
-    const int index = FItemIndex + step;
+    // With the list open the step starts from the row it highlights, which the mouse moves.
+    const int index = (DroppedDown() ? List().HotIndex() : FItemIndex) + step;
     if (index >= 0 && index < FItems.Count())
         SetItemIndex(index);
 }
@@ -453,11 +453,12 @@ void TGrComboBox::wheelEvent(QWheelEvent *event)
     event->accept();
     if (InGrid())
         return;
+    const bool up = event->angleDelta().y() > 0;
     if (DroppedDown()) {
-        QApplication::sendEvent(List().viewport(), event);
+        List().VertBar().MoveBy(up ? -1 : 1);
         return;
     }
-    StepItem(event->angleDelta().y() > 0 ? -1 : 1);
+    StepItem(up ? -1 : 1);
 }
 
 } // namespace tolvane

@@ -193,8 +193,8 @@ TVxUnicodeCanvas *TVxEditorClient::Canvas() const
 
 int TVxCustomEditorBase::ClientWidth() const
 {
-    const bool vert = FState->ScrollBars == TVxScrollStyle::ssBoth ||
-                      FState->ScrollBars == TVxScrollStyle::ssVertical;
+    const bool vert = FState->ScrollBars() == TVxScrollStyle::ssBoth ||
+                      FState->ScrollBars() == TVxScrollStyle::ssVertical;
     return width() - 2 * FrameWidth() - (vert ? FVertBar->sizeHint().width() : 0);
 }
 
@@ -210,8 +210,8 @@ bool TVxCustomEditorBase::HasCompletionMeasureItem() const
 
 int TVxCustomEditorBase::ClientHeight() const
 {
-    const bool horz = FState->ScrollBars == TVxScrollStyle::ssBoth ||
-                      FState->ScrollBars == TVxScrollStyle::ssHorizontal;
+    const bool horz = FState->ScrollBars() == TVxScrollStyle::ssBoth ||
+                      FState->ScrollBars() == TVxScrollStyle::ssHorizontal;
     return height() - 2 * FrameWidth() - (horz ? FHorzBar->sizeHint().height() : 0);
 }
 
@@ -223,10 +223,10 @@ QRect TVxCustomEditorBase::CalcCellRect(int x, int y) const
 
 void TVxCustomEditorBase::RecalcCellLayout()
 {
-    const bool horz = FState->ScrollBars == TVxScrollStyle::ssBoth ||
-                      FState->ScrollBars == TVxScrollStyle::ssHorizontal;
-    const bool vert = FState->ScrollBars == TVxScrollStyle::ssBoth ||
-                      FState->ScrollBars == TVxScrollStyle::ssVertical;
+    const bool horz = FState->ScrollBars() == TVxScrollStyle::ssBoth ||
+                      FState->ScrollBars() == TVxScrollStyle::ssHorizontal;
+    const bool vert = FState->ScrollBars() == TVxScrollStyle::ssBoth ||
+                      FState->ScrollBars() == TVxScrollStyle::ssVertical;
     const int barH = horz ? FHorzBar->sizeHint().height() : 0;
     const int barW = vert ? FVertBar->sizeHint().width() : 0;
     FHorzBar->setVisible(horz);
@@ -357,7 +357,7 @@ void TVxGutter::Paint(QPainter &canvas)
     const QPalette &pal = FEditor.palette();
     const int w = st.GutterWidth();
     const int h = FEditor.ClientHeight();
-    canvas.fillRect(0, 0, w, h, ToQColor(st.GutterColor, pal));
+    canvas.fillRect(0, 0, w, h, ToQColor(st.GutterColor(), pal));
     const QColor control = ToQColor(st.Color, pal);
     canvas.fillRect(w - 2, 0, 1, h, control);
     canvas.fillRect(w + 1, 0, 2, h, control);
@@ -502,11 +502,11 @@ void TVxCustomEditorBase::PaintError(QPainter &canvas, int col, const int *width
 void TVxCustomEditorBase::PaintRightMargin()
 {
     const TVxCustomEditorBaseState &st = *FState;
-    if (!FCanvas || !st.RightMarginVisible || st.LeftCol() >= st.RightMargin ||
-        st.RightMargin >= st.LastVisibleCol() + 3)
+    if (!FCanvas || !st.RightMarginVisible() || st.LeftCol() >= st.RightMargin() ||
+        st.RightMargin() >= st.LastVisibleCol() + 3)
         return;
-    const int x = CalcCellRect(st.RightMargin - st.LeftCol(), 0).left();
-    FCanvas->fillRect(x, 0, 1, ClientHeight(), ToQColor(st.RightMarginColor, palette()));
+    const int x = CalcCellRect(st.RightMargin() - st.LeftCol(), 0).left();
+    FCanvas->fillRect(x, 0, 1, ClientHeight(), ToQColor(st.RightMarginColor(), palette()));
 }
 
 void TVxCustomEditorBase::DrawRuns(const QString &text, int y, int colBeg, int &colPainted, int colEnd)

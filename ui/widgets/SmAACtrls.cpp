@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -219,6 +220,23 @@ void TSmAAGraphicControl::mouseReleaseEvent(QMouseEvent *event)
         Guarded([this] { emit OnClick(); });
 }
 
+void TSmAAGraphicControl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Guarded([this] { emit OnDblClick(); });
+}
+
+void TSmAAGraphicControl::contextMenuEvent(QContextMenuEvent *event)
+{
+    bool handled = false;
+    Guarded([&] { emit OnContextPopup(event->pos(), handled); });
+    if (handled)
+        event->accept();
+    else
+        QWidget::contextMenuEvent(event); // ignored: the parent offers its menu
+}
+
 // --- label ---
 
 TSmAALabel::TSmAALabel(QWidget *parent)
@@ -304,8 +322,22 @@ QImage TSmAALabel::ParentImage(qreal ratio) const
     QImage image(size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
     image.fill(palette().color(QPalette::Window));
-    if (QWidget *parent = parentWidget())
-        parent->render(&image, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return image;
+    parent->render(&image, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    // The visible siblings stacked beneath the label that reach into it show through too.
+    QPainter painter(&image);
+    for (QObject *child : parent->children()) {
+        if (child == this)
+            break;
+        auto *sibling = qobject_cast<QWidget *>(child);
+        if (!sibling || sibling->isWindow() || !sibling->isVisible()
+            || !sibling->geometry().intersects(geometry()))
+            continue;
+        sibling->render(&painter, sibling->pos() - pos(), QRegion(),
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
     return image;
 }
 

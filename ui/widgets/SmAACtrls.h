@@ -95,6 +95,10 @@ public:
 
 signals:
     void OnClick();
+    void OnDblClick();
+    // A context menu is asked for at the point (control coordinates); a handler that shows its
+    // own sets handled, else the parent's menu is offered.
+    void OnContextPopup(QPoint mousePos, bool &handled);
     void OnMouseEnter();
     void OnMouseLeave();
     // A drag of the kind dkDrag: started, and ended over the target widget (none when the
@@ -118,6 +122,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     // Ends a running drag at the release; false when none ran (the release is a click then).
     bool FinishDrag(const QMouseEvent &event);
 

@@ -143,10 +143,22 @@ void TButtonGlyph::SetNumGlyphs(int value)
     Changed();
 }
 
+QIcon TButtonGlyph::ActionIcon() const
+{
+    const QAction *action = FArrowButton->Action();
+    return action ? action->icon() : QIcon();
+}
+
 QSize TButtonGlyph::GlyphSize() const
 {
-    if (FOriginal.isNull())
-        return QSize(0, 0);
+    if (FOriginal.isNull()) {
+        // Without a bitmap of its own the button shows its action's image.
+        if (ActionIcon().isNull())
+            return QSize(0, 0);
+        const int side = FArrowButton->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr,
+                                                           FArrowButton);
+        return QSize(side, side);
+    }
     return QSize(FOriginal.width() / FNumGlyphs, FOriginal.height());
 }
 
@@ -231,6 +243,9 @@ QRect TButtonGlyph::Draw(QPainter &canvas, const QRect &client,
         if (!transparent && state != bsExclusive)
             canvas.fillRect(QRect(place.GlyphPos, GlyphSize()), SystemColor(clBtnFace));
         canvas.drawPixmap(QRect(place.GlyphPos, GlyphSize()), image);
+    } else if (FOriginal.isNull() && !ActionIcon().isNull()) {
+        ActionIcon().paint(&canvas, QRect(place.GlyphPos, GlyphSize()), Qt::AlignCenter,
+                           state == bsDisabled ? QIcon::Disabled : QIcon::Normal);
     }
     if (caption.isEmpty())
         return place.TextBounds;
@@ -282,6 +297,7 @@ void TVxArrowButton::SetCaption(const QString &value)
 void TVxArrowButton::SetAction(QAction *value)
 {
     FAction = value;
+    update(); // its image may be the glyph
 }
 
 #define TVX_SETTER(Name, Field)                                                                    \
@@ -627,7 +643,8 @@ void TVxArrowButton::paintEvent(QPaintEvent *)
         FState = bsDisabled;
     else if (FState == bsDisabled)
         FState = FDown && FGroupIndex != 0 ? bsExclusive : bsUp;
-    if (FFlat && isEnabled())
+    // Raised buttons too write their caption in the fill font while the mouse is over them.
+    if (isEnabled())
         FMouseInControl = IsCursorInClientRect(this) || underMouse();
     QPainter painter(this);
     painter.setFont(FMouseInControl ? FFillFont : font());

@@ -7,6 +7,7 @@
 #include "ui/widgets/data/UVxArrowButtonLayout.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -71,6 +72,7 @@ public:
     int NumGlyphs() const { return FNumGlyphs; }
     void SetNumGlyphs(int value);
     QColor TransparentColor() const { return FTransparentColor; }
+    // The bitmap's cell, or the small icon size for the action's image when there is no bitmap.
     QSize GlyphSize() const;
     // The image slot of the state, built when missing; -1 without a bitmap.
     int CreateButtonGlyph(TButtonState state);
@@ -84,6 +86,7 @@ public:
     static TGlyphCache *Cache();
 
 private:
+    QIcon ActionIcon() const;
     QImage StateImage(TButtonState state) const;
     void Changed();
 

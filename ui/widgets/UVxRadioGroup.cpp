@@ -77,6 +77,10 @@ public:
     using QRadioButton::QRadioButton;
 
 protected:
+    // The button fills its cell, and all of the cell takes the click, not only the mark and
+    // the text.
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+
     void paintEvent(QPaintEvent *) override
     {
         QStylePainter painter(this);

@@ -1067,7 +1067,14 @@ bool TVxCustomComboEdit::event(QEvent *event)
             return true;
         }
     }
-    return TVxExCustomMaskEdit::event(event);
+    const bool lookChanged =
+        event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange;
+    const bool handled = TVxExCustomMaskEdit::event(event);
+    // The default glyph comes in a plain and a themed form: a new style or new system colours
+    // read it again.
+    if (lookChanged && FImageKind == TVxImageKind::ikDefault)
+        PassImagesToButton();
+    return handled;
 }
 
 void TVxCustomComboEdit::mousePressEvent(QMouseEvent *event)

@@ -293,6 +293,35 @@ TEST_F(TComboTest, InsideTheGridTheWheelAndClosedArrowsDoNothing)
     EXPECT_EQ(combo.ItemIndex(), 2);
 }
 
+TEST_F(TComboTest, WithTheListOpenTheWheelScrollsItAndArrowsStepFromTheHighlight)
+{
+    combo.Items().SetCommaText(QStringLiteral("A,B,C,D,E,F,G,H,I,J,K,L"));
+    combo.SetStyle(dsDropDownList);
+    combo.SetDropDownCount(4);
+    combo.SetItemIndex(0);
+    QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo.DroppedDown());
+    const int scrolled = combo.List().VertBar().Position();
+    QWheelEvent down(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&combo, &down);
+    EXPECT_EQ(combo.List().VertBar().Position(), scrolled + 1) << "one line a notch";
+    EXPECT_EQ(combo.ItemIndex(), 0) << "the wheel scrolls, it does not choose";
+
+    // The mouse moves over the fourth row shown: Down steps on from the row it highlights.
+    QWidget *rows = combo.List().viewport();
+    const QPointF over(20, 2 + 3 * 16 + 8);
+    QMouseEvent move(QEvent::MouseMove, over, rows->mapToGlobal(over), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &move);
+    const int hot = combo.List().HotIndex();
+    ASSERT_EQ(hot, scrolled + 1 + 3);
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(combo.ItemIndex(), hot + 1);
+    EXPECT_EQ(combo.List().HotIndex(), hot + 1);
+    QTest::keyClick(&combo, Qt::Key_Up, Qt::AltModifier);
+}
+
 TEST_F(TComboTest, AutoCompleteFillsInTheRestOfTheFirstMatch)
 {
     combo.Items().SetCommaText(QStringLiteral("Abc,abd"));

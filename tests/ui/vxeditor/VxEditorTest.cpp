@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tolvane::test {
 namespace {
 
@@ -203,7 +205,7 @@ TEST(VxEditorTest, RowsBeyondTheirTextShowTheControlOrTheSelectionColour)
     EXPECT_EQ(CellColor(image, editor, 3, 0), control);
     EXPECT_EQ(CellColor(image, editor, 20, 2), control);
     // The gutter in its colour, the grey line at its right edge, the text area's edge after it.
-    EXPECT_EQ(ClientPixel(image, editor, 8, 40), ToQColor(editor.State().GutterColor, editor.palette()));
+    EXPECT_EQ(ClientPixel(image, editor, 8, 40), ToQColor(editor.State().GutterColor(), editor.palette()));
     EXPECT_EQ(ClientPixel(image, editor, 19, 40), QColor(0x80, 0x80, 0x80));
     EXPECT_EQ(ClientPixel(image, editor, 18, 40), control);
 }
@@ -215,7 +217,7 @@ TEST(VxEditorTest, CaretLineAndRightMarginColours)
     editor.resize(editor.State().CellRect().Width * 30 + 40, 120);
     editor.show();
     editor.State().SetCurrentLineHighlight(0xE0FFFF);
-    editor.State().RightMargin = 10;
+    editor.State().SetRightMargin(10);
     editor.Editor().MoveCaret(1, 1);
     QImage image = editor.grab().toImage();
     EXPECT_EQ(CellColor(image, editor, 1, 1), QColor(0xFF, 0xFF, 0xE0));
@@ -230,6 +232,60 @@ TEST(VxEditorTest, CaretLineAndRightMarginColours)
     EXPECT_NE(ClientPixel(image, editor, editor.CalcCellRect(0, 0).left(), 5), QColor(0xC0, 0xC0, 0xC0));
 }
 
+// Counts the paint events its widget gets.
+struct TPaintCounter : QObject
+{
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(VxEditorTest, ScrollBarGutterAndMarginSettersRelayoutAndRepaint)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc\r\ndef"));
+    editor.State().SetGutterWidth(20);
+    editor.resize(300, 120);
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    const int cols = editor.State().VisibleColCount();
+    const int rows = editor.State().VisibleRowCount();
+    editor.State().SetScrollBars(TVxScrollStyle::ssNone);
+    EXPECT_GT(editor.State().VisibleColCount(), cols) << "the vertical bar's room goes to the text";
+    EXPECT_GE(editor.State().VisibleRowCount(), rows);
+    EXPECT_EQ(Pixel(editor.grab().toImage(), 298, 60), ToQColor(editor.State().Color, editor.palette()))
+        << "no bar is left where the vertical one was";
+
+    TPaintCounter counter;
+    editor.installEventFilter(&counter);
+    const struct
+    {
+        const char *name;
+        std::function<void(TVxCustomEditorBaseState &)> change;
+    } cases[] = {
+        {"gutter colour", [](auto &st) { st.SetGutterColor(0x00FF00); }},
+        {"margin shown", [](auto &st) { st.SetRightMarginVisible(false); }},
+        {"margin column", [](auto &st) { st.SetRightMargin(20); }},
+        {"margin colour", [](auto &st) { st.SetRightMarginColor(0xFF0000); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QCoreApplication::processEvents();
+        counter.Paints = 0;
+        c.change(editor.State());
+        QCoreApplication::processEvents();
+        EXPECT_GT(counter.Paints, 0);
+        counter.Paints = 0;
+        c.change(editor.State()); // the same value again
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.Paints, 0);
+    }
+    EXPECT_EQ(ClientPixel(editor.grab().toImage(), editor, 8, 40), QColor(0, 0xFF, 0));
+}
+
 // Token colours, a framed run, a wide character, a gutter with the owner's marks, a selection,
 // an error underline and a breakpoint row, painted at 1 and 2 device pixels per pixel for people to look at.
 TEST(VxEditorTest, SmokePaintingAtScaleOneAndTwo)
@@ -239,7 +295,7 @@ TEST(VxEditorTest, SmokePaintingAtScaleOneAndTwo)
     editor.show();
     editor.State().SetGutterWidth(24);
     editor.State().SetCurrentLineHighlight(0xF0F8FF);
-    editor.State().RightMargin = 30;
+    editor.State().SetRightMargin(30);
     editor.Lines().SetText(QStringLiteral("select name, kind -- \u65E5\u672C\r\n  from tables\r\n where kind = 'T'\r\n"));
     editor.Editor().OnGetLineAttr = [](QString &, int index, TLineAttrs &attrs) {
         if (index == 0) {
@@ -270,7 +326,7 @@ TEST(VxEditorTest, SmokePaintingAtScaleOneAndTwo)
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::magenta);
         editor.render(&image);
-        EXPECT_EQ(image.pixelColor(5 * ratio, 60 * ratio), ToQColor(editor.State().GutterColor, editor.palette()));
+        EXPECT_EQ(image.pixelColor(5 * ratio, 60 * ratio), ToQColor(editor.State().GutterColor(), editor.palette()));
         const QString path = QStringLiteral(TOLVANE_ARTIFACT_DIR) +
                              QStringLiteral("/vxeditor-painting-x%1.png").arg(ratio);
         QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
@@ -414,7 +470,7 @@ TEST(VxEditorTest, SingleBorderFramesTheClientAreaAndNoneLeavesItBare)
         TVxEditor editor;
         editor.Lines().SetText(QStringLiteral("abc def\r\nghi jkl"));
         editor.State().SetGutterWidth(20);
-        editor.State().ScrollBars = TVxScrollStyle::ssNone;
+        editor.State().SetScrollBars(TVxScrollStyle::ssNone);
         editor.resize(200, 100);
         editor.SetBorderStyle(TVxBorderStyle::bsNone);
         editor.SetBorderStyle(c.style);
@@ -426,7 +482,7 @@ TEST(VxEditorTest, SingleBorderFramesTheClientAreaAndNoneLeavesItBare)
 
         const QImage image = editor.grab().toImage();
         const QColor frame = QColor(editor.palette().color(QPalette::Dark).rgb()); // as painted
-        const QColor gutter = ToQColor(editor.State().GutterColor, editor.palette());
+        const QColor gutter = ToQColor(editor.State().GutterColor(), editor.palette());
         const QColor control = ToQColor(editor.State().Color, editor.palette());
         EXPECT_EQ(Pixel(image, 0, 50), c.frame ? frame : gutter);
         EXPECT_EQ(Pixel(image, 1, 50), gutter);

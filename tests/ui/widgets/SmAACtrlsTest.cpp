@@ -299,6 +299,61 @@ TEST(SmAALabel, TransparentLabelsShowTheParentAndOpaqueOnesTheirColour)
     EXPECT_EQ(Paint(label, 1).pixel(0, 0), qRgb(200, 30, 30));
 }
 
+TEST(SmAALabel, ATransparentLabelShowsTheSiblingsBeneathIt)
+{
+    QWidget parent;
+    parent.resize(200, 80);
+    const auto filled = [&](QColor colour, QRect place) {
+        auto *block = new QWidget(&parent);
+        QPalette palette = block->palette();
+        palette.setColor(QPalette::Window, colour);
+        block->setPalette(palette);
+        block->setAutoFillBackground(true);
+        block->setGeometry(place);
+        return block;
+    };
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, QColor(200, 30, 30));
+    parent.setPalette(palette);
+    parent.setAutoFillBackground(true);
+    filled(QColor(30, 30, 200), QRect(0, 0, 40, 40));   // beneath: shows through
+    filled(QColor(30, 200, 30), QRect(0, 40, 40, 40))->hide(); // hidden: does not
+    TSmAALabel label(&parent);
+    label.SetAutoSize(false);
+    label.setGeometry(20, 20, 120, 40);
+    label.Effect().SetTransparent(true);
+    parent.show();
+    const QImage shot = parent.grab().toImage();
+    EXPECT_EQ(shot.pixel(21, 21), qRgb(30, 30, 200)) << "the sibling beneath the label";
+    EXPECT_EQ(shot.pixel(21, 55), qRgb(200, 30, 30)) << "a hidden sibling is not drawn";
+    EXPECT_EQ(shot.pixel(100, 21), qRgb(200, 30, 30)) << "the parent's face beside it";
+}
+
+TEST(SmAALabel, DoubleClickAndContextPopupAreReported)
+{
+    TSmAALabel label;
+    label.SetCaption(QStringLiteral("Twice"));
+    label.show();
+    int doubleClicks = 0;
+    QPoint popupAt;
+    bool handle = false;
+    QObject::connect(&label, &TSmAAGraphicControl::OnDblClick, [&] { ++doubleClicks; });
+    QObject::connect(&label, &TSmAAGraphicControl::OnContextPopup,
+                     [&](QPoint at, bool &handled) {
+                         popupAt = at;
+                         handled = handle;
+                     });
+    QTest::mouseDClick(&label, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(doubleClicks, 1);
+    for (const bool handled : {false, true}) {
+        handle = handled;
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(4, 5), label.mapToGlobal(QPoint(4, 5)));
+        QApplication::sendEvent(&label, &menu);
+        EXPECT_EQ(popupAt, QPoint(4, 5));
+        EXPECT_EQ(menu.isAccepted(), handled) << "unhandled, the parent offers its menu";
+    }
+}
+
 TEST(SmAALabel, ParentEffectDecidesWhetherColourAndFontFollowTheParent)
 {
     QWidget parent;

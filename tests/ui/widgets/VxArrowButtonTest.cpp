@@ -253,6 +253,60 @@ TEST(VxArrowButton, FlatArrowTakesThePalettesButtonText)
     }
 }
 
+TEST(VxArrowButton, AHoveredButtonWritesItsCaptionInTheFillFont)
+{
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "raised");
+        TVxArrowButton button;
+        button.SetFlat(flat);
+        button.SetCaption(QStringLiteral("Mm"));
+        QFont fill = button.font();
+        fill.setPixelSize(18);
+        fill.setBold(true);
+        button.SetFillFont(fill);
+        button.resize(90, 30);
+        button.show();
+        QCursor::setPos(5000, 5000);
+        const QImage away = Paint(button, 1);
+        QCursor::setPos(button.mapToGlobal(QPoint(20, 15)));
+        const QImage over = Paint(button, 1);
+        QCursor::setPos(5000, 5000);
+        // The caption's ink in the button part, away and hovered.
+        const auto ink = [](const QImage &shot) {
+            int dark = 0;
+            for (int y = 4; y < shot.height() - 4; ++y)
+                for (int x = 4; x < shot.width() - 20; ++x)
+                    dark += qGray(shot.pixel(x, y)) < 100;
+            return dark;
+        };
+        EXPECT_GT(ink(over), ink(away) * 3 / 2) << "the larger bold font";
+    }
+}
+
+TEST(VxArrowButton, WithoutABitmapTheActionsImageIsTheGlyph)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    QAction action(QIcon(red), QStringLiteral("Open"));
+    TVxArrowButton button;
+    button.resize(60, 30);
+    const auto redPixels = [&] {
+        const QImage shot = Paint(button, 1);
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                count += shot.pixel(x, y) == qRgb(255, 0, 0);
+        return count;
+    };
+    EXPECT_EQ(redPixels(), 0);
+    button.SetAction(&action);
+    EXPECT_GE(redPixels(), 100) << "the action's image";
+    QImage own(16, 16, QImage::Format_RGB32);
+    own.fill(Qt::blue);
+    button.SetGlyph(own);
+    EXPECT_EQ(redPixels(), 0) << "a bitmap of its own wins";
+}
+
 TEST(VxArrowButton, SmokeAtScaleOneAndTwo)
 {
     QWidget form;

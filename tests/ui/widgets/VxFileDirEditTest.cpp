@@ -11,12 +11,16 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tolvane;
 
@@ -309,6 +313,28 @@ TEST_F(VxFileDirEdit, FolderButtonUsesTheFolderBrowser)
     edit.ButtonClick();
     EXPECT_EQ(edit.Directory(), Path("sub"));
     EXPECT_TRUE(edit.InitialDir().isEmpty());
+}
+
+TEST_F(VxFileDirEdit, TheDefaultGlyphFollowsTheStyle)
+{
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("windows")));
+    std::unique_ptr<QStyle> themed(QStyleFactory::create(QStringLiteral("fusion")));
+    ASSERT_TRUE(plain && themed);
+    TVxDirectoryEdit edit;
+    edit.setStyle(themed.get());
+    edit.show();
+    const int themedGlyph = edit.Button()->ImageIndex();
+    edit.setStyle(plain.get());
+    const int plainGlyph = edit.Button()->ImageIndex();
+    EXPECT_NE(plainGlyph, themedGlyph) << "the plain style takes the plain folder";
+    EXPECT_GE(plainGlyph, 0);
+    edit.setStyle(themed.get());
+    EXPECT_EQ(edit.Button()->ImageIndex(), themedGlyph);
+
+    // A custom glyph stays what it is.
+    edit.SetImageKind(TVxImageKind::ikCustom);
+    edit.setStyle(plain.get());
+    EXPECT_EQ(edit.Button()->ImageIndex(), -1);
 }
 
 TEST_F(VxFileDirEdit, AutoCompleteOffersTheTypedFoldersEntries)

@@ -123,6 +123,20 @@ TEST(VxRadioGroup, ClicksAndKeysChangeTheSelectionAndSignal)
     EXPECT_EQ(clicks.count(), 4);
 }
 
+TEST(VxRadioGroup, AClickAnywhereInAnItemsCellChoosesIt)
+{
+    TProtocolGroup form;
+    TVxRadioGroup &group = form.Group;
+    group.resize(400, group.height()); // cells far wider than "TCPIP" and its mark
+    for (const int index : {1, 0}) {
+        QRadioButton *button = group.Button(index);
+        const QPoint pastTheText(button->width() - 3, button->height() / 2);
+        ASSERT_GT(pastTheText.x(), button->sizeHint().width());
+        QTest::mouseClick(button, Qt::LeftButton, {}, pastTheText);
+        EXPECT_EQ(group.ItemIndex(), index);
+    }
+}
+
 TEST(VxRadioGroup, ReadOnlyKeepsTheSelection)
 {
     TProtocolGroup form;

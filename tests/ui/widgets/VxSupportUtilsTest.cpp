@@ -5,6 +5,7 @@
 
 #include "QStringPrinter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace tolvane;
 
@@ -276,4 +279,59 @@ TEST(VxSupportUtils, ShorteningToAPixelWidth)
     EXPECT_TRUE(shortPath.endsWith(S(".../orders.xml"))) << shortPath.toStdString();
     EXPECT_LE(metrics.horizontalAdvance(shortPath), width);
     EXPECT_EQ(ShortenPathToWidth(path, metrics, 10000), path);
+}
+
+namespace {
+
+// Counts the events of each type delivered to it and keeps the last quit's exit code.
+class TMessageCounter : public QObject
+{
+public:
+    std::map<int, int> Seen;
+    int LastExitCode = -1;
+    bool event(QEvent *event) override
+    {
+        ++Seen[event->type()];
+        if (auto *message = dynamic_cast<TPendingMessageEvent *>(event);
+            message && event->type() == QEvent::Quit)
+            LastExitCode = message->ExitCode();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(VxSupportUtils, DiscardingAPendingMessageTakesBackOneAndReturnsAQuit)
+{
+    const auto user = static_cast<QEvent::Type>(QEvent::User + 7);
+    {
+        TMessageCounter counter;
+        PostPendingMessage(&counter, user);
+        PostPendingMessage(&counter, user);
+        EXPECT_TRUE(DiscardPendingMessage(&counter, user));
+        QCoreApplication::sendPostedEvents(&counter);
+        EXPECT_EQ(counter.Seen[user], 1) << "one of the two stays pending";
+        EXPECT_FALSE(DiscardPendingMessage(&counter, user)) << "nothing is pending any more";
+    }
+    {
+        TMessageCounter counter;
+        EXPECT_FALSE(DiscardPendingMessage(&counter, QEvent::Quit));
+        QCoreApplication::sendPostedEvents(&counter);
+        EXPECT_EQ(counter.Seen[QEvent::Quit], 0) << "no quit appears from nowhere";
+    }
+    {
+        TMessageCounter counter;
+        PostPendingMessage(&counter, QEvent::Quit, 3);
+        EXPECT_TRUE(DiscardPendingMessage(&counter, QEvent::Quit));
+        QCoreApplication::sendPostedEvents(&counter);
+        EXPECT_EQ(counter.Seen[QEvent::Quit], 1);
+        EXPECT_EQ(counter.LastExitCode, 3);
+    }
+    {
+        auto *gone = new TMessageCounter;
+        PostPendingMessage(gone, user);
+        delete gone; // its pending message goes with it, and out of the queue
+        TMessageCounter other;
+        EXPECT_FALSE(DiscardPendingMessage(&other, user)); // reads no freed message
+    }
 }

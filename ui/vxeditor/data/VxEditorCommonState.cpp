@@ -1394,7 +1394,7 @@ void TVxCustomEditorBaseState::Assign(const TVxCustomEditorBaseState &source)
     FSelForeColor = source.FSelForeColor;
     FSelBackColor = source.FSelBackColor;
     Color = source.Color;
-    RightMarginColor = source.RightMarginColor;
+    FRightMarginColor = source.FRightMarginColor;
     EndUpdate();
 }
 
@@ -1423,6 +1423,50 @@ void TVxCustomEditorBaseState::SetGutterWidth(int value)
     if (value == FGutterWidth)
         return;
     FGutterWidth = value;
+    RecalcAndRepaint();
+}
+
+void TVxCustomEditorBaseState::SetGutterColor(TColor value)
+{
+    if (value == FGutterColor)
+        return;
+    FGutterColor = value;
+    if (FView)
+        FView->InvalidateGutter();
+}
+
+void TVxCustomEditorBaseState::SetRightMarginVisible(bool value)
+{
+    if (value == FRightMarginVisible)
+        return;
+    FRightMarginVisible = value;
+    if (FView)
+        FView->Invalidate();
+}
+
+void TVxCustomEditorBaseState::SetRightMargin(int value)
+{
+    if (value == FRightMargin)
+        return;
+    FRightMargin = value;
+    if (FView)
+        FView->Invalidate();
+}
+
+void TVxCustomEditorBaseState::SetRightMarginColor(TColor value)
+{
+    if (value == FRightMarginColor)
+        return;
+    FRightMarginColor = value;
+    if (FView)
+        FView->Invalidate();
+}
+
+void TVxCustomEditorBaseState::SetScrollBars(TVxScrollStyle value)
+{
+    if (value == FScrollBars)
+        return;
+    FScrollBars = value;
     RecalcAndRepaint();
 }
 

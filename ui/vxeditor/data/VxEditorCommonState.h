@@ -415,11 +415,19 @@ public:
     TColor SelBackColor() const { return FSelBackColor; }
     void SetSelForeColor(TColor value);
     void SetSelBackColor(TColor value);
+    // The gutter's colour repaints the gutter, the right margin repaints the text area.
+    TColor GutterColor() const { return FGutterColor; }
+    void SetGutterColor(TColor value);
+    bool RightMarginVisible() const { return FRightMarginVisible; }
+    void SetRightMarginVisible(bool value);
+    int RightMargin() const { return FRightMargin; }
+    void SetRightMargin(int value);
+    TColor RightMarginColor() const { return FRightMarginColor; }
+    void SetRightMarginColor(TColor value);
+    // Which scroll bars the control shows; a change lays the control out again.
+    TVxScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TVxScrollStyle value);
     TColor Color = clWindow;
-    TColor GutterColor = clBtnFace;
-    bool RightMarginVisible = true;
-    int RightMargin = 80;
-    TColor RightMarginColor = 0xC0C0C0;
     bool DoubleClickLine = false;
     bool SmartTab = true;
     bool BackSpaceUnindents = true;
@@ -433,7 +441,6 @@ public:
     bool BeepOnError = false;
     bool UseFixedPopup = false;
     TVxBorderStyle BorderStyle = TVxBorderStyle::bsSingle;
-    TVxScrollStyle ScrollBars = TVxScrollStyle::ssBoth;
 
     // ---- events
     TNotifyEvent OnChange, OnSelectionChange, OnChangeStatus, OnScroll;
@@ -465,6 +472,11 @@ private:
 
     IVxEditorView *FView = nullptr;
     IVxEditorClipboard *FClipboard = nullptr;
+    TColor FGutterColor = clBtnFace;
+    bool FRightMarginVisible = true;
+    int FRightMargin = 80;
+    TColor FRightMarginColor = 0xC0C0C0;
+    TVxScrollStyle FScrollBars = TVxScrollStyle::ssBoth;
     TVxControlScrollBar95 FScrollBarHorz{TVxScrollBarKind::sbHorizontal};
     TVxControlScrollBar95 FScrollBarVert{TVxScrollBarKind::sbVertical};
     std::unique_ptr<TVxUndoBuffer> FUndoBuffer;

@@ -200,7 +200,7 @@ void TVxHLEditorState::Assign(const TVxCustomEditorBaseState &source)
         SetSelBackColor(hl->SelBackColor());
         Color = hl->Color;
         FSyntaxHighlighting = hl->FSyntaxHighlighting;
-        RightMarginColor = hl->RightMarginColor;
+        SetRightMarginColor(hl->RightMarginColor());
     }
     Invalidate();
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 
 namespace tolvane {
 
@@ -403,11 +404,57 @@ bool CheckOSResult(bool value)
     return value;
 }
 
-void DiscardPendingMessage(QObject *receiver, QEvent::Type type)
+namespace {
+
+// The messages posted through this layer and not yet delivered, oldest first.
+std::deque<TPendingMessageEvent *> &PendingMessages()
 {
-    QCoreApplication::removePostedEvents(receiver, type);
+    static std::deque<TPendingMessageEvent *> messages;
+    return messages;
+}
+
+void Unqueue(TPendingMessageEvent *message)
+{
+    auto &messages = PendingMessages();
+    messages.erase(std::remove(messages.begin(), messages.end(), message), messages.end());
+}
+
+} // namespace
+
+TPendingMessageEvent::TPendingMessageEvent(QObject *receiver, QEvent::Type type, int exitCode)
+    : QEvent(type), FReceiver(receiver), FExitCode(exitCode)
+{
+    PendingMessages().push_back(this);
+}
+
+// Qt deletes a posted event once it is delivered, or dropped with its receiver.
+TPendingMessageEvent::~TPendingMessageEvent() { Unqueue(this); }
+
+void TPendingMessageEvent::Discard()
+{
+    Unqueue(this);
+    t = QEvent::None;
+}
+
+void PostPendingMessage(QObject *receiver, QEvent::Type type, int exitCode)
+{
+    QCoreApplication::postEvent(receiver, new TPendingMessageEvent(receiver, type, exitCode));
+}
+
+bool DiscardPendingMessage(QObject *receiver, QEvent::Type type)
+{
+    const auto &messages = PendingMessages();
+    const auto found = std::find_if(messages.begin(), messages.end(), [&](auto *message) {
+        return message->Receiver() == receiver && message->type() == type;
+    });
+    if (found == messages.end())
+        return false;
+    TPendingMessageEvent *message = *found;
+    const int exitCode = message->ExitCode();
+    message->Discard();
     if (type == QEvent::Quit)
-        QCoreApplication::postEvent(receiver, new QEvent(QEvent::Quit));
+        PostPendingMessage(receiver, QEvent::Quit, exitCode);
+    return true;
 }
 
 } // namespace tolvane

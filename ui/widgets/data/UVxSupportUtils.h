@@ -105,7 +105,29 @@ public:
 bool SendMessageWithRect(QObject *receiver, QEvent::Type type, QRect &rect);
 // The value when true; raises the system's last error otherwise.
 bool CheckOSResult(bool value);
-// Drops the pending events of one type posted to the receiver; a quit request is posted again.
-void DiscardPendingMessage(QObject *receiver, QEvent::Type type);
+// A message posted through PostPendingMessage. Qt can only drop every posted event of a
+// type at once, so the messages this layer posts are kept in a queue of their own and
+// DiscardPendingMessage takes back exactly one of them.
+class TPendingMessageEvent : public QEvent
+{
+public:
+    TPendingMessageEvent(QObject *receiver, QEvent::Type type, int exitCode);
+    ~TPendingMessageEvent() override;
+    TPendingMessageEvent(const TPendingMessageEvent &) = delete;
+    TPendingMessageEvent &operator=(const TPendingMessageEvent &) = delete;
+    QObject *Receiver() const { return FReceiver; }
+    int ExitCode() const { return FExitCode; }
+    // Still posted, but delivered as an event nobody handles.
+    void Discard();
+
+private:
+    QObject *FReceiver;
+    int FExitCode;
+};
+// Posts a message of the given type to the receiver; a quit message carries its exit code.
+void PostPendingMessage(QObject *receiver, QEvent::Type type, int exitCode = 0);
+// Removes the oldest pending message of the type posted to the receiver and answers whether
+// there was one; a quit message removed is posted again with its exit code.
+bool DiscardPendingMessage(QObject *receiver, QEvent::Type type);
 
 } // namespace tolvane

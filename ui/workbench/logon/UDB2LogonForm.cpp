@@ -24,6 +24,8 @@ TDB2LogonForm::TDB2LogonForm(QWidget *parent)
 {
     FUi->setupUi(this);
     FUi->rgProtocol->SetColumns(2);
+    FUi->rgProtocol->SetEdgeBorders(0);
+    FUi->rgProtocol->SetCaptionVisible(false);
     FUi->rgProtocol->SetItems(TDB2LogonController::Protocols());
     FUi->rgProtocol->setAccessibleName(FUi->lblProtocol->text());
     // The protocol's buttons are made with its items: they take its place in the tab order.

@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -307,6 +308,25 @@ TEST_F(TDB2LogonFormTest, StandardHidesHostAndPort)
         EXPECT_FALSE(visible(name));
     QTest::mouseClick(Control<TVxRadioGroup>(form, "rgProtocol")->Button(0), Qt::LeftButton);
     EXPECT_TRUE(visible("edtPort"));
+}
+
+TEST_F(TDB2LogonFormTest, TheProtocolsAreTwoBareButtons)
+{
+    TDB2LogonForm form;
+    form.show();
+    auto *group = Control<TVxRadioGroup>(form, "rgProtocol");
+    QImage alone(group->size(), QImage::Format_RGB32);
+    alone.fill(Qt::magenta);
+    { // the group's own painting, without its buttons: no frame and no caption
+        QPainter painter(&alone);
+        group->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    }
+    int drawn = 0;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            drawn += alone.pixel(x, y) != alone.pixel(0, 0);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(group->Button(0)->geometry().left(), 0);
 }
 
 TEST_F(TDB2LogonFormTest, HelpOpensTheLogonPage)
