@@ -77,8 +77,18 @@ protected:
             names << check.SqlGrid->Model().index(row, 0).data().toString();
         return names;
     }
-    // Clears the editor, types the text in it as the user does and runs it with the key.
+    QString Cell(int row, int column) const
+    {
+        return FForm->SqlGrid->Model().index(row, column).data().toString();
+    }
+    // Types the text into the emptied editor as a user does and runs it with the key (F8 or
+    // F5), waiting for its end.
     void TypeAndRun(const QString &text, Qt::Key key = Qt::Key_F8)
+    {
+        TypeAndStart(text, key);
+        EXPECT_TRUE(WaitForRun(*FForm));
+    }
+    void TypeAndStart(const QString &text, Qt::Key key = Qt::Key_F8)
     {
         QApplication::setActiveWindow(FForm.get());
         FForm->actClear->trigger();
@@ -90,30 +100,6 @@ protected:
             QTest::keyClicks(FForm->edtSql, lines[i]);
         }
         QTest::keyClick(FForm->edtSql, key);
-    }
-    QString Cell(int row, int column) const
-    {
-        return FForm->SqlGrid->Model().index(row, column).data().toString();
-    }
-    // Types the text into the emptied editor as a user does and runs it with F8, waiting for
-    // its end.
-    void TypeAndRun(const QString &text)
-    {
-        TypeAndStart(text);
-        EXPECT_TRUE(WaitForRun(*FForm));
-    }
-    void TypeAndStart(const QString &text)
-    {
-        QApplication::setActiveWindow(FForm.get());
-        FForm->actClear->trigger();
-        FForm->edtSql->setFocus();
-        const QStringList lines = text.split(u'\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                QTest::keyClick(FForm->edtSql, Qt::Key_Return);
-            QTest::keyClicks(FForm->edtSql, lines[i]);
-        }
-        QTest::keyClick(FForm->edtSql, Qt::Key_F8);
     }
 
     TDBObjectFactory FFactory{QStringLiteral("DB2")};
@@ -294,6 +280,7 @@ TEST_F(SqlFormRig, EditsNotPostedAreAskedAboutBeforeTheyAreLost)
         QStringLiteral("The result grid holds changes that are not posted. Post them?");
     const auto pasteIntoSecondName = [this, &select] {
         FForm->RunSqlStatement(select);
+        ASSERT_TRUE(WaitForRun(*FForm));
         QApplication::setActiveWindow(FForm.get());
         FForm->SqlGrid->setFocus();
         FForm->SqlGrid->setCurrentIndex(FForm->SqlGrid->Model().index(1, 1));
@@ -318,6 +305,7 @@ TEST_F(SqlFormRig, EditsNotPostedAreAskedAboutBeforeTheyAreLost)
         FPrompter->Answers = {c.answer};
         FForm->edtSql->setFocus();
         QTest::keyClick(FForm->edtSql, Qt::Key_F5);
+        EXPECT_TRUE(WaitForRun(*FForm));
         EXPECT_EQ(FPrompter->Messages, QStringList{question});
         EXPECT_EQ(Cell(1, 1), QString::fromUtf8(c.shown));
         EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QString::fromUtf8(c.stored)}));
