@@ -29,8 +29,8 @@ bool IsCharacterDataType(std::uint16_t subType)
 }
 
 // The parameter side of an encrypted field: the value goes to the encryptor in the form the
-// record keeps it (8-bit text, UTF-16 text or bytes), and its result is what the parameter
-// sends. Other values pass unchanged.
+// record keeps it (8-bit text, UTF-16 text, bytes or a memo's content), and its result is what
+// the parameter sends. Other values pass unchanged.
 std::function<Variant(const Variant &, std::uint16_t)> ParamEncryptor(TDlEncryptProc encrypt)
 {
     return [encrypt = std::move(encrypt)](const Variant &value, std::uint16_t dataType) {
@@ -56,6 +56,11 @@ std::function<Variant(const Variant &, std::uint16_t)> ParamEncryptor(TDlEncrypt
         case dtExtVarBytes:
             data = value.IsByteArray() ? value.Bytes() : value.AsAnsiString();
             passedType = dtBytes;
+            break;
+        case dtMemo:
+        case dtWideMemo: // the content of a memo's BLOB
+            data = value.Bytes();
+            passedType = dataType;
             break;
         default:
             return value;

@@ -534,6 +534,38 @@ TEST_F(TUniQueryRigTest, EncryptTableStoresTheFieldsEncryptedAndAQueryReadsThemB
     Run(Q("DROP TABLE %1_e"));
 }
 
+TEST_F(TUniQueryRigTest, EncryptedLargeObjectsArePostedEncrypted)
+{
+    Run(Q("DROP TABLE IF EXISTS %1_x"));
+    Run(Q("CREATE TABLE %1_x (id INTEGER NOT NULL PRIMARY KEY, c CLOB, d BYTEA)"));
+    TDlEncryptor encryptor;
+    encryptor.SetPassword(Q("object key"));
+    const QByteArray bytes("\x01\x00\x02 raw bytes", 13);
+    {
+        auto query = NewQuery(Q("SELECT id, c, d FROM %1_x"));
+        query->Encryption().SetEncryptor(&encryptor);
+        query->Encryption().SetFields(Q("C;D"));
+        query->Open();
+        query->Append();
+        query->FieldByName(Q("ID"))->SetAsInteger(1);
+        query->FieldByName(Q("C"))->SetAsString(Q("secret memo"));
+        query->FieldByName(Q("D"))->SetAsBytes(bytes);
+        query->Post();
+    }
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1_x WHERE c LIKE '%secret%'")), Q("0"));
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1_x WHERE position('raw bytes'::bytea in d) > 0")),
+              Q("0"));
+
+    auto query = NewQuery(Q("SELECT id, c, d FROM %1_x"));
+    query->Encryption().SetEncryptor(&encryptor);
+    query->Encryption().SetFields(Q("C;D"));
+    query->Open();
+    EXPECT_EQ(query->FieldByName(Q("C"))->AsString(), Q("secret memo"));
+    EXPECT_EQ(query->FieldByName(Q("D"))->GetAsBytes(), bytes);
+    query->Close();
+    Run(Q("DROP TABLE %1_x"));
+}
+
 TEST_F(TUniQueryRigTest, KeyFieldsComeFromTheFirstUniqueIndexOnly)
 {
     Run(Q("DROP TABLE IF EXISTS %1_k"));
