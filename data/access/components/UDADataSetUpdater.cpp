@@ -175,6 +175,7 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
     command.Close();
     command.SetTransaction(UpdateTransaction(kind));
     command.SetReadOnly(true);
+    command.Encryption().Assign(FDataSet.Encryption());
     TDADataSetOptions &own = command.Options();
     const TDADataSetOptions &options = FDataSet.Options();
     own.SetNumberRange(false);
@@ -287,6 +288,10 @@ void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes t
         text = generator.GenerateSQL(FParamsInfo, kind, batch ? FBatchCount : -1, modifiedOnly);
         FRefreshByFieldIndex = generator.RefreshByFieldIndex();
         generated = true;
+        // A generated select names its columns by alias: the encrypted ones are the
+        // generator's. A full refresh reads the dataset's own columns.
+        if (!(kind == stRefresh && FDataSet.Options().FullRefresh()))
+            command.Encryption().SetFields(generator.RefreshedEncryptedFields());
     }
     // A generated statement marks its parameters by position and names them after the
     // fields it records; a user's statement names them itself. A batch's markers are set.

@@ -566,6 +566,41 @@ TEST_F(TUniQueryRigTest, EncryptedLargeObjectsArePostedEncrypted)
     Run(Q("DROP TABLE %1_x"));
 }
 
+TEST_F(TUniQueryRigTest, ARefreshedEncryptedFieldIsDecryptedAndNotEncryptedTwice)
+{
+    Run(Q("DROP TABLE IF EXISTS %1_r"));
+    Run(Q("CREATE TABLE %1_r (id INTEGER NOT NULL PRIMARY KEY, w VARCHAR(2000), b VARCHAR(20))"));
+    Run(Q("INSERT INTO %1_r VALUES (1, NULL, 'plain')"));
+    TDlEncryptor encryptor;
+    encryptor.SetPassword(Q("refresh key"));
+    const auto encryptedQuery = [&] {
+        auto query = NewQuery(Q("SELECT id, w, b FROM %1_r"));
+        query->SetKeyFields(Q("ID"));
+        query->Encryption().SetEncryptor(&encryptor);
+        query->Encryption().SetFields(Q("W"));
+        return query;
+    };
+    {
+        auto query = encryptedQuery();
+        query->SetRefreshOptions(roAfterUpdate);
+        query->Options().UpdateAllFields = true;
+        query->Open();
+        query->Edit();
+        query->FieldByName(Q("W"))->SetAsString(Q("hidden"));
+        query->Post();
+        EXPECT_EQ(query->FieldByName(Q("W"))->AsString(), Q("hidden"));
+        query->Edit();
+        query->FieldByName(Q("B"))->SetAsString(Q("other"));
+        query->Post();
+        EXPECT_EQ(query->FieldByName(Q("W"))->AsString(), Q("hidden"));
+    }
+    auto query = encryptedQuery();
+    query->Open();
+    EXPECT_EQ(query->FieldByName(Q("W"))->AsString(), Q("hidden"));
+    query->Close();
+    Run(Q("DROP TABLE %1_r"));
+}
+
 TEST_F(TUniQueryRigTest, KeyFieldsComeFromTheFirstUniqueIndexOnly)
 {
     Run(Q("DROP TABLE IF EXISTS %1_k"));
