@@ -359,10 +359,20 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
     AssignFieldType(param, desc);
     char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
     if (param.IsBlobDataType() && desc.IsBlob) {
-        AssignParamBlob(param, buffer ? GetBlobFromBuffer(desc, buffer) : nullptr);
+        TBlob *blob = buffer ? GetBlobFromBuffer(desc, buffer) : nullptr;
+        // The old and the new record share the BLOB: an edited one keeps the content before
+        // the edit as its rollback copy.
+        if (old && blob && blob->CanRollback()) {
+            TBlob *before = blob->Clone(true);
+            AssignParamBlob(param, before);
+            before->Release(); // the parameter holds the only reference
+        } else {
+            AssignParamBlob(param, blob);
+        }
         return;
     }
-    const Variant value = buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer) : Variant::Null();
+    const Variant value =
+        buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer, old) : Variant::Null();
     if (value.IsNull() || value.IsEmpty())
         param.Clear();
     else

@@ -601,6 +601,40 @@ TEST_F(TUniQueryRigTest, ARefreshedEncryptedFieldIsDecryptedAndNotEncryptedTwice
     Run(Q("DROP TABLE %1_r"));
 }
 
+// A user's update statement that names the old value of a large object gets its content
+// before the edit, whether the record is posted at once or from the cache.
+TEST_F(TUniQueryRigTest, TheOldValueOfALargeObjectIsTheContentBeforeTheEdit)
+{
+    Run(Q("DROP TABLE IF EXISTS %1_o"));
+    Run(Q("CREATE TABLE %1_o (id INTEGER NOT NULL PRIMARY KEY, c CLOB, d BYTEA)"));
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        Run(Q("DELETE FROM %1_o"));
+        Run(Q("INSERT INTO %1_o VALUES (1, 'before', 'old bytes')"));
+        auto query = NewQuery(Q("SELECT id, c, d FROM %1_o"));
+        query->SetKeyFields(Q("ID"));
+        query->SetCachedUpdates(cached);
+        query->SQLUpdate().SetText(
+            Q("UPDATE %1_o SET c = :C, d = :D WHERE id = :OLD_ID AND c = :OLD_C AND d = :OLD_D").arg(FTable));
+        QStringList old;
+        query->BeforeUpdateExecute = [&](TCustomDADataSet &, TStatementTypes,
+                                         TDAParams &params) {
+            old << params.ParamByName(Q("OLD_C"))->AsString()
+                << QString::fromLatin1(params.ParamByName(Q("OLD_D"))->GetAsBytes());
+        };
+        query->Open();
+        query->Edit();
+        query->FieldByName(Q("C"))->SetAsString(Q("after"));
+        query->FieldByName(Q("D"))->SetAsBytes("new bytes");
+        query->Post();
+        if (cached)
+            query->ApplyUpdates();
+        EXPECT_EQ(old, (QStringList{Q("before"), Q("old bytes")}));
+        EXPECT_EQ(Value(Q("SELECT c FROM %1_o")), Q("after"));
+    }
+    Run(Q("DROP TABLE %1_o"));
+}
+
 TEST_F(TUniQueryRigTest, KeyFieldsComeFromTheFirstUniqueIndexOnly)
 {
     Run(Q("DROP TABLE IF EXISTS %1_k"));
