@@ -793,9 +793,28 @@ bool TDADataSetUpdater::CompareValues(const Variant &a, const Variant &b)
 {
     if (a == b)
         return true;
-    if (a.VarType() == varDate && b.VarType() == varDate)
-        return std::abs(a.AsDouble() - b.AsDouble()) < 1.15e-8;
-    return false;
+    if (a.VarType() != b.VarType())
+        return false;
+    constexpr double DayTolerance = 1.15e-8; // just under a millisecond
+    switch (a.VarType()) {
+    case varDate:
+        return std::abs(a.AsDouble() - b.AsDouble()) < DayTolerance;
+    case varSQLTimeStamp:
+        return std::abs(SQLTimeStampToDateTime(a.AsSQLTimeStamp())
+                        - SQLTimeStampToDateTime(b.AsSQLTimeStamp()))
+               < DayTolerance;
+    case varDouble: {
+        // Equal but for the last bits the server's text or binary form may round away.
+        constexpr double Resolution = 1e-12;
+        const double x = a.AsDouble();
+        const double y = b.AsDouble();
+        const double epsilon =
+            std::max(std::min(std::abs(x), std::abs(y)) * Resolution, Resolution);
+        return std::abs(x - y) <= epsilon;
+    }
+    default:
+        return false;
+    }
 }
 
 // --- inserts, updates, deletes ----------------------------------------------------------------

@@ -248,6 +248,29 @@ TEST_F(TDADataSetUpdaterRigTest, APessimisticLockOfAVanishedRecordRefusesTheEdit
     EXPECT_FALSE(FConnection.GetInTransaction());
 }
 
+// A value read again for a lock is the same as the record's when it differs only by what the
+// round trip through the server loses: part of a millisecond, or the last bits of a double.
+TEST(TDADataSetUpdater, ComparedValuesAllowTheRoundTripsLoss)
+{
+    const TSQLTimeStamp stamp{2024, 3, 5, 10, 20, 30, 400};
+    TSQLTimeStamp later = stamp;
+    later.Fractions = 401;
+    const double third = 1.0 / 3.0;
+    const struct { const char *name; Variant a, b; bool equal; } cases[] = {
+        {"same timestamp", Variant(stamp), Variant(stamp), true},
+        {"timestamps a millisecond apart", Variant(stamp), Variant(later), false},
+        {"dates within the tolerance", Variant::FromDateTime(45000.5),
+         Variant::FromDateTime(45000.5 + 1e-9), true},
+        {"doubles in the last bits", Variant(third), Variant(third * (1 + 1e-14)), true},
+        {"doubles apart", Variant(third), Variant(0.3334), false},
+        {"zero and a tiny double", Variant(0.0), Variant(1e-13), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TDADataSetUpdater::CompareValues(c.a, c.b), c.equal);
+    }
+}
+
 TEST(TUniUpdateSQL, SlotsTakeUniversalComponentsOfAnotherDataSetOnly)
 {
     TUniQuery served, other;
