@@ -631,6 +631,33 @@ TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshReadsTheRecordAgainAndDropsTheGone
     }
 }
 
+// A query with parameters of its own is read again with them bound: quickly, and record by
+// record after a post, with and without full refresh.
+TEST_F(TDADataSetUpdaterRigTest, ARefreshOfAQueryWithItsOwnParametersBindsThem)
+{
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        Run(Q("UPDATE %1 SET NAME = 'one' WHERE ID = 1"));
+        auto query = std::make_unique<TEditableQuery>();
+        query->SetConnection(&FConnection);
+        query->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID >= :LOW ORDER BY ID").arg(FTable));
+        query->Params().ParamByName(Q("LOW"))->SetAsInteger(1);
+        query->Options().SetSetFieldsReadOnly(false);
+        query->Options().SetFullRefresh(full);
+        query->SetKeyFields(Q("ID"));
+        query->SetRefreshOptions(roAfterUpdate);
+        query->Open();
+        Run(Q("UPDATE %1 SET NAME = 'uno' WHERE ID = 1"));
+        query->RefreshQuick(false);
+        query->First();
+        EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("uno"));
+        query->Edit();
+        query->FieldByName(Q("NAME"))->SetAsString(Q("eins"));
+        query->Post();
+        EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("eins"));
+    }
+}
+
 TEST_F(TDADataSetUpdaterRigTest, AProviderUpdateTakesTheDeltasValuesOrFindsTheKeyFields)
 {
     // The delta: a record being edited, whose old and new values the provider hands over.
