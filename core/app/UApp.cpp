@@ -114,6 +114,7 @@ TApp::TApp()
     FPreviousCleanupLogSink = SetCleanupLogSink(
         [](const QString &line) { LogOrReport(TLog::GetGlobalLogger(), llError, line); });
     FPreviousExceptionHandler = SetExceptionHandler(HandleEscapedError);
+    FPreviousTimerErrorHandler = SetDlTimerErrorHandler(HandleEscapedError);
     // An XML document loaded from a URL comes through the program's own HTTP transfer.
     TXmlTree::SetUrlFetcher(FetchUrlDocument);
 }
@@ -122,6 +123,7 @@ TApp::~TApp()
 {
     FreeLogs();
     TXmlTree::SetUrlFetcher({});
+    SetDlTimerErrorHandler(std::move(FPreviousTimerErrorHandler));
     SetExceptionHandler(std::move(FPreviousExceptionHandler));
     SetCleanupLogSink(std::move(FPreviousCleanupLogSink));
 }

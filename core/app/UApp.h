@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/URunResult.h"
+#include "data/memory/UDlTimer.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UException.h"
 #include "platform/UGuard.h"
@@ -104,6 +105,7 @@ private:
     QStringList FArguments;
     TCleanupLogSink FPreviousCleanupLogSink;
     TExceptionHandler FPreviousExceptionHandler;
+    TDlTimerErrorHandler FPreviousTimerErrorHandler;
     bool FGUI = false;
     int FExitCode = ecSuccess;
     std::unique_ptr<TFileLogAppender> FExceptionLog;

@@ -29,8 +29,8 @@ bool IsCharacterDataType(std::uint16_t subType)
 }
 
 // The parameter side of an encrypted field: the value goes to the encryptor in the form the
-// record keeps it (8-bit text, UTF-16 text or bytes), and its result is what the parameter
-// sends. Other values pass unchanged.
+// record keeps it (8-bit text, UTF-16 text, bytes or a memo's content), and its result is what
+// the parameter sends. Other values pass unchanged.
 std::function<Variant(const Variant &, std::uint16_t)> ParamEncryptor(TDlEncryptProc encrypt)
 {
     return [encrypt = std::move(encrypt)](const Variant &value, std::uint16_t dataType) {
@@ -56,6 +56,11 @@ std::function<Variant(const Variant &, std::uint16_t)> ParamEncryptor(TDlEncrypt
         case dtExtVarBytes:
             data = value.IsByteArray() ? value.Bytes() : value.AsAnsiString();
             passedType = dtBytes;
+            break;
+        case dtMemo:
+        case dtWideMemo: // the content of a memo's BLOB
+            data = value.Bytes();
+            passedType = dataType;
             break;
         default:
             return value;
@@ -354,10 +359,20 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
     AssignFieldType(param, desc);
     char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
     if (param.IsBlobDataType() && desc.IsBlob) {
-        AssignParamBlob(param, buffer ? GetBlobFromBuffer(desc, buffer) : nullptr);
+        TBlob *blob = buffer ? GetBlobFromBuffer(desc, buffer) : nullptr;
+        // The old and the new record share the BLOB: an edited one keeps the content before
+        // the edit as its rollback copy.
+        if (old && blob && blob->CanRollback()) {
+            TBlob *before = blob->Clone(true);
+            AssignParamBlob(param, before);
+            before->Release(); // the parameter holds the only reference
+        } else {
+            AssignParamBlob(param, blob);
+        }
         return;
     }
-    const Variant value = buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer) : Variant::Null();
+    const Variant value =
+        buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer, old) : Variant::Null();
     if (value.IsNull() || value.IsEmpty())
         param.Clear();
     else

@@ -67,7 +67,10 @@ public:
     bool FullRefresh() const override { return FDataSet.Options().FullRefresh(); }
     bool CachedUpdates() const override { return FDataSet.CachedUpdates(); }
     bool ApplyingCache() const override { return RecordSet().InCacheProcessing(); }
-    bool IsEncryptedField(const TFieldDesc &) const override { return false; }
+    bool IsEncryptedField(const TFieldDesc &field) const override
+    {
+        return static_cast<const TDlFieldDesc &>(field).Encryptor != nullptr;
+    }
 
 private:
     TDlRecordSet &RecordSet() const { return *FDataSet.GetIRecordSet(); }

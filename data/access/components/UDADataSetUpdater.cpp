@@ -175,6 +175,7 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
     command.Close();
     command.SetTransaction(UpdateTransaction(kind));
     command.SetReadOnly(true);
+    command.Encryption().Assign(FDataSet.Encryption());
     TDADataSetOptions &own = command.Options();
     const TDADataSetOptions &options = FDataSet.Options();
     own.SetNumberRange(false);
@@ -281,19 +282,33 @@ void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes t
             text = FDataSet.Macros().Expand(text);
     }
     bool generated = false;
+    bool positional = false;
     if (text.trimmed().isEmpty() && generate) {
         TDASQLGenerator &generator = FService.SQLGenerator();
         const bool modifiedOnly = !FDataSet.Options().UpdateAllFields;
+        // A statement made from the dataset's own text may hold its parameters: then every
+        // marker is named, and all of them are bound by name.
+        positional = kind != stRefreshQuick && kind != stRefreshCheckDeleted
+                     && !(kind == stRefresh
+                          && (FDataSet.Params().Count() > 0 || FDataSet.Options().FullRefresh()));
+        generator.PositionalMarkers = positional;
+        TScopeExit restore([&generator] { generator.PositionalMarkers = true; });
         text = generator.GenerateSQL(FParamsInfo, kind, batch ? FBatchCount : -1, modifiedOnly);
+        if (!positional)
+            FParamsInfo.clear();
         FRefreshByFieldIndex = generator.RefreshByFieldIndex();
         generated = true;
+        // A generated select names its columns by alias: the encrypted ones are the
+        // generator's. A full refresh reads the dataset's own columns.
+        if (!(kind == stRefresh && FDataSet.Options().FullRefresh()))
+            command.Encryption().SetFields(generator.RefreshedEncryptedFields());
     }
     // A generated statement marks its parameters by position and names them after the
     // fields it records; a user's statement names them itself. A batch's markers are set.
     if (kind != stBatchUpdate)
-        command.SetParamCheck(!generated);
+        command.SetParamCheck(!positional);
     command.FInternalSQL->SetSQL(text);
-    if (generated) {
+    if (positional) {
         TDAParams &params = command.Params();
         params.Clear();
         for (const TDAParamInfo &info : FParamsInfo)
@@ -408,6 +423,19 @@ void TDADataSetUpdater::AddBatchParams()
     }
 }
 
+namespace {
+
+// "P_3_Old_ID" names the old ID of the fourth statement of a batch.
+QString WithoutBatchPrefix(const QString &name)
+{
+    if (!name.startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
+        return name;
+    const qsizetype end = name.indexOf(u'_', 2);
+    return end < 0 ? name : name.mid(end + 1);
+}
+
+} // namespace
+
 void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
 {
     const bool inserting = FDataSet.State() == dsInsert;
@@ -422,7 +450,7 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
         } else {
             bool old = false;
             bool master = false;
-            const QString name = info.UnQuote(param.Name);
+            const QString name = WithoutBatchPrefix(info.UnQuote(param.Name));
             if (TField *field = FindParamField(name, old, master)) {
                 if (IsReturnParam(param)
                     && (param.ParamType == ptOutput || param.ParamType == ptResult)) {
@@ -788,9 +816,28 @@ bool TDADataSetUpdater::CompareValues(const Variant &a, const Variant &b)
 {
     if (a == b)
         return true;
-    if (a.VarType() == varDate && b.VarType() == varDate)
-        return std::abs(a.AsDouble() - b.AsDouble()) < 1.15e-8;
-    return false;
+    if (a.VarType() != b.VarType())
+        return false;
+    constexpr double DayTolerance = 1.15e-8; // just under a millisecond
+    switch (a.VarType()) {
+    case varDate:
+        return std::abs(a.AsDouble() - b.AsDouble()) < DayTolerance;
+    case varSQLTimeStamp:
+        return std::abs(SQLTimeStampToDateTime(a.AsSQLTimeStamp())
+                        - SQLTimeStampToDateTime(b.AsSQLTimeStamp()))
+               < DayTolerance;
+    case varDouble: {
+        // Equal but for the last bits the server's text or binary form may round away.
+        constexpr double Resolution = 1e-12;
+        const double x = a.AsDouble();
+        const double y = b.AsDouble();
+        const double epsilon =
+            std::max(std::min(std::abs(x), std::abs(y)) * Resolution, Resolution);
+        return std::abs(x - y) <= epsilon;
+    }
+    default:
+        return false;
+    }
 }
 
 // --- inserts, updates, deletes ----------------------------------------------------------------

@@ -81,7 +81,8 @@ public:
     {
         return false;
     }
-    // Equal record values; times that differ by less than a millisecond are equal.
+    // Equal record values; times that differ by less than a millisecond are equal, and doubles
+    // that differ only in their last bits.
     static bool CompareValues(const Variant &a, const Variant &b);
 
 protected:

@@ -3,6 +3,7 @@
 #include "data/access/components/UDADataSet.h"
 
 #include "data/memory/UDlAssert.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDataSet.h"
 
 namespace tolvane {
@@ -99,6 +100,14 @@ bool TDAScriptProcessor::ExecuteNext()
     std::lock_guard lock(FScript.FBreakLock);
     if (!FParser)
         CreateParser();
+    TCustomDADataSet *dataSet = FScript.GetDataSet();
+    const bool dataSetDebug = dataSet && dataSet->Debug;
+    if (dataSet)
+        dataSet->Debug = FScript.GetDebug();
+    TScopeExit restoreDebug([dataSet, dataSetDebug] {
+        if (dataSet)
+            dataSet->Debug = dataSetDebug;
+    });
     TScriptPositions &positions = FScript.FPositions;
     positions.ErrorOffset = 0;
     BeforeStatementScan();
@@ -230,6 +239,7 @@ void TDAScript::Assign(const TDAScript &source)
     SetSQL(source.FSQL);
     SetMacros(source.FMacros);
     SetDelimiter(source.FDelimiter);
+    SetDebug(source.GetDebug());
 }
 
 TDAScriptProcessorClass TDAScript::GetProcessorClass()

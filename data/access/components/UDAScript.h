@@ -123,6 +123,9 @@ public:
     void SetDataSet(TCustomDADataSet *dataSet);
     // Without a preconnect each statement connects on its own.
     bool NoPreconnect = false;
+    // Whether the statements are shown as they run; an attached dataset takes it for the run.
+    virtual bool GetDebug() const { return FDebug; }
+    virtual void SetDebug(bool value) { FDebug = value; }
 
     // Before each statement: may change its text or omit it.
     std::function<void(TDAScript &, QString &sql, bool &omit)> BeforeExecute;
@@ -172,6 +175,7 @@ private:
     TDAScriptProcessorClass FProcessorClass = nullptr;
     TScriptPositions FPositions;
     int FAffectedTotal = 0;
+    bool FDebug = false;
     std::atomic<bool> FStopRequested = false;
 };
 

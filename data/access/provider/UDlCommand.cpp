@@ -3,6 +3,7 @@
 #include "data/access/provider/UDlProps.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UFieldDesc.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"
 
@@ -258,9 +259,28 @@ void TParamDesc::SetObject(TSharedObject *object)
         FArraySize = 1;
     }
     ReleaseObjects();
-    HoldObject(-1, object);
+    auto *blob = FEncryptor ? dynamic_cast<TBlob *>(object) : nullptr;
+    if (blob) {
+        // The descriptor holds the only reference to the encrypted copy.
+        object = EncryptedCopy(*blob);
+        HoldObject(-1, object);
+        object->Release();
+    } else {
+        HoldObject(-1, object);
+    }
     FValue = object ? object->ToVariant() : Variant::Null();
     FIsNull = object == nullptr;
+}
+
+// A BLOB is encrypted as bytes, a memo as text of its width; the copy keeps the width.
+TBlob *TParamDesc::EncryptedCopy(TBlob &blob) const
+{
+    const std::uint16_t passedType =
+        blob.IsUnicode() ? dtWideMemo : (FDataType == dtBlob ? dtBytes : dtMemo);
+    const Variant encrypted = FEncryptor(Variant::FromBytes(blob.GetAsBytes()), passedType);
+    auto *copy = new TBlob(blob.IsUnicode());
+    copy->SetAsBytes(encrypted.IsByteArray() ? encrypted.Bytes() : encrypted.AsAnsiString());
+    return copy;
 }
 
 void TParamDesc::SetNull(bool value)

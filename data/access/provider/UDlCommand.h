@@ -16,6 +16,7 @@
 namespace tolvane {
 
 class TDlCursor;
+class TBlob;
 class TSharedObject;
 class TDlCommand;
 
@@ -130,6 +131,7 @@ protected:
     // Whether the descriptor holds one value per row.
     bool HasSeveralValues() const { return FArraySize > 1; }
     Variant Encrypted(const Variant &value) const;
+    TBlob *EncryptedCopy(TBlob &blob) const;
     // Takes a reference to the object for the value at index (-1: the single value).
     void HoldObject(int index, TSharedObject *object);
     void ReleaseObjects();

@@ -18,7 +18,8 @@ class TDB2ScriptProcessor : public TODBCScriptProcessor
 public:
     using TODBCScriptProcessor::TODBCScriptProcessor;
     // BEGIN makes the statement a block; comments still count, so a statement of nothing but
-    // comments is not sent.
+    // comments is not sent: DB2 refuses a statement that is blank once its comments are gone
+    // (SQL0198N).
     void CheckLexem(int code, int &statementType, bool &omit) override;
 };
 

@@ -127,9 +127,14 @@ bool TCustomODBCDataSetService::OpenNext()
         return true;
     }
     TDlRecordSet &recordSet = *dataSet.GetIRecordSet();
-    // The dataset closes around the next result: its statement stays open under the flag.
+    // The dataset closes around the next result: its statement stays open under the flag, and
+    // the monitor sees no statement of it.
     recordSet.SetProp(prReopenInProgress, Variant(true));
-    TScopeExit clear([&recordSet] { recordSet.SetProp(prReopenInProgress, Variant(false)); });
+    dataSet.SetMonitorLock(true);
+    TScopeExit clear([&recordSet, &dataSet] {
+        dataSet.SetMonitorLock(false);
+        recordSet.SetProp(prReopenInProgress, Variant(false));
+    });
     dataSet.Close();
     if (!static_cast<TODBCRecordSet &>(recordSet).OpenNext())
         return false;

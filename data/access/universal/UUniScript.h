@@ -23,6 +23,9 @@ public:
     // when it is installed, and are checked there.
     TStringList SpecificOptions;
     TUniSQL &Command() { return FCommand; }
+    // The script's statements are shown as its command's are.
+    bool GetDebug() const override { return FCommand.Debug; }
+    void SetDebug(bool value) override { FCommand.Debug = value; }
     // Of a universal script also the connection and the option lines.
     void Assign(const TDAScript &source) override;
 

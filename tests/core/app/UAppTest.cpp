@@ -278,19 +278,25 @@ TEST_F(AppTest, TheWindowRunsWithTheErrorLogsAndHandlesEscapedErrors)
         wasGUI = TApp::IsGUI();
         Guarded([] { throw Exception(QStringLiteral("clicked wrong")); });
         Guarded([] { Abort(); });
+        // A timer's failing OnTimer is shown like any escaped error.
+        TDlTimerErrorHandler timerErrors = SetDlTimerErrorHandler({});
+        SetDlTimerErrorHandler(timerErrors);
+        if (timerErrors)
+            timerErrors(Exception(QStringLiteral("tick failed")));
         hadErrors = TExceptionStat::HasErrors(); // cleared once reported
     };
     const auto [exitCode, stderrText] = RunMain();
     EXPECT_EQ(exitCode, ecSuccess);
     EXPECT_TRUE(wasGUI);
     EXPECT_FALSE(hadErrors);
-    EXPECT_EQ(reports, QStringList({"clicked wrong"}));
+    EXPECT_EQ(reports, QStringList({"clicked wrong", "tick failed"}));
     EXPECT_FALSE(TApp::IsGUI());
 
     // In the program's one data folder (not one named after the executable), private like it.
     const QString logFile = AppDataFolder() + QStringLiteral("/exception.log");
     const QString log = QString::fromUtf8(ReadFileBytes(logFile));
-    EXPECT_TRUE(log.endsWith(QStringLiteral("[error]\tclicked wrong\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[error]\tclicked wrong\n"))) << log.toStdString();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("[error]\ttick failed\n"))) << log.toStdString();
     EXPECT_EQ(QFileInfo(logFile).permissions() & 0x0077, QFileDevice::Permissions());
     EXPECT_EQ(QFileInfo(AppDataFolder()).permissions() & 0x0077, QFileDevice::Permissions());
     EXPECT_FALSE(QFileInfo::exists(UserDataHome() + u'/'

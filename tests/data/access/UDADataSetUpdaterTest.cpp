@@ -248,6 +248,29 @@ TEST_F(TDADataSetUpdaterRigTest, APessimisticLockOfAVanishedRecordRefusesTheEdit
     EXPECT_FALSE(FConnection.GetInTransaction());
 }
 
+// A value read again for a lock is the same as the record's when it differs only by what the
+// round trip through the server loses: part of a millisecond, or the last bits of a double.
+TEST(TDADataSetUpdater, ComparedValuesAllowTheRoundTripsLoss)
+{
+    const TSQLTimeStamp stamp{2024, 3, 5, 10, 20, 30, 400};
+    TSQLTimeStamp later = stamp;
+    later.Fractions = 401;
+    const double third = 1.0 / 3.0;
+    const struct { const char *name; Variant a, b; bool equal; } cases[] = {
+        {"same timestamp", Variant(stamp), Variant(stamp), true},
+        {"timestamps a millisecond apart", Variant(stamp), Variant(later), false},
+        {"dates within the tolerance", Variant::FromDateTime(45000.5),
+         Variant::FromDateTime(45000.5 + 1e-9), true},
+        {"doubles in the last bits", Variant(third), Variant(third * (1 + 1e-14)), true},
+        {"doubles apart", Variant(third), Variant(0.3334), false},
+        {"zero and a tiny double", Variant(0.0), Variant(1e-13), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TDADataSetUpdater::CompareValues(c.a, c.b), c.equal);
+    }
+}
+
 TEST(TUniUpdateSQL, SlotsTakeUniversalComponentsOfAnotherDataSetOnly)
 {
     TUniQuery served, other;
@@ -605,6 +628,33 @@ TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshReadsTheRecordAgainAndDropsTheGone
         ADD_FAILURE() << "no error";
     } catch (const EDatabaseError &error) {
         EXPECT_EQ(QString::fromUtf8(error.what()), Q("Unique key fields required"));
+    }
+}
+
+// A query with parameters of its own is read again with them bound: quickly, and record by
+// record after a post, with and without full refresh.
+TEST_F(TDADataSetUpdaterRigTest, ARefreshOfAQueryWithItsOwnParametersBindsThem)
+{
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        Run(Q("UPDATE %1 SET NAME = 'one' WHERE ID = 1"));
+        auto query = std::make_unique<TEditableQuery>();
+        query->SetConnection(&FConnection);
+        query->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID >= :LOW ORDER BY ID").arg(FTable));
+        query->Params().ParamByName(Q("LOW"))->SetAsInteger(1);
+        query->Options().SetSetFieldsReadOnly(false);
+        query->Options().SetFullRefresh(full);
+        query->SetKeyFields(Q("ID"));
+        query->SetRefreshOptions(roAfterUpdate);
+        query->Open();
+        Run(Q("UPDATE %1 SET NAME = 'uno' WHERE ID = 1"));
+        query->RefreshQuick(false);
+        query->First();
+        EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("uno"));
+        query->Edit();
+        query->FieldByName(Q("NAME"))->SetAsString(Q("eins"));
+        query->Post();
+        EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("eins"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "data/access/components/UDAScript.h"
 
+#include "data/access/components/UDADataSet.h"
 #include "data/access/providers/UODBCScriptProcessor.h"
 #include "platform/dataset/UDataSet.h"
 
@@ -114,6 +115,27 @@ TEST(TDAScriptProcessor, Db2CompoundStatementRunsAsOne)
     EXPECT_EQ(Split(block, false).size(), 3);
     // Only the keyword starts a block: a name that begins with it does not.
     EXPECT_EQ(Split(QStringLiteral("SELECT BEGIN_DATE FROM T; SELECT 2"), true).size(), 2);
+}
+
+// The script's Debug reaches the dataset that runs its statements, for the run only, and a
+// copy of the script takes it.
+TEST(TDAScript, AnAttachedDataSetRunsWithTheScriptsDebug)
+{
+    TRecordingScript script;
+    TCustomDADataSet dataSet;
+    script.SetDataSet(&dataSet);
+    script.SetDebug(true);
+    script.SetSQL(QStringLiteral("SELECT 1; SELECT 2"));
+    QList<bool> seen;
+    script.BeforeExecute = [&](TDAScript &, QString &, bool &) { seen << dataSet.Debug; };
+    script.Execute();
+    EXPECT_EQ(seen, (QList<bool>{true, true}));
+    EXPECT_FALSE(dataSet.Debug);
+
+    TRecordingScript copy;
+    copy.Assign(script);
+    EXPECT_TRUE(copy.GetDebug());
+    script.SetDataSet(nullptr);
 }
 
 TEST(TDAScript, ErrorActionsDecideWhetherTheScriptGoesOn)

@@ -213,6 +213,42 @@ TEST(ParamDesc, KeepsItsOwnReferenceToABlob)
     blob->Release();
 }
 
+// With an encryptor the descriptor sends an encrypted copy of a BLOB and leaves the field's own
+// BLOB as it is.
+TEST(ParamDesc, SendsAnEncryptedCopyOfABlob)
+{
+    const struct { const char *name; std::uint16_t dataType; bool unicode; std::uint16_t passed; }
+        cases[] = {
+            {"BLOB", 30, false, 27},
+            {"memo", 31, false, 31},
+            {"wide memo", 32, true, 32},
+        };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *blob = new TBlob(c.unicode);
+        blob->SetAsBytes("plain");
+        std::uint16_t passed = 0;
+        {
+            TODBCParamDesc param;
+            param.SetDataType(c.dataType);
+            param.SetEncryptor([&passed](const Variant &value, std::uint16_t type) {
+                passed = type;
+                return Variant::FromBytes("enc:" + value.Bytes());
+            });
+            param.SetObject(blob);
+            auto *sent = dynamic_cast<TBlob *>(param.GetObject());
+            ASSERT_NE(sent, nullptr);
+            EXPECT_NE(sent, blob);
+            EXPECT_EQ(sent->GetAsBytes(), QByteArray("enc:plain"));
+            EXPECT_EQ(sent->IsUnicode(), c.unicode);
+            EXPECT_EQ(passed, c.passed);
+            EXPECT_EQ(blob->GetAsBytes(), QByteArray("plain"));
+        }
+        EXPECT_EQ(blob->RefCount(), 1);
+        blob->Release();
+    }
+}
+
 namespace {
 
 // A command whose batch fails, inside or outside a transaction it may need.

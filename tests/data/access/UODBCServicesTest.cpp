@@ -6,6 +6,7 @@
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
+#include "data/access/components/UDASQLMonitor.h"
 #include "data/access/provider/UDlProps.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniQuery.h"
@@ -330,6 +331,23 @@ TEST_F(TDB2ServiceRigTest, OpenNextShowsEachResultWithItsOwnFields)
     query->Open();
     EXPECT_EQ(query->Fields().Count(), 2);
     EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
+}
+
+// Moving to the next result is not a new statement: a monitor sees nothing of it.
+TEST_F(TDB2ServiceRigTest, OpenNextIsNotTracedAsAClosingAndOpening)
+{
+    auto query = NewQuery(Q("SELECT ID FROM %1; SELECT 'second' AS C"));
+    query->Open();
+    TUniSQLMonitor monitor(true);
+    monitor.SetOptions(monitor.Options() & ~OptionBit(moDBMonitor));
+    QStringList events;
+    monitor.OnSQL = [&events](const TObject *, const QString &text, TDATraceFlag) {
+        events << text;
+    };
+    monitor.Loaded();
+    ASSERT_TRUE(ServiceOf(*query)->OpenNext());
+    EXPECT_EQ(events, QStringList());
+    EXPECT_EQ(query->Fields()[0]->AsString(), Q("second"));
 }
 
 namespace {

@@ -534,6 +534,107 @@ TEST_F(TUniQueryRigTest, EncryptTableStoresTheFieldsEncryptedAndAQueryReadsThemB
     Run(Q("DROP TABLE %1_e"));
 }
 
+TEST_F(TUniQueryRigTest, EncryptedLargeObjectsArePostedEncrypted)
+{
+    Run(Q("DROP TABLE IF EXISTS %1_x"));
+    Run(Q("CREATE TABLE %1_x (id INTEGER NOT NULL PRIMARY KEY, c CLOB, d BYTEA)"));
+    TDlEncryptor encryptor;
+    encryptor.SetPassword(Q("object key"));
+    const QByteArray bytes("\x01\x00\x02 raw bytes", 13);
+    {
+        auto query = NewQuery(Q("SELECT id, c, d FROM %1_x"));
+        query->Encryption().SetEncryptor(&encryptor);
+        query->Encryption().SetFields(Q("C;D"));
+        query->Open();
+        query->Append();
+        query->FieldByName(Q("ID"))->SetAsInteger(1);
+        query->FieldByName(Q("C"))->SetAsString(Q("secret memo"));
+        query->FieldByName(Q("D"))->SetAsBytes(bytes);
+        query->Post();
+    }
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1_x WHERE c LIKE '%secret%'")), Q("0"));
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1_x WHERE position('raw bytes'::bytea in d) > 0")),
+              Q("0"));
+
+    auto query = NewQuery(Q("SELECT id, c, d FROM %1_x"));
+    query->Encryption().SetEncryptor(&encryptor);
+    query->Encryption().SetFields(Q("C;D"));
+    query->Open();
+    EXPECT_EQ(query->FieldByName(Q("C"))->AsString(), Q("secret memo"));
+    EXPECT_EQ(query->FieldByName(Q("D"))->GetAsBytes(), bytes);
+    query->Close();
+    Run(Q("DROP TABLE %1_x"));
+}
+
+TEST_F(TUniQueryRigTest, ARefreshedEncryptedFieldIsDecryptedAndNotEncryptedTwice)
+{
+    Run(Q("DROP TABLE IF EXISTS %1_r"));
+    Run(Q("CREATE TABLE %1_r (id INTEGER NOT NULL PRIMARY KEY, w VARCHAR(2000), b VARCHAR(20))"));
+    Run(Q("INSERT INTO %1_r VALUES (1, NULL, 'plain')"));
+    TDlEncryptor encryptor;
+    encryptor.SetPassword(Q("refresh key"));
+    const auto encryptedQuery = [&] {
+        auto query = NewQuery(Q("SELECT id, w, b FROM %1_r"));
+        query->SetKeyFields(Q("ID"));
+        query->Encryption().SetEncryptor(&encryptor);
+        query->Encryption().SetFields(Q("W"));
+        return query;
+    };
+    {
+        auto query = encryptedQuery();
+        query->SetRefreshOptions(roAfterUpdate);
+        query->Options().UpdateAllFields = true;
+        query->Open();
+        query->Edit();
+        query->FieldByName(Q("W"))->SetAsString(Q("hidden"));
+        query->Post();
+        EXPECT_EQ(query->FieldByName(Q("W"))->AsString(), Q("hidden"));
+        query->Edit();
+        query->FieldByName(Q("B"))->SetAsString(Q("other"));
+        query->Post();
+        EXPECT_EQ(query->FieldByName(Q("W"))->AsString(), Q("hidden"));
+    }
+    auto query = encryptedQuery();
+    query->Open();
+    EXPECT_EQ(query->FieldByName(Q("W"))->AsString(), Q("hidden"));
+    query->Close();
+    Run(Q("DROP TABLE %1_r"));
+}
+
+// A user's update statement that names the old value of a large object gets its content
+// before the edit, whether the record is posted at once or from the cache.
+TEST_F(TUniQueryRigTest, TheOldValueOfALargeObjectIsTheContentBeforeTheEdit)
+{
+    Run(Q("DROP TABLE IF EXISTS %1_o"));
+    Run(Q("CREATE TABLE %1_o (id INTEGER NOT NULL PRIMARY KEY, c CLOB, d BYTEA)"));
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        Run(Q("DELETE FROM %1_o"));
+        Run(Q("INSERT INTO %1_o VALUES (1, 'before', 'old bytes')"));
+        auto query = NewQuery(Q("SELECT id, c, d FROM %1_o"));
+        query->SetKeyFields(Q("ID"));
+        query->SetCachedUpdates(cached);
+        query->SQLUpdate().SetText(
+            Q("UPDATE %1_o SET c = :C, d = :D WHERE id = :OLD_ID AND c = :OLD_C AND d = :OLD_D").arg(FTable));
+        QStringList old;
+        query->BeforeUpdateExecute = [&](TCustomDADataSet &, TStatementTypes,
+                                         TDAParams &params) {
+            old << params.ParamByName(Q("OLD_C"))->AsString()
+                << QString::fromLatin1(params.ParamByName(Q("OLD_D"))->GetAsBytes());
+        };
+        query->Open();
+        query->Edit();
+        query->FieldByName(Q("C"))->SetAsString(Q("after"));
+        query->FieldByName(Q("D"))->SetAsBytes("new bytes");
+        query->Post();
+        if (cached)
+            query->ApplyUpdates();
+        EXPECT_EQ(old, (QStringList{Q("before"), Q("old bytes")}));
+        EXPECT_EQ(Value(Q("SELECT c FROM %1_o")), Q("after"));
+    }
+    Run(Q("DROP TABLE %1_o"));
+}
+
 TEST_F(TUniQueryRigTest, KeyFieldsComeFromTheFirstUniqueIndexOnly)
 {
     Run(Q("DROP TABLE IF EXISTS %1_k"));
