@@ -131,7 +131,7 @@ TEST(TxdXmlParser, BrokenFilesAreReportedAtTheirLevelsAndMarkedRefused)
         {"truncated in an attribute", "<root><rec x=\"1", dlFail, "stream terminated prematurely at pos"},
         {"truncated in a name", "<root><re", dlWarn, "stream terminated prematurely at pos"},
         {"wrong end tag", "<a><b></a>", dlWarn, "begin and end tag mismatch: \"b\" and \"a\""},
-        {"line of a message", "<a>\r\n<b x=\"1\"\n  y=\"2\">\n</a>", dlWarn, "begin and end tag mismatch: \"b\" and \"a\" at line 3 (pos 26)"},
+        {"line of a message", "<a>\r\n<b x=\"1\"\n  y=\"2\">\n</a>", dlWarn, "begin and end tag mismatch: \"b\" and \"a\" at line 4 (pos 26)"},
         {"level mismatch", "<a><b></a>", dlWarn, "level mismatch between subnode \"b\" and endnode \"a\""},
         {"illegal bang tag", "<a><!x></a>", dlFail, "illegal tag (\"x\") at pos"},
         {"stray end tag", "<a/></b>", dlWarn, "unsupported tag (\"EndTag\") at pos"},
@@ -335,8 +335,28 @@ TEST(TxdXmlParser, LinesAreCountedOverDroppedText)
     text += "<x></y></r>\n";
     TXmlTree doc;
     doc.LoadFromText(text);
-    EXPECT_TRUE(doc.Refusal().startsWith("begin and end tag mismatch: \"x\" and \"y\" at line 40001 "))
-        << doc.Refusal().constData();
+    EXPECT_EQ(doc.Refusal(), "begin and end tag mismatch: \"x\" and \"y\" (line 40002, column 8)");
+}
+
+// A refusal that names its line says the place once, the line counted from 1 as an editor
+// shows it.
+TEST(TxdXmlParser, ARefusalNamesItsPlaceOnce)
+{
+    const struct
+    {
+        const char *label, *text, *refusal;
+    } cases[] = {
+        {"end tag on line 4", "<a>\r\n<b x=\"1\"\n  y=\"2\">\n</a>",
+         "begin and end tag mismatch: \"b\" and \"a\" (line 4, column 5)"},
+        {"on the first line", "<a><b></a>", "begin and end tag mismatch: \"b\" and \"a\" (line 1, column 11)"},
+        {"badly closed tag", "<r>\n<c a=\"x\"/ ><d>v</d></r>", "illegal end tag (\" \") (line 2, column 11)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TXmlTree doc;
+        doc.LoadFromText(c.text);
+        EXPECT_EQ(doc.Refusal(), QByteArray(c.refusal)) << doc.Refusal().constData();
+    }
 }
 
 TEST(TXmlTree, TopLevelNodes)

@@ -338,10 +338,7 @@ void TMainForm::CreateMenus()
     windowAction(u"&Arrange"_qs, [this] { MDIArrangeIcons(*FMdiArea); });
     windowAction(u"&Cascade"_qs, &QMdiArea::cascadeSubWindows);
     windowAction(u"C&lose"_qs, &QMdiArea::closeActiveSubWindow);
-    windowAction(u"&Minimize All"_qs, [this] {
-        for (QMdiSubWindow *child : FMdiArea->subWindowList())
-            child->showMinimized();
-    });
+    windowAction(u"&Minimize All"_qs, [this] { FFormManager->Pager().MinimizeAll(); });
     windowAction(u"Tile &Horizontally"_qs, [this] { MDITile(*FMdiArea, Qt::Vertical); });
     windowAction(u"&Tile Vertically"_qs, [this] { MDITile(*FMdiArea, Qt::Horizontal); });
     connect(FWindowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);

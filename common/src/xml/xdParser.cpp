@@ -545,8 +545,14 @@ void TxdXmlParser::Refuse(TxdDebugLevel level, const QByteArray &text)
 
 void TxdXmlParser::Refuse(TxdDebugLevel level, const QByteArray &text, int64_t position)
 {
-    RefusePlaced(level, text,
-                 FDocument->FRefusal.isEmpty() ? text + PlaceOf(position) : QByteArray());
+    if (!FDocument->FRefusal.isEmpty()) {
+        RefusePlaced(level, text, QByteArray());
+        return;
+    }
+    // A message that names its line and stream position says its place once, as line and
+    // column.
+    const qsizetype atLine = text.indexOf(" at line ");
+    RefusePlaced(level, text, (atLine < 0 ? text : text.left(atLine)) + PlaceOf(position));
 }
 
 void TxdXmlParser::RefusePlaced(TxdDebugLevel level, const QByteArray &text,
@@ -671,7 +677,7 @@ int64_t TxdXmlParser::Line() const
     }
     FLineAtPos += std::count(FText + FLinePos, FText + FPos, '\n');
     FLinePos = FPos;
-    return FLineAtPos;
+    return FLineAtPos + 1; // counted from 1, as an editor shows it
 }
 
 bool TxdXmlParser::Wants() const

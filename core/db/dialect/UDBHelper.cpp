@@ -108,6 +108,12 @@ QString TDBHelper::QuoteCatalogName(const QString &name)
     return DelimitedName(name);
 }
 
+QString TDBHelper::ShownCatalogName(const QString &name)
+{
+    const bool plain = name.trimmed().size() == name.size() && !name.contains(u'"');
+    return plain ? name : QuoteCatalogName(name);
+}
+
 QString TDBHelper::QuoteNameList(const QStringList &names) const
 {
     QStringList quoted;

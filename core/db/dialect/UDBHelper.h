@@ -76,6 +76,9 @@ public:
     // A name read from the catalog as a delimited identifier: always in double quotes, a double
     // quote inside doubled, nothing trimmed.
     static QString QuoteCatalogName(const QString &name);
+    // A catalog name as lists show it: as it stands, or delimited (QuoteCatalogName) when edge
+    // blanks or a double quote would make it look like another name.
+    static QString ShownCatalogName(const QString &name);
     // Column names as the table has them (QuoteCatalogName), joined by "," without blanks: a
     // column named "A" with its quotes is not the column A.
     QString QuoteNameList(const QStringList &names) const;

@@ -1,6 +1,7 @@
 #include "ui/workbench/shell/UDBObjectTreeModel.h"
 
 #include "core/db/dialect/UDBDictionary.h"
+#include "core/db/dialect/UDBHelper.h"
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 #include "ui/workbench/shell/UDBObjectImages.h"
@@ -186,7 +187,7 @@ QVariant TDBObjectTreeModel::data(const QModelIndex &index, int role) const
             return FRootText;
         if (const TGroup *group = GroupOf(index))
             return group->Text;
-        return ObjectName(index);
+        return TDBHelper::ShownCatalogName(ObjectName(index));
     case Qt::DecorationRole:
         if (imageIndex < 0 || imageIndex >= DBObjectImageCount)
             return QIcon();

@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -106,6 +107,17 @@ void TMDIPager::CloseAll()
     const QList<QMdiSubWindow *> children = FOwner.subWindowList();
     for (auto it = children.crbegin(); it != children.crend(); ++it)
         (*it)->close();
+}
+
+void TMDIPager::MinimizeAll()
+{
+    // Minimising the active maximised window activates the next one, which the area would
+    // maximise while it shows the one before as a normal window again.
+    const bool maximizes = !FOwner.testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    FOwner.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    for (QMdiSubWindow *child : FOwner.subWindowList())
+        child->showMinimized();
+    FOwner.setOption(QMdiArea::DontMaximizeSubWindowOnActivation, !maximizes);
 }
 
 int TMDIPager::PageCount() const

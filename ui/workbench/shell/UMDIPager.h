@@ -51,6 +51,8 @@ public:
     void SyncActiveForm();
     // Closes every child, the last first.
     void CloseAll();
+    // Minimises every child (Window > Minimize All).
+    void MinimizeAll();
     int PageCount() const;
     TMDIChild *ChildOfPage(int index) const;
 

@@ -378,6 +378,9 @@ bool TCreateTableDlg::CreateTable()
 bool TCreateTableDlg::ShowModalCreated()
 {
     FCreated = false;
+    // Reopened on View SQL for another table: the statement shown is the one OK runs.
+    if (!FUi->pnlSql->isHidden())
+        ShowSql();
     Prompter().ShowModal(*this);
     return FCreated;
 }
@@ -422,6 +425,8 @@ void TCreateTableDlg::InsertRow(TGrReportGrid &grid)
     const int position =
         TCreateTableController::InsertPosition(grid.RowCount(), grid.SelectedRow());
     grid.InsertRow(position);
+    // The row is typed into next, also after a click on the + button.
+    grid.setFocus();
 }
 
 void TCreateTableDlg::DeleteRow(TGrReportGrid &grid, TCreateTableController::TDeleteFrom from)

@@ -197,6 +197,24 @@ TEST_F(DBObjectTree, TablesMadeAfterTheLogonShowAfterRefreshAndCreateTable)
     EXPECT_EQ(Listed(tables), QStringList({QStringLiteral("INVOICES"), QStringLiteral("PAYMENTS")}));
 }
 
+// Names that differ only by edge blanks or carry quotes are told apart: such a name is shown
+// delimited, an ordinary one as it stands; the node still stands for the exact name.
+TEST_F(DBObjectTree, ANameWithEdgeBlanksOrQuotesIsShownDelimited)
+{
+    FFactory.Dictionary.Tables[QStringLiteral("ADMIN")] = {
+        QStringLiteral("T"), QStringLiteral("T "), QStringLiteral(" T"), QStringLiteral("a\"b"),
+        QStringLiteral("MY TABLE")};
+    FPanel.show();
+    FView.Bind(FFactory);
+    QApplication::processEvents();
+    LayOut();
+    const QModelIndex tables = Model().GroupIndex(TDBObjectTreeModel::nkTables);
+    EXPECT_EQ(Listed(tables), QStringList({QStringLiteral("T"), QStringLiteral("\"T \""),
+                                           QStringLiteral("\" T\""), QStringLiteral("\"a\"\"b\""),
+                                           QStringLiteral("MY TABLE")}));
+    EXPECT_EQ(Model().ObjectName(Model().index(1, 0, tables)), QStringLiteral("T "));
+}
+
 // F5 in the tree lists the tables again; the selected table stays selected while it is there,
 // and once it is gone nothing is.
 TEST_F(DBObjectTree, F5RefreshesAndTheSelectedTableStaysSelected)

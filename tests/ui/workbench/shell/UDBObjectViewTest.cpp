@@ -54,7 +54,7 @@ protected:
         Names(group);
         const QModelIndex parent = Group(group);
         for (int row = 0; row < Model().rowCount(parent); ++row) {
-            if (Model().index(row, 0, parent).data().toString() == name)
+            if (Model().ObjectName(Model().index(row, 0, parent)) == name)
                 return Model().index(row, 0, parent);
         }
         return QModelIndex();

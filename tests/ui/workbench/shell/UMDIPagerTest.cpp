@@ -189,6 +189,23 @@ TEST_F(MDIPager, ATabRestoresItsMinimizedWindow)
     }
 }
 
+// Window > Minimize All minimises every window, the maximised ones too; a tab brings its
+// window back maximised.
+TEST_F(MDIPager, MinimizeAllLeavesEveryWindowMinimized)
+{
+    QList<TMDIChild *> windows;
+    for (int i = 0; i < 6; ++i)
+        windows << Add(u" W"_qs + QString::number(i));
+    for (TMDIChild *window : windows)
+        window->showMaximized();
+    Manager.Pager().MinimizeAll();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(windows[i]->isMinimized()) << i;
+    QTest::mouseClick(Pages, Qt::LeftButton, {}, Pages->tabRect(2).center());
+    EXPECT_TRUE(windows[2]->isMaximized() && !windows[2]->isMinimized());
+    EXPECT_TRUE(windows[4]->isMinimized());
+}
+
 TEST_F(MDIPager, ThePopupClosesAndRenamesTheTabUnderTheClick)
 {
     Add(u" One"_qs);

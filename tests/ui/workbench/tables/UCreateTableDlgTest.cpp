@@ -217,6 +217,44 @@ TEST_F(CreateTableDlgTest, InsertAndThePlusButtonAddARowAfterTheCurrentOne)
     EXPECT_TRUE(Prompts->Messages.isEmpty()) << Prompts->Messages.join(u'\n').toStdString();
 }
 
+// The "+" button gives the focus to its grid, so what is typed next lands in the new row.
+TEST_F(CreateTableDlgTest, ThePlusButtonLeavesTheFocusOnTheNewRow)
+{
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    auto &columns = *Child<TGrReportGrid>("grdColumns");
+    ClickCell(columns, 0, 0);
+    auto *plus = Child<QToolButton>("btnInsertColumn");
+    plus->setFocus(); // as a click or Tab leaves it
+    QTest::keyClick(plus, Qt::Key_Space);
+    EXPECT_EQ(columns.SelectedRow(), 1);
+    Keys(columns, "EXTRA");
+    Key(columns, Qt::Key_Return);
+    EXPECT_EQ(Column(columns, 0), QStringList({"ID", "EXTRA", "PHOTO", "NOTE"}));
+}
+
+// Reopened for another table while it was left on View SQL, the dialog shows the statement
+// of the table it now holds, the one OK creates.
+TEST_F(CreateTableDlgTest, ReopenedOnViewSqlShowsTheStatementOfTheNewTable)
+{
+    QString shown;
+    Prompts->OnShowModal = [&](QDialog &) {
+        shown = SqlText(Child<TSxEdit>("synSql"));
+        return int(mrCancel);
+    };
+    Dialog.ShowModalCreated();
+    Child<QAction>("pmiViewSQL")->trigger();
+    EXPECT_TRUE(SqlText(Child<TSxEdit>("synSql")).contains("\"ORDERS\""));
+    Dialog.SetTableName("rows");
+    Fields.Clear();
+    Fields.AddStrings(QStringList{"line=integer"});
+    Dialog.LoadFieldList();
+    Dialog.ShowModalCreated();
+    EXPECT_TRUE(shown.contains("\"ROWS\"")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("\"LINE\"")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("ORDERS")) << shown.toStdString();
+}
+
 // A name with a blank, typed into the index grid: View SQL says before the script that OK
 // refuses it, and OK says it together with every other refusal, in one message.
 // View SQL shows the typed content's script unchecked; OK says the first refusal and goes there.
