@@ -69,7 +69,7 @@ bool TDBConvertFormManager::MayDiscardScripts()
         if (!form)
             continue;
         forms << form;
-        if (!form->HasChanges())
+        if (!form->WouldAskBeforeClosing())
             continue;
         // The question does not name its window: the user sees which one it is about. The
         // others stay as they are, also when the user keeps the changes.

@@ -36,12 +36,13 @@ public:
     virtual void LoadSqlFile(const QString &fileName) = 0;
     // Shows the statement in the editor and runs it.
     virtual void RunSqlStatement(const QString &sql) = 0;
-    // Asks about a changed script and the result grid's edits that are not posted as closing
-    // the window does, saving or posting them when the user says so; false when the user keeps
-    // them.
+    // Asks about a running statement, a changed script and the result grid's edits that are not
+    // posted as closing the window does, stopping, saving or posting them when the user says
+    // so; false when the user keeps them.
     virtual bool MayDiscardScript() = 0;
-    // Closing would ask: the script or the grid's edits have changes that would be lost.
-    virtual bool HasChanges() = 0;
+    // Closing would ask or refuse: a run or a fetch goes on, or the script or the grid's edits
+    // have changes that would be lost.
+    virtual bool WouldAskBeforeClosing() = 0;
     // Forgets the changes the user agreed to lose, so the window then closes without asking.
     virtual void DiscardScript() = 0;
     // Called after a run that may have made, dropped or changed tables or views.

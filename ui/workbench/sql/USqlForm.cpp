@@ -383,9 +383,11 @@ void TSqlForm::DiscardScript()
     edtSql->SetModified(false);
 }
 
-bool TSqlForm::HasChanges()
+bool TSqlForm::WouldAskBeforeClosing()
 {
-    return edtSql->Modified() || FController.GridEditsPending();
+    // A run or a fetch to the end goes on: closing asks, or refuses.
+    return !FRun.CanClose() || FController.StatementRunning() || edtSql->Modified()
+           || FController.GridEditsPending();
 }
 
 bool TSqlForm::MayLoseGridEdits()

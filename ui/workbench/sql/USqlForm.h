@@ -51,7 +51,7 @@ public:
     void LoadSqlFile(const QString &fileName) override;
     void RunSqlStatement(const QString &sql) override;
     bool MayDiscardScript() override;
-    bool HasChanges() override;
+    bool WouldAskBeforeClosing() override;
     void DiscardScript() override;
     void SetCatalogChangedHandler(std::function<void()> handler) override;
 

@@ -130,7 +130,7 @@ public:
     }
     void RunSqlStatement(const QString &sql) override { Calls() << u"run "_qs + sql; }
     bool MayDiscardScript() override { return true; }
-    bool HasChanges() override { return false; }
+    bool WouldAskBeforeClosing() override { return false; }
     void DiscardScript() override {}
     void SetCatalogChangedHandler(std::function<void()>) override {}
 };
