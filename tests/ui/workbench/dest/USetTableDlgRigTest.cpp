@@ -106,7 +106,7 @@ TEST_F(SetTableDlgRig, UpdateKeysAreThoseOfTheTableTheListNames)
     controller.SetModel(FDest.get());
     controller.Init(&package);
     controller.LoadAllSessionOptions();
-    ASSERT_EQ(Combo("cbbDestTable")->currentText(), QStringLiteral(" ORDERS"));
+    ASSERT_EQ(Combo("cbbDestTable")->currentText(), QStringLiteral("\" ORDERS\""));
     QStringList keys;
     for (int i = 0; i < Combo("cbbUpdateKey")->count(); ++i)
         keys << Combo("cbbUpdateKey")->itemText(i);

@@ -19,6 +19,7 @@
 #include "ui/workbench/pages/dest/data/UTableFieldMapController.h"
 #include "core/db/sql/UTableDestOptions.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -191,6 +192,50 @@ TEST_F(SetTableDlgControllers, RefreshKeepsTheTableAndRestoresTheCursor)
     EXPECT_EQ(seen->shape(), Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(FChanges, 0);
+}
+
+// Tables named alike but for edge blanks or quotes show as the catalog shows such names, so each
+// is told apart in the list; the one picked, by keys or by mouse, is stored by its exact name.
+TEST_F(SetTableDlgControllers, LookalikeTablesShowDelimitedAndStoreTheirExactNames)
+{
+    const QStringList tables = {u"T"_qs, u"T "_qs, u" T"_qs, u"\"T\""_qs};
+    const QStringList shown = {u"T"_qs, u"\"T \""_qs, u"\" T\""_qs, u"\"\"\"T\"\"\""_qs};
+    FDictionary.Tables[u"DB2INST1"_qs] = tables;
+    FForm.show();
+    QTest::mouseClick(FForm.findChild<QToolButton *>(u"btnRefreshTables"_qs), Qt::LeftButton);
+    QComboBox *table = Combo("cbbDestTable");
+    QStringList listed;
+    for (int i = 0; i < table->count(); ++i)
+        listed << table->itemText(i);
+    EXPECT_EQ(listed, shown);
+
+    // Keys: the second item is the table with the trailing blank.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Home);
+    QTest::keyClick(table, Qt::Key_Down);
+    EXPECT_EQ(table->currentText(), shown[1]);
+    EXPECT_EQ(FOptions.DestTable, tables[1]);
+
+    // Mouse: each item clicked in the open list.
+    for (int i : {3, 0, 1}) {
+        SCOPED_TRACE(tables[i].toStdString());
+        QTest::mouseClick(table, Qt::LeftButton);
+        QAbstractItemView *list = table->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint at = list->visualRect(list->model()->index(i, 0)).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(table->currentText(), shown[i]);
+        EXPECT_EQ(FOptions.DestTable, tables[i]);
+    }
+
+    // A session's exact name is shown delimited.
+    FOptions.Schema = u"DB2INST1"_qs;
+    FOptions.DestTable = tables[2];
+    FController.LoadAllSessionOptions();
+    EXPECT_EQ(table->currentText(), shown[2]);
 }
 
 TEST_F(SetTableDlgControllers, AFailedCheckFocusesItsControl)

@@ -13,6 +13,7 @@
 #include "tests/ui/workbench/tables/CreateTableSteps.h"
 #include "tests/ui/workbench/wizard/WizardChainRig.h"
 
+#include "core/db/dialect/UDBHelper.h"
 #include "core/model/UDelimitedName.h"
 #include "data/access/universal/UUniQuery.h"
 #include "platform/UIniFile.h"
@@ -184,7 +185,9 @@ protected:
         // The user's own schema, named as DB2 names it.
         EXPECT_EQ(Find<QComboBox>(*dest, "cbbDestSchema")->currentText(), UserSchema);
         ChooseTable(*dest);
-        ASSERT_EQ(Find<QComboBox>(*dest, "cbbDestTable")->currentText(), Table);
+        // The table as the list shows it: delimited where blanks or quotes stand at its edges.
+        ASSERT_EQ(Find<QComboBox>(*dest, "cbbDestTable")->currentText(),
+                  TDBHelper::ShownCatalogName(Table));
         ClickNext(*dest);
 
         QWidget *summary = Page("memSummary");
@@ -508,7 +511,8 @@ protected:
             QTest::mouseClick(Find<QPushButton>(*summary, "btnBack"), Qt::LeftButton);
             QWidget *dest = Page("cbbDestTable");
             ASSERT_NE(dest, nullptr);
-            EXPECT_EQ(Find<QComboBox>(*dest, "cbbDestTable")->currentText(), table);
+            EXPECT_EQ(Find<QComboBox>(*dest, "cbbDestTable")->currentText(),
+                      TDBHelper::ShownCatalogName(table));
             EXPECT_EQ(Find<QComboBox>(*dest, "cbbLoadType")->currentText(), u"Replace"_qs);
             ClickNext(*dest);
             ClickNext(*Page("memSummary"));
@@ -546,7 +550,7 @@ TEST_F(ImportIntoLookalikeTablesRig, ReplaceFillsTheTablePickedAndItsSessionName
         SessionFile = Dir.filePath(QStringLiteral("lookalike%1.xif").arg(i));
         ChooseTable = [&](QWidget &dest) {
             Type(*Find<QComboBox>(dest, "cbbDestSchema"), Schema);
-            Arrow(*Find<QComboBox>(dest, "cbbDestTable"), table);
+            Arrow(*Find<QComboBox>(dest, "cbbDestTable"), TDBHelper::ShownCatalogName(table));
             Type(*Find<QComboBox>(dest, "cbbLoadType"), u"Replace"_qs);
             Table = table;
         };

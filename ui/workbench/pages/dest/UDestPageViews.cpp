@@ -1,5 +1,6 @@
 #include "ui/workbench/pages/dest/UDestPageViews.h"
 
+#include "core/db/dialect/UDBHelper.h"
 #include "ui/grid/GrColumnClasses.h"
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrGrid.h"
@@ -17,6 +18,8 @@ namespace {
 
 const QString EvChange = QStringLiteral("OnChange");
 const QString EvClick = QStringLiteral("OnClick");
+// The role of a table item that holds the catalog's exact name.
+constexpr int CatalogNameRole = Qt::UserRole;
 
 // The items replace the old ones and none is chosen, as a list assignment leaves a combo.
 void SetComboItems(QComboBox *combo, const QStringList &items)
@@ -127,7 +130,7 @@ TWidgetDestTableView::TWidgetDestTableView(const TDestTableWidgets &widgets) : F
 
 QString TWidgetDestTableView::TableText() const
 {
-    return FWidgets.Table->currentText();
+    return FWidgets.Table->currentData(CatalogNameRole).toString();
 }
 
 QString TWidgetDestTableView::LoadTypeText() const
@@ -140,14 +143,23 @@ QString TWidgetDestTableView::UpdateKeyText() const
     return FWidgets.UpdateKey->currentText();
 }
 
+// Each table shows as the object tree shows it, so names that differ only in edge blanks or
+// quotes are told apart; the item keeps the catalog's exact name, which is the value.
 void TWidgetDestTableView::SetTableItems(const QStringList &items)
 {
-    SetComboItems(FWidgets.Table, items);
+    QComboBox *combo = FWidgets.Table;
+    combo->clear();
+    for (const QString &name : items)
+        combo->addItem(TDBHelper::ShownCatalogName(name), name);
+    combo->setCurrentIndex(-1);
 }
 
 QStringList TWidgetDestTableView::TableItems() const
 {
-    return ComboItems(FWidgets.Table);
+    QStringList items;
+    for (int i = 0; i < FWidgets.Table->count(); ++i)
+        items << FWidgets.Table->itemData(i, CatalogNameRole).toString();
+    return items;
 }
 
 void TWidgetDestTableView::SetTableIndex(int index)
