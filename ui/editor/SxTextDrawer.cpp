@@ -413,18 +413,16 @@ void TheTextDrawer::TextOut(int x, int y, const QChar *text, int length)
 }
 
 // The width of one code point alone in the base font without style.
-int TheTextDrawer::MeasuredWidth(const QChar *text, int length)
+int TheTextDrawer::MeasuredWidth(QChar unit)
 {
-    const char16_t code = text->unicode();
+    const char16_t code = unit.unicode();
     if (code < FWidthCache.size()) {
         int &cached = FWidthCache[code];
         if (cached == 0)
-            cached = FStockMetrics->horizontalAdvance(*text);
+            cached = FStockMetrics->horizontalAdvance(unit);
         return cached;
     }
-    if (length == 1)
-        return FStockMetrics->horizontalAdvance(*text);
-    return FStockMetrics->horizontalAdvance(QString::fromRawData(text, length));
+    return FStockMetrics->horizontalAdvance(unit);
 }
 
 // What the glyph covers in the current font: its advance, plus what it reaches past it on the
@@ -460,9 +458,13 @@ void TheTextDrawer::ExtTextOut(int x, int y, TSxTextOutOptions options, QRect re
     int last = -1;
     for (int i = 0; i < length;) {
         const int units = CodePointLength(text + i, length - i);
-        const int width = MeasuredWidth(text + i, units);
-        // A narrower glyph gets one cell, a wider one as many whole cells as it needs.
-        FSpacing[static_cast<size_t>(i)] = cell > 0 ? (width + cell - 1) / cell * cell : 0;
+        // A narrower glyph gets one cell, a wider one as many whole cells as it needs. The
+        // editor counts the cells of each UTF-16 unit, so a character beyond the basic plane
+        // spans the cells of its two units, whatever its glyph's own width.
+        int cells = 0;
+        for (int unit = i; unit < i + units; ++unit)
+            cells += cell > 0 ? (MeasuredWidth(text[unit]) + cell - 1) / cell : 0;
+        FSpacing[static_cast<size_t>(i)] = cells * cell;
         if (units == 2)
             FSpacing[static_cast<size_t>(i + 1)] = 0;
         last = i;
@@ -521,7 +523,7 @@ void TheTextDrawer::ExtTextOut(int x, int y, TSxTextOutOptions options, QRect re
 int TheTextDrawer::TextWidth(const QString &text)
 {
     if (text.size() == 1 && text[0].unicode() < FWidthCache.size())
-        return MeasuredWidth(text.constData(), 1);
+        return MeasuredWidth(text[0]);
     return FStockMetrics->horizontalAdvance(text);
 }
 

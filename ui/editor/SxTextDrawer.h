@@ -172,7 +172,8 @@ private:
     void ApplyColors();
     void ClearCaches();
     void ReleaseSpacing();
-    int MeasuredWidth(const QChar *text, int length);
+    // The advance of one UTF-16 unit in the base font, as the editor measures it for its cells.
+    int MeasuredWidth(QChar unit);
     int LastGlyphWidth(const TSxStyleFont &font, const QChar *text, int length);
 
     std::unique_ptr<TheFontStock> FFontStock;

@@ -79,6 +79,19 @@ protected:
                       (row - 1) * Edit.LineHeight(), Edit.CharWidth(), Edit.LineHeight());
     }
 
+    // The right end of the ink on the first 30 cells of a screen row, in device pixels; -1 for
+    // none.
+    int InkRight(const QImage &image, const QColor &bg, int row) const
+    {
+        const int ratio = int(image.devicePixelRatio());
+        const QRect cells = Cell(1, row).united(Cell(30, row));
+        for (int x = (cells.right() + 1) * ratio - 1; x >= cells.left() * ratio; --x)
+            for (int y = cells.top() * ratio; y < (cells.bottom() + 1) * ratio; ++y)
+                if (image.pixelColor(x, y) != bg)
+                    return x;
+        return -1;
+    }
+
     TSxEdit Edit;
 };
 
@@ -265,28 +278,53 @@ TEST_F(SxEditView, WideGlyphsAndTabArrowsAreDrawnOnTheirCells)
     Edit.SetCaretXY(BufferCoord(1, 3));
     Edit.SetOptions(Edit.Options() | EditorOption(eoShowSpecialChars));
     const QColor window = Color(clWindow);
-    // The right end of the ink on a row's text, in device pixels.
-    const auto inkRight = [&](const QImage &image, int row) {
-        const int ratio = int(image.devicePixelRatio());
-        const QRect cells = Cell(1, row).united(Cell(20, row));
-        for (int x = (cells.right() + 1) * ratio - 1; x >= cells.left() * ratio; --x)
-            for (int y = cells.top() * ratio; y < (cells.bottom() + 1) * ratio; ++y)
-                if (image.pixelColor(x, y) != window)
-                    return x;
-        return -1;
-    };
     for (const int ratio : {1, 2}) {
         SCOPED_TRACE(ratio);
         const QImage image = Render(ratio);
         // The glyph on its own ends one cell left of the glyph after "a".
-        ASSERT_GT(inkRight(image, 4), 0);
-        EXPECT_EQ(inkRight(image, 1), inkRight(image, 4) - Edit.CharWidth() * ratio);
+        ASSERT_GT(InkRight(image, window, 4), 0);
+        EXPECT_EQ(InkRight(image, window, 1), InkRight(image, window, 4) - Edit.CharWidth() * ratio);
         // The tab fills cells 1 to 8; its arrow, one cell wide, is centred on cell 5's left edge.
         const QRect cell4 = Cell(4, 2);
         const QRect cell5 = Cell(5, 2);
         EXPECT_FALSE(HasInk(image, QRect(cell4.left(), cell4.top(), cell4.width() / 2 - 1, cell4.height()), window));
         EXPECT_TRUE(HasInk(image, QRect(cell5.center().x(), cell5.top(), cell5.width() / 2, cell5.height()), window));
     }
+}
+
+// Text after wide glyphs (CJK, emoji) is drawn on its own cells: the "x" ending each row ends as
+// far right of the caret placed before it as an "x" alone on a row does, with and without the SQL
+// colouring. An emoji no font here draws (U+1F389, shown as a box of one cell) still spans the two
+// columns of its two UTF-16 units.
+TEST_F(SxEditView, TextAfterWideGlyphsIsDrawnOnItsCells)
+{
+    const QString lines[] = {u"x"_qs, u"\u4e2d\u6587x"_qs, u"\U0001F600x"_qs,
+                             u"a\U0001F600\u4e2dx"_qs, u"\U0001F389x"_qs};
+    // The caret waits on a row of its own, below.
+    Edit.SetText(QStringList(std::begin(lines), std::end(lines)).join(u'\n') + u"\n\n"_qs);
+    Edit.SetCaretXY(BufferCoord(1, 7));
+    const QColor window = Color(clWindow);
+    TSxSQLSx sql;
+    for (TSxCustomHighlighter *highlighter : {static_cast<TSxCustomHighlighter *>(nullptr),
+                                              static_cast<TSxCustomHighlighter *>(&sql)}) {
+        Edit.SetHighlighter(highlighter);
+        for (const int ratio : {1, 2}) {
+            const QImage image = Render(ratio);
+            const int start = Edit.RowColumnToPixels(DisplayCoord(1, 1)).x();
+            const int alone = InkRight(image, window, 1) - start * ratio;
+            ASSERT_GT(alone, 0);
+            for (int row = 2; row <= int(std::size(lines)); ++row) {
+                SCOPED_TRACE(testing::Message() << "row " << row << " ratio " << ratio
+                                                << (highlighter ? " sql" : ""));
+                const int character = int(lines[row - 1].size());
+                const int caretX =
+                    Edit.RowColumnToPixels(Edit.BufferToDisplayPos(BufferCoord(character, row)))
+                        .x();
+                EXPECT_EQ(InkRight(image, window, row) - caretX * ratio, alone);
+            }
+        }
+    }
+    Edit.SetHighlighter(nullptr);
 }
 
 TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
