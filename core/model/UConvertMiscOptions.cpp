@@ -37,7 +37,7 @@ int TConvertMiscOptions::ReadErrorsToAllow(const TMyIniFile &ini, const QString 
 void TConvertMiscOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
     ErrorsToAllow = ReadErrorsToAllow(ini, section);
-    LogFile = ini.ReadString(section, LogFileKey);
+    LogFile = ReadSessionPath(ini, section, LogFileKey);
 }
 
 bool TConvertMiscOptions::SameAs(const TDataConvertModel &other) const

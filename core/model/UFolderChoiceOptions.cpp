@@ -62,7 +62,7 @@ void TFolderChoiceOptions::LoadFromFile(const TMyIniFile &ini, const QString &se
                                                                  : QStringLiteral("*.*");
     }
     FMoveFiles = ini.ReadBool(section, MoveFilesKey, false);
-    FMoveToFolder = ini.ReadString(section, MoveToFolderKey);
+    FMoveToFolder = ReadSessionPath(ini, section, MoveToFolderKey);
     Refresh();
 }
 

@@ -79,4 +79,28 @@ TEST(SessionValues, ErrorsToAllowIsACountOfZeroOrMore)
     }
 }
 
+// A session file started from a batch file or a task in another folder writes its log where the
+// session file says, not into the current folder.
+TEST(SessionValues, ARelativeLogFileIsTheSessionFilesFolders)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("values.xif"));
+    const struct
+    {
+        const char *line, *logFile;
+    } cases[] = {
+        {"LogFile=orders.log", "@/orders.log"},
+        {"LogFile=logs/../orders.log", "@/orders.log"},
+        {"LogFile=/var/log/orders.log", "/var/log/orders.log"},
+        {"LogFile=", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFileAtomic(path, QByteArray("[Load]\n") + c.line + "\n");
+        TConvertMiscOptions options;
+        options.LoadFromFile(TMyIniFile(path), QStringLiteral("Load"));
+        EXPECT_EQ(options.LogFile, QString::fromUtf8(c.logFile).replace(u'@', dir.path()));
+    }
+}
+
 } // namespace

@@ -116,6 +116,19 @@ TEST_F(SourceSetTest, ImportedFilesMoveAfterTheRunWhenAsked)
     EXPECT_EQ(set->GetItemNames(), QStringList{QStringLiteral("c.xml")});
 }
 
+// The session's folder, not the current one, holds a relative Move To folder: files of a run
+// started elsewhere land where the session says.
+TEST_F(SourceSetTest, ARelativeMoveToFolderIsTheSessionFilesFolders)
+{
+    const QString a = Source("a.xml");
+    WriteSession("Filter=*.xml\nMoveFiles=1\nMoveToFolder=done\n");
+
+    auto set = LoadSet();
+    EXPECT_EQ(Folder(*set).MoveToFolder(), FDone);
+    set->AfterConvert({a});
+    EXPECT_TRUE(QFile::exists(FDone + QStringLiteral("/a.xml")));
+}
+
 TEST_F(SourceSetTest, FileThatCannotBeMovedIsReportedAndFailsTheRun)
 {
     const QString a = Source("a.xml");
