@@ -200,8 +200,9 @@ void TDBObjectView::DropTable()
     if (!CheckTableSelected())
         return;
     const QString table = GetSelectedTableName();
-    // Delimited, so that tables whose names differ in blanks or quotes alone read apart.
-    if (Prompter().MessageDlg(QStringLiteral("Drop table ") + TDBHelper::QuoteCatalogName(table)
+    // Shown as the tree shows it: delimited only where names differing in blanks or quotes alone
+    // would read alike.
+    if (Prompter().MessageDlg(QStringLiteral("Drop table ") + TDBHelper::ShownCatalogName(table)
                                   + u'?',
                               mtConfirmation, mbOK | mbCancel) != mrOk)
         return;

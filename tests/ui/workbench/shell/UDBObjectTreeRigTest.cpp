@@ -125,14 +125,14 @@ TEST_F(DBObjectTreeRig, DropTableOnlyWhenConfirmed)
     QAction &drop = FPanel.Tree->Action(TDBObjectView::cmDropTable);
     FPrompter->Answers = {mrCancel};
     drop.trigger();
-    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Drop table \"CUSTOMERS\"?")});
+    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Drop table CUSTOMERS?")});
     EXPECT_EQ(Shown(TDBObjectTreeModel::nkTables),
               QStringList({QStringLiteral("CUSTOMERS"), QStringLiteral("ORDERS")}));
 
     FPrompter->Messages.clear();
     FPrompter->Answers = {mrOk};
     drop.trigger();
-    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Drop table \"CUSTOMERS\"?")});
+    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Drop table CUSTOMERS?")});
     EXPECT_EQ(Shown(TDBObjectTreeModel::nkTables), QStringList{QStringLiteral("ORDERS")});
     EXPECT_TRUE(FView.GetSelectedTableName().isEmpty());
     // Gone from the database, not only from the tree.

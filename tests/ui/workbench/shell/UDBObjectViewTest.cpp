@@ -241,7 +241,7 @@ TEST_F(DBObjectView, DropTableWantsATableAndAConfirmation)
     FFactory.Dictionary.Asked.clear();
     FPrompter->Answers = {mrCancel};
     FView.Execute(TDBObjectView::cmDropTable); // cancelled: no statement, no reload
-    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Drop table \"ORDERS\"?")});
+    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Drop table ORDERS?")});
     EXPECT_EQ(FView.GetSelectedTableName(), QStringLiteral("ORDERS"));
     EXPECT_FALSE(Model().canFetchMore(Group(TDBObjectTreeModel::nkTables)));
     EXPECT_TRUE(FFactory.Dictionary.Asked.isEmpty());

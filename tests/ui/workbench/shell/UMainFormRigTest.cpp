@@ -176,14 +176,14 @@ TEST_F(MainFormRig, DropTableOnlyWhenConfirmed)
 
     Prompter->Answers = {mrCancel};
     drop.trigger();
-    EXPECT_EQ(Prompter->Messages, QStringList{u"Drop table \"CUSTOMERS\"?"_qs});
+    EXPECT_EQ(Prompter->Messages, QStringList{u"Drop table CUSTOMERS?"_qs});
     EXPECT_EQ(RigTables().size(), 2);
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
 
     Prompter->Messages.clear();
     Prompter->Answers = {mrOk};
     drop.trigger();
-    EXPECT_EQ(Prompter->Messages, QStringList{u"Drop table \"CUSTOMERS\"?"_qs});
+    EXPECT_EQ(Prompter->Messages, QStringList{u"Drop table CUSTOMERS?"_qs});
     EXPECT_EQ(RigTables(), QStringList{u"ORDERS"_qs});
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList{u"ORDERS"_qs});
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
