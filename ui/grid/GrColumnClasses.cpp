@@ -62,6 +62,11 @@ QString TGrTextColumn::CellDrawText(const TCellInfo &info) const
     return QString(text.size(), FPasswordChar);
 }
 
+int TGrTextColumn::ContentWidth(const QString &text)
+{
+    return Display().TextWidth(text) + 5;
+}
+
 void TGrTextColumn::PrepareEditor()
 {
     TGrViewColumn::PrepareEditor();

@@ -34,6 +34,8 @@ public:
     // Any printable character but the space starts an edit.
     bool IsEditKey(QChar key) const override { return key.unicode() > 32; }
     void PrepareEditor() override;
+    // A text's width in the column's display + 5.
+    int ContentWidth(const QString &text) override;
 
 protected:
     std::unique_ptr<TColumnDisplay> CreateDisplay() override;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPolygon>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane {
@@ -164,6 +165,11 @@ private:
 std::unique_ptr<TGrColumnViews> TGrViewColumn::CreateViews()
 {
     return std::make_unique<TColumnViews>(*this);
+}
+
+int TGrViewColumn::ContentWidth(const QString &text)
+{
+    return std::max(8, Display().TextWidth(text) + 6);
 }
 
 void TGrViewColumn::PrepareEditor()

@@ -109,6 +109,8 @@ class TGrViewColumn : public TGrCustomColumn
 public:
     // Aligns the default editor as the column, without frame or border and one pixel in.
     void PrepareEditor() override;
+    // The width a text needs: its width in the column's display + 6, at least 8.
+    virtual int ContentWidth(const QString &text);
 
 protected:
     virtual std::unique_ptr<TColumnDisplay> CreateDisplay() = 0;

@@ -286,14 +286,30 @@ void TGrEdit::EditInfoMouseDown(QMouseEvent *)
     selectAll();
 }
 
+bool TGrEdit::IsOverStrip(const QPointF &position) const
+{
+    return EditInfo().isVisible() && position.x() <= EditInfo().geometry().right() + 1 + 2;
+}
+
 void TGrEdit::mouseMoveEvent(QMouseEvent *event)
 {
-    const int stripRight = EditInfo().isVisible() ? EditInfo().geometry().right() + 1 : 0;
-    if (event->position().x() <= stripRight + 2)
+    if (IsOverStrip(event->position()))
         setCursor(Cursor(crReversedArrow));
     else
         unsetCursor();
     QLineEdit::mouseMoveEvent(event);
+}
+
+void TGrEdit::mousePressEvent(QMouseEvent *event)
+{
+    // The strip itself takes the presses over it; these are the ones just beside it.
+    if (event->button() == Qt::LeftButton && IsOverStrip(event->position())) {
+        setFocus(Qt::MouseFocusReason);
+        selectAll();
+        event->accept();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
 }
 
 void TGrEdit::paintEvent(QPaintEvent *event)

@@ -145,9 +145,13 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Over the information strip or within two pixels right of it, where the pointer is the
+    // reversed arrow and a press selects the whole text.
+    bool IsOverStrip(const QPointF &position) const;
     void DrawClassicFrame(QPainter &painter) const;
     void DrawBorderFrames(QPainter &painter) const;
 };

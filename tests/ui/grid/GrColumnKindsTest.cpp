@@ -327,6 +327,21 @@ TEST(GrColumnKinds, AKeptCheckBoxPictureHasTheStylesPixels)
     }
 }
 
+// The width a text needs: a text column adds 5 to the text's width in its display, the other
+// kinds 6, and never less than 8.
+TEST(GrColumnKinds, ContentWidthAddsTheKindsMarginToTheTextsWidth)
+{
+    TGrTextColumn text;
+    TGrCheckBoxColumn check;
+    for (const QString &value : {QStringLiteral("Wide text"), QString()}) {
+        SCOPED_TRACE(value.toStdString());
+        const int width = text.Display().TextWidth(value);
+        EXPECT_EQ(text.ContentWidth(value), width + 5);
+        EXPECT_EQ(check.ContentWidth(value), std::max(8, check.Display().TextWidth(value) + 6));
+    }
+    EXPECT_EQ(check.ContentWidth(QString()), 8);
+}
+
 TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
 {
     TGrTextColumn column;

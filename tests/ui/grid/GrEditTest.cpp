@@ -63,6 +63,31 @@ TEST(GrEdit, MarginsMakeRoomForPreviewGlyphAndButton)
     EXPECT_EQ(button.textMargins().right(), 0);
 }
 
+// A press over the glyph strip or just beside it selects the whole text; further right it
+// places the caret as usual.
+TEST(GrEdit, APressOnOrBesideTheStripSelectsAllText)
+{
+    TGrEdit edit;
+    QImage glyph(10, 8, QImage::Format_RGB32);
+    glyph.fill(Qt::red);
+    edit.SetGlyph(glyph);
+    edit.setText(QStringLiteral("some text to select"));
+    edit.resize(200, 24);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    const int stripRight = edit.EditInfo().geometry().right() + 1;
+    const struct { int x; bool selectsAll; } cases[] = {
+        {stripRight - 2, true}, {stripRight + 1, true}, {stripRight + 2, true},
+        {stripRight + 40, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        edit.deselect();
+        QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(c.x, 12));
+        EXPECT_EQ(edit.selectedText() == edit.text(), c.selectsAll);
+    }
+}
+
 TEST(GrEdit, FramesFollowTheLookAndTheBorderWidth)
 {
     TGrEdit edit;
