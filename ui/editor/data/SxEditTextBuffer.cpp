@@ -57,29 +57,18 @@ void SplitLines(const QString &text, F onLine)
     }
 }
 
-TSxLineBreakStyle StyleOf(quint8 lineBreak)
+// The style for the breaks a text held (every break's characters or-ed together): U+2028 when
+// one was seen, else CR or LF when only that one was, else CR LF (also for no break at all and
+// for a mix). Loaded lines keep their own breaks; the style is what new lines get.
+TSxLineBreakStyle StyleOfBreaks(quint8 seen)
 {
-    if (lineBreak & lbcLineSeparator)
+    if (seen & lbcLineSeparator)
         return lbsLineSeparator;
-    if (lineBreak == lbcCR)
+    if (seen == lbcCR)
         return lbsCR;
-    if (lineBreak == lbcLF)
+    if (seen == lbcLF)
         return lbsLF;
     return lbsCRLF;
-}
-
-// The most common style among the breaks; of equally common ones U+2028, then CR LF, LF, CR.
-TSxLineBreakStyle MostCommonStyle(const std::array<int, 4> &counts)
-{
-    TSxLineBreakStyle result = lbsCRLF;
-    int most = 0;
-    for (const TSxLineBreakStyle style : {lbsLineSeparator, lbsCRLF, lbsLF, lbsCR}) {
-        if (counts[style] > most) {
-            result = style;
-            most = counts[style];
-        }
-    }
-    return result;
 }
 
 QString BreakText(quint8 lineBreak)
@@ -641,7 +630,7 @@ QString TSxEditStringList::StreamedText()
 
 void TSxEditStringList::SetText(const QString &text)
 {
-    std::array<int, 4> styles{};
+    quint8 seen = 0;
     InBracket([&] {
         Clear();
         const bool extraLine =
@@ -650,21 +639,20 @@ void TSxEditStringList::SetText(const QString &text)
         qsizetype lines = extraLine ? 1 : 0;
         SplitLines(text, [&lines](const char16_t *, qsizetype, quint8) { ++lines; });
         SetCapacity(int(lines));
-        SplitLines(text, [this, &styles](const char16_t *start, qsizetype length,
-                                         quint8 lineBreak) {
+        SplitLines(text, [this, &seen](const char16_t *start, qsizetype length,
+                                       quint8 lineBreak) {
             const auto *chars = reinterpret_cast<const QChar *>(start);
             TSxEditStringRec line{QString(chars, length)};
             line.Break = lineBreak;
             FList.push_back(std::move(line));
-            if (lineBreak != 0)
-                ++styles[StyleOf(lineBreak)];
+            seen |= lineBreak;
         });
         if (extraLine)
             FList.push_back(TSxEditStringRec{});
         if (Count() > 0)
             Fire(OnInserted, 0, Count());
     });
-    FLineBreakStyle = MostCommonStyle(styles);
+    FLineBreakStyle = StyleOfBreaks(seen);
 }
 
 void TSxEditStringList::LoadFromBytes(const QByteArray &bytes)

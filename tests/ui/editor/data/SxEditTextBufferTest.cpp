@@ -109,9 +109,11 @@ TEST(SxEditStringList, TextSetterSplitsLinesAndChoosesTheBreakStyle)
         {"a\rb", {"a", "b"}, lbsCR},
         {"a\xE2\x80\xA8" "b\r\nc", {"a", "b", "c"}, lbsLineSeparator},
         {"a\xE2\x80\xA8\r\nb", {"a", "b"}, lbsLineSeparator},
-        {"a\n\rb", {"a", "", "b"}, lbsLF},
-        {"a\nb\rc\nd", {"a", "b", "c", "d"}, lbsLF},
-        {"a\rb\r\nc\r", {"a", "b", "c", ""}, lbsCR},
+        // A mix of CR and LF is CR LF, whatever the most common break.
+        {"a\n\rb", {"a", "", "b"}, lbsCRLF},
+        {"a\nb\rc\nd", {"a", "b", "c", "d"}, lbsCRLF},
+        {"a\rb\r\nc\r", {"a", "b", "c", ""}, lbsCRLF},
+        {"a\r\nb\r\nc\xE2\x80\xA8" "d", {"a", "b", "c", "d"}, lbsLineSeparator},
         {"a\nb\r\nc", {"a", "b", "c"}, lbsCRLF},
         {"", {}, lbsCRLF},
         {"\r\n", {"", ""}, lbsCRLF},
@@ -292,17 +294,25 @@ TEST(SxEditStringList, FileRoundTripKeepsTheBytesAndAFailedSaveKeepsTheFile)
     EXPECT_EQ(file.readAll(), bytes);
 }
 
-TEST(SxEditStringList, EditedLinesKeepTheirBreaksAndNewLinesTakeTheMostCommonOne)
+// Loaded lines keep their own breaks; new lines take the text's style (CR LF for a mix).
+TEST(SxEditStringList, EditedLinesKeepTheirBreaksAndNewLinesTakeTheTextsStyle)
 {
-    TSxEditStringList list;
-    TBytesStream in(QByteArray("a\nb\r\nc\nd"));
-    list.LoadFromStream(in);
-    list.Put(1, QStringLiteral("B"));
-    list.Insert(3, QStringLiteral("new"));
-    list.Add(QStringLiteral("last"));
-    TBytesStream out;
-    list.SaveToStream(out);
-    EXPECT_EQ(out.Bytes, QByteArray("a\nB\r\nc\nnew\nd\nlast"));
+    const struct { const char *text, *saved; } cases[] = {
+        {"a\nb\nc\nd", "a\nB\nc\nnew\nd\nlast"},
+        {"a\nb\r\nc\nd", "a\nB\r\nc\nnew\r\nd\r\nlast"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TSxEditStringList list;
+        TBytesStream in{QByteArray(c.text)};
+        list.LoadFromStream(in);
+        list.Put(1, QStringLiteral("B"));
+        list.Insert(3, QStringLiteral("new"));
+        list.Add(QStringLiteral("last"));
+        TBytesStream out;
+        list.SaveToStream(out);
+        EXPECT_EQ(out.Bytes, QByteArray(c.saved));
+    }
 }
 
 TEST(SxEditStringList, SaveWritesThroughASymbolicLink)
