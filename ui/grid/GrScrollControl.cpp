@@ -256,7 +256,7 @@ void TGrVertScrollBar::MouseMove(TShiftState, int x, int y)
     SetHot(FUpState, UpButtonRect().Contains(point), UpButtonRect());
     SetHot(FDownState, DownButtonRect().Contains(point), DownButtonRect());
     SetHot(FThumbState, ThumbRect().Contains(point), ThumbRect());
-    if ((FThumbState & stPressed) && Max() > 0) {
+    if ((FThumbState & stPressed) && Max() > 0 && TrackLength() > 0) {
         const double pixelsPerStep = double(TrackLength()) / Max();
         SetPosition(static_cast<int>(std::lround((y - ButtonSize() - 2) / pixelsPerStep)));
     }
