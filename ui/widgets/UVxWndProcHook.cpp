@@ -47,8 +47,9 @@ void FreeSingletonsAtExit()
 }
 
 // Qt keeps in an object's data whether its destruction has begun: QObject's destructor marks it
-// first thing and while it frees the children; a widget's destructor, which runs before and
-// frees the children itself, keeps its own mark.
+// first thing, freeing the children marks it meanwhile, and a widget's destructor (which runs
+// before QObject's and frees the children itself) has a mark of its own from its start. The
+// object's data is reached through a protected member, named in a class derived from QObject.
 struct TObjectDataAccess : QObject
 {
     static const QObjectData &Of(const QObject *object)
