@@ -195,8 +195,9 @@ TEST(VxThemedDrawing, FrameControlsAreTheStylesNotABareFace)
         EXPECT_TRUE(drawn);
         EXPECT_NE(image, nothing);
         EXPECT_NE(image, canvas.BareFace(c.state));
-        if (c.look == Untouched)
+        if (c.look == Untouched) {
             EXPECT_EQ(Pixel(image, 5, 5), 0xFFFFFFu);
+        }
     }
 
     // Kinds and parts there is no drawing for.
