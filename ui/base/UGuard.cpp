@@ -4,6 +4,15 @@
 
 namespace tolvane {
 
+namespace {
+IEventInterceptor *GInterceptor = nullptr;
+}
+
+void SetEventInterceptor(IEventInterceptor *interceptor)
+{
+    GInterceptor = interceptor;
+}
+
 TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     InstallQtPrompter();
@@ -12,7 +21,14 @@ TGuardedApplication::TGuardedApplication(int &argc, char **argv) : QApplication(
 bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
 {
     bool handled = false;
-    Guarded([&] { handled = QApplication::notify(receiver, event); });
+    Guarded([&] {
+        if (GInterceptor && GInterceptor->Intercepts(receiver))
+            handled = GInterceptor->Deliver(receiver, event, [&] {
+                return QApplication::notify(receiver, event);
+            });
+        else
+            handled = QApplication::notify(receiver, event);
+    });
     return handled;
 }
 

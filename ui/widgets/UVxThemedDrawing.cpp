@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionMenuItem>
+#include <QStyleOptionSizeGrip>
 #include <QVariant>
 #include <QWidget>
-#include <qdrawutil.h>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -40,79 +44,201 @@ QStyle::State FrameState(unsigned state)
     return result;
 }
 
-const QStyle *StyleOf(const QWidget *widget)
+// One frame control to draw: where, in which state, with whose palette and style.
+struct TFrameControl
 {
-    return widget ? widget->style() : QApplication::style();
-}
+    QPainter &Painter;
+    QRect Rect;
+    unsigned State;
+    const QWidget *Widget;
 
-void InitOption(QStyleOption &option, const QRect &rect, unsigned state, const QWidget *widget)
-{
-    if (widget)
-        option.initFrom(widget);
-    option.rect = rect;
-    option.state = FrameState(state);
-}
+    unsigned Part() const { return State & 0xFF; }
+    bool Has(unsigned flag) const { return (State & flag) != 0; }
+    const QStyle *Style() const { return Widget ? Widget->style() : QApplication::style(); }
+    void Init(QStyleOption &option) const
+    {
+        if (Widget)
+            option.initFrom(Widget);
+        option.rect = Rect;
+        option.state = FrameState(State);
+        if (Has(DFCS_INACTIVE))
+            option.palette.setCurrentColorGroup(QPalette::Disabled);
+    }
+    void Primitive(QStyle::PrimitiveElement element, const QStyleOption &option) const
+    {
+        Style()->drawPrimitive(element, &option, &Painter, Widget);
+    }
+    // A button face, unless the background is to stay as it is.
+    void Face(const QStyleOption &option) const
+    {
+        if (!Has(DFCS_TRANSPARENT))
+            Primitive(QStyle::PE_PanelButtonBevel, option);
+    }
+};
 
-bool DrawScrollPart(QPainter &painter, const QRect &rect, unsigned state, const QWidget *widget)
+// Arrows on a button face, the combo box's button and the size grips.
+bool DrawScrollPart(const TFrameControl &control)
 {
     static constexpr QStyle::PrimitiveElement Arrows[] = {
         QStyle::PE_IndicatorArrowUp, QStyle::PE_IndicatorArrowDown,
         QStyle::PE_IndicatorArrowLeft, QStyle::PE_IndicatorArrowRight};
-    const unsigned part = state & 0xFF;
-    const bool arrow = part <= DFCS_SCROLLRIGHT && !(state & DFCS_TRANSPARENT);
-    if (!arrow && part != DFCS_SCROLLCOMBOBOX)
+    const unsigned part = control.Part();
+    if (part == DFCS_SCROLLSIZEGRIP || part == DFCS_SCROLLSIZEGRIPRIGHT) {
+        QStyleOptionSizeGrip option;
+        control.Init(option);
+        // Some styles take the corner from the direction alone.
+        const bool right = part == DFCS_SCROLLSIZEGRIP;
+        option.corner = right ? Qt::BottomRightCorner : Qt::BottomLeftCorner;
+        option.direction = right ? Qt::LeftToRight : Qt::RightToLeft;
+        control.Style()->drawControl(QStyle::CE_SizeGrip, &option, &control.Painter,
+                                     control.Widget);
+        return true;
+    }
+    if (part > DFCS_SCROLLRIGHT && part != DFCS_SCROLLCOMBOBOX)
         return false;
     QStyleOptionButton option;
-    InitOption(option, rect, state, widget);
-    const QStyle *style = StyleOf(widget);
-    style->drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, widget);
-    style->drawPrimitive(arrow ? Arrows[part] : QStyle::PE_IndicatorArrowDown, &option, &painter,
-                         widget);
+    control.Init(option);
+    if (part == DFCS_SCROLLCOMBOBOX)
+        control.Primitive(QStyle::PE_PanelButtonBevel, option);
+    else
+        control.Face(option);
+    control.Primitive(part == DFCS_SCROLLCOMBOBOX ? QStyle::PE_IndicatorArrowDown : Arrows[part],
+                      option);
     return true;
 }
 
-bool DrawButtonPart(QPainter &painter, const QRect &rect, unsigned state, const QWidget *widget)
+// Where the radio image covers its rectangle: black on white.
+void DrawRadioMask(const TFrameControl &control, QStyleOptionButton option)
+{
+    const qreal ratio = control.Painter.device()->devicePixelRatioF();
+    QImage image(control.Rect.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    option.rect = QRect(QPoint(), control.Rect.size());
+    {
+        QPainter painter(&image);
+        control.Style()->drawPrimitive(QStyle::PE_IndicatorRadioButton, &option, &painter,
+                                       control.Widget);
+    }
+    QImage mask = image.createAlphaMask();
+    mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    control.Painter.drawImage(control.Rect, mask);
+}
+
+void DrawPushButton(const TFrameControl &control, QStyleOptionButton &option)
+{
+    if (control.Has(DFCS_CHECKED))
+        option.state |= QStyle::State_On;
+    if (control.Has(DFCS_FLAT | DFCS_TRANSPARENT)) {
+        // The style's flat button shows nothing at rest; a flat face keeps a thin border.
+        if (!control.Has(DFCS_TRANSPARENT))
+            control.Painter.fillRect(control.Rect, option.palette.button());
+        control.Primitive(QStyle::PE_FrameButtonBevel, option);
+        return;
+    }
+    if (control.Has(DFCS_MONO) && option.state == QStyle::State_Enabled)
+        option.features |= QStyleOptionButton::DefaultButton;
+    control.Style()->drawControl(QStyle::CE_PushButtonBevel, &option, &control.Painter,
+                                 control.Widget);
+}
+
+bool DrawButtonPart(const TFrameControl &control)
 {
     QStyleOptionButton option;
-    InitOption(option, rect, state, widget);
-    const QStyle *style = StyleOf(widget);
-    switch (state & 0xFF) {
+    control.Init(option);
+    const bool checked = control.Has(DFCS_CHECKED);
+    switch (control.Part()) {
     case DFCS_BUTTONCHECK:
-        option.state |= (state & DFCS_CHECKED) ? QStyle::State_On
-                        : (state & DFCS_MONO)  ? QStyle::State_NoChange
-                                               : QStyle::State_Off;
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
+        option.state |= checked                     ? QStyle::State_On
+                        : control.Has(DFCS_MONO)    ? QStyle::State_NoChange
+                                                    : QStyle::State_Off;
+        control.Primitive(QStyle::PE_IndicatorCheckBox, option);
+        return true;
+    case DFCS_BUTTON3STATE: // checked shows the third state
+        option.state |= checked ? QStyle::State_NoChange : QStyle::State_Off;
+        control.Primitive(QStyle::PE_IndicatorCheckBox, option);
         return true;
     case DFCS_BUTTONRADIO:
-        option.state |= (state & DFCS_CHECKED) ? QStyle::State_On : QStyle::State_Off;
-        style->drawPrimitive(QStyle::PE_IndicatorRadioButton, &option, &painter, widget);
+    case DFCS_BUTTONRADIOIMAGE:
+        option.state |= checked ? QStyle::State_On : QStyle::State_Off;
+        control.Primitive(QStyle::PE_IndicatorRadioButton, option);
+        return true;
+    case DFCS_BUTTONRADIOMASK:
+        DrawRadioMask(control, option);
         return true;
     case DFCS_BUTTONPUSH:
-        if (state & (DFCS_TRANSPARENT | DFCS_FLAT))
-            return false;
-        if ((state & DFCS_MONO) && option.state == QStyle::State_Enabled)
-            option.features |= QStyleOptionButton::DefaultButton;
-        style->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, widget);
+        DrawPushButton(control, option);
         return true;
     default:
         return false;
     }
 }
 
-// The classic look for what the style has no element for: a bevelled button face.
-bool DrawClassicFrameControl(QPainter &painter, const QRect &rect, unsigned type,
-                             unsigned state, const QWidget *widget)
+// A window caption's button: its face with the style's title-bar icon, moved as a pressed
+// button's label is.
+bool DrawCaptionPart(const TFrameControl &control)
 {
-    if (type != DFC_BUTTON && type != DFC_SCROLL)
+    static constexpr QStyle::StandardPixmap Icons[] = {
+        QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarMinButton,
+        QStyle::SP_TitleBarMaxButton, QStyle::SP_TitleBarNormalButton,
+        QStyle::SP_TitleBarContextHelpButton};
+    if (control.Part() > DFCS_CAPTIONHELP)
         return false;
-    const QPalette palette = widget ? widget->palette() : QApplication::palette();
-    if (state & DFCS_FLAT)
-        qDrawPlainRect(&painter, rect, palette.color(QPalette::Shadow), 1,
-                       &palette.brush(QPalette::Button));
-    else
-        qDrawWinButton(&painter, rect, palette, (state & DFCS_PUSHED) != 0,
-                       &palette.brush(QPalette::Button));
+    QStyleOptionButton option;
+    control.Init(option);
+    control.Face(option);
+    const QStyle *style = control.Style();
+    QRect iconRect = control.Rect;
+    if (control.Has(DFCS_PUSHED))
+        iconRect.translate(style->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option,
+                                              control.Widget),
+                           style->pixelMetric(QStyle::PM_ButtonShiftVertical, &option,
+                                              control.Widget));
+    const QIcon::Mode mode = control.Has(DFCS_INACTIVE) ? QIcon::Disabled
+                             : control.Has(DFCS_HOT)    ? QIcon::Active
+                                                        : QIcon::Normal;
+    style->standardIcon(Icons[control.Part()], &option, control.Widget)
+        .paint(&control.Painter, iconRect, Qt::AlignCenter, mode);
     return true;
+}
+
+// The style has no element of its own for the bullet: a dot in the text colour, as the style's
+// menus mark the chosen one of several items.
+void DrawMenuBullet(const TFrameControl &control, const QStyleOption &option)
+{
+    const int side = std::min(control.Rect.width(), control.Rect.height()) * 2 / 5;
+    QRect dot(0, 0, side, side);
+    dot.moveCenter(control.Rect.center());
+    control.Painter.save();
+    control.Painter.setRenderHint(QPainter::Antialiasing);
+    control.Painter.setPen(Qt::NoPen);
+    control.Painter.setBrush(option.palette.text());
+    control.Painter.drawEllipse(QRectF(dot));
+    control.Painter.restore();
+}
+
+// The marks of a menu item: the sub-menu arrow (pointing left in a right-to-left menu), the
+// check mark and the bullet of a choice among several.
+bool DrawMenuPart(const TFrameControl &control)
+{
+    QStyleOptionMenuItem option;
+    control.Init(option);
+    switch (control.Part()) {
+    case DFCS_MENUARROW:
+        control.Primitive(QStyle::PE_IndicatorArrowRight, option);
+        return true;
+    case DFCS_MENUARROWRIGHT:
+        control.Primitive(QStyle::PE_IndicatorArrowLeft, option);
+        return true;
+    case DFCS_MENUCHECK:
+        control.Primitive(QStyle::PE_IndicatorMenuCheckMark, option);
+        return true;
+    case DFCS_MENUBULLET:
+        DrawMenuBullet(control, option);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -158,11 +284,20 @@ void DrawThemedBackground(QWidget *control, QPainter &painter, const QRect &rect
 bool DrawThemedFrameControl(QPainter &painter, const QRect &rect, unsigned type, unsigned state,
                             const QWidget *widget)
 {
-    if (type == DFC_SCROLL && DrawScrollPart(painter, rect, state, widget))
-        return true;
-    if (type == DFC_BUTTON && DrawButtonPart(painter, rect, state, widget))
-        return true;
-    return DrawClassicFrameControl(painter, rect, type, state, widget);
+    const TFrameControl control{painter, rect, state, widget};
+    switch (type) {
+    case DFC_SCROLL:
+        return DrawScrollPart(control);
+    case DFC_BUTTON:
+        return DrawButtonPart(control);
+    case DFC_CAPTION:
+        return DrawCaptionPart(control);
+    case DFC_MENU:
+    case DFC_POPUPMENU:
+        return DrawMenuPart(control);
+    default:
+        return false;
+    }
 }
 
 void PerformEraseBackground(QWidget *control, QPainter &painter, QPoint offset,

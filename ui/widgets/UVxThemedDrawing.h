@@ -37,17 +37,34 @@ void DrawThemedBackground(QWidget *control, QPainter &painter, const QRect &rect
 void DrawThemedBackground(QWidget *control, QPainter &painter, const QRect &rect,
                           const QBrush &brush, bool needsParentBackground);
 
-// Frame-control kinds and states.
+// Frame-control kinds, their parts (the low byte of the state) and their states.
 enum : unsigned {
+    DFC_CAPTION = 1,
+    DFC_MENU = 2,
     DFC_SCROLL = 3,
     DFC_BUTTON = 4,
+    DFC_POPUPMENU = 5,
+    DFCS_CAPTIONCLOSE = 0,
+    DFCS_CAPTIONMIN = 1,
+    DFCS_CAPTIONMAX = 2,
+    DFCS_CAPTIONRESTORE = 3,
+    DFCS_CAPTIONHELP = 4,
+    DFCS_MENUARROW = 0,
+    DFCS_MENUCHECK = 1,
+    DFCS_MENUBULLET = 2,
+    DFCS_MENUARROWRIGHT = 4,
     DFCS_SCROLLUP = 0,
     DFCS_SCROLLDOWN = 1,
     DFCS_SCROLLLEFT = 2,
     DFCS_SCROLLRIGHT = 3,
     DFCS_SCROLLCOMBOBOX = 5,
+    DFCS_SCROLLSIZEGRIP = 8,
+    DFCS_SCROLLSIZEGRIPRIGHT = 0x10,
     DFCS_BUTTONCHECK = 0,
+    DFCS_BUTTONRADIOIMAGE = 1,
+    DFCS_BUTTONRADIOMASK = 2,
     DFCS_BUTTONRADIO = 4,
+    DFCS_BUTTON3STATE = 8,
     DFCS_BUTTONPUSH = 0x10,
     DFCS_INACTIVE = 0x0100,
     DFCS_PUSHED = 0x0200,
@@ -57,8 +74,11 @@ enum : unsigned {
     DFCS_FLAT = 0x4000,
     DFCS_MONO = 0x8000,
 };
-// Draws a frame control with the widget style; the cases the style has no element for get the
-// classic bevelled look. The widget (optional) gives palette and style.
+// Draws a frame control with the widget style: scroll arrows, the combo box's button, check
+// boxes, radio buttons and push buttons as themed elements; every other part (transparent
+// arrows, size grips, three-state boxes, radio images and masks, flat and transparent push
+// buttons, caption buttons, menu marks) as the style draws that kind of thing. False for a kind
+// or part there is no drawing for. The widget (optional) gives palette and style.
 bool DrawThemedFrameControl(QPainter &painter, const QRect &rect, unsigned type, unsigned state,
                             const QWidget *widget = nullptr);
 

@@ -1,8 +1,12 @@
 #include "ui/widgets/UVxWndProcHook.h"
 
 #include "platform/UScopeGuard.h"
+#include "ui/base/UGuard.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -40,6 +44,81 @@ void FreeSingletonsAtExit()
         return;
     registered = true;
     qAddPostRoutine(FreeSingletons);
+}
+
+// Qt keeps in an object's data whether its destruction has begun: QObject's destructor marks it
+// first thing, freeing the children marks it meanwhile, and a widget's destructor (which runs
+// before QObject's and frees the children itself) has a mark of its own from its start. The
+// object's data is reached through a protected member, named in a class derived from QObject.
+struct TObjectDataAccess : QObject
+{
+    static const QObjectData &Of(const QObject *object)
+    {
+        return *(object->*&TObjectDataAccess::d_ptr);
+    }
+};
+
+bool IsBeingDestroyed(const QObject *object)
+{
+    const QObjectData &data = TObjectDataAccess::Of(object);
+    if (data.wasDeleted || data.isDeletingChildren)
+        return true;
+    auto *widget = qobject_cast<const QWidget *>(object);
+    return widget && qt_qwidget_data(const_cast<QWidget *>(widget))->in_destructor;
+}
+
+// The hooked controls, each with its hook sets in the order they were hooked; it takes every
+// event sent to one of them from the application. The set hooked last runs first, as the last
+// of several replaced window procedures would, and hands the event on to the one before it.
+class THookedControls : public IEventInterceptor
+{
+public:
+    THookedControls() { SetEventInterceptor(this); }
+    ~THookedControls() override { SetEventInterceptor(nullptr); }
+
+    void Add(const QObject *control, TVxHookInfos *infos) { FSets[control].push_back(infos); }
+    void Remove(const QObject *control, TVxHookInfos *infos)
+    {
+        const auto it = FSets.find(control);
+        if (it == FSets.end())
+            return;
+        std::erase(*it, infos);
+        if (it->empty())
+            FSets.erase(it);
+    }
+
+    bool Intercepts(const QObject *receiver) const override
+    {
+        return !FSets.isEmpty() && FSets.contains(receiver);
+    }
+    bool Deliver(QObject *receiver, QEvent *event,
+                 const std::function<bool()> &deliver) override
+    {
+        // A set unhooked or freed by a callback still lets this event through.
+        const std::vector<TVxHookInfos *> sets = FSets.value(receiver);
+        const std::vector<QPointer<TVxHookInfos>> chain(sets.begin(), sets.end());
+        return DeliverThrough(chain, chain.size(), *event, deliver);
+    }
+
+private:
+    static bool DeliverThrough(const std::vector<QPointer<TVxHookInfos>> &chain, size_t count,
+                               QEvent &event, const std::function<bool()> &deliver)
+    {
+        while (count > 0 && !chain[count - 1])
+            --count;
+        if (count == 0)
+            return deliver();
+        return chain[count - 1]->DispatchHooks(
+            event, [&] { return DeliverThrough(chain, count - 1, event, deliver); });
+    }
+
+    QHash<const QObject *, std::vector<TVxHookInfos *>> FSets;
+};
+
+THookedControls &HookedControls()
+{
+    static THookedControls controls;
+    return controls;
 }
 
 } // namespace
@@ -118,8 +197,8 @@ void TVxHookInfos::ControlDestroyed()
 {
     if (FControlDestroyed)
         return;
+    RemoveHook(); // no event reaches a control that is gone, nor one at its address later
     FControlDestroyed = true;
-    FOldWndProc = nullptr;
     AttachToController(nullptr);
     ReleaseObjectLater(this);
 }
@@ -128,8 +207,7 @@ void TVxHookInfos::InstallHook()
 {
     if (FHooked || FControlDestroyed)
         return;
-    FOldWndProc = FControl;
-    FControl->installEventFilter(this);
+    HookedControls().Add(FControl, this);
     FHooked = true;
 }
 
@@ -137,7 +215,7 @@ void TVxHookInfos::RemoveHook()
 {
     if (!FHooked || FControlDestroyed)
         return;
-    FControl->removeEventFilter(this);
+    HookedControls().Remove(FControl, this);
     FHooked = false;
 }
 
@@ -156,28 +234,18 @@ void TVxHookInfos::PopLevel()
         --FStackCount;
 }
 
-bool TVxHookInfos::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != FControl || FControlDestroyed)
-        return false;
-    DispatchHooks(*event);
-    // The control has had the event from the dispatcher (or a hook kept it away): Qt must not
-    // deliver it again. Qt still propagates an input event the control left unaccepted.
-    return true;
-}
-
-void TVxHookInfos::DispatchHooks(QEvent &event)
+bool TVxHookInfos::DispatchHooks(QEvent &event, const std::function<bool()> &windowProc)
 {
     PushLevel();
     const int level = FStackCount - 1;
     TScopeExit pop([this] { PopLevel(); });
     if (!CallChain(level, hoBeforeMsg, event))
-        return;
-    if (FOldWndProc)
-        FOldWndProc->event(&event);
+        return true;
+    const bool handled = windowProc();
     if (FControlDestroyed)
-        return;
+        return true;
     CallChain(level, hoAfterMsg, event);
+    return handled;
 }
 
 bool TVxHookInfos::CallChain(int level, TVxHookOrder order, QEvent &event)
@@ -218,7 +286,7 @@ TVxWndProcHook::~TVxWndProcHook()
 bool TVxWndProcHook::RegisterWndProc(QObject *control, const TVxControlHook &hook,
                                      TVxHookOrder order)
 {
-    if (!control || !hook)
+    if (!control || !hook || IsBeingDestroyed(control))
         return false;
     TVxHookInfos *infos = FindInfos(control);
     if (!infos) {

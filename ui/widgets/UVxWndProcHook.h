@@ -1,14 +1,16 @@
 #pragma once
 // Watching the events of a control one does not own, without subclassing it: watchers register
-// callbacks on the control, called before and/or after the control's own event handling. An
-// event filter on the control stands in for the replaced window procedure: it runs the
-// before-callbacks, then the control's own event(), then the after-callbacks, and swallows the
-// event for Qt so that it is not handled twice. Several watchers may hook one control; hooks may
-// be added and removed at any time, also from a callback running for that control, and the
-// control may be destroyed in the middle of an event.
+// callbacks on the control, called before and/or after the control's own event handling. The
+// guarded application's event interceptor stands in for the replaced window procedure: for an
+// event sent to a hooked control it runs the before-callbacks, then hands the event on as the
+// application would (so the application's and the control's event filters and the control's
+// own event() see it), then runs the after-callbacks. Several watchers may hook one control;
+// hooks may be added and removed at any time, also from a callback running for that control,
+// and the control may be destroyed in the middle of an event.
 #include <QEvent>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -68,9 +70,9 @@ public:
     // every dispatch running for the control has unwound.
     void ControlDestroyed();
     QObject *Control() const { return FControl; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The stand-in of the replaced window method, for one event; windowProc hands the event to
+    // what the control had before. Answers whether the event was handled.
+    bool DispatchHooks(QEvent &event, const std::function<bool()> &windowProc);
 
 private:
     friend class TVxWndProcHook;
@@ -84,8 +86,6 @@ private:
     void RemoveHook();
     void PushLevel();
     void PopLevel();
-    // The stand-in of the replaced window method, for one event.
-    void DispatchHooks(QEvent &event);
     // Walks one chain at the current level; false when the dispatch must stop there.
     bool CallChain(int level, TVxHookOrder order, QEvent &event);
     void Unlink(TVxHookOrder order, THookEntry *entry);
@@ -99,9 +99,6 @@ private:
     int FStackCount = 0;
     QObject *FControl;
     bool FControlDestroyed = false;
-    // The control whose own event() the dispatcher calls; kept while unhooked so that a running
-    // dispatch still reaches it, cleared once the control is gone.
-    QObject *FOldWndProc = nullptr;
     bool FHooked = false;
     TVxWndProcHook *FController = nullptr;
 };
@@ -115,8 +112,8 @@ public:
     explicit TVxWndProcHook(QObject *parent = nullptr);
     ~TVxWndProcHook() override;
 
-    // False for no control or no callback; otherwise the hook is added (twice when registered
-    // twice).
+    // False for no control, a control whose destruction has begun, or no callback; otherwise the
+    // hook is added (twice when registered twice).
     bool RegisterWndProc(QObject *control, const TVxControlHook &hook, TVxHookOrder order);
     // Removes the first matching hook; answers whether the control had hooks at all.
     bool UnRegisterWndProc(QObject *control, const TVxControlHook &hook, TVxHookOrder order);

@@ -1,6 +1,7 @@
 // The balloon hint under a control: placement, hiding on time, on request, on the close button
 // and with its form.
 #include "ui/widgets/UVxBalloonHint.h"
+#include "ui/widgets/UVxExControl.h"
 #include "ui/widgets/UVxThemedDrawing.h"
 
 #include "tests/support/QStringPrinter.h"
@@ -144,6 +145,29 @@ TEST(VxBalloonHint, FollowsItsForm)
     fixture.form.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closed.size(), 2);
+}
+
+TEST(VxBalloonHint, ControlsWatchingItsFormStillSeeFontAndPaletteChanges)
+{
+    TBalloonFixture fixture;
+    TVxParentWatch watch; // as a control on the form follows the form's font and colours
+    QList<QEvent::Type> seen;
+    watch.OnParentChange = [&](QEvent::Type type) { seen << type; };
+    watch.Watch(&fixture.form);
+    fixture.balloon.ActivateHint(fixture.button, Instruction, QString(), 0);
+    ASSERT_TRUE(fixture.balloon.Window().isVisible());
+
+    QFont font = fixture.form.font();
+    font.setPointSize(font.pointSize() + 3);
+    fixture.form.setFont(font);
+    QPalette palette = fixture.form.palette();
+    palette.setColor(QPalette::Window, Qt::darkCyan);
+    fixture.form.setPalette(palette);
+    EXPECT_EQ(seen, QList<QEvent::Type>({QEvent::FontChange, QEvent::PaletteChange}));
+    // And the balloon still follows the form.
+    fixture.form.move(fixture.form.pos() + QPoint(30, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.balloon.Window().StemPointPosition(), fixture.ButtonBottomMiddle());
 }
 
 TEST(VxBalloonHint, SmokeAtScaleOneAndTwo)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QWidget>
 #include <QPointer>
 #include <QTest>
 
@@ -46,6 +47,20 @@ public:
 
     QString Name;
     std::function<bool(QEvent &)> OnPing;
+};
+
+// An event filter on the control that logs the pings it sees.
+class TPingFilter : public QObject
+{
+public:
+    explicit TPingFilter(QString name) : Name(std::move(name)) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == PingType)
+            Log << Name;
+        return false;
+    }
+    QString Name;
 };
 
 void Ping(QObject &control)
@@ -99,6 +114,97 @@ TEST_F(TVxWndProcHookTest, ABeforeHookThatHandlesTheEventSwallowsIt)
     QCoreApplication::sendEvent(&Control, &event);
     EXPECT_EQ(Log, QStringList({"b1"}));
     EXPECT_FALSE(event.isAccepted());
+}
+
+TEST_F(TVxWndProcHookTest, TheControlsFiltersSeeWhatTheControlSees)
+{
+    // Filters installed before and after the hooks belong to the control's own handling: they
+    // see every event the before-hooks let through, and none that a before-hook handled.
+    const struct
+    {
+        const char *name;
+        bool handledBefore;
+        QStringList log;
+    } cases[] = {
+        {"let through", false, {"b1", "later", "earlier", "control", "a1"}},
+        {"handled by a before-hook", true, {"b1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THookRig t;
+        TPingFilter earlier(QStringLiteral("earlier")), later(QStringLiteral("later"));
+        t.Control.installEventFilter(&earlier);
+        t.B1.OnPing = [&](QEvent &) { return c.handledBefore; };
+        t.Hooks.RegisterWndProc(&t.Control, t.B1.Hook(), hoBeforeMsg);
+        t.Hooks.RegisterWndProc(&t.Control, t.A1.Hook(), hoAfterMsg);
+        t.Control.installEventFilter(&later);
+        Log.clear();
+        Ping(t.Control);
+        EXPECT_EQ(Log, c.log);
+    }
+}
+
+TEST_F(TVxWndProcHookTest, AControlWhoseDestructionHasBegunIsRefused)
+{
+    // Its hooks would outlive it: the notice of its end may already have gone.
+    bool registered = true;
+    const auto tryHook = [&](QObject *control) {
+        registered = Hooks.RegisterWndProc(control, B1.Hook(), hoBeforeMsg);
+    };
+    // A child whose destructor runs the given code.
+    struct TChild : QWidget
+    {
+        TChild(QWidget *parent, std::function<void()> onDestroy)
+            : QWidget(parent), OnDestroy(std::move(onDestroy))
+        {
+        }
+        ~TChild() override { OnDestroy(); }
+        std::function<void()> OnDestroy;
+    };
+    // A filter that runs the given code on the widget's last event.
+    struct TDestroyFilter : QObject
+    {
+        std::function<void(QObject *)> OnDestroy;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Destroy)
+                OnDestroy(watched);
+            return false;
+        }
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> destroy; // destroys a control, trying to hook it on the way
+    } cases[] = {
+        {"a form, from its child's destructor",
+         [&] {
+             auto *form = new QWidget;
+             new TChild(form, [&, form] { tryHook(form); });
+             delete form;
+         }},
+        {"a widget, from its last event",
+         [&] {
+             TDestroyFilter filter;
+             filter.OnDestroy = tryHook;
+             auto *widget = new QWidget;
+             widget->installEventFilter(&filter);
+             delete widget;
+         }},
+        {"an object, from its destruction notice",
+         [&] {
+             auto *object = new TPingControl;
+             QObject::connect(object, &QObject::destroyed, [&](QObject *gone) { tryHook(gone); });
+             delete object;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        registered = true;
+        c.destroy();
+        EXPECT_FALSE(registered);
+    }
+    RunReleases();
 }
 
 TEST_F(TVxWndProcHookTest, AHookedEditHandlesEachKeyOnce)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <qdrawutil.h>
 
 #include <gtest/gtest.h>
 
@@ -80,32 +81,135 @@ TEST(VxThemedDrawing, BackgroundIsTheParentsOnlyWhereAllowed)
     EXPECT_EQ(Pixel(image, 5, 5), 0u);
 }
 
-TEST(VxThemedDrawing, FrameControlsFollowTheirState)
+// Draws frame controls in a 22-pixel box on a white host.
+struct TFrameCanvas
 {
-    QWidget host;
-    host.resize(20, 20);
-    const QRect box(2, 2, 16, 16);
-    const auto draw = [&](unsigned type, unsigned state, bool *drawn = nullptr) {
+    TFrameCanvas() { host.resize(26, 26); }
+    QImage Draw(unsigned type, unsigned state, bool *drawn = nullptr)
+    {
         return Paint(host, [&](QPainter &p) {
             p.fillRect(host.rect(), Qt::white);
-            const bool result = DrawThemedFrameControl(p, box, type, state, &host);
+            const bool result = DrawThemedFrameControl(p, Box, type, state, &host);
             if (drawn)
                 *drawn = result;
         });
+    }
+    // A face without anything on it, sunken when pushed.
+    QImage BareFace(unsigned state)
+    {
+        return Paint(host, [&](QPainter &p) {
+            p.fillRect(host.rect(), Qt::white);
+            qDrawWinButton(&p, Box, host.palette(), (state & DFCS_PUSHED) != 0,
+                           &host.palette().brush(QPalette::Button));
+        });
+    }
+    QImage Nothing()
+    {
+        return Paint(host, [&](QPainter &p) { p.fillRect(host.rect(), Qt::white); });
+    }
+
+    QWidget host;
+    const QRect Box{2, 2, 22, 22};
+};
+
+TEST(VxThemedDrawing, FrameControlsFollowTheirState)
+{
+    TFrameCanvas canvas;
+    const struct
+    {
+        const char *name;
+        unsigned type, state, otherState;
+    } cases[] = {
+        {"check box checked", DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED, DFCS_BUTTONCHECK},
+        {"check box mixed", DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_MONO, DFCS_BUTTONCHECK},
+        {"three-state box checked", DFC_BUTTON, DFCS_BUTTON3STATE | DFCS_CHECKED,
+         DFCS_BUTTON3STATE},
+        {"radio checked", DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED, DFCS_BUTTONRADIO},
+        {"radio image checked", DFC_BUTTON, DFCS_BUTTONRADIOIMAGE | DFCS_CHECKED,
+         DFCS_BUTTONRADIOIMAGE},
+        {"check box inactive", DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_INACTIVE, DFCS_BUTTONCHECK},
+        {"arrow up or down", DFC_SCROLL, DFCS_SCROLLUP, DFCS_SCROLLDOWN},
+        {"arrow inactive", DFC_SCROLL, DFCS_SCROLLLEFT | DFCS_INACTIVE, DFCS_SCROLLLEFT},
+        {"size grip's corner", DFC_SCROLL, DFCS_SCROLLSIZEGRIP, DFCS_SCROLLSIZEGRIPRIGHT},
+        {"push button pushed", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED, DFCS_BUTTONPUSH},
+        {"push button checked", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_CHECKED, DFCS_BUTTONPUSH},
+        {"flat push button pushed", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_FLAT | DFCS_PUSHED,
+         DFCS_BUTTONPUSH | DFCS_FLAT},
+        {"close or minimize", DFC_CAPTION, DFCS_CAPTIONCLOSE, DFCS_CAPTIONMIN},
+        {"maximize or restore", DFC_CAPTION, DFCS_CAPTIONMAX, DFCS_CAPTIONRESTORE},
+        {"caption button pushed", DFC_CAPTION, DFCS_CAPTIONCLOSE | DFCS_PUSHED,
+         DFCS_CAPTIONCLOSE},
+        {"caption button inactive", DFC_CAPTION, DFCS_CAPTIONHELP | DFCS_INACTIVE,
+         DFCS_CAPTIONHELP},
+        {"menu arrow's direction", DFC_MENU, DFCS_MENUARROW, DFCS_MENUARROWRIGHT},
+        {"menu check or bullet", DFC_POPUPMENU, DFCS_MENUCHECK, DFCS_MENUBULLET},
+        {"menu check inactive", DFC_MENU, DFCS_MENUCHECK | DFCS_INACTIVE, DFCS_MENUCHECK},
     };
-    EXPECT_NE(draw(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED),
-              draw(DFC_BUTTON, DFCS_BUTTONCHECK));
-    EXPECT_NE(draw(DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_MONO), draw(DFC_BUTTON, DFCS_BUTTONCHECK));
-    EXPECT_NE(draw(DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED),
-              draw(DFC_BUTTON, DFCS_BUTTONRADIO));
-    EXPECT_NE(draw(DFC_SCROLL, DFCS_SCROLLUP), draw(DFC_SCROLL, DFCS_SCROLLDOWN));
-    EXPECT_NE(draw(DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED), draw(DFC_BUTTON, DFCS_BUTTONPUSH));
-    bool drawn = false;
-    const QImage flat = draw(DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_FLAT, &drawn);
-    EXPECT_TRUE(drawn); // the classic face stands in for a flat push button
-    EXPECT_NE(Pixel(flat, 2, 2), 0xFFFFFFu);
-    draw(7, 0, &drawn);
-    EXPECT_FALSE(drawn);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(canvas.Draw(c.type, c.state), canvas.Draw(c.type, c.otherState));
+    }
+}
+
+TEST(VxThemedDrawing, FrameControlsAreTheStylesNotABareFace)
+{
+    TFrameCanvas canvas;
+    enum TLook {
+        Marked,     // a mark, an icon or a grip: neither nothing nor a bare face
+        Untouched,  // drawn, yet the background inside stays
+    };
+    const struct
+    {
+        const char *name;
+        unsigned type, state;
+        TLook look;
+    } cases[] = {
+        {"arrow", DFC_SCROLL, DFCS_SCROLLRIGHT, Marked},
+        {"combo box button", DFC_SCROLL, DFCS_SCROLLCOMBOBOX, Marked},
+        {"transparent arrow", DFC_SCROLL, DFCS_SCROLLUP | DFCS_TRANSPARENT, Untouched},
+        {"size grip", DFC_SCROLL, DFCS_SCROLLSIZEGRIP, Marked},
+        {"size grip at the left", DFC_SCROLL, DFCS_SCROLLSIZEGRIPRIGHT, Marked},
+        {"check box", DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED, Marked},
+        {"three-state box", DFC_BUTTON, DFCS_BUTTON3STATE | DFCS_CHECKED, Marked},
+        {"radio", DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED, Marked},
+        {"radio image", DFC_BUTTON, DFCS_BUTTONRADIOIMAGE | DFCS_CHECKED, Marked},
+        {"radio mask", DFC_BUTTON, DFCS_BUTTONRADIOMASK, Marked},
+        {"transparent push button", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_TRANSPARENT, Untouched},
+        {"close", DFC_CAPTION, DFCS_CAPTIONCLOSE, Marked},
+        {"minimize", DFC_CAPTION, DFCS_CAPTIONMIN, Marked},
+        {"maximize", DFC_CAPTION, DFCS_CAPTIONMAX, Marked},
+        {"restore", DFC_CAPTION, DFCS_CAPTIONRESTORE, Marked},
+        {"help", DFC_CAPTION, DFCS_CAPTIONHELP | DFCS_PUSHED, Marked},
+        {"transparent caption button", DFC_CAPTION, DFCS_CAPTIONCLOSE | DFCS_TRANSPARENT,
+         Untouched},
+        {"menu arrow", DFC_MENU, DFCS_MENUARROW, Untouched},
+        {"menu arrow to the left", DFC_POPUPMENU, DFCS_MENUARROWRIGHT, Untouched},
+        {"menu check", DFC_MENU, DFCS_MENUCHECK, Untouched},
+        {"menu bullet", DFC_POPUPMENU, DFCS_MENUBULLET, Untouched},
+    };
+    const QImage nothing = canvas.Nothing();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool drawn = false;
+        const QImage image = canvas.Draw(c.type, c.state, &drawn);
+        EXPECT_TRUE(drawn);
+        EXPECT_NE(image, nothing);
+        EXPECT_NE(image, canvas.BareFace(c.state));
+        if (c.look == Untouched) {
+            EXPECT_EQ(Pixel(image, 5, 5), 0xFFFFFFu);
+        }
+    }
+
+    // Kinds and parts there is no drawing for.
+    const struct
+    {
+        unsigned type, state;
+    } unknown[] = {{7, 0}, {DFC_CAPTION, 5}, {DFC_MENU, 3}, {DFC_SCROLL, 4}, {DFC_BUTTON, 3}};
+    for (const auto &u : unknown) {
+        bool drawn = true;
+        EXPECT_EQ(canvas.Draw(u.type, u.state, &drawn), nothing) << u.type << " " << u.state;
+        EXPECT_FALSE(drawn);
+    }
 }
 
 TEST(VxThemedDrawing, GlassOnlyOnTranslucentWindows)
@@ -126,3 +230,4 @@ TEST(VxThemedDrawing, GlassOnlyOnTranslucentWindows)
     DrawTextOnGlass(painter, QStringLiteral("Wq"), rect, true, Qt::AlignLeft | DT_CALCRECT);
     EXPECT_GT(rect.height(), 0);
 }
+
