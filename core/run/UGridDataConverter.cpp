@@ -87,8 +87,13 @@ void TGridDataConverter::StartConvert()
 
 void TGridDataConverter::StartWriter()
 {
-    if (FItem->IsLaterItemOfSet())
+    // The first item of a set prepares the destination for all of them; when it could not,
+    // the later items fail as it did instead of writing into a destination never begun.
+    if (FItem->IsLaterItemOfSet()) {
+        if (!FWriterOpen)
+            throw Exception(QStringLiteral("The destination was not prepared by the first item."));
         return;
+    }
     Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
     FWriter->BeforeWork();
     FWriterOpen = true;

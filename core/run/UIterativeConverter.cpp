@@ -77,8 +77,10 @@ bool TIterativeConverter::ShouldStop()
 {
     if (FStopped || ErrorLimitExceeded())
         return true;
-    // The row window and the row count end the loop here.
-    return !ConvertsAllRows() && FStatus.TotalRows < GetRecordIndex();
+    // The row window and the row count end the loop here; a window of no rows stays before
+    // its first row, and the rows it skips are never written.
+    return !ConvertsAllRows()
+           && (FStatus.TotalRows < GetRecordIndex() || GetRecordIndex() < 1);
 }
 
 bool TIterativeConverter::ErrorLimitExceeded()

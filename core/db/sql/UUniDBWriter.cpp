@@ -102,14 +102,21 @@ void TUniDBWriter::AfterWork()
     AfterFinish();
 }
 
+TDBWriteExecutor &TUniDBWriter::Executor() const
+{
+    if (!FExecutor)
+        throw Exception(QStringLiteral("The table takes no rows: its write was not begun."));
+    return *FExecutor;
+}
+
 void TUniDBWriter::SetValue(int column, const QString &value)
 {
-    FExecutor->SetValue(FWrittenRows, column, value);
+    Executor().SetValue(FWrittenRows, column, value);
 }
 
 void TUniDBWriter::Write()
 {
-    FExecutor->PostRow(FWrittenRows);
+    Executor().PostRow(FWrittenRows);
     ++FWrittenRows;
 }
 

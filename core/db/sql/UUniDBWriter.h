@@ -52,6 +52,8 @@ private:
     void ClearTable();
     void RunStatement(const QString &statement);
     std::unique_ptr<TDBWriteExecutor> CreateExecutor() const;
+    // The executor BeforeWork made; rows before it (or after a failed one) are refused.
+    TDBWriteExecutor &Executor() const;
 
     std::unique_ptr<TUniQuery> FQuery;
     std::unique_ptr<TDBWriteExecutor> FExecutor;

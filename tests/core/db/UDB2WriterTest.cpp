@@ -398,6 +398,11 @@ TEST_P(TDB2WriterTest, AReplaceWhoseMapNamesAMissingColumnKeepsTheRows)
                                      "from it.\r\nselect \"ID\",\"NAME\",\"CODE\" from \"%1\"")
                                        .arg(FTableName)))
         << message.toStdString();
+    // Rows offered after the failed start are refused, not written into nothing.
+    EXPECT_EQ(MessageOf([&] { FWriter->SetValue(0, Q("2")); }),
+              Q("The table takes no rows: its write was not begun."));
+    EXPECT_EQ(MessageOf([&] { FWriter->Write(); }),
+              Q("The table takes no rows: its write was not begun."));
     if (FFake) {
         EXPECT_TRUE(Prepared("truncate table").isEmpty());
         EXPECT_TRUE(Prepared("delete from").isEmpty());

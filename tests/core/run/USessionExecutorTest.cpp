@@ -432,6 +432,9 @@ TEST_F(SessionExecutorTest, RowsSelectTakesAWindowOrFailsTheItem)
         {"PART", 1, 2, {"2|x2|y2", "3|x3|y3"}, nullptr},
         {"part", 4, 9, {"5|x5|y5"}, nullptr},
         {"Part", 5, 1, {}, "Error: Skip rows (5) >= Total rows (5)"},
+        // A window of no rows writes none, not the rows it skips.
+        {"Part", 2, 0, {}, nullptr},
+        {"Part", 0, 0, {}, nullptr},
         {"Part", -1, 2, {}, "Error: Skip rows (-1) can not be negative"},
         {"All", 5, 1, {"1|x1|y1", "2|x2|y2", "3|x3|y3", "4|x4|y4", "5|x5|y5"}, nullptr},
     };
@@ -547,6 +550,24 @@ TEST_F(SessionExecutorTest, ASetGoesOnAfterAFailedFileAndSumsUp)
                                  "Succeeded 2 files", "Failed (partly) 1 files",
                                  "Failed (partly) files:", second}));
     EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: 3")));
+    EXPECT_EQ(FSink.Worst(), ecFailed);
+}
+
+// When the first file cannot begin the destination (a Replace that cannot empty the table), the
+// later files fail as it did: none writes into a destination that was never begun.
+TEST_F(SessionExecutorTest, ASetWhoseDestinationCannotBeginWritesNoFile)
+{
+    auto session = NewSetSession({RecordsXml(2), RecordsXml(3), RecordsXml(1)});
+    TRecordingWriter &writer = Writer(*session);
+    writer.FailBeforeWork = true;
+    Run(*session);
+    EXPECT_EQ(writer.Calls, QStringList{"BeforeWork"});
+    EXPECT_EQ(writer.RowsBegun, 0);
+    EXPECT_TRUE(FOutputer.Errors.contains(
+        QStringLiteral("The destination was not prepared by the first item.")))
+        << FOutputer.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(HasLine(QStringLiteral("Succeeded 0 files")))
+        << FOutputer.Lines.join(u'\n').toStdString();
     EXPECT_EQ(FSink.Worst(), ecFailed);
 }
 
