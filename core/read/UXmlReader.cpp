@@ -255,7 +255,7 @@ TXmlTree &TXmlReader::LoadDocument()
     // A document the parser read whole but without any element has nothing to import.
     if (!document->GetRoot())
         throw Exception(QStringLiteral("File \"") + FFileName
-                        + QStringLiteral("\" maybe not a valid XML file. It holds no element."));
+                        + QStringLiteral("\" maybe not a valid XML file."));
     FDocument = std::move(document);
     return *FDocument;
 }

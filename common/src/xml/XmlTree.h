@@ -589,6 +589,11 @@ public:
     TXmlTree(const TXmlTree &) = delete;
     TXmlTree &operator=(const TXmlTree &) = delete;
 
+    // Makes a node of the class of root elements for a document: TxdElement. A document of its
+    // own kind may choose another, which NewDocument then makes (a constructor still makes the
+    // base's: C++ calls no override before the object is whole).
+    using TxdNodeClass = TXmlNode *(*)(TXmlTree *owner);
+    virtual TxdNodeClass GetRootClass() const;
     TXmlNode *GetRoot() const;
     TXmlNode *GetRootContainers(int index) const;
     int GetRootContainerCount() const;

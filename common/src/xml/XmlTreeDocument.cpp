@@ -25,7 +25,12 @@ TXmlTree::TXmlTree(TxdDebugComponent *owner, bool withDeclaration, bool withRoot
         FNodes.Append(declaration);
     }
     if (withRoot)
-        FNodes.Append(TXmlNode::Create<TxdElement>(this));
+        FNodes.Append(GetRootClass()(this));
+}
+
+TXmlTree::TxdNodeClass TXmlTree::GetRootClass() const
+{
+    return [](TXmlTree *owner) -> TXmlNode * { return TXmlNode::Create<TxdElement>(owner); };
 }
 
 TXmlTree::~TXmlTree()
@@ -145,7 +150,7 @@ void TXmlTree::NewDocument()
     declaration->SetAttributeValueByName("version", "1.0");
     declaration->SetAttributeValueByName("encoding", "UTF-8");
     FNodes.Append(declaration);
-    FNodes.Append(TXmlNode::Create<TxdElement>(this));
+    FNodes.Append(GetRootClass()(this));
 }
 
 void TXmlTree::LoadFromFile(const QString &fileName)

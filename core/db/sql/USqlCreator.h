@@ -85,6 +85,7 @@ public:
     bool IsDateColumn(const QString &name) const { return FDateColumns.IndexOf(name) >= 0; }
     bool IsNumberColumn(const QString &name) const { return FNumberColumns.IndexOf(name) >= 0; }
     bool IsLobColumn(const QString &name) const { return FLobColumns.IndexOf(name) >= 0; }
+    bool HasLobColumns() const { return FLobColumns.Count() > 0; }
     bool HasBinaryLob() const { return FBinaryLob; }
     const QStringList &ValueExprs() const { return FValueExprs; }
     const QStringList &ParamNames() const { return FParamNames; }
