@@ -6,6 +6,9 @@
 #include <QCollator>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
+
 #include <unistd.h>
 
 namespace tolvane {
@@ -116,17 +119,19 @@ int32_t DurationToMinutes(const QString &duration)
     const qsizetype t = duration.indexOf(u'T');
     const QString datePart = t < 0 ? duration.mid(1) : duration.mid(1, t - 1);
     const QString timePart = t < 0 ? QString() : duration.mid(t + 1);
-    int32_t minutes = 0;
+    // Summed wide and held at the largest count: a long duration of a task file stays long
+    // instead of turning negative.
+    qint64 minutes = 0;
     for (qsizetype i = 1; i < datePart.size(); ++i)
         if (datePart[i] == u'D')
-            minutes += 1440 * NumberBefore(datePart, i);
+            minutes += 1440 * qint64(NumberBefore(datePart, i));
     for (qsizetype i = 0; i < timePart.size(); ++i) {
         if (timePart[i] == u'H')
-            minutes += 60 * NumberBefore(timePart, i);
+            minutes += 60 * qint64(NumberBefore(timePart, i));
         else if (timePart[i] == u'M')
             minutes += NumberBefore(timePart, i);
     }
-    return minutes;
+    return int32_t(std::min<qint64>(minutes, std::numeric_limits<int32_t>::max()));
 }
 
 qint64 DurationToSeconds(const QString &duration)

@@ -26,7 +26,9 @@ TEST(TaskUtils, DurationsConvertBothWays)
     }
     const struct { const char *text; int32_t minutes; } toMinutes[] = {
         {"PT1H30M", 90}, {"PT0S", 0}, {"P1D", 1440}, {"PT72H", 4320}, {"P1DT2H", 1560},
-        {"P3D", 4320}, {"", 0}, {"PTxH", 0}, {"P1Y2M3DT4H5M6S", 3 * 1440 + 4 * 60 + 5}};
+        {"P3D", 4320}, {"", 0}, {"PTxH", 0}, {"P1Y2M3DT4H5M6S", 3 * 1440 + 4 * 60 + 5},
+        // Beyond 32 bits the count stays at its largest, never negative.
+        {"P2000000D", INT32_MAX}, {"P1000000DT1000000000H", INT32_MAX}};
     for (const auto &c : toMinutes)
         EXPECT_EQ(DurationToMinutes(c.text), c.minutes) << c.text;
     const struct { const char *text; qint64 seconds; } toSeconds[] = {

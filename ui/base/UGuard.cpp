@@ -2,6 +2,8 @@
 
 #include "ui/base/UPrompter.h"
 
+#include <QThread>
+
 namespace tolvane {
 
 namespace {
@@ -22,7 +24,10 @@ bool TGuardedApplication::notify(QObject *receiver, QEvent *event)
 {
     bool handled = false;
     Guarded([&] {
-        if (GInterceptor && GInterceptor->Intercepts(receiver))
+        // Hooked controls live on the user-interface thread: events of other threads pass
+        // straight on, and the interceptor is only ever touched from that thread.
+        if (QThread::currentThread() == thread() && GInterceptor
+            && GInterceptor->Intercepts(receiver))
             handled = GInterceptor->Deliver(receiver, event, [&] {
                 return QApplication::notify(receiver, event);
             });

@@ -200,7 +200,10 @@ void TVxHookInfos::ControlDestroyed()
     RemoveHook(); // no event reaches a control that is gone, nor one at its address later
     FControlDestroyed = true;
     AttachToController(nullptr);
-    ReleaseObjectLater(this);
+    // A dispatch still on the stack (a callback that runs a modal loop, in which the control
+    // went) releases the set when it unwinds: a release event could come inside that loop.
+    if (FStackCount == 0)
+        ReleaseObjectLater(this);
 }
 
 void TVxHookInfos::InstallHook()
@@ -230,8 +233,8 @@ void TVxHookInfos::PushLevel()
 
 void TVxHookInfos::PopLevel()
 {
-    if (FStackCount > 0)
-        --FStackCount;
+    if (FStackCount > 0 && --FStackCount == 0 && FControlDestroyed)
+        ReleaseObjectLater(this);
 }
 
 bool TVxHookInfos::DispatchHooks(QEvent &event, const std::function<bool()> &windowProc)

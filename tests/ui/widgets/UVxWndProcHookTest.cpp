@@ -330,22 +330,30 @@ TEST_F(TVxWndProcHookTest, NestedEventsGetTheirOwnLevel)
 
 TEST_F(TVxWndProcHookTest, DestroyingTheControlInACallbackEndsTheDispatch)
 {
-    auto *control = new TPingControl;
-    B1.OnPing = [&](QEvent &) {
-        delete control;
-        return false;
-    };
-    Hooks.RegisterWndProc(control, B1.Hook(), hoBeforeMsg);
-    Hooks.RegisterWndProc(control, B2.Hook(), hoBeforeMsg);
-    Hooks.RegisterWndProc(control, A1.Hook(), hoAfterMsg);
-    Ping(*control);
-    EXPECT_EQ(Log, QStringList({"b1"}));
-    RunReleases();
-    // A new control (perhaps at the same address) starts without the old hooks.
-    TPingControl next;
-    Log.clear();
-    Ping(next);
-    EXPECT_EQ(Log, QStringList({"control"}));
+    // A callback may also go on running posted events after the control went, as a modal box
+    // does: the hook set the dispatch still stands in is not freed under it.
+    for (const bool modalLoop : {false, true}) {
+        SCOPED_TRACE(modalLoop ? "with a modal loop" : "plain");
+        Log.clear();
+        auto *control = new TPingControl;
+        B1.OnPing = [&](QEvent &) {
+            delete control;
+            if (modalLoop)
+                RunReleases();
+            return false;
+        };
+        Hooks.RegisterWndProc(control, B1.Hook(), hoBeforeMsg);
+        Hooks.RegisterWndProc(control, B2.Hook(), hoBeforeMsg);
+        Hooks.RegisterWndProc(control, A1.Hook(), hoAfterMsg);
+        Ping(*control);
+        EXPECT_EQ(Log, QStringList({"b1"}));
+        RunReleases();
+        // A new control (perhaps at the same address) starts without the old hooks.
+        TPingControl next;
+        Log.clear();
+        Ping(next);
+        EXPECT_EQ(Log, QStringList({"control"}));
+    }
 }
 
 TEST_F(TVxWndProcHookTest, AWatcherThatGoesAwayTakesItsHooksAlong)

@@ -145,16 +145,19 @@ TEST_F(VxFileDirEdit, SettingTheFileNameQuotesBlanksAndRefusesBadNames)
     edit.SetAddQuotes(false);
     edit.SetFileName(missing);
     EXPECT_EQ(edit.text(), missing);
-    for (const char *bad : {"a?.xml", "*.xml", "a|b", "<in>", "say\"hi"}) {
-        SCOPED_TRACE(bad);
-        try {
-            edit.SetFileName(QString::fromUtf8(bad));
-            ADD_FAILURE() << "accepted";
-        } catch (const EComboEditError &error) {
-            EXPECT_EQ(QString::fromUtf8(error.what()),
-                      QStringLiteral("Invalid file name - ") + QString::fromUtf8(bad));
-        }
-        EXPECT_EQ(edit.text(), missing); // unchanged
+    try {
+        edit.SetFileName(QStringLiteral("say\"hi"));
+        ADD_FAILURE() << "accepted";
+    } catch (const EComboEditError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Invalid file name - say\"hi"));
+    }
+    EXPECT_THROW(edit.SetFileName(QStringLiteral("nul\0name")), EComboEditError);
+    EXPECT_EQ(edit.text(), missing); // unchanged
+    // Names this system's files may have, though other systems refuse them.
+    for (const char *good : {"a?.xml", "*.xml", "a|b", "<in>"}) {
+        SCOPED_TRACE(good);
+        edit.SetFileName(Path(good));
+        EXPECT_EQ(edit.FileName(), Path(good));
     }
     edit.SetFileName(QString());
     EXPECT_TRUE(edit.text().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
+#include "ui/widgets/data/UVxLibException.h"
 
 #include "QStringPrinter.h"
 
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace tolvane;
@@ -164,6 +166,23 @@ TEST(VxSupportUtils, NumberTexts)
     EXPECT_EQ(BaseTextToInteger(S("ff"), 16), 255);
     EXPECT_EQ(BaseTextToInteger(S("101"), 2), 5);
     EXPECT_EQ(BaseTextToInteger(S("Z"), 36), 35);
+    const struct { int base; const char *error; } badBases[] = {
+        {37, "Base > 36 not supported"}, {1, "Base must be greater than 1"},
+        {0, "Base must be greater than 1"}, {-2, "Base must be greater than 1"},
+    };
+    for (const auto &b : badBases) {
+        SCOPED_TRACE(b.base);
+        for (const auto &convert : std::initializer_list<std::function<void()>>{
+                 [&] { IntegerToBaseText(10, b.base, 0); },
+                 [&] { BaseTextToInteger(S("10"), b.base); }}) {
+            try {
+                convert();
+                ADD_FAILURE() << "no error";
+            } catch (const EVxLibException &error) {
+                EXPECT_EQ(error.Message(), S(b.error));
+            }
+        }
+    }
 
     const struct { const char *text; QChar decimal, thousand; const char *expected; } normal[] = {
         {" 1.234,5 ", u',', u'.', "1234,5"}, {"", u',', u'.', "0"}, {"-", u'.', u',', "-0"},

@@ -151,8 +151,22 @@ QString NextDelimitedToken(const QString &text, int &position, const QString &de
     return token;
 }
 
+namespace {
+
+// Bases outside 2..36 are a caller's mistake: base 1 would never end, base 0 divide by zero.
+void CheckBase(int base)
+{
+    if (base > 36)
+        throw EVxLibException(QStringLiteral("Base > 36 not supported"));
+    if (base < 2)
+        throw EVxLibException(QStringLiteral("Base must be greater than 1"));
+}
+
+} // namespace
+
 QString IntegerToBaseText(int64_t value, int base, int digits)
 {
+    CheckBase(base);
     if (value == 0)
         return PadLeftWithChar(QStringLiteral("0"), digits, u'0');
     // The magnitude as unsigned, so that the most negative value has one too; a negative value is
@@ -170,6 +184,7 @@ QString IntegerToBaseText(int64_t value, int base, int digits)
 
 int64_t BaseTextToInteger(const QString &text, int base)
 {
+    CheckBase(base);
     const QString upper = text.toUpper();
     const bool negative = upper.startsWith(u'-');
     uint64_t result = 0, place = 1; // unsigned: overlong texts wrap instead of overflowing

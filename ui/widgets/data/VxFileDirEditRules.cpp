@@ -20,7 +20,7 @@ QString WithTrailingSlash(const QString &path)
 
 bool IsValidPathName(const QString &name)
 {
-    return !name.isEmpty() && !ContainsAnyChar(QStringLiteral("<>\"?*|"), name);
+    return !name.isEmpty() && !name.contains(QChar(0)) && !name.contains(u'"');
 }
 
 QString ResolveFileName(const QString &name, bool commandLineStyle)

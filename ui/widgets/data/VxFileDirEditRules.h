@@ -34,8 +34,9 @@ constexpr TSelectDirOpts SelectDirOptBit(TSelectDirOpt option)
     return static_cast<TSelectDirOpts>(1u << option);
 }
 
-// The file-name test of the edit: not empty and none of < > " ? * | (the slash being this
-// system's folder separator, a path passes it).
+// The file-name test of the edit: not empty, no NUL (no file name holds one) and no double
+// quote (the box quotes names with it). Every other character, < > ? * | and the folder
+// separator included, may stand in a name here.
 bool IsValidPathName(const QString &name);
 // An existing file as it is; an existing folder with a trailing slash; otherwise, for a name
 // that starts with a double quote read as a command line, its program part (quotes dropped), or

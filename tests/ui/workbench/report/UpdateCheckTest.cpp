@@ -52,7 +52,9 @@ TEST(UpdateCheck, UserCheckAsksTheWebSiteAndReadsItsAnswer)
         site.Body = c.body;
         site.Silent = c.silent;
         TUpdateCheck check(site.Url(), QStringLiteral("ann"));
-        check.Timeouts.StallMs = 200;
+        // Short only where nothing comes: a loaded machine may keep an answer for a while.
+        if (c.silent)
+            check.Timeouts.StallMs = 200;
         const TUpdateTexts texts = check.RunUserRequested(Noon);
         ASSERT_EQ(site.Requests.size(), 1);
         EXPECT_TRUE(site.Requests[0].startsWith(
