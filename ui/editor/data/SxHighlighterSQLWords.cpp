@@ -258,7 +258,7 @@ constexpr char OracleDefaultPackages[] =
     "dbms_data_mining_transform,dbms_datapump,dbms_db_version,dbms_dbfs_content,"
     "dbms_dbfs_content_spi,dbms_dbfs_hs,dbms_dbfs_sfs,dbms_dg,dbms_dimension,dbms_dst,dbms_epg,"
     "dbms_errlog,dbms_expfil,dbms_file_group,dbms_file_transfer,dbms_flashback_archive,"
-    "dbms_frequent_itemset,dbms_hm,dbms_hprof,dbms_hs_parallel,dbms_java,dbms_ldap_utl,dbms_lcr,"
+    "dbms_frequent_itemset,dbms_hm,dbms_hprof,dbms_hs_parallel,dbms_java,dbms_ldap_utl,dbms_xmlschema,"
     "dbms_logstdby,dbms_mgd_id_utl,dbms_network_acl_admin,dbms_network_acl_utility,"
     "dbms_predictive_analytics,dbms_preprocessor,dbms_propagation_adm,dbms_resconfig,"
     "dbms_result_cache,dbms_rlmgr,dbms_rule,dbms_rule_adm,dbms_server_alert,dbms_service,"
