@@ -197,8 +197,8 @@ TEST(TSxSQLSx, DialectListsHaveTheirSizesAndFirstWords)
         for (int kind = 0; kind < K::TokenKindCount; ++kind) {
             SCOPED_TRACE(testing::Message() << "dialect " << d << ", kind " << kind);
             const QString list = sql.KeywordList(kind);
-            const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case &c) {
-                return c.dialect == d && c.kind == kind;
+            const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case &entry) {
+                return entry.dialect == d && entry.kind == kind;
             });
             if (c == std::end(cases)) {
                 EXPECT_TRUE(list.isEmpty());
