@@ -6,22 +6,22 @@ const char16_t Pascal[] =
     u"and array as asm begin case class const constructor destructor dispinterface div do downto "
     u"else end except exports file finalization finally for function goto if implementation in "
     u"inherited initialization inline interface is label library mod nil not object of or out "
-    u"packed procedure program property raise record repeat resourcestring set shl shr string then "
-    u"threadvar to try type unit until uses var while with xor private protected public published "
-    u"automated absolute abstract assembler cdecl default dynamic export external far forward "
-    u"index message name near nodefault override pascal read readonly register reintroduce resident "
-    u"safecall stdcall stored virtual write writeonly overload implements contains requires package "
-    u"platform deprecated";
+    u"packed procedure program property raise record repeat resourcestring set shl shr string "
+    u"then threadvar to try type unit until uses var while with xor private protected public "
+    u"published automated absolute abstract assembler cdecl default dynamic export external far "
+    u"forward index message name near nodefault override pascal read readonly register "
+    u"reintroduce safecall stdcall stored virtual write writeonly overload implements";
 
 const char16_t Cpp[] =
-    u"__asm _asm asm auto __automated bool break case catch __cdecl _cdecl cdecl char class __classid "
-    u"__closure const const_cast continue __declspec default delete __dispid do double dynamic_cast "
-    u"else enum __except explicit __export _export extern false __fastcall _fastcall __finally float "
-    u"for friend goto if __import _import __inline inline int __int8 __int16 __int32 __int64 long "
-    u"mutable namespace new operator __pascal _pascal pascal private protected __property public "
-    u"__published register reinterpret_cast return __rtti short signed sizeof static static_cast "
-    u"__stdcall _stdcall struct switch template this __thread throw true __try try typedef typeid "
-    u"typename union unsigned using virtual void volatile wchar_t while";
+    u"__asm _asm asm auto __automated bool break case catch __cdecl _cdecl cdecl char class "
+    u"__classid __closure const const_cast continue __declspec default delete __dispid do double "
+    u"dynamic_cast else enum __except explicit __export _export extern false __fastcall "
+    u"_fastcall __finally float for friend goto if __import __inline inline int __int8 __int16 "
+    u"__int32 __int64 long mutable namespace new operator __pascal _pascal pascal private "
+    u"protected __property public __published register reinterpret_cast return __rtti short "
+    u"signed sizeof static static_cast __stdcall _stdcall struct switch template this __thread "
+    u"throw true __try try typedef typeid typename union unsigned using virtual void volatile "
+    u"wchar_t while";
 
 const char16_t Sql[] =
     u"active as add asc after ascending all at alter auto and autoddl any avg based between basename "
@@ -49,7 +49,7 @@ const char16_t Sql[] =
 
 const char16_t Python[] =
     u"and assert break class continue def del elif else except exec finally for from global if "
-    u"import in is lambda not or pass print raise return try while yield";
+    u"import in is lambda not or pass print raise return try while";
 
 const char16_t Java[] =
     u"abstract assert boolean break byte case catch char class const continue default do double else "
@@ -65,62 +65,68 @@ const char16_t JScript[] =
     u"void volatile while with";
 
 const char16_t VBKeywords[] =
-    u"addressof alias and any as base binary boolean byref byte byval call case cdecl class compare "
-    u"const currency date declare default defbool defbyte defcur defdate defdbl defint deflng "
-    u"defobj defsng defstr defvar dim do double each else elseif empty end enum eqv erase error "
-    u"event exit explicit false for friend function get global gosub goto if imp implements in "
-    u"input integer is let lib like load long loop lset me mod new next not nothing null object on "
-    u"option optional or paramarray preserve print private property public raiseevent redim rem "
-    u"resume return rset select set single static step stop string sub then to true type typeof "
-    u"until variant wend while with withevents xor";
+    u"addressof alias and any as base binary boolean byref byte byval call case cdecl class "
+    u"compare const currency date declare default dim do double each else elseif empty end enum "
+    u"erase error event exit explicit false for friend function get global goto if implements in "
+    u"input integer is let lib like long loop me mod new next not nothing null object on option "
+    u"optional or paramarray preserve print private property public raiseevent redim rem resume "
+    u"return select set single static step stop string sub then to true type typeof until "
+    u"variant wend while with withevents xor";
 
 const char16_t VBFunctions[] =
-    u"abs array asc atn cbool cbyte ccur cdate cdbl chr cint clng cos createobject csng cstr curdir "
-    u"cvar date dateadd datediff datepart dateserial datevalue day dir doevents environ eof error "
-    u"exp fileattr filedatetime filelen fix format freefile getattr getobject hex hour iif input "
-    u"instr instrrev int isarray isdate isempty iserror ismissing isnull isnumeric isobject lbound "
-    u"lcase left len loc lof log ltrim mid minute month msgbox now oct replace rgb right rnd round "
-    u"rtrim second sgn shell sin space split sqr str strcomp strconv string tan time timer "
-    u"timeserial timevalue trim typename ubound ucase val vartype weekday year";
+    u"abs array asc atn cbool cbyte ccur cdate cdbl chr cint clng cos createobject csng cstr "
+    u"curdir cvar dateadd datediff datepart dateserial datevalue day dir doevents eof exp "
+    u"filelen fix format freefile getobject hex hour iif instr instrrev int isarray isdate "
+    u"isempty iserror ismissing isnull isnumeric isobject lbound lcase left len lof log ltrim "
+    u"mid minute month msgbox now oct replace rgb right rnd round rtrim second sgn shell sin "
+    u"space split sqr str strcomp strconv tan time timer timeserial timevalue trim typename "
+    u"ubound ucase val vartype weekday year";
 
 const char16_t HtmlTags[] =
-    u"a abbr acronym address applet area b base basefont bdo bgsound big blink blockquote body br "
-    u"button caption center cite code col colgroup comment dd del dfn dir div dl doctype dt em embed "
-    u"fieldset font form frame frameset h1 h2 h3 h4 h5 h6 head hr html i iframe ilayer img input "
-    u"ins isindex kbd keygen label layer legend li link listing map marquee menu meta multicol nobr "
-    u"noembed noframes nolayer noscript object ol optgroup option p param plaintext pre q s samp "
-    u"script select server small spacer span strike strong style sub sup table tbody td textarea "
-    u"tfoot th thead title tr tt u ul var wbr xmp";
+    u"a abbr acronym address applet area b base basefont bdo big blockquote body br button "
+    u"caption center cite code col colgroup dd del dfn dir div dl doctype dt em embed fieldset "
+    u"font form frame frameset h1 h2 h3 h4 h5 h6 head hr html i iframe img input ins isindex kbd "
+    u"label legend li link map marquee menu meta noframes noscript object ol optgroup option p "
+    u"param plaintext pre q s samp script select small span strike strong style sub sup table "
+    u"tbody td textarea tfoot th thead title tr tt u ul var xmp";
 
 const char16_t HtmlEntities[] =
-    u"Aacute aacute Acirc acirc acute AElig aelig Agrave agrave alefsym Alpha alpha amp and ang Aring "
-    u"aring asymp Atilde atilde Auml auml bdquo Beta beta brvbar bull cap Ccedil ccedil cedil cent "
-    u"Chi chi circ clubs cong copy crarr cup curren dagger Dagger darr dArr deg Delta delta diams "
-    u"divide Eacute eacute Ecirc ecirc Egrave egrave empty emsp ensp Epsilon epsilon equiv Eta eta "
-    u"ETH eth Euml euml euro exist fnof forall frac12 frac14 frac34 frasl Gamma gamma ge gt harr hArr "
-    u"hearts hellip Iacute iacute Icirc icirc iexcl Igrave igrave image infin int Iota iota iquest "
-    u"isin Iuml iuml Kappa kappa Lambda lambda lang laquo larr lArr lceil ldquo le lfloor lowast loz "
-    u"lrm lsaquo lsquo lt macr mdash micro middot minus Mu mu nabla nbsp ndash ne ni not notin nsub "
-    u"Ntilde ntilde Nu nu Oacute oacute Ocirc ocirc OElig oelig Ograve ograve oline Omega omega "
-    u"Omicron omicron oplus or ordf ordm Oslash oslash Otilde otilde otimes Ouml ouml para part "
-    u"permil perp Phi phi Pi pi piv plusmn pound prime Prime prod prop Psi psi quot radic rang raquo "
-    u"rarr rArr rceil rdquo real reg rfloor Rho rho rlm rsaquo rsquo sbquo Scaron scaron sdot sect "
-    u"shy Sigma sigma sigmaf sim spades sub sube sum sup sup1 sup2 sup3 supe szlig Tau tau there4 "
-    u"Theta theta thetasym thinsp THORN thorn tilde times trade Uacute uacute uarr uArr Ucirc ucirc "
-    u"Ugrave ugrave uml upsih Upsilon upsilon Uuml uuml weierp Xi xi Yacute yacute yen yuml Yuml "
-    u"Zeta zeta zwj zwnj";
+    u"Aacute aacute Acirc acirc acute AElig aelig Agrave agrave alefsym Alpha alpha amp and ang "
+    u"Aring aring asymp Atilde atilde Auml auml bdquo Beta beta brvbar bull cap Ccedil ccedil "
+    u"cedil cent Chi chi circ clubs cong copy crarr cup curren dagger Dagger darr dArr deg Delta "
+    u"delta diams divide Eacute eacute Ecirc ecirc Egrave egrave empty emsp ensp Epsilon epsilon "
+    u"equiv Eta eta ETH eth Euml euml euro exist fnof forall frac12 frac14 frac34 frasl Gamma "
+    u"gamma ge gt harr hArr hearts hellip Iacute iacute Icirc icirc iexcl Igrave igrave image "
+    u"infin int Iota iota iquest isin Iuml iuml Kappa kappa Lambda lambda lang laquo larr lArr "
+    u"lceil ldquo le lfloor lowast loz lrm lsaquo lsquo lt macr mdash micro middot minus Mu mu "
+    u"nabla nbsp ndash ne ni not notin nsub Ntilde ntilde Nu nu Oacute oacute Ocirc ocirc OElig "
+    u"oelig Ograve ograve oline Omega omega Omicron omicron oplus or ordf ordm Oslash oslash "
+    u"Otilde otilde otimes Ouml ouml para part permil perp Phi phi Pi pi piv plusmn pound prime "
+    u"Prime prod prop Psi psi quot radic rang raquo rarr rArr rceil rdquo real reg rfloor Rho "
+    u"rho rlm rsaquo rsquo sbquo Scaron scaron sdot sect shy Sigma sigma sigmaf sim spades sub "
+    u"sube sum sup sup1 sup2 sup3 supe szlig Tau tau there4 Theta theta thetasym thinsp THORN "
+    u"thorn tilde times trade Uacute uacute uarr uArr Ucirc ucirc Ugrave ugrave uml upsih "
+    u"Upsilon upsilon Uuml uuml weierp Xi xi Yacute yacute yen yuml Yuml Zeta zeta zwj zwnj apos "
+    u"excl num dollar percnt ast";
 
 const char16_t PerlKeywords[] =
-    u"sub if else elsif unless while until for foreach do last next redo return my";
+    u"sub if else elsif unless while until for foreach do last next redo my";
 
 const char16_t PerlFunctions[] =
     u"print printf open close chop chomp push pop shift unshift split join keys values die eval "
     u"unlink";
 
+// The grammar's own words, then those of the C# in which its semantic actions are written.
 const char16_t CocoR[] =
     u"compiler productions end characters tokens pragmas comments from to nested ignore any "
-    u"context sync weak if else cr lf tab chr ignorecase using namespace class void int bool char "
-    u"string return new public private static true false null";
+    u"context sync weak if else cr lf tab chr ignorecase using namespace class void int bool "
+    u"char string return new public private static true false null abstract as base break byte "
+    u"case catch checked const continue decimal default delegate do double enum event explicit "
+    u"extern finally fixed float for foreach goto implicit in interface internal is lock long "
+    u"object operator out override params protected readonly ref sbyte sealed short sizeof "
+    u"stackalloc struct switch this throw try typeof uint ulong unchecked unsafe ushort virtual "
+    u"volatile while get set value partial where yield var dynamic async await add remove global "
+    u"alias select group into orderby";
 
 const char16_t Php[] =
     u"and or xor if else elseif while do for foreach function return class new";

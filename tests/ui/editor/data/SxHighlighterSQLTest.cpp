@@ -2,6 +2,11 @@
 
 #include "ui/editor/data/SxHighlighterSQL.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <iterator>
+
 using namespace tolvane;
 using namespace tolvane::test;
 
@@ -138,6 +143,74 @@ TEST(TSxSQLSx, EveryDialectBuildsItsKeywordTable)
     EXPECT_EQ(sql.KeywordList(K::tkKey).split(u',').size(), 306);
     EXPECT_TRUE(sql.KeywordList(K::tkKey).startsWith(u"absolute,action,active,actor,"));
     EXPECT_TRUE(sql.KeywordList(K::tkDatatype).isEmpty());
+}
+
+// Each dialect has exactly the lists it documents, with their sizes and (where fixed) first
+// words; a kind not named has no list.
+TEST(TSxSQLSx, DialectListsHaveTheirSizesAndFirstWords)
+{
+    struct Case
+    {
+        TSQLDialect dialect;
+        int kind;
+        qsizetype words;
+        const char16_t *first; // the list begins with these words, compared without case
+    };
+    const Case cases[] = {
+        {sqlStandard, K::tkKey, 306, u"absolute,action"},
+        {sqlInterbase6, K::tkDatatype, 13, u""},
+        {sqlInterbase6, K::tkFunction, 8, u""},
+        {sqlInterbase6, K::tkKey, 251, u""},
+        {sqlMSSQL7, K::tkDatatype, 24, u""},
+        {sqlMSSQL7, K::tkFunction, 139, u"@@CONNECTIONS,@@CPU_BUSY"},
+        {sqlMSSQL7, K::tkKey, 197, u""},
+        {sqlMySQL, K::tkDatatype, 299, u""},
+        {sqlMySQL, K::tkFunction, 194, u""},
+        {sqlMySQL, K::tkKey, 305, u""},
+        {sqlMySQL, K::tkPLSQL, 17, u""},
+        {sqlOracle, K::tkComment, 4, u""},
+        {sqlOracle, K::tkDatatype, 46, u""},
+        {sqlOracle, K::tkDefaultPackage, 181, u"DBMS_ALERT"},
+        {sqlOracle, K::tkException, 20, u""},
+        {sqlOracle, K::tkFunction, 371, u""},
+        {sqlOracle, K::tkKey, 617, u""},
+        {sqlOracle, K::tkPLSQL, 163, u""},
+        {sqlOracle, K::tkSQLPlus, 184, u""},
+        {sqlSybase, K::tkKey, 373, u""},
+        {sqlIngres, K::tkDatatype, 23, u""},
+        {sqlIngres, K::tkFunction, 102, u""},
+        {sqlIngres, K::tkKey, 315, u""},
+        {sqlMSSQL2K, K::tkDatatype, 30, u""},
+        {sqlMSSQL2K, K::tkFunction, 168, u"@@CONNECTIONS,@@CPU_BUSY"},
+        {sqlMSSQL2K, K::tkKey, 171, u""},
+        {sqlPostgres, K::tkDatatype, 58, u"smallint,integer"},
+        {sqlPostgres, K::tkException, 178, u""},
+        {sqlPostgres, K::tkFunction, 172, u""},
+        {sqlPostgres, K::tkKey, 467, u""},
+        {sqlNexus, K::tkDatatype, 42, u""},
+        {sqlNexus, K::tkFunction, 58, u""},
+        {sqlNexus, K::tkKey, 199, u""},
+    };
+    for (int d = 0; d < SQLDialectCount; ++d) {
+        TSxSQLSx sql;
+        sql.SetSQLDialect(static_cast<TSQLDialect>(d));
+        for (int kind = 0; kind < K::TokenKindCount; ++kind) {
+            SCOPED_TRACE(testing::Message() << "dialect " << d << ", kind " << kind);
+            const QString list = sql.KeywordList(kind);
+            const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case &entry) {
+                return entry.dialect == d && entry.kind == kind;
+            });
+            if (c == std::end(cases)) {
+                EXPECT_TRUE(list.isEmpty());
+                continue;
+            }
+            const QStringList words = list.split(u',');
+            EXPECT_EQ(words.size(), c->words);
+            EXPECT_EQ(QSet<QString>(words.begin(), words.end()).size(), words.size());
+            EXPECT_TRUE(list.startsWith(QString::fromUtf16(c->first), Qt::CaseInsensitive))
+                << list.left(40).toStdString();
+        }
+    }
 }
 
 TEST(TSxSQLSx, HashEntryListRefusesAKeywordTwice)
