@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cstdio>
 
@@ -253,8 +254,21 @@ void TApp::HandleException(const std::exception &error)
 {
     const QString message = ErrorMessage(error);
     LogOrReport(TLog::GetGlobalLogger(), llError, message);
-    if (FGUI)
-        TryShowExceptionReport(message);
+    if (FGUI) {
+        // Windows are shown on the user-interface thread only: the error of another thread's
+        // handler is reported there once that thread's loop takes it.
+        QCoreApplication *application = QCoreApplication::instance();
+        if (application && application->thread() != QThread::currentThread())
+            QMetaObject::invokeMethod(
+                application,
+                [message] {
+                    if (HasInstance())
+                        Instance().TryShowExceptionReport(message);
+                },
+                Qt::QueuedConnection);
+        else
+            TryShowExceptionReport(message);
+    }
     TExceptionStat::ClearErrors();
 }
 

@@ -8,12 +8,16 @@
 #include "platform/UFolders.h"
 #include "platform/UScopeGuard.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace tolvane;
 
@@ -303,6 +307,32 @@ TEST_F(AppTest, TheWindowRunsWithTheErrorLogsAndHandlesEscapedErrors)
                                    + TApp::AppNameFromPath(ExecutablePath())
                                    + QStringLiteral("/exception.log")));
     EXPECT_TRUE(TDebugHelper::GetLogText().contains(QStringLiteral("\t[debug]\tStart ")));
+}
+
+// An error that escapes a handler on another thread (an event of a worker's own loop) is shown
+// on the user-interface thread, where windows may be made.
+TEST_F(AppTest, AnErrorOfAnotherThreadIsShownOnTheWindowsThread)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    Script.CommandLine = false;
+    QStringList reports;
+    bool shownOnWindowsThread = false;
+    TApp::SetReportHandler([&](const QString &message) {
+        reports.append(message);
+        shownOnWindowsThread = QThread::currentThread() == application.thread();
+    });
+    Script.RunGUI = [&](TApp &) {
+        std::thread worker([] { Guarded([] { throw Exception(QStringLiteral("worker failed")); }); });
+        worker.join();
+        EXPECT_TRUE(reports.isEmpty()); // not from the worker
+        QCoreApplication::sendPostedEvents();
+    };
+    RunMain();
+    EXPECT_EQ(reports, QStringList({"worker failed"}));
+    EXPECT_TRUE(shownOnWindowsThread);
 }
 
 TEST_F(AppTest, TheUpdateCheckStartsWithTheWindowOnlyBeforeItRuns)
