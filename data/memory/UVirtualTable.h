@@ -134,10 +134,18 @@ private:
     // Opens the table and reads its records with controls disabled and no calculated fields;
     // afterwards the table stands on its first record.
     void LoadRecords(const std::function<void()> &read);
+    // A column of a saved table as its stream defines it.
+    struct TStreamColumn
+    {
+        QString Name;
+        TFieldType Type;
+    };
     // Values are counted in 32 bits from version 2 on, in 16 bits before.
-    void ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names, int count,
-                           bool wideLengths);
-    void ReadValue(QIODevice &stream, TField *field, bool wideLengths);
+    void ReadBinaryRecords(QIODevice &stream, const std::vector<TStreamColumn> &columns,
+                           int count, bool wideLengths);
+    // Reads one value laid out as the stream's column type; the field, when there is one,
+    // takes it.
+    void ReadValue(QIODevice &stream, TField *field, TFieldType streamType, bool wideLengths);
     void CopyRecordsOf(TDataSet &source);
 
     TVirtualTableOptions FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;

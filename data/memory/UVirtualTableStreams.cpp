@@ -369,14 +369,14 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     TBinaryReader reader(stream);
     const quint16 version = reader.Number<quint16>();
     const quint16 defCount = reader.Number<quint16>();
-    std::vector<QString> names;
+    std::vector<TStreamColumn> columns;
     for (int i = 0; i < defCount; ++i) {
         const QString name = reader.Name();
         const auto type = TFieldType(reader.Number<quint16>());
         const quint16 size = reader.Number<quint16>();
         const qint32 precision = version >= 3 ? reader.Number<qint32>() : 0;
         defs.Add(name, type, size)->Precision = precision;
-        names.push_back(name);
+        columns.push_back({name, type});
     }
     const quint16 fieldCount = version >= 1 ? reader.Number<quint16>() : 0;
     for (int i = 0; i < fieldCount; ++i) {
@@ -410,7 +410,7 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     }
     const qint32 count = reader.Number<qint32>();
     if (count > 0) {
-        LoadRecords([&] { ReadBinaryRecords(stream, names, count, version >= 2); });
+        LoadRecords([&] { ReadBinaryRecords(stream, columns, count, version >= 2); });
         if (!wasActive && (FOptions & voPersistentData))
             Close();
         return;
@@ -432,12 +432,12 @@ void TVirtualTable::LoadRecords(const std::function<void()> &read)
     read();
 }
 
-void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names,
+void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<TStreamColumn> &columns,
                                       int count, bool wideLengths)
 {
     std::vector<TField *> fields;
-    for (const QString &name : names)
-        fields.push_back(FindField(name));
+    for (const TStreamColumn &column : columns)
+        fields.push_back(FindField(column.Name));
     if (OnProgress)
         OnProgress(*this, 0);
     // A record the table refuses (a required column without a value) is cancelled rather than
@@ -455,8 +455,8 @@ void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QStri
         {
             // The record keeps the values set before a failing one.
             TScopeFail postFilled(post);
-            for (TField *field : fields)
-                ReadValue(stream, field, wideLengths);
+            for (size_t column = 0; column < fields.size(); ++column)
+                ReadValue(stream, fields[column], columns[column].Type, wideLengths);
         }
         post();
         if (OnProgress)
@@ -464,15 +464,24 @@ void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QStri
     }
 }
 
-void TVirtualTable::ReadValue(QIODevice &stream, TField *field, bool wideLengths)
+void TVirtualTable::ReadValue(QIODevice &stream, TField *field, TFieldType streamType,
+                              bool wideLengths)
 {
     TBinaryReader reader(stream);
     const qint32 length = wideLengths ? reader.Number<qint32>() : reader.Number<quint16>();
     const QByteArray bytes = reader.Bytes(length);
-    const bool variant = field && field->DataType() == ftVariant;
+    // The stream's column says how its value is laid out, whether or not a field takes it: a
+    // variant's type follows its bytes.
+    const bool variant = streamType == ftVariant;
     const quint16 variantType = variant && length > 0 ? reader.Number<quint16>() : 0;
     if (!field || length == 0)
         return;
+    if (variant) {
+        field->SetValue(VariantOf(bytes, variantType)); // converted to the field's type
+        return;
+    }
+    if (field->DataType() == ftVariant)
+        return; // the bytes of another type carry nothing a variant could be made of
     switch (field->DataType()) {
     case ftWideString: case ftWideMemo:
         field->SetAsString(FromUtf16Bytes(bytes));
@@ -487,9 +496,6 @@ void TVirtualTable::ReadValue(QIODevice &stream, TField *field, bool wideLengths
         return;
     case ftVarBytes:
         field->SetAsBytes(bytes);
-        return;
-    case ftVariant:
-        field->SetValue(VariantOf(bytes, variantType));
         return;
     default:
         break;

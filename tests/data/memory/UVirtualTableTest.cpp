@@ -320,6 +320,32 @@ TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
     EXPECT_EQ(Saved(copy, true), saved);
 }
 
+// A variant column that no field of the loading table takes is passed over whole: its type
+// follows its bytes, and the columns after it read right.
+TEST(TVirtualTableStreamTest, AVariantColumnWithoutAFieldIsPassedOverWhole)
+{
+    TVirtualTable source;
+    source.AddField(Q("A"), ftInteger);
+    source.AddField(Q("V"), ftVariant);
+    source.AddField(Q("B"), ftString, 10);
+    source.Open();
+    source.Append();
+    source.FieldByName(Q("A"))->SetAsInteger(1);
+    source.FieldByName(Q("V"))->SetValue(Variant(Q("text")));
+    source.FieldByName(Q("B"))->SetAsString(Q("after"));
+    source.Post();
+
+    TVirtualTable target;
+    target.TDataSet::AddField<TIntegerField>(Q("A"));
+    target.TDataSet::AddField<TStringField>(Q("B"), 10);
+    Load(target, Saved(source, false), false);
+    target.Open();
+    ASSERT_EQ(target.RecordCount(), 1);
+    target.First();
+    EXPECT_EQ(target.FieldByName(Q("A"))->AsInteger(), 1);
+    EXPECT_EQ(target.FieldByName(Q("B"))->AsString(), Q("after"));
+}
+
 TEST(TVirtualTableStreamTest, AVersionOneStreamStillLoads)
 {
     // Version 1: one INTEGER definition without precision, no fields, 16-bit value lengths.
