@@ -514,7 +514,11 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
 
 void TTaskRunner::Refuse(const QString &name, TTaskStartReason reason, const QString &why)
 {
-    const QString line = QString("Not started (%1): %2.").arg(ReasonOption(reason), why);
+    Tell(name, QString("Not started (%1): %2.").arg(ReasonOption(reason), why));
+}
+
+void TTaskRunner::Tell(const QString &name, const QString &line)
+{
     Report(name + ": " + line);
     FStore.AppendLog(name, FEnvironment.Now(), line);
 }
@@ -565,7 +569,7 @@ int TTaskRunner::RunActions(const QString &name, const ITaskDefinition &definiti
 {
     const std::vector<const IAction *> actions = ProgramActions(definition);
     if (actions.empty()) {
-        Report("The task has no program to start.");
+        Tell(name, "The task has no program to start.");
         return TaskResultBadCommand;
     }
     const TDateTime deadline = Deadline(definition);
@@ -585,7 +589,7 @@ int TTaskRunner::RunAction(const QString &name, const IAction &action, TDateTime
     try {
         arguments = SplitCommandArguments(action.Arguments);
     } catch (const ETaskError &error) {
-        Report(error.Message());
+        Tell(name, error.Message());
         return TaskResultBadCommand;
     }
     QString program = action.Path;
@@ -593,12 +597,12 @@ int TTaskRunner::RunAction(const QString &name, const IAction &action, TDateTime
         program = QStandardPaths::findExecutable(program);
     const QFileInfo programInfo(program);
     if (program.isEmpty() || !programInfo.isFile()) {
-        Report(QString("The program \"%1\" does not exist.").arg(action.Path));
+        Tell(name, QString("The program \"%1\" does not exist.").arg(action.Path));
         return TaskResultNotFound;
     }
     if (!programInfo.isExecutable()) {
         if (!IsScript(program)) {
-            Report(QString("The program \"%1\" is not executable.").arg(action.Path));
+            Tell(name, QString("The program \"%1\" is not executable.").arg(action.Path));
             return TaskResultNotExecutable;
         }
         arguments.prepend(program);
@@ -606,7 +610,7 @@ int TTaskRunner::RunAction(const QString &name, const IAction &action, TDateTime
     }
     const QString folder = action.WorkingDirectory.isEmpty() ? QDir::homePath() : action.WorkingDirectory;
     if (!QFileInfo(folder).isDir()) {
-        Report(QString("The working folder \"%1\" does not exist.").arg(folder));
+        Tell(name, QString("The working folder \"%1\" does not exist.").arg(folder));
         return TaskResultNotFound;
     }
 
@@ -623,7 +627,8 @@ int TTaskRunner::RunAction(const QString &name, const IAction &action, TDateTime
 
     const pid_t pid = ::fork();
     if (pid < 0) {
-        Report(QString("The program \"%1\" could not be started: %2").arg(program, qt_error_string(errno)));
+        Tell(name, QString("The program \"%1\" could not be started: %2")
+                       .arg(program, qt_error_string(errno)));
         return TaskResultNotExecutable;
     }
     if (pid == 0) {
@@ -666,8 +671,7 @@ int TTaskRunner::WaitForAction(const QString &name, const QString &program, pid_
                 .arg(EscapeControlChars(program))
                 .arg(pid)
                 .arg(gaveUp);
-        Report(name + ": " + line);
-        FStore.AppendLog(name, FEnvironment.Now(), line);
+        Tell(name, line);
         FActionLeftRunning = true;
         return 128 + SIGTERM;
     }

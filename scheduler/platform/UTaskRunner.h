@@ -116,6 +116,8 @@ private:
     TTaskBackend &Backend();
     // Reports why the call does not run the task, on stderr and in the task's log.
     void Refuse(const QString &name, TTaskStartReason reason, const QString &why);
+    // Says a line on stderr and in the task's log, where the user of a scheduled run finds it.
+    void Tell(const QString &name, const QString &line);
     int RunWithRestarts(const QString &name, const ITaskDefinition &definition,
                         TTaskRunState &state);
     // When the actions must have ended: at the time limit, and at the end of the repetition

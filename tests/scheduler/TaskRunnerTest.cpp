@@ -414,20 +414,31 @@ TEST_F(TaskRunnerTest, ProgramsThatAreNotExecutable)
     WriteScript("job.bat", "pwd > \"$HOME/where\"\necho \"$1\" >> \"$HOME/where\"\n", false);
     WriteScript("data.txt", "echo ran >> \"$HOME/marker\"\n", false);
     QDir(FHome.path()).mkdir("work");
-    const struct { const char *what; QString path, folder; int result; } cases[] = {
-        {"batch file through /bin/sh", Path("job.bat"), Path("work"), 0},
-        {"not a script", Path("data.txt"), {}, TaskResultNotExecutable},
-        {"missing", Path("nothing.sh"), {}, TaskResultNotFound},
-        {"missing on PATH", "tolvane-no-such-program", {}, TaskResultNotFound},
-        {"missing working folder", Path("job.bat"), Path("gone"), TaskResultNotFound},
+    // Why a program did not start is also in the task's log: a scheduled run has no terminal.
+    const struct { const char *what; QString path, folder; int result; QString logged; } cases[] = {
+        {"batch file through /bin/sh", Path("job.bat"), Path("work"), 0, {}},
+        {"not a script", Path("data.txt"), {}, TaskResultNotExecutable,
+         "The program \"" + Path("data.txt") + "\" is not executable."},
+        {"missing", Path("nothing.sh"), {}, TaskResultNotFound,
+         "The program \"" + Path("nothing.sh") + "\" does not exist."},
+        {"missing on PATH", "tolvane-no-such-program", {}, TaskResultNotFound,
+         "The program \"tolvane-no-such-program\" does not exist."},
+        {"missing working folder", Path("job.bat"), Path("gone"), TaskResultNotFound,
+         "The working folder \"" + Path("gone") + "\" does not exist."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        QFile::remove(Path("Tasks/program.log"));
         ITaskDefinition task = Task(c.path, "'an arg'");
         task.Actions.Item(1)->WorkingDirectory = c.folder;
         FStore->Save("program", task);
         EXPECT_EQ(Runner().Run("program", TTaskStartReason::Demand), c.result);
         EXPECT_EQ(FStore->LoadState("program").LastTaskResult, c.result);
+        const QString log = ReadFile("Tasks/program.log");
+        if (c.logged.isEmpty())
+            EXPECT_FALSE(log.contains("exist")) << log.toStdString();
+        else
+            EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
     }
     EXPECT_EQ(ReadFile("where"), Path("work") + "\nan arg\n");
     EXPECT_EQ(Runs(), 0);
