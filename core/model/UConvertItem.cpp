@@ -35,9 +35,9 @@ void TConvertItem::Wire(TSourceOptions &source, TDestOptions &dest,
     FMultiItem = multiItem;
 }
 
-bool TConvertItem::IsLaterItemOfSet() const
+bool TConvertItem::IsLaterItemOfSet(bool destinationOpen) const
 {
-    return FDestOptions->MultiItem && !FDestOptions->FirstItem;
+    return FDestOptions->MultiItem && !FDestOptions->FirstItem && destinationOpen;
 }
 
 bool TConvertItem::IsEarlierItemOfSet() const
@@ -45,7 +45,7 @@ bool TConvertItem::IsEarlierItemOfSet() const
     return FDestOptions->MultiItem && !FDestOptions->LastItem;
 }
 
-void TConvertItem::Prepare()
+void TConvertItem::Prepare(bool destinationOpen)
 {
     Q_ASSERT(IsWired());
     Step("SourceOptions.PrepareConvert");
@@ -53,16 +53,14 @@ void TConvertItem::Prepare()
     FSourceOptions->PrepareConvert();
     Step("SourceOptions.DataReader");
     FDataReader = FSourceOptions->GetDataReader();
-    if (!IsLaterItemOfSet()) {
+    if (!IsLaterItemOfSet(destinationOpen)) {
         Step("DestOptions.PrepareConvert");
         FDataWriter = nullptr;
         FDestOptions->PrepareConvert();
         Step("DestOptions.DataWriter");
         FDataWriter = FDestOptions->DataWriter();
     }
-    // A set whose first item failed before its destination was ready has nothing to write to.
-    if (!FDataWriter)
-        throw Exception(QStringLiteral("The destination was not prepared by the first item."));
+    Q_ASSERT(FDataWriter);
     Step("ConfigDataReaderWithConvertRowsSelectOptions");
     ConfigDataReaderWithConvertRowsSelectOptions();
     if (FDataWriter->NeedsInitBySourceTableStruct()) {

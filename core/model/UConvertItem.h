@@ -30,8 +30,9 @@ public:
 
     // Prepares the source and (unless this is a later item of a set) the destination, takes
     // their reader and writer, narrows the reader to the rows asked for and hands the writer
-    // the source's structure and sample.
-    void Prepare();
+    // the source's structure and sample. destinationOpen: an earlier item of the run has
+    // started the destination's writer, and it is still open.
+    void Prepare(bool destinationOpen);
     // Raises when the writer has fewer columns than the reader: a row would lose values.
     void CheckColumnCount();
 
@@ -46,8 +47,9 @@ public:
     bool HasDataWriter() const { return FDataWriter != nullptr; }
 
     // A later item of a set of sources into one destination: the destination was prepared by
-    // the first item and stays open for the next.
-    bool IsLaterItemOfSet() const;
+    // an earlier item and stays open for the next. A later item whose earlier ones all failed
+    // before they reached the destination (destinationOpen false) starts it as the first does.
+    bool IsLaterItemOfSet(bool destinationOpen) const;
     bool IsEarlierItemOfSet() const;
 
 private:

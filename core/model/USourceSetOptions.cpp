@@ -3,7 +3,10 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceOptions.h"
+#include "platform/UException.h"
 #include "platform/UIniFile.h"
+
+#include <exception>
 
 namespace tolvane {
 
@@ -114,9 +117,31 @@ void TNItemSourceSetOptions::LoadFromFile(const TMyIniFile &ini, const QString &
         FSourceOptions->SetSourceName(firstFile);
         return;
     }
-    // Set up as its item is, so that the sample comes from the file the scan listed.
-    FChoiceOptions->ConfigItem(*FSourceOptions, FChoiceOptions->IndexOfItem(firstFile));
-    FSourceOptions->Refresh();
+    ReadSampleFrom(FChoiceOptions->IndexOfItem(firstFile));
+}
+
+void TNItemSourceSetOptions::ReadSampleFrom(int first)
+{
+    // A file that cannot be read is one failed item of the run, not the end of the set: a run
+    // that moves the files it imported leaves the damaged ones behind, and one of them may come
+    // first. The sample then comes from the next file that reads; with none, the first error
+    // stands.
+    std::exception_ptr firstError;
+    for (int index = first; index < FChoiceOptions->GetItemCount(); ++index) {
+        try {
+            // Set up as its item is, so that the sample comes from the file the scan listed.
+            FChoiceOptions->ConfigItem(*FSourceOptions, index);
+            FSourceOptions->Refresh();
+            return;
+        } catch (const EAbort &) {
+            throw;
+        } catch (const Exception &) {
+            if (!firstError)
+                firstError = std::current_exception();
+        }
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
 }
 
 bool TNItemSourceSetOptions::SameAs(const TDataConvertModel &other) const

@@ -79,7 +79,7 @@ public:
     // The choice's keys, then the source options' keys, in the same section.
     void SaveToFile(TIniFile &ini, const QString &section) override;
     // Loads the choice (which scans the folder) and the source options, and reads the sample
-    // of the first file.
+    // of the first file (of the next one when it cannot be read).
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     void Refresh() override;
@@ -104,6 +104,9 @@ public:
     TSourceSetChoiceOptions &ChoiceOptions() const { return *FChoiceOptions; }
 
 private:
+    // Reads the sample of item first, or of the next item that reads.
+    void ReadSampleFrom(int first);
+
     QString FSetTypeText;
     std::unique_ptr<TSourceSetChoiceOptions> FChoiceOptions;
 };

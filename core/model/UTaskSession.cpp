@@ -1,6 +1,7 @@
 #include "core/model/UTaskSession.h"
 
 #include "core/base/ULog.h"
+#include "platform/UException.h"
 #include "platform/UFileIO.h"
 
 #include <QFileInfo>
@@ -78,7 +79,16 @@ bool TTaskSession::IsChanged() const
     if (FFileName.isEmpty())
         return true;
     const std::unique_ptr<TTaskSession> saved = NewSameTypeSession();
-    saved->LoadFromFile(FFileName);
+    try {
+        saved->LoadFromFile(FFileName);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &error) {
+        // A file that cannot be read back (its source no longer parses) cannot be shown to hold
+        // this session: closing asks rather than failing and dropping the edits.
+        TLog::GetGlobalLogger().Debug(error.Message());
+        return true;
+    }
     return !saved->SameAs(*this);
 }
 

@@ -41,7 +41,7 @@ void TGridDataConverter::Init()
     Q_ASSERT(FItem);
     FStatusStarted = false;
     Step(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
-    FItem->Prepare();
+    FItem->Prepare(FWriterOpen);
     Step(QStringLiteral("TGridDataConverter.Init DataReader"));
     FReader = &FItem->DataReader();
     Step(QStringLiteral("TGridDataConverter.Init DataWriter"));
@@ -87,13 +87,10 @@ void TGridDataConverter::StartConvert()
 
 void TGridDataConverter::StartWriter()
 {
-    // The first item of a set prepares the destination for all of them; when it could not,
-    // the later items fail as it did instead of writing into a destination never begun.
-    if (FItem->IsLaterItemOfSet()) {
-        if (!FWriterOpen)
-            throw Exception(QStringLiteral("The destination was not prepared by the first item."));
+    // The first item of a set prepares the destination for all of them; when it could not, the
+    // next item prepares it (and fails as the first did when it cannot either).
+    if (FItem->IsLaterItemOfSet(FWriterOpen))
         return;
-    }
     Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
     FWriter->BeforeWork();
     FWriterOpen = true;

@@ -462,6 +462,24 @@ TEST_F(ConvertSessionTest, ChangedUntilSavedAndWhenAModelDiffersFromTheFile)
     EXPECT_TRUE(session->IsChanged());
 }
 
+// Closing the wizard compares the session with its file read back. A file that can no longer be
+// read back (its source has been replaced by one that does not parse) counts as changed: the
+// close asks, instead of failing and dropping what was edited since the save.
+TEST_F(ConvertSessionTest, AFileThatCannotBeReadBackCountsAsChanged)
+{
+    FFactory.RealSources = true;
+    auto session = NewSession("XmlToTable");
+    const QString source = Path("orders.xml");
+    WriteFileAtomic(source, "ID,Name\n1,one\n");
+    auto &one = dynamic_cast<T1ItemSourceSetOptions &>(session->Model(TConvertSession::miSourceSet));
+    dynamic_cast<TFileSourceOptions &>(one.SourceOptions()).SetSourceFile(source);
+    session->SaveToFile(Path("orders.xif"));
+    EXPECT_FALSE(session->IsChanged());
+
+    WriteFileAtomic(source, "ID,Name\n1\n"); // a short line: the file cannot be read
+    EXPECT_TRUE(session->IsChanged());
+}
+
 // The summary, the save question and the Save Session dialog show the description: the source
 // set names its file, or the folder with its mask, as the session holds them.
 TEST_F(ConvertSessionTest, TheDescriptionNamesTheSourceFiles)

@@ -289,6 +289,26 @@ TEST_F(SourceSetTest, EmptyFolderLoadsWithoutItems)
     EXPECT_TRUE(Lines(*set).GetSourceFile().isEmpty());
 }
 
+// A run that moves the files it imported leaves the damaged ones behind, and one of them may
+// now come first: the set still loads, its sample read from the next file that reads.
+TEST_F(SourceSetTest, UnreadableFirstFileLeavesTheSampleToTheNextOne)
+{
+    Source("a.xml", "ID,Name\n1\n"); // a short line: the file cannot be read
+    Source("b.xml", "");
+    Source("c.xml", "ID,Name\n3,three\n");
+    WriteSession("Filter=*.xml\n");
+    auto set = LoadSet();
+    EXPECT_EQ(set->GetItemCount(), 3);
+    EXPECT_EQ(Lines(*set).GetSourceFile(), FIn + QStringLiteral("/c.xml"));
+    EXPECT_EQ(Lines(*set).SampleRows(),
+              TSampleRows{QStringList({QStringLiteral("3"), QStringLiteral("three")})});
+    EXPECT_THROW(set->ConfigOne(0), Exception) << "it fails as an item when its turn comes";
+
+    // With no file that reads, the first file's error stands.
+    Source("c.xml", "ID,Name\n3\n");
+    EXPECT_THROW(LoadSet(), Exception);
+}
+
 TEST_F(SourceSetTest, SetOfNToNKeepsColumnsOnlyWhenMapped)
 {
     Source("a.xml");

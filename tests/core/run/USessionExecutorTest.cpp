@@ -536,35 +536,58 @@ TEST_F(SessionExecutorTest, AStructureOnlyDestinationTakesNoRows)
     EXPECT_EQ(FSink.Worst(), ecSuccess);
 }
 
+// A broken or empty file fails alone, also the first one: the next file starts the destination
+// then.
 TEST_F(SessionExecutorTest, ASetGoesOnAfterAFailedFileAndSumsUp)
 {
-    auto session = NewSetSession({RecordsXml(2), "<r><rec><a>broken", RecordsXml(1)});
-    EXPECT_TRUE(Run(*session));
-    TRecordingWriter &writer = Writer(*session);
-    // The destination is started once before the first file and finished once after the last.
-    EXPECT_EQ(writer.Calls, QStringList({"BeforeWork", "AfterWork"}));
-    EXPECT_EQ(writer.Committed, QStringList({"1|x1|y1", "2|x2|y2", "1|x1|y1"}));
-    const QString second = FDir.filePath(QStringLiteral("set/f2.xml"));
-    const QStringList tail = FOutputer.Lines.mid(FOutputer.Lines.indexOf(QStringLiteral("End Convert")));
-    EXPECT_EQ(tail, QStringList({"End Convert", "Total 3 files", "Converted 3 files",
-                                 "Succeeded 2 files", "Failed (partly) 1 files",
-                                 "Failed (partly) files:", second}));
-    EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: 3")));
-    EXPECT_EQ(FSink.Worst(), ecFailed);
+    const QByteArray broken = "<r><rec><a>broken";
+    const struct
+    {
+        const char *name;
+        std::vector<QByteArray> files;
+        const char *failed;
+        QStringList committed;
+    } cases[] = {
+        {"broken in the middle", {RecordsXml(2), broken, RecordsXml(1)}, "set/f2.xml",
+         {"1|x1|y1", "2|x2|y2", "1|x1|y1"}},
+        {"broken first", {broken, RecordsXml(2), RecordsXml(1)}, "set/f1.xml",
+         {"1|x1|y1", "2|x2|y2", "1|x1|y1"}},
+        {"empty first", {"", RecordsXml(2), RecordsXml(1)}, "set/f1.xml",
+         {"1|x1|y1", "2|x2|y2", "1|x1|y1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FOutputer.Lines.clear();
+        QDir(FDir.filePath(QStringLiteral("set"))).removeRecursively();
+        auto session = NewSetSession(c.files);
+        EXPECT_TRUE(Run(*session));
+        TRecordingWriter &writer = Writer(*session);
+        // The destination is started once before the first file that reaches it and finished
+        // once after the last.
+        EXPECT_EQ(writer.Calls, QStringList({"BeforeWork", "AfterWork"}));
+        EXPECT_EQ(writer.Committed, c.committed);
+        const QStringList tail =
+            FOutputer.Lines.mid(FOutputer.Lines.indexOf(QStringLiteral("End Convert")));
+        EXPECT_EQ(tail, QStringList({"End Convert", "Total 3 files", "Converted 3 files",
+                                     "Succeeded 2 files", "Failed (partly) 1 files",
+                                     "Failed (partly) files:",
+                                     FDir.filePath(QString::fromUtf8(c.failed))}));
+        EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: 3")));
+        EXPECT_EQ(FSink.Worst(), ecFailed);
+    }
 }
 
-// When the first file cannot begin the destination (a Replace that cannot empty the table), the
-// later files fail as it did: none writes into a destination that was never begun.
+// When the destination cannot begin (a Replace that cannot empty the table), each file tries to
+// begin it and fails as the first did: none writes into a destination that was never begun.
 TEST_F(SessionExecutorTest, ASetWhoseDestinationCannotBeginWritesNoFile)
 {
     auto session = NewSetSession({RecordsXml(2), RecordsXml(3), RecordsXml(1)});
     TRecordingWriter &writer = Writer(*session);
     writer.FailBeforeWork = true;
     Run(*session);
-    EXPECT_EQ(writer.Calls, QStringList{"BeforeWork"});
+    EXPECT_EQ(writer.Calls, QStringList({"BeforeWork", "BeforeWork", "BeforeWork"}));
     EXPECT_EQ(writer.RowsBegun, 0);
-    EXPECT_TRUE(FOutputer.Errors.contains(
-        QStringLiteral("The destination was not prepared by the first item.")))
+    EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("table cannot be emptied")))
         << FOutputer.Errors.join(u'\n').toStdString();
     EXPECT_TRUE(HasLine(QStringLiteral("Succeeded 0 files")))
         << FOutputer.Lines.join(u'\n').toStdString();
