@@ -50,6 +50,29 @@ QString OwnLogonName(const TDBLogonOption &kind, const QString &fileName, const 
     return own->GetLogonName();
 }
 
+// The option's parameter text with the value after password=" shown as six asterisks. The value
+// is the option's own password, found whole: a password holding a double quote would otherwise
+// show the rest of itself after the first quote.
+QString MaskedParamsText(const TDBLogonOption *option)
+{
+    if (!option)
+        return QString();
+    QString text = option->GetParamsText();
+    const QString marker = QStringLiteral("password=\"");
+    const qsizetype start = text.indexOf(marker);
+    if (start < 0)
+        return text;
+    const qsizetype value = start + marker.size();
+    qsizetype end = -1;
+    if (QStringView(text).mid(value).startsWith(option->Password + u'"'))
+        end = value + option->Password.size();
+    else
+        end = text.indexOf(u'"', value);
+    if (end < 0)
+        return text;
+    return text.replace(value, end - value, QStringLiteral("******"));
+}
+
 } // namespace
 
 bool TBatchOptions::Validate()
@@ -115,7 +138,8 @@ QString TLogonBatchOptions::LogonText(TDBLogonOption *option, const QString &sec
                + OwnLogonName(*option, SessionFileName, section);
     return QStringLiteral("The logon ") + option->GetLogonName()
            + QStringLiteral(" is written into the session file with its password, and the file "
-                            "is made readable by you only.");
+                            "is made readable by you only:\n")
+           + MaskedParamsText(option).trimmed();
 }
 
 QString TLogonBatchOptions::GetSourceLogonText() const
@@ -126,6 +150,16 @@ QString TLogonBatchOptions::GetSourceLogonText() const
 QString TLogonBatchOptions::GetTargetLogonText() const
 {
     return LogonText(TargetLogonOption, TargetSection);
+}
+
+QString TLogonBatchOptions::GetSourceParamsText() const
+{
+    return MaskedParamsText(SourceLogonOption);
+}
+
+QString TLogonBatchOptions::GetTargetParamsText() const
+{
+    return MaskedParamsText(TargetLogonOption);
 }
 
 bool TLogonBatchOptions::Validate()

@@ -55,6 +55,10 @@ public:
     // without that side's option.
     QString GetSourceLogonText() const;
     QString GetTargetLogonText() const;
+    // The logon's command-line parameter text with its password shown as six asterisks; empty
+    // without that side's option.
+    QString GetSourceParamsText() const;
+    QString GetTargetParamsText() const;
 
     // The logons that will be written are checked first, then the file names.
     bool Validate() override;

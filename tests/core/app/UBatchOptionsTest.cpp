@@ -118,10 +118,20 @@ TEST(TBatchOptions, TheLogonTextsNameTheLogonAndNoPassword)
     EXPECT_EQ(options.GetTargetDBKind(), QStringLiteral("DB2"));
     EXPECT_EQ(options.GetSourceDBKind(), QString());
     EXPECT_EQ(options.GetSourceLogonText(), QString());
+    EXPECT_EQ(options.GetSourceParamsText(), QString());
+    // The password holds a double quote: all of it is hidden, not only what precedes the quote.
+    const QString params = QStringLiteral(
+        " db2_username=\"db2inst1\" db2_password=\"******\" db2_server=\"SAMPLE\" "
+        "db2_protocol=\"TCPIP\" db2_hostname=\"db.example.com\" db2_port=\"50000\" "
+        "db2_unicode=\"True\"");
+    EXPECT_EQ(options.GetTargetParamsText(), params);
     EXPECT_EQ(options.GetTargetLogonText(),
               QStringLiteral("The logon db2inst1@db.example.com:50000:SAMPLE is written into the "
                              "session file with its password, and the file is made readable by "
-                             "you only."));
+                             "you only:\n")
+                  + params.trimmed());
+    target.Password.clear();
+    EXPECT_TRUE(options.GetTargetParamsText().contains(QStringLiteral(" db2_password=\"******\" ")));
 }
 
 // A session whose file has a logon of its own keeps it, its tunnel too: the batch file runs

@@ -254,7 +254,9 @@ TEST(LogonBatchFileCreateDlg, ShowsTheCommandAndTheLogonTheBatchFileRunsWith)
 
     EXPECT_EQ(logons, (QStringList{"The session file's own logon: owner@THEIRS via SSH tunnel@gate:2222",
                                    "The logon me@MINE is written into the session file with its "
-                                   "password, and the file is made readable by you only."}));
+                                   "password, and the file is made readable by you only:\n"
+                                       + window.GetParamsText().trimmed().replace(
+                                           "\"" + window.Password + "\"", "\"******\"")}));
     const QString batch = dir.filePath(QStringLiteral("a.sh"));
     const QStringList lines = QString::fromUtf8(ReadFileBytes(batch)).split(u'\n');
     ASSERT_EQ(lines.size(), 3);

@@ -328,10 +328,15 @@ TEST_F(WizardRunRig, ASessionSavedOverAnotherRunsAsItselfFromTheShell)
                         + qEnvironmentVariable("TOLVANE_RIG_SERVER") + u':'
                         + qEnvironmentVariable("TOLVANE_RIG_PORT") + u':'
                         + qEnvironmentVariable("TOLVANE_RIG_DATABASE");
-    EXPECT_EQ(logon, QStringList(QStringLiteral("The logon ") + rig
+    ASSERT_EQ(logon.size(), 1);
+    const QStringList logonLines = logon[0].split(u'\n');
+    ASSERT_EQ(logonLines.size(), 2);
+    EXPECT_EQ(logonLines[0], QStringLiteral("The logon ") + rig
                                  + QStringLiteral(" is written into the session file with its "
                                                   "password, and the file is made readable by "
-                                                  "you only.")));
+                                                  "you only:"));
+    EXPECT_TRUE(logonLines[1].contains(QStringLiteral(" db2_password=\"******\" ")))
+        << qPrintable(logonLines[1]);
     ASSERT_TRUE(QFileInfo::exists(batch));
     EXPECT_EQ(command, QStringList(QString::fromUtf8(ReadFileBytes(batch)).split(u'\n').value(1)));
     const TIniFile saved(other);
