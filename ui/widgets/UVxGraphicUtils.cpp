@@ -197,30 +197,31 @@ void DrawImageListDisabled(const std::vector<QPixmap> &imageList, QPainter &canv
                   Resolve(highlightColor));
 }
 
-void DrawEdge(QPainter &painter, const QRect &rect, unsigned edge, unsigned sides,
+void DrawEdge(QPainter &painter, const QRect &rect, unsigned edge, unsigned flags,
               const QPalette &palette)
 {
     // The rings from the border inwards, each as its top-left and bottom-right colour.
+    const bool soft = flags & BF_SOFT;
     std::vector<std::pair<TColor, TColor>> rings;
     if (edge & BDR_RAISEDOUTER)
-        rings.emplace_back(cl3DLight, cl3DDkShadow);
+        rings.emplace_back(soft ? clBtnHighlight : cl3DLight, cl3DDkShadow);
     else if (edge & BDR_SUNKENOUTER)
-        rings.emplace_back(clBtnShadow, clBtnHighlight);
+        rings.emplace_back(soft ? cl3DDkShadow : clBtnShadow, clBtnHighlight);
     if (edge & BDR_RAISEDINNER)
-        rings.emplace_back(clBtnHighlight, clBtnShadow);
+        rings.emplace_back(soft ? cl3DLight : clBtnHighlight, clBtnShadow);
     else if (edge & BDR_SUNKENINNER)
-        rings.emplace_back(cl3DDkShadow, cl3DLight);
+        rings.emplace_back(soft ? clBtnShadow : cl3DDkShadow, cl3DLight);
     QRect ring = rect;
     for (const auto &[topLeftColor, bottomRightColor] : rings) {
         const QColor topLeft = ToQColor(topLeftColor, palette);
         const QColor bottomRight = ToQColor(bottomRightColor, palette);
-        if (sides & BF_LEFT)
+        if (flags & BF_LEFT)
             painter.fillRect(QRect(ring.left(), ring.top(), 1, ring.height()), topLeft);
-        if (sides & BF_TOP)
+        if (flags & BF_TOP)
             painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), topLeft);
-        if (sides & BF_RIGHT)
+        if (flags & BF_RIGHT)
             painter.fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), bottomRight);
-        if (sides & BF_BOTTOM)
+        if (flags & BF_BOTTOM)
             painter.fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), bottomRight);
         ring.adjust(1, 1, -1, -1);
     }

@@ -303,11 +303,10 @@ QRect TVxRadioGroup::ButtonArea() const
     return area;
 }
 
-// The classic (untextured, bevel-edged) style draws the system edge; every other style its own
-// group-box frame.
+// The classic style draws the system edge; every other style its own group-box frame.
 bool TVxRadioGroup::Themed() const
 {
-    return style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
+    return IsThemedStyle(*style());
 }
 
 void TVxRadioGroup::PaintThemed(QPainter &painter)
