@@ -598,7 +598,7 @@ void TVxArrowButton::UpdateTracking()
 // The classic (bevel-edged) style draws edges of its own; every other style its elements.
 bool TVxArrowButton::Themed() const
 {
-    return style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
+    return IsThemedStyle(*style());
 }
 
 QRect TVxArrowButton::DrawFace(QPainter &painter, const QRect &rect, bool pressed, bool whole)

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <utility>
+
 namespace tolvane {
 
 namespace {
@@ -193,6 +195,36 @@ void DrawImageListDisabled(const std::vector<QPixmap> &imageList, QPainter &canv
     const QImage shape = ShapeOf(image, [](QRgb pixel) { return qAlpha(pixel) != 0; });
     PaintEmbossed(canvas, shape, QPointF(x, y), drawHighlight, Resolve(shadowColor),
                   Resolve(highlightColor));
+}
+
+void DrawEdge(QPainter &painter, const QRect &rect, unsigned edge, unsigned flags,
+              const QPalette &palette)
+{
+    // The rings from the border inwards, each as its top-left and bottom-right colour.
+    const bool soft = flags & BF_SOFT;
+    std::vector<std::pair<TColor, TColor>> rings;
+    if (edge & BDR_RAISEDOUTER)
+        rings.emplace_back(soft ? clBtnHighlight : cl3DLight, cl3DDkShadow);
+    else if (edge & BDR_SUNKENOUTER)
+        rings.emplace_back(soft ? cl3DDkShadow : clBtnShadow, clBtnHighlight);
+    if (edge & BDR_RAISEDINNER)
+        rings.emplace_back(soft ? cl3DLight : clBtnHighlight, clBtnShadow);
+    else if (edge & BDR_SUNKENINNER)
+        rings.emplace_back(soft ? clBtnShadow : cl3DDkShadow, cl3DLight);
+    QRect ring = rect;
+    for (const auto &[topLeftColor, bottomRightColor] : rings) {
+        const QColor topLeft = ToQColor(topLeftColor, palette);
+        const QColor bottomRight = ToQColor(bottomRightColor, palette);
+        if (flags & BF_LEFT)
+            painter.fillRect(QRect(ring.left(), ring.top(), 1, ring.height()), topLeft);
+        if (flags & BF_TOP)
+            painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), topLeft);
+        if (flags & BF_RIGHT)
+            painter.fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), bottomRight);
+        if (flags & BF_BOTTOM)
+            painter.fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), bottomRight);
+        ring.adjust(1, 1, -1, -1);
+    }
 }
 
 QImage CreateTwoColorPattern(TColor color1, TColor color2)

@@ -1,11 +1,11 @@
 #pragma once
 // Free bitmap and painting routines the widgets share: transparent drawing of glyphs with
-// stretching, the embossed look of disabled glyphs and image-list images, a two-colour pattern,
-// the parent's picture under a control that paints nothing of its own, font attributes that a
-// hot-track font follows, monitor work areas, a hidden helper object whose events go to a method,
-// references to components that clear themselves when the component is freed, and the widget
-// set's cursors. Colours are colour values (system colours through the application palette);
-// bitmaps are images, canvases painters.
+// stretching, the embossed look of disabled glyphs and image-list images, the classic
+// three-dimensional edge, a two-colour pattern, the parent's picture under a control that paints
+// nothing of its own, font attributes that a hot-track font follows, monitor work areas, a hidden
+// helper object whose events go to a method, references to components that clear themselves when
+// the component is freed, and the widget set's cursors. Colours are colour values (system
+// colours through the application palette); bitmaps are images, canvases painters.
 #include "ui/base/data/UColors.h"
 #include "ui/widgets/data/UVxTypes.h"
 
@@ -50,6 +50,30 @@ QImage CreateDisabledBitmap(const QImage &bitmap, TColor outlineColor);
 void DrawImageListDisabled(const std::vector<QPixmap> &imageList, QPainter &canvas, int x, int y,
                            int index, TColor shadowColor, TColor highlightColor,
                            bool drawHighlight);
+
+// Edge kinds and flags of the classic three-dimensional edge: an outer and an inner ring, each
+// raised or sunken, on the sides given.
+enum : unsigned {
+    BDR_RAISEDOUTER = 0x1,
+    BDR_SUNKENOUTER = 0x2,
+    BDR_RAISEDINNER = 0x4,
+    BDR_SUNKENINNER = 0x8,
+    EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER,
+    EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
+    BF_LEFT = 0x1,
+    BF_TOP = 0x2,
+    BF_RIGHT = 0x4,
+    BF_BOTTOM = 0x8,
+    BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM,
+    BF_SOFT = 0x1000,
+};
+// Draws the edge along the inside of the rectangle in the palette's system colours: a raised
+// ring light on the left and top and dark on the right and bottom, a sunken one the other way
+// round. The right and bottom lines own the corners they share with the others; the inner ring
+// lies one pixel in from every side, and a lone inner ring takes the place of the outer one.
+// BF_SOFT puts the brighter raised and the darker sunken top-left colour on the outer ring.
+void DrawEdge(QPainter &painter, const QRect &rect, unsigned edge, unsigned flags,
+              const QPalette &palette);
 
 // An 8 x 8 pattern: color1, with color2 where row and column are both even or both odd.
 QImage CreateTwoColorPattern(TColor color1, TColor color2);

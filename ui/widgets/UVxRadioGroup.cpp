@@ -1,5 +1,6 @@
 #include "ui/widgets/UVxRadioGroup.h"
 
+#include "ui/widgets/UVxGraphicUtils.h"
 #include "ui/widgets/UVxThemedDrawing.h"
 
 #include <QKeyEvent>
@@ -18,12 +19,6 @@ namespace tolvane {
 
 namespace {
 
-// Edge kinds and side flags of the classic edge drawing.
-constexpr unsigned BDR_RAISEDOUTER = 0x1;
-constexpr unsigned BDR_SUNKENOUTER = 0x2;
-constexpr unsigned BDR_RAISEDINNER = 0x4;
-constexpr unsigned BDR_SUNKENINNER = 0x8;
-
 unsigned OuterEdge(TEdgeStyle style)
 {
     return style == esRaised ? BDR_RAISEDOUTER : style == esLowered ? BDR_SUNKENOUTER : 0;
@@ -34,39 +29,21 @@ unsigned InnerEdge(TEdgeStyle style)
     return style == esRaised ? BDR_RAISEDINNER : style == esLowered ? BDR_SUNKENINNER : 0;
 }
 
-// One ring of a classic edge on the sides given: the top-left colour on the left and top, the
-// bottom-right colour on the right and bottom. The rectangle shrinks by the ring.
-void DrawEdgeRing(QPainter &painter, QRect &rect, TEdgeBorders sides, const QColor &topLeft,
-                  const QColor &bottomRight)
+// The rows a style leaves above the top line of a group frame in the rectangle it is given (some
+// keep room there for a title of their own), found by drawing the frame once.
+int GroupFrameLineOffset(const QWidget &group, QStyleOptionFrame option)
 {
-    if (sides & EdgeBorderBit(ebLeft))
-        painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
-    if (sides & EdgeBorderBit(ebTop))
-        painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
-    if (sides & EdgeBorderBit(ebRight))
-        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
-    if (sides & EdgeBorderBit(ebBottom))
-        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
-    rect.adjust(sides & EdgeBorderBit(ebLeft) ? 1 : 0, sides & EdgeBorderBit(ebTop) ? 1 : 0,
-                sides & EdgeBorderBit(ebRight) ? -1 : 0, sides & EdgeBorderBit(ebBottom) ? -1 : 0);
-}
-
-// The classic two-ring edge (outer ring, then inner ring) in the palette's bevel colours.
-void DrawEdge(QPainter &painter, QRect rect, unsigned edge, TEdgeBorders sides,
-              const QPalette &palette)
-{
-    const QColor light = palette.color(QPalette::Light);
-    const QColor midlight = palette.color(QPalette::Midlight);
-    const QColor shadow = palette.color(QPalette::Mid);
-    const QColor dark = palette.color(QPalette::Shadow);
-    if (edge & BDR_RAISEDOUTER)
-        DrawEdgeRing(painter, rect, sides, light, dark);
-    else if (edge & BDR_SUNKENOUTER)
-        DrawEdgeRing(painter, rect, sides, shadow, light);
-    if (edge & BDR_RAISEDINNER)
-        DrawEdgeRing(painter, rect, sides, midlight, shadow);
-    else if (edge & BDR_SUNKENINNER)
-        DrawEdgeRing(painter, rect, sides, dark, midlight);
+    option.rect.moveTo(0, 0);
+    QImage probe(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    QPainter painter(&probe);
+    group.style()->drawPrimitive(QStyle::PE_FrameGroupBox, &option, &painter, &group);
+    painter.end();
+    const int x = probe.width() / 2;
+    for (int y = 0; y < probe.height(); ++y)
+        if (qAlpha(probe.pixel(x, y)) != 0)
+            return y;
+    return 0;
 }
 
 // A radio button of the group. It shows the style's focus mark whenever it has the focus, as the
@@ -302,38 +279,41 @@ void TVxRadioGroup::Choose(int index)
 
 QRect TVxRadioGroup::ButtonArea() const
 {
+    // Below the caption and the frame's top line, which runs through the caption's middle.
+    const bool captionRow = (FCaptionVisible && !title().isEmpty())
+                            || (FEdgeBorders & EdgeBorderBit(ebTop));
+    const int top = captionRow ? fontMetrics().height() + 4 : 0;
     // A style's group frame keeps the buttons inside where the style itself would. The style
     // places its frame by the group's title, shown or not, so the contents follow the same title.
     if (Themed() && FEdgeBorders) {
         QStyleOptionGroupBox option;
         initStyleOption(&option);
-        return style()
-            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this)
-            .adjusted(6, 0, -4, -2);
+        QRect area = style()
+                         ->subControlRect(QStyle::CC_GroupBox, &option,
+                                          QStyle::SC_GroupBoxContents, this)
+                         .adjusted(6, 0, -4, -2);
+        area.setTop(std::max(area.top(), top));
+        return area;
     }
-    const int textHeight = fontMetrics().height();
     QRect area = rect();
-    // Below the caption and the frame's top line the style draws under it.
-    if ((FCaptionVisible && !title().isEmpty()) || (FEdgeBorders & EdgeBorderBit(ebTop)))
-        area.setTop(textHeight + 4);
+    area.setTop(top);
     area.adjust(FEdgeBorders & EdgeBorderBit(ebLeft) ? 8 : 0, 0,
                 FEdgeBorders & EdgeBorderBit(ebRight) ? -4 : 0,
                 FEdgeBorders & EdgeBorderBit(ebBottom) ? -4 : 0);
     return area;
 }
 
-// The classic (untextured, bevel-edged) style draws the system edge; every other style its own
-// group-box frame.
+// The classic style draws the system edge; every other style its own group-box frame.
 bool TVxRadioGroup::Themed() const
 {
-    return style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
+    return IsThemedStyle(*style());
 }
 
 void TVxRadioGroup::PaintThemed(QPainter &painter)
 {
     const QFontMetrics metrics(font());
-    // The style places its frame line below or through the caption, as its own group boxes.
-    const QRect frame = rect();
+    // The frame's top line runs through the middle of the caption.
+    const QRect frame = rect().adjusted(0, metrics.height() / 2, 0, 0);
     if (FEdgeBorders) {
         // A missing side is cut off where the style draws it, so it stays invisible.
         const QRect clip = frame.adjusted(FEdgeBorders & EdgeBorderBit(ebLeft) ? 0 : 3,
@@ -345,6 +325,7 @@ void TVxRadioGroup::PaintThemed(QPainter &painter)
         option.rect = frame;
         option.features = QStyleOptionFrame::None;
         option.lineWidth = 1;
+        option.rect.setTop(frame.top() - GroupFrameLineOffset(*this, option));
         painter.save();
         painter.setClipRect(clip);
         style()->drawPrimitive(QStyle::PE_FrameGroupBox, &option, &painter, this);
@@ -371,9 +352,8 @@ void TVxRadioGroup::PaintClassic(QPainter &painter)
     painter.setFont(font());
     const QFontMetrics metrics(font());
     const int textHeight = metrics.height();
-    if (FEdgeBorders)
-        DrawEdge(painter, QRect(0, textHeight / 2 - 1, width(), height() - textHeight / 2 + 1),
-                 OuterEdge(FEdgeOuter) | InnerEdge(FEdgeInner), FEdgeBorders, palette());
+    DrawEdge(painter, QRect(0, textHeight / 2 - 1, width(), height() - textHeight / 2 + 1),
+             OuterEdge(FEdgeOuter) | InnerEdge(FEdgeInner), FEdgeBorders, palette());
     if (!FCaptionVisible || title().isEmpty())
         return;
     const int textWidth = metrics.horizontalAdvance(title());

@@ -243,6 +243,11 @@ bool DrawMenuPart(const TFrameControl &control)
 
 } // namespace
 
+bool IsThemedStyle(const QStyle &style)
+{
+    return style.name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
+}
+
 void AddThemedControlStyle(QWidget *control, uint32_t style)
 {
     control->setProperty(ThemedStyleProperty,

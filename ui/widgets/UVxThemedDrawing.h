@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPixmap;
+class QStyle;
 class QWidget;
 
 namespace tolvane {
@@ -17,6 +18,10 @@ namespace tolvane {
 // Drawing that keeps the widgets right under any style: a flat fill or the parent's own
 // background, themed frame controls from the widget style, and text and images on translucent
 // ("glass") windows.
+
+// Whether the style stands for themes switched on: every style but the plain Windows one, whose
+// bevel-edged look is the classic one.
+bool IsThemedStyle(const QStyle &style);
 
 // Theme style bits a control carries: it needs its border painted, it shows the parent's
 // background.

@@ -1,5 +1,6 @@
 #include "ui/widgets/VxFileDirEdit.h"
 
+#include "ui/widgets/UVxThemedDrawing.h"
 #include "ui/widgets/data/USuFileUtils.h"
 #include "ui/widgets/data/UVxSupportUtils.h"
 
@@ -25,11 +26,6 @@ namespace {
 // A dropped name is taken up to this many characters.
 constexpr qsizetype MaxDroppedName = 511;
 constexpr TColor MaskColor = 0x00FF00FF;
-
-bool ThemesOn(const QWidget &widget)
-{
-    return widget.style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
-}
 
 // The default glyphs, 14 x 12 on the mask colour: a page with a folded corner for files, a
 // folder for folders; the themed variants are coloured, the plain ones grey.
@@ -58,7 +54,7 @@ QImage DefaultGlyph(bool folder, bool themed)
 int DefaultGlyphIndex(const QWidget &edit, bool folder, TCustomImageList *images)
 {
     static int glyphSlots[2][2] = {{-1, -1}, {-1, -1}};
-    const bool themed = ThemesOn(edit);
+    const bool themed = IsThemedStyle(*edit.style());
     int &slot = glyphSlots[folder][themed];
     if (slot < 0)
         slot = images->AddMasked(DefaultGlyph(folder, themed), MaskColor);

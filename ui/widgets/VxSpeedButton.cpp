@@ -537,8 +537,7 @@ void TVxCustomSpeedButton::mouseDoubleClickEvent(QMouseEvent *event)
 
 bool TVxCustomSpeedButton::Themed() const
 {
-    // The classic look belongs to the plain Windows style; every other style is a theme.
-    return style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
+    return IsThemedStyle(*style());
 }
 
 void TVxCustomSpeedButton::SelectFont(QPainter &canvas, bool hot)

@@ -3,6 +3,7 @@
 #include "platform/UGuard.h"
 #include "ui/widgets/SmPaintRatio.h"
 #include "ui/widgets/UVxGraphicUtils.h"
+#include "ui/widgets/UVxThemedDrawing.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -20,6 +21,12 @@ namespace tolvane {
 namespace {
 
 TSpinButtonBitmapsManager *GManager = nullptr;
+
+// The faces are drawn by the application's style, so its style tells whether themes are on.
+bool ThemesEnabled()
+{
+    return IsThemedStyle(*QApplication::style());
+}
 
 enum class TPartState { Normal, Hot, Pressed, Disabled };
 
@@ -40,6 +47,27 @@ TFaceStates StatesOf(TSpinButtonBitmaps::TFace face)
     case TSpinButtonBitmaps::fDisabled: return {P::Disabled, P::Disabled};
     default: return {P::Normal, P::Normal};
     }
+}
+
+bool IsHotFace(TSpinButtonBitmaps::TFace face)
+{
+    return face == TSpinButtonBitmaps::fTopHot || face == TSpinButtonBitmaps::fBottomHot;
+}
+
+unsigned EdgeOf(TPartState state)
+{
+    return state == TPartState::Pressed ? EDGE_SUNKEN : EDGE_RAISED;
+}
+
+// The colours of the three lines of the diagonal separator, from the upper one down. Without
+// themes the lines next to a pressed half take the colours of its sunken edge.
+std::array<TColor, 3> SeparatorColors(TSpinButtonBitmaps::TFace face, bool themed)
+{
+    if (!themed && face == TSpinButtonBitmaps::fTopDown)
+        return {clBtnFace, clBtnHighlight, clBtnHighlight};
+    if (!themed && face == TSpinButtonBitmaps::fBottomDown)
+        return {clBtnShadow, clBtnShadow, clWindowFrame};
+    return {clBtnShadow, cl3DDkShadow, clBtnHighlight};
 }
 
 // A push-button face of the widget style in a state.
@@ -115,15 +143,23 @@ void TSpinButtonBitmaps::RemoveClient()
 
 void TSpinButtonBitmaps::Build()
 {
+    FIsThemed = ThemesEnabled();
     for (int face = 0; face < FaceCount; ++face)
-        FFaces[size_t(face)] = BuildFace(TFace(face));
+        FFaces[size_t(face)] = FIsThemed || !IsHotFace(TFace(face)) ? BuildFace(TFace(face))
+                                                                     : QImage();
     FResetOnDraw = false;
+}
+
+void TSpinButtonBitmaps::UpdateFaces()
+{
+    // A change of style switches themes on or off as a change of colours would.
+    if (FResetOnDraw || FIsThemed != ThemesEnabled())
+        Build();
 }
 
 const QImage &TSpinButtonBitmaps::Face(TFace face)
 {
-    if (FResetOnDraw)
-        Build();
+    UpdateFaces();
     return FFaces[size_t(face)];
 }
 
@@ -148,32 +184,40 @@ void TSpinButtonBitmaps::DrawDiagonal(QPainter &painter, TFace face) const
     const int w = FKey.Width;
     const int h = FKey.Height;
     const TFaceStates states = StatesOf(face);
-    // Both faces cover the whole button, so that the style's border shows around it; the
-    // upper-left triangle shows the top state, the lower-right one the bottom state (the
-    // triangles are taken from the rectangle grown by one pixel to cover the edges whole).
-    const QRect whole(0, 0, w, h);
-    const QRect grown = whole.adjusted(-1, -1, 1, 1);
-    const QPolygon upperLeft({grown.bottomLeft(), grown.topLeft(), grown.topRight()});
-    const QPolygon lowerRight({grown.topRight(), grown.bottomRight(), grown.bottomLeft()});
-    for (const auto &[triangle, state] : {std::pair{upperLeft, states.Top},
-                                          std::pair{lowerRight, states.Bottom}}) {
-        painter.save();
-        QPainterPath clip;
-        clip.addPolygon(triangle);
-        painter.setClipPath(clip);
-        DrawBevel(painter, whole, state);
-        painter.restore();
-    }
-    // The separator: three lines along the diagonal of the one-pixel inset rectangle, shadow
-    // above, dark in the middle, light below.
     const QPalette palette = QApplication::palette();
+    const QRect whole(0, 0, w, h);
+    if (FIsThemed) {
+        // Both faces cover the whole button, so that the style's border shows around it; the
+        // upper-left triangle shows the top state, the lower-right one the bottom state (the
+        // triangles are taken from the rectangle grown by one pixel to cover the edges whole).
+        const QRect grown = whole.adjusted(-1, -1, 1, 1);
+        const QPolygon upperLeft({grown.bottomLeft(), grown.topLeft(), grown.topRight()});
+        const QPolygon lowerRight({grown.topRight(), grown.bottomRight(), grown.bottomLeft()});
+        for (const auto &[triangle, state] : {std::pair{upperLeft, states.Top},
+                                              std::pair{lowerRight, states.Bottom}}) {
+            painter.save();
+            QPainterPath clip;
+            clip.addPolygon(triangle);
+            painter.setClipPath(clip);
+            DrawBevel(painter, whole, state);
+            painter.restore();
+        }
+    } else {
+        // The left and top edges belong to the top half, the right and bottom ones to the bottom.
+        DrawEdge(painter, whole, EdgeOf(states.Top), BF_SOFT | BF_LEFT | BF_TOP, palette);
+        DrawEdge(painter, whole, EdgeOf(states.Bottom), BF_SOFT | BF_RIGHT | BF_BOTTOM, palette);
+    }
+    // The separator: three lines along the diagonal of the one-pixel inset rectangle, each
+    // stopping short of its end point.
     const int l = 1, t = 1, r = w - 1, b = h - 1;
-    painter.setPen(palette.color(QPalette::Dark));
-    painter.drawLine(l, b - 2, r - 1, t - 1);
-    painter.setPen(palette.color(QPalette::Shadow));
-    painter.drawLine(r - 1, t, l, b - 1);
-    painter.setPen(palette.color(QPalette::Light));
-    painter.drawLine(l + 1, b - 1, r, t);
+    const std::array<TColor, 3> colors = SeparatorColors(face, FIsThemed);
+    const auto line = [&](TColor color, QPoint from, QPoint to) {
+        painter.setPen(QPen(ToQColor(color, palette), 1, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(from, to);
+    };
+    line(colors[0], QPoint(l, b - 2), QPoint(r - 1, t - 1));
+    line(colors[1], QPoint(r - 1, t), QPoint(l, b - 1));
+    line(colors[2], QPoint(l + 1, b - 1), QPoint(r, t));
 }
 
 void TSpinButtonBitmaps::DrawClassic(QPainter &painter, TFace face) const
@@ -181,6 +225,17 @@ void TSpinButtonBitmaps::DrawClassic(QPainter &painter, TFace face) const
     const int w = FKey.Width;
     const int h = FKey.Height;
     const TFaceStates states = StatesOf(face);
+    if (!FIsThemed) {
+        // The upper half reaches a row into the lower one unless it is pressed; the lower half's
+        // edge is drawn over that row.
+        const QPalette palette = QApplication::palette();
+        const int upperHeight = h / 2 + (states.Top == TPartState::Pressed ? 0 : 1);
+        DrawEdge(painter, QRect(0, 0, w, upperHeight), EdgeOf(states.Top), BF_SOFT | BF_RECT,
+                 palette);
+        DrawEdge(painter, QRect(0, h / 2, w, h - h / 2), EdgeOf(states.Bottom),
+                 BF_SOFT | BF_RECT, palette);
+        return;
+    }
     // A raised or pressed upper half overlaps the lower one by a row.
     const int split = h / 2 + (states.Top != TPartState::Normal ? 1 : 0);
     painter.save();
@@ -202,11 +257,18 @@ void TSpinButtonBitmaps::DrawArrows(QPainter &painter, TFace face) const
         return;
     }
     DrawArrow(painter,
-              QRect(DiagonalUpArrowAt(size, DiagonalArrowSize, 1).toPoint(), DiagonalArrowSize),
+              QRect(DiagonalUpArrowAt(size, DiagonalArrowSize, UpArrowInset(face)).toPoint(),
+                    DiagonalArrowSize),
               true, enabled);
     DrawArrow(painter,
               QRect(DiagonalDownArrowAt(size, DiagonalArrowSize).toPoint(), DiagonalArrowSize),
               false, enabled);
+}
+
+int TSpinButtonBitmaps::UpArrowInset(TFace face) const
+{
+    // The sunken edge of a pressed top half without themes pushes its arrow a pixel further in.
+    return !FIsThemed && face == fTopDown ? 2 : 1;
 }
 
 void TSpinButtonBitmaps::DrawInHalves(QPainter &painter, QSize upSize, QSize downSize,
@@ -224,24 +286,30 @@ void TSpinButtonBitmaps::DrawInHalves(QPainter &painter, QSize upSize, QSize dow
     painter.restore();
 }
 
+TSpinButtonBitmaps::TFace TSpinButtonBitmaps::FaceFor(bool enabled, TSpinButtonState down,
+                                                      bool topHot, bool bottomHot) const
+{
+    if (!enabled)
+        return fDisabled;
+    if (down == sbTopDown)
+        return fTopDown;
+    if (down == sbBottomDown)
+        return fBottomDown;
+    if (FIsThemed && topHot)
+        return fTopHot;
+    if (FIsThemed && bottomHot)
+        return fBottomHot;
+    return fNormal;
+}
+
 void TSpinButtonBitmaps::Draw(QPainter &canvas, bool enabled, TSpinButtonState down, bool topHot,
                               bool bottomHot)
 {
-    TFace face = fNormal;
-    if (!enabled)
-        face = fDisabled;
-    else if (down == sbTopDown)
-        face = fTopDown;
-    else if (down == sbBottomDown)
-        face = fBottomDown;
-    else if (topHot)
-        face = fTopHot;
-    else if (bottomHot)
-        face = fBottomHot;
-    canvas.drawImage(QPoint(0, 0), Face(face));
+    UpdateFaces();
+    canvas.drawImage(QPoint(0, 0), FFaces[size_t(FaceFor(enabled, down, topHot, bottomHot))]);
 }
 
-void TSpinButtonBitmaps::DrawGlyphs(QPainter &canvas, bool enabled, TSpinButtonState,
+void TSpinButtonBitmaps::DrawGlyphs(QPainter &canvas, bool enabled, TSpinButtonState down,
                                     const QImage &up, const QImage &downGlyph) const
 {
     const QSize size(FKey.Width, FKey.Height);
@@ -257,7 +325,8 @@ void TSpinButtonBitmaps::DrawGlyphs(QPainter &canvas, bool enabled, TSpinButtonS
                      [&](QPoint at, bool top) { draw(top ? up : downGlyph, at); });
         return;
     }
-    draw(up, DiagonalUpArrowAt(size, up.size(), 1));
+    const int inset = UpArrowInset(FaceFor(enabled, down, false, false));
+    draw(up, DiagonalUpArrowAt(size, up.size(), inset));
     draw(downGlyph, DiagonalDownArrowAt(size, downGlyph.size()));
 }
 
@@ -426,7 +495,8 @@ void TVxSpinButton::mouseMoveEvent(QMouseEvent *event)
 {
     const QPointF point = event->position();
     if (!FDragging) {
-        TrackHot(point);
+        if (ThemesEnabled())
+            TrackHot(point);
         return;
     }
     TSpinButtonState shown = sbNotDown;
@@ -439,13 +509,17 @@ void TVxSpinButton::TrackHot(QPointF point)
 {
     const bool inside = rect().contains(point.toPoint());
     const TSpinButtonState half = HalfAt(point);
-    const bool top = inside && half == sbTopDown;
-    const bool bottom = inside && half == sbBottomDown;
+    SetHot(inside && half == sbTopDown, inside && half == sbBottomDown);
+}
+
+void TVxSpinButton::SetHot(bool top, bool bottom)
+{
     if (top == FMouseInTopBtn && bottom == FMouseInBottomBtn)
         return;
     FMouseInTopBtn = top;
     FMouseInBottomBtn = bottom;
-    update();
+    if (ThemesEnabled()) // only the themed faces show a hot half
+        update();
 }
 
 void TVxSpinButton::mouseReleaseEvent(QMouseEvent *event)
@@ -469,11 +543,7 @@ void TVxSpinButton::HandleMouseEnter(QWidget *control)
 void TVxSpinButton::HandleMouseLeave(QWidget *control)
 {
     TVxExGraphicControl::HandleMouseLeave(control);
-    if (FMouseInTopBtn || FMouseInBottomBtn) {
-        FMouseInTopBtn = false;
-        FMouseInBottomBtn = false;
-        update();
-    }
+    SetHot(false, false);
 }
 
 void TVxSpinButton::HandleColorChanged()

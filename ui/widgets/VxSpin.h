@@ -21,8 +21,9 @@ namespace tolvane {
 
 class TSpinButtonBitmapsManager;
 
-// The face pictures of the spin buttons of one size, style and glyph kind. The widget style
-// is the theme here, so every face (hot ones too) is drawn with it.
+// The face pictures of the spin buttons of one size, style and glyph kind. With themes on (the
+// application's style is not the classic one) the faces are that style's buttons, a hot face for
+// each half among them; with themes off they have classic edges, and there are no hot faces.
 class TSpinButtonBitmaps
 {
 public:
@@ -36,19 +37,25 @@ public:
     void RemoveClient();
     // The faces are drawn again before the next Draw (the colours changed).
     void Reset() { FResetOnDraw = true; }
-    // Copies the face of the state to (0, 0).
+    // Copies the face of the state to (0, 0); a hot half shows only with themes on.
     void Draw(QPainter &canvas, bool enabled, TSpinButtonState down, bool topHot, bool bottomHot);
     // Draws the buttons' own arrows by the rules of the faces' arrows.
     void DrawGlyphs(QPainter &canvas, bool enabled, TSpinButtonState down, const QImage &up,
                     const QImage &downGlyph) const;
+    // The face; a face that does not exist (a hot one with themes off) is a null image.
     const QImage &Face(TFace face);
 
 private:
     void Build();
+    // Builds the faces again when they were marked or themes went on or off since.
+    void UpdateFaces();
     QImage BuildFace(TFace face) const;
+    TFace FaceFor(bool enabled, TSpinButtonState down, bool topHot, bool bottomHot) const;
     void DrawDiagonal(QPainter &painter, TFace face) const;
     void DrawClassic(QPainter &painter, TFace face) const;
     void DrawArrows(QPainter &painter, TFace face) const;
+    // How far in from its place by the size the up arrow of a diagonal face sits.
+    int UpArrowInset(TFace face) const;
     // Calls draw with the top-left corner of a picture of each size centred in its half of
     // the stacked style (true for the upper half), clipped to that half.
     void DrawInHalves(QPainter &painter, QSize upSize, QSize downSize,
@@ -58,6 +65,7 @@ private:
     TSpinFaceKey FKey;
     int FClientCount = 0;
     bool FResetOnDraw = false;
+    bool FIsThemed = true;
     std::array<QImage, FaceCount> FFaces;
 };
 
@@ -129,6 +137,7 @@ private:
     void ClickHalf(TSpinButtonState half);
     void RepeatTick();
     void TrackHot(QPointF point);
+    void SetHot(bool top, bool bottom);
     void ReleaseBitmaps();
     void GlyphChanged();
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/VxToolEdit.h"
 
 #include "ui/widgets/UVxGraphicUtils.h"
+#include "ui/widgets/UVxThemedDrawing.h"
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 
@@ -77,12 +78,6 @@ bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info)
 // ---- TVxEditButton ----
 
 namespace {
-
-// The classic look belongs to the plain Windows style; every other style is a theme.
-bool IsThemedStyle(const QWidget &widget)
-{
-    return widget.style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
-}
 
 // The combo edit a widget belongs to, through the button's container.
 TVxCustomComboEdit *ComboEditOf(const QWidget *widget)
@@ -204,7 +199,7 @@ QStyle::State TVxEditButton::StyleState() const
 
 void TVxEditButton::paintEvent(QPaintEvent *event)
 {
-    const bool themed = IsThemedStyle(*this);
+    const bool themed = IsThemedStyle(*style());
     if (themed && FDrawThemedDropDownBtn) {
         QPainter canvas(this);
         QStyleOptionButton option;
@@ -639,8 +634,8 @@ void TVxCustomComboEdit::RebuildGlyph()
         FButton->SetGlyph(QImage());
         FButton->SetNumGlyphs(1);
     }
-    FButton->SetDrawThemedDropDownBtn(FImageKind == TVxImageKind::ikDropDown && IsThemedStyle(*this)
-                                      && !FButton->Flat());
+    FButton->SetDrawThemedDropDownBtn(FImageKind == TVxImageKind::ikDropDown
+                                      && IsThemedStyle(*style()) && !FButton->Flat());
 }
 
 int TVxCustomComboEdit::ButtonWidth() const

@@ -218,8 +218,9 @@ TEST(VxRadioGroup, ClassicTopEdgeDrawsOnlyTheTopLine)
     }
     const int top = group.fontMetrics().height() / 2 - 1;
     const QRgb face = image.pixel(60, 40);
-    EXPECT_EQ(image.pixel(60, top), group.palette().color(QPalette::Mid).rgb());
-    EXPECT_EQ(image.pixel(60, top + 1), group.palette().color(QPalette::Midlight).rgb());
+    // The etched line: sunken outer ring, raised inner ring.
+    EXPECT_EQ(image.pixel(60, top), ToQColor(clBtnShadow, group.palette()).rgb());
+    EXPECT_EQ(image.pixel(60, top + 1), ToQColor(clBtnHighlight, group.palette()).rgb());
     for (const QPoint point : {QPoint(0, 40), QPoint(119, 40), QPoint(60, 59)})
         EXPECT_EQ(image.pixel(point), face) << point.x() << ',' << point.y();
 }
@@ -234,14 +235,46 @@ QImage FrameOnly(TVxRadioGroup &group)
     return image;
 }
 
-TEST(VxRadioGroup, StyledFrameStaysAboveTheFirstButton)
+TEST(VxRadioGroup, StyledFrameLineRunsThroughTheMiddleOfTheCaption)
 {
-    for (const bool captionVisible : {true, false}) {
-        SCOPED_TRACE(captionVisible);
+    for (const bool topEdge : {true, false}) {
+        SCOPED_TRACE(topEdge);
         TVxRadioGroup group;
         group.SetCaption(QStringLiteral("Format"));
         group.SetItems({QStringLiteral("XML"), QStringLiteral("CSV")});
-        group.SetCaptionVisible(captionVisible);
+        group.SetEdgeBorders(topEdge ? AllEdgeBorders : AllEdgeBorders & ~EdgeBorderBit(ebTop));
+        group.resize(200, 90);
+        const QImage frame = FrameOnly(group);
+        const int middle = group.fontMetrics().height() / 2;
+        const int x = 150; // clear of the caption and of the rounded corners
+        const QRgb background = frame.pixel(x, 0);
+        if (!topEdge) { // cut off with the three rows below it
+            for (int y = 0; y < middle + 3; ++y)
+                EXPECT_EQ(frame.pixel(x, y), background) << y;
+            continue;
+        }
+        int line = -1;
+        for (int y = 0; y < frame.height() && line < 0; ++y)
+            if (frame.pixel(x, y) != background)
+                line = y;
+        ASSERT_EQ(line, middle);
+        // The caption's background covers the line where the caption stands.
+        const int captionRight = 8 + group.fontMetrics().horizontalAdvance(group.title());
+        for (int captionX = 8; captionX < captionRight; ++captionX)
+            EXPECT_NE(frame.pixel(captionX, middle), frame.pixel(x, middle)) << captionX;
+    }
+}
+
+TEST(VxRadioGroup, StyledFrameStaysAboveTheFirstButton)
+{
+    const struct { const char *caption; bool visible; } cases[] = {
+        {"Format", true}, {"Format", false}, {"", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.caption << "\" " << c.visible);
+        TVxRadioGroup group;
+        group.SetCaption(QString::fromLatin1(c.caption));
+        group.SetItems({QStringLiteral("XML"), QStringLiteral("CSV")});
+        group.SetCaptionVisible(c.visible);
         group.resize(group.sizeHint());
         const QImage frame = FrameOnly(group);
         // The frame's top line: the first row, near the right edge (clear of the caption), that

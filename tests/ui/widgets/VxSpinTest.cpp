@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QEnterEvent>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QDir>
 
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace tolvane;
 
@@ -326,6 +328,16 @@ int Distance(QRgb a, QRgb b)
            + std::abs(qBlue(a) - qBlue(b));
 }
 
+// The mouse comes into the button and moves to the point, no button held.
+void Hover(QWidget &button, QPointF over)
+{
+    QEnterEvent enter(over, button.mapToGlobal(over), button.mapToGlobal(over));
+    QApplication::sendEvent(&button, &enter);
+    QMouseEvent move(QEvent::MouseMove, over, button.mapToGlobal(over), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&button, &move);
+}
+
 QPalette DarkPalette()
 {
     QPalette palette = QApplication::style()->standardPalette();
@@ -391,12 +403,7 @@ TEST(VxSpinButton, FacesShowTheBorderTheHotHalfAndTheArrows)
         TVxSpinButton button;
         button.resize(20, 30);
         const QImage normal = Paint(button, 1);
-        const QPointF over(10, 2); // in the top half
-        QEnterEvent enter(over, button.mapToGlobal(over), button.mapToGlobal(over));
-        QApplication::sendEvent(&button, &enter);
-        QMouseEvent move(QEvent::MouseMove, over, button.mapToGlobal(over), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(&button, &move);
+        Hover(button, QPointF(10, 2)); // in the top half
         const QImage topHot = Paint(button, 1);
 
         for (const auto &[edge, inside] : {std::pair{QPoint(0, 15), top},
@@ -410,6 +417,148 @@ TEST(VxSpinButton, FacesShowTheBorderTheHotHalfAndTheArrows)
         EXPECT_LE(Distance(normal.pixel(upArrow), text.rgb()), 30);
         EXPECT_GE(Distance(normal.pixel(upArrow), normal.pixel(top)), 300);
     }
+}
+
+// The application in the classic style, which stands for themes switched off, with a palette
+// whose bevel colours all differ, for as long as it lives.
+struct TClassicStyle
+{
+    TClassicStyle()
+    {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+        QPalette palette = Previous;
+        palette.setColor(QPalette::Button, QColor(0xc0, 0xc0, 0xc0));
+        palette.setColor(QPalette::Light, Qt::white);
+        palette.setColor(QPalette::Midlight, QColor(0xe0, 0xe0, 0xe0));
+        palette.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+        palette.setColor(QPalette::Shadow, QColor(0x40, 0x40, 0x40));
+        palette.setColor(QPalette::ButtonText, Qt::black);
+        QApplication::setPalette(palette);
+    }
+    ~TClassicStyle()
+    {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(Previous);
+    }
+    const QPalette Previous = QApplication::palette();
+};
+
+// A spin button of the size painted in a state.
+QImage PaintButton(QSize size, TVxSpinButtonStyle style, TSpinButtonState down)
+{
+    TVxSpinButton button;
+    button.resize(size);
+    button.SetButtonStyle(style);
+    button.SetDown(down);
+    return Paint(button, 1);
+}
+
+TEST(VxSpinButton, ClassicFacesSinkThePressedHalfAndItsSeparatorLines)
+{
+    const TClassicStyle classic;
+    const auto colour = [](TColor color) { return ToQColor(color, QApplication::palette()).rgb(); };
+    // A 20 x 20 diagonal face: the outer and inner ring at the top and at the right, and the
+    // three separator lines (x + y = 18, 19, 20), clear of the arrows.
+    const struct
+    {
+        TSpinButtonState down;
+        TColor outerTop, innerTop, outerRight, innerRight, upper, middle, lower;
+    } cases[] = {
+        {sbNotDown, clBtnHighlight, cl3DLight, cl3DDkShadow, clBtnShadow, clBtnShadow, cl3DDkShadow,
+         clBtnHighlight},
+        {sbTopDown, cl3DDkShadow, clBtnShadow, cl3DDkShadow, clBtnShadow, clBtnFace,
+         clBtnHighlight, clBtnHighlight},
+        {sbBottomDown, clBtnHighlight, cl3DLight, clBtnHighlight, cl3DLight, clBtnShadow,
+         clBtnShadow, clWindowFrame},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.down));
+        const QImage face = PaintButton(QSize(20, 20), sbsDefault, c.down);
+        EXPECT_EQ(face.pixel(10, 0), colour(c.outerTop));
+        EXPECT_EQ(face.pixel(10, 1), colour(c.innerTop));
+        EXPECT_EQ(face.pixel(19, 10), colour(c.outerRight));
+        EXPECT_EQ(face.pixel(18, 10), colour(c.innerRight));
+        for (const QPoint at : {QPoint(14, 4), QPoint(4, 14)})
+            EXPECT_EQ(face.pixel(at), colour(c.upper)) << at.x() << ',' << at.y();
+        for (const QPoint at : {QPoint(15, 4), QPoint(4, 15)})
+            EXPECT_EQ(face.pixel(at), colour(c.middle)) << at.x() << ',' << at.y();
+        for (const QPoint at : {QPoint(15, 5), QPoint(5, 15)})
+            EXPECT_EQ(face.pixel(at), colour(c.lower)) << at.x() << ',' << at.y();
+        EXPECT_EQ(face.pixel(4, 12), colour(clBtnFace));
+    }
+    // Stacked, each half has an edge of its own; the lower half's top edge lies on the row the
+    // raised upper half reaches down to.
+    const QImage normal = PaintButton(QSize(20, 20), sbsClassic, sbNotDown);
+    const QImage topDown = PaintButton(QSize(20, 20), sbsClassic, sbTopDown);
+    for (const QImage *face : {&normal, &topDown})
+        EXPECT_EQ(face->pixel(10, 10), colour(clBtnHighlight));
+    EXPECT_EQ(normal.pixel(10, 0), colour(clBtnHighlight));
+    EXPECT_EQ(normal.pixel(10, 9), colour(clBtnShadow));
+    EXPECT_EQ(topDown.pixel(10, 0), colour(cl3DDkShadow));
+    EXPECT_EQ(topDown.pixel(10, 8), colour(cl3DLight));
+    EXPECT_EQ(topDown.pixel(10, 9), colour(clBtnHighlight));
+}
+
+// The bounding box of the pixels near the colour within the area.
+QRect BoxOf(const QImage &image, const QRect &area, QRgb colour)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Distance(image.pixel(x, y), colour) < 60)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(VxSpinButton, TheUpArrowOfATopDownFaceSitsFurtherInOnlyWithoutThemes)
+{
+    const QRect upperLeft(0, 0, 10, 10);
+    for (const bool themed : {true, false}) {
+        SCOPED_TRACE(themed);
+        std::optional<TClassicStyle> classic;
+        if (!themed)
+            classic.emplace();
+        const QRgb text = QApplication::palette().color(QPalette::ButtonText).rgb();
+        const QRect normal = BoxOf(PaintButton(QSize(20, 20), sbsDefault, sbNotDown), upperLeft,
+                                   text);
+        const QRect topDown = BoxOf(PaintButton(QSize(20, 20), sbsDefault, sbTopDown), upperLeft,
+                                    text);
+        ASSERT_FALSE(normal.isEmpty());
+        EXPECT_EQ(topDown, normal.translated(themed ? QPoint(0, 0) : QPoint(1, 1)));
+    }
+}
+
+TEST(VxSpinButton, WithoutThemesNoHalfTurnsHot)
+{
+    const TClassicStyle classic;
+    TVxSpinButton button;
+    button.resize(20, 30);
+    const QImage normal = Paint(button, 1);
+    Hover(button, QPointF(4, 4)); // in the top half
+    EXPECT_EQ(Paint(button, 1), normal);
+    TSpinButtonBitmaps *faces = button.ButtonBitmaps();
+    ASSERT_NE(faces, nullptr);
+    EXPECT_TRUE(faces->Face(TSpinButtonBitmaps::fTopHot).isNull());
+    EXPECT_TRUE(faces->Face(TSpinButtonBitmaps::fBottomHot).isNull());
+    for (const auto face : {TSpinButtonBitmaps::fNormal, TSpinButtonBitmaps::fTopDown,
+                            TSpinButtonBitmaps::fBottomDown, TSpinButtonBitmaps::fDisabled})
+        EXPECT_FALSE(faces->Face(face).isNull()) << int(face);
+}
+
+TEST(VxSpinButton, ExistingButtonsFollowAChangeOfStyle)
+{
+    TVxSpinButton button;
+    button.resize(20, 20);
+    Paint(button, 1);
+    TSpinButtonBitmaps *faces = button.ButtonBitmaps();
+    EXPECT_FALSE(faces->Face(TSpinButtonBitmaps::fTopHot).isNull());
+    {
+        const TClassicStyle classic;
+        const QRgb highlight = ToQColor(clBtnHighlight, QApplication::palette()).rgb();
+        EXPECT_EQ(Paint(button, 1).pixel(10, 0), highlight); // the classic raised edge
+        EXPECT_TRUE(faces->Face(TSpinButtonBitmaps::fTopHot).isNull());
+    }
+    EXPECT_FALSE(faces->Face(TSpinButtonBitmaps::fTopHot).isNull());
 }
 
 TEST_F(TSpinEditFixture, TypedTextIsHeldWithinTheRange)
