@@ -60,6 +60,17 @@ TEST(SqlRunRules, TheServerNeverGetsTheDefineLines)
         {"DEFINE a=5", ""},
         {"select 'DEFINE' from t\nwhere 1 = 1", "select 'DEFINE' from t\nwhere 1 = 1"},
         {"define a=5\nselect 1", "define a=5\nselect 1"},
+        // Lines that are SQL: a column named like the word, the inside of a literal, a
+        // delimited name and a comment that earlier lines opened.
+        {"DELETE FROM T WHERE\nDEFINED_AT < '2020-01-01' AND\nSTATUS = 'X'",
+         "DELETE FROM T WHERE\nDEFINED_AT < '2020-01-01' AND\nSTATUS = 'X'"},
+        {"insert into t values ('a\nDEFINE b=1\nc')", "insert into t values ('a\nDEFINE b=1\nc')"},
+        {"insert into t values ('it''s\nDEFINE b=1')", "insert into t values ('it''s\nDEFINE b=1')"},
+        {"update \"a\nDEFINE b\" set x = 1", "update \"a\nDEFINE b\" set x = 1"},
+        {"/* a\nDEFINE b=1 */ update t set x = 1", "/* a\nDEFINE b=1 */ update t set x = 1"},
+        // A quote in a line comment opens nothing: the DEFINE line after it goes.
+        {"update t set x = 1 -- it's\nDEFINE b=1", "update t set x = 1 -- it's"},
+        {"DEFINE\tb=1\nDEFINE\nupdate t set x = 1", "update t set x = 1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.statement);

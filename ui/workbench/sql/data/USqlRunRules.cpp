@@ -38,12 +38,70 @@ bool TSqlRunRules::IsRetriedOpenError(const QString &message)
     return message.trimmed() == QLatin1String("Invalid expression");
 }
 
+namespace {
+
+// Where a line of a statement begins: in plain text, or inside a literal, a delimited name or a
+// block comment that an earlier line opened.
+enum class TLineStart { Plain, Literal, Name, Comment };
+
+// The state after the line, from the state it began in.
+TLineStart ScanLine(QStringView line, TLineStart state)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
+        switch (state) {
+        case TLineStart::Plain:
+            if (c == u'-' && next == u'-')
+                return state;
+            if (c == u'/' && next == u'*') {
+                state = TLineStart::Comment;
+                ++i;
+            } else if (c == u'\'') {
+                state = TLineStart::Literal;
+            } else if (c == u'"') {
+                state = TLineStart::Name;
+            }
+            break;
+        case TLineStart::Literal: // a doubled quote closes and opens again
+            if (c == u'\'')
+                state = TLineStart::Plain;
+            break;
+        case TLineStart::Name:
+            if (c == u'"')
+                state = TLineStart::Plain;
+            break;
+        case TLineStart::Comment:
+            if (c == u'*' && next == u'/') {
+                state = TLineStart::Plain;
+                ++i;
+            }
+            break;
+        }
+    }
+    return state;
+}
+
+// A line whose first word is DEFINE, as the substitution writes its definitions; a word that
+// only begins with it (a column DEFINED_AT) is SQL.
+bool IsDefineLine(QStringView line)
+{
+    const QStringView text = line.trimmed();
+    const QLatin1String define("DEFINE");
+    return text.startsWith(define) && (text.size() == define.size() || text[define.size()].isSpace());
+}
+
+} // namespace
+
 QString TSqlRunRules::WithoutDefineLines(const QString &statement)
 {
     QStringList kept;
+    TLineStart state = TLineStart::Plain;
     for (const QString &line : statement.split(u'\n')) {
-        if (!line.trimmed().startsWith(QLatin1String("DEFINE")))
-            kept << line;
+        if (state == TLineStart::Plain && IsDefineLine(line))
+            continue;
+        kept << line;
+        state = ScanLine(line, state);
     }
     return kept.join(u'\n');
 }

@@ -21,7 +21,8 @@ public:
     static bool IsRetriedOpenError(const QString &message);
 
     // The statement as the server gets it: the DEFINE lines, which only give values to the
-    // substitution, are left out.
+    // substitution, are left out; a line inside a literal, a delimited name or a comment, and
+    // one whose first word only begins with DEFINE, stay.
     static QString WithoutDefineLines(const QString &statement);
 
     // Seconds as the status and the message pane show them.
