@@ -357,6 +357,10 @@ void TCustomDADataSet::AcquireConnection(bool implicit)
         DatabaseError(QStringLiteral("Connection is not defined"));
     if (!FConnection->Connected() && !FConnection->Options().AllowImplicitConnect)
         throw Exception(QStringLiteral("Connection is not connected"));
+    std::lock_guard<std::recursive_mutex> guard(FConnection->ClientsLock());
+    // A connection that is telling its clients it closes is going away, however it looks now.
+    if (FConnection->Disconnecting())
+        throw Exception(QStringLiteral("Connection is not connected"));
     if (implicit)
         FConnection->InternalConnect();
     else if (!FConnection->Connected())
@@ -416,9 +420,15 @@ void TCustomDADataSet::CheckRecordSet()
 {
     if (!FConnection)
         return;
-    if (!GetIRecordSet())
+    // Another provider of the connection reads through a record set, and serves the dataset
+    // through a service, of its own classes.
+    if (!GetIRecordSet() || FRecordSetClass != FConnection->GetIRecordSetClass())
         CreateRecordSet();
     GetIRecordSet()->SetConnection(FConnection->GetIConnection());
+    if (DataSetService()) {
+        CheckDataSetService();
+        BindSQLGenerator();
+    }
 }
 
 TDlRecordSet *TCustomDADataSet::GetIRecordSet() const
@@ -433,6 +443,7 @@ TDlCommand *TCustomDADataSet::ProviderCommand() const
 
 void TCustomDADataSet::CreateRecordSet()
 {
+    FRecordSetClass = FConnection ? FConnection->GetIRecordSetClass() : nullptr;
     SetRecordSet(FConnection ? FConnection->CreateIRecordSet() : nullptr);
 }
 
@@ -501,6 +512,7 @@ void TCustomDADataSet::PushSettings()
     SetRecordSetProp(prLongStrings, Variant(options.LongStrings()));
     SetRecordSetProp(prFlatBuffers, Variant(options.FlatBuffers()));
     SetCommandProp(prQuoteNames, Variant(options.QuoteNames()));
+    SetRecordSetProp(prCompressBlobMode, Variant(int(options.CompressBlobMode())));
     SetRecordSetProp(prDefaultValues, Variant(options.DefaultValues()));
     SetRecordSetProp(prFieldOrigins, Variant(int(options.FieldOrigins())));
     SetRecordSetProp(prFullRefresh, Variant(options.FullRefresh()));
