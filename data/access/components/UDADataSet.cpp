@@ -371,7 +371,11 @@ void TCustomDADataSet::AcquireConnection(bool implicit)
             FConnection->IsMultipleTransactionsSupported()) {
             if (!transaction)
                 DatabaseError(QStringLiteral("Transaction not assigned"));
-            transaction->AcquireForUse();
+            // Only a use that ReleaseConnection ends is counted.
+            if (implicit)
+                transaction->AcquireForUse();
+            else if (!transaction->GetActive())
+                transaction->StartTransaction();
             GetIRecordSet()->SetTransaction(transaction->ProviderTransaction());
         }
     } catch (...) {
