@@ -288,11 +288,15 @@ void TData::PutField(TFieldDesc *field, void *record, bool exact, bool native,
         switch (field->StoredDataType()) {
         case dtString: isNull = value[0] == 0; break;
         case dtWideString: isNull = Load<char16_t>(value) == 0; break;
-        case dtExtString:
-        case dtExtWideString: {
+        case dtExtString: {
             const auto *heap = static_cast<const char *>(LoadPtr(value));
-            isNull = !heap || heap[0] == 0
-                  || (field->StoredDataType() == dtExtWideString && Load<char16_t>(heap) == 0);
+            isNull = !heap || heap[0] == 0;
+            break;
+        }
+        case dtExtWideString: {
+            // A whole 16-bit unit: the first byte alone is zero for U+0100 and its like.
+            const void *heap = LoadPtr(value);
+            isNull = !heap || Load<char16_t>(heap) == 0;
             break;
         }
         default: break;

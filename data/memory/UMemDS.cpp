@@ -738,6 +738,26 @@ void TMemDataSet::Post()
 
 void TMemDataSet::Cancel()
 {
+    if (!FIRecordSet || (State() != dsEdit && State() != dsInsert)
+        || !FIRecordSet->HasComplexFields()) {
+        TDataSet::Cancel();
+        return;
+    }
+    // The cancel releases the buffer's out-of-line values before the record is read again; a
+    // copy holding references of its own keeps them alive until then, so whoever looks at the
+    // buffer while the dataset switches to browsing still sees the whole record.
+    TData &data = *FIRecordSet;
+    void *kept = data.AllocRecBuf();
+    std::memcpy(kept, ActiveBuffer(), size_t(data.RecordSize()));
+    data.AddRefComplexFields(kept);
+    const TMemData *memData = MemData();
+    const int iteration = memData ? memData->GetRefreshIteration() : 0;
+    TScopeExit release([&] {
+        // A refresh meanwhile has dropped the heap that the copied texts lived in.
+        if (!memData || memData->GetRefreshIteration() == iteration)
+            data.FreeComplexFields(kept, true);
+        data.FreeRecBuf(kept);
+    });
     TDataSet::Cancel();
 }
 

@@ -221,6 +221,8 @@ void TCustomDAConnection::SetConnected(bool value)
 
 void TCustomDAConnection::DisconnectRoad()
 {
+    FDisconnecting = true;
+    TScopeExit disconnected([this] { FDisconnecting = false; });
     FConnectCount = 0;
     FPromptOnNextConnect = true;
     std::exception_ptr roadError;

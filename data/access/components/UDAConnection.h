@@ -135,6 +135,10 @@ public:
     void UnRegisterClient(TObject *client) override;
     // The SQL commands among the clients, in registration order.
     std::vector<TCustomDASQL *> SQLClients();
+    // Held while a client binds itself to the connection.
+    std::recursive_mutex &ClientsLock() { return FLock; }
+    // True from the start of a disconnect to its end.
+    bool Disconnecting() const { return FDisconnecting; }
 
     // The default transaction, else the internal one.
     void StartTransaction();
@@ -321,6 +325,7 @@ private:
     // when the clients failed to let go of it, else it is freed.
     void DropIConnection();
 
+    bool FDisconnecting = false;
     bool FDisconnectGuard = false;
     bool FErrorDisconnectGuard = false;
     bool FDestroying = false;

@@ -357,6 +357,10 @@ void TCustomDADataSet::AcquireConnection(bool implicit)
         DatabaseError(QStringLiteral("Connection is not defined"));
     if (!FConnection->Connected() && !FConnection->Options().AllowImplicitConnect)
         throw Exception(QStringLiteral("Connection is not connected"));
+    std::lock_guard<std::recursive_mutex> guard(FConnection->ClientsLock());
+    // A connection that is telling its clients it closes is going away, however it looks now.
+    if (FConnection->Disconnecting())
+        throw Exception(QStringLiteral("Connection is not connected"));
     if (implicit)
         FConnection->InternalConnect();
     else if (!FConnection->Connected())
@@ -367,7 +371,11 @@ void TCustomDADataSet::AcquireConnection(bool implicit)
             FConnection->IsMultipleTransactionsSupported()) {
             if (!transaction)
                 DatabaseError(QStringLiteral("Transaction not assigned"));
-            transaction->AcquireForUse();
+            // Only a use that ReleaseConnection ends is counted.
+            if (implicit)
+                transaction->AcquireForUse();
+            else if (!transaction->GetActive())
+                transaction->StartTransaction();
             GetIRecordSet()->SetTransaction(transaction->ProviderTransaction());
         }
     } catch (...) {
@@ -416,9 +424,15 @@ void TCustomDADataSet::CheckRecordSet()
 {
     if (!FConnection)
         return;
-    if (!GetIRecordSet())
+    // Another provider of the connection reads through a record set, and serves the dataset
+    // through a service, of its own classes.
+    if (!GetIRecordSet() || FRecordSetClass != FConnection->GetIRecordSetClass())
         CreateRecordSet();
     GetIRecordSet()->SetConnection(FConnection->GetIConnection());
+    if (DataSetService()) {
+        CheckDataSetService();
+        BindSQLGenerator();
+    }
 }
 
 TDlRecordSet *TCustomDADataSet::GetIRecordSet() const
@@ -433,6 +447,7 @@ TDlCommand *TCustomDADataSet::ProviderCommand() const
 
 void TCustomDADataSet::CreateRecordSet()
 {
+    FRecordSetClass = FConnection ? FConnection->GetIRecordSetClass() : nullptr;
     SetRecordSet(FConnection ? FConnection->CreateIRecordSet() : nullptr);
 }
 
@@ -501,6 +516,7 @@ void TCustomDADataSet::PushSettings()
     SetRecordSetProp(prLongStrings, Variant(options.LongStrings()));
     SetRecordSetProp(prFlatBuffers, Variant(options.FlatBuffers()));
     SetCommandProp(prQuoteNames, Variant(options.QuoteNames()));
+    SetRecordSetProp(prCompressBlobMode, Variant(int(options.CompressBlobMode())));
     SetRecordSetProp(prDefaultValues, Variant(options.DefaultValues()));
     SetRecordSetProp(prFieldOrigins, Variant(int(options.FieldOrigins())));
     SetRecordSetProp(prFullRefresh, Variant(options.FullRefresh()));

@@ -514,6 +514,8 @@ private:
     void WriteParams(bool withValues);
 
     TCustomDAConnection *FConnection = nullptr;
+    // The provider record set class the record set was made of.
+    TDlRecordSetClass FRecordSetClass = nullptr;
     TDATransaction *FTransaction = nullptr;
     TDATransaction *FUpdateTransaction = nullptr;
     std::unique_ptr<TCustomDASQL> FInternalSQL;

@@ -124,9 +124,21 @@ bool GuidBytes(const void *buf, QByteArray &bytes)
     return true;
 }
 
+// A value's own bytes, written from the start of both sides.
+ConverterStatus StoreWholeBytes(TConvertInfo &info, std::uint16_t dest, const QByteArray &bytes)
+{
+    TConvertInfo whole = info;
+    whole.SrcPos = 0;
+    whole.DstPos = 0;
+    const ConverterStatus status = StoreBytesValue(whole, dest, bytes);
+    info.SrcSize = whole.SrcSize;
+    info.DstSize = whole.DstSize;
+    return status;
+}
+
 // A destination smaller than 16 bytes gets the GUID's first bytes when clipping is allowed;
-// the loss is reported either way. Text that is no GUID is refused, or stored as zeros when
-// clipping is allowed.
+// the loss is reported either way, and var bytes that take nothing are left empty. Text that
+// is no GUID is refused, or stored as zeros when clipping is allowed.
 ConverterStatus GuidToBytes(TConvertInfo &info, std::uint16_t dest)
 {
     QByteArray bytes;
@@ -137,27 +149,10 @@ ConverterStatus GuidToBytes(TConvertInfo &info, std::uint16_t dest)
             return status;
         bytes = QByteArray(16, '\0');
     }
-    info.SrcSize = 16;
-    const int room = info.DstSize;
-    if (room < 16) {
-        if (!info.AllowClip)
-            return csBinaryTruncated;
-        if (status == csSuccess)
-            status = csBinaryTruncated;
-    }
-    const int count = std::clamp(room, 0, 16);
-    if (dest == dtExtVarBytes) {
-        int srcLength = count, dstLength = count;
-        StoreHeapVarBytes(Required(info.TextHeap), bytes.constData(), false, dstLength, 0,
-                          info.DstBuf, srcLength, 0);
-        info.DstSize = dstLength;
-        return status;
-    }
-    char *target = static_cast<char *>(info.DstBuf) + (dest == dtVarBytes ? 2 : 0);
-    std::memcpy(target, bytes.constData(), size_t(count));
-    if (dest == dtVarBytes)
-        Store(info.DstBuf, quint16(count));
-    return status;
+    const ConverterStatus written = StoreWholeBytes(info, dest, bytes);
+    if (written != csSuccess && !info.AllowClip && dest == dtVarBytes)
+        Store(info.DstBuf, quint16(0));
+    return status != csSuccess ? status : written;
 }
 
 ConverterStatus BytesToBlob(TConvertInfo &info, const QByteArray &bytes)
@@ -175,15 +170,8 @@ ConverterStatus ConvertBytes(TConvertInfo &info, std::uint16_t source, std::uint
 {
     if (source == dtGuid)
         return GuidToBytes(info, dest);
-    if (IsDate(source)) {
-        // A date's own bytes, from the start of both sides.
-        TConvertInfo whole = info;
-        whole.SrcPos = 0;
-        whole.DstPos = 0;
-        const ConverterStatus status = StoreBytesValue(whole, dest, SourceBytes(info, source));
-        info.SrcSize = whole.SrcSize;
-        return status;
-    }
+    if (IsDate(source))
+        return StoreWholeBytes(info, dest, SourceBytes(info, source));
     const QByteArray bytes = SourceBytes(info, source);
     if (IsBytes(dest))
         return StoreBytesValue(info, dest, bytes);

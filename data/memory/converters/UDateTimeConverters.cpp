@@ -132,16 +132,11 @@ TMoment LoadMoment(std::uint16_t source, const void *buf)
     case dtSQLTimeStamp:
         moment.Status = CheckSqlTimeStamp(Load<TSQLTimeStamp>(buf), moment.TimeStamp);
         break;
-    default: {
-        // Shown in local time; an invalid value is not moved. Odd offset minutes or
-        // milliseconds are no reason to fail: they are moved and kept as they stand.
-        const auto value = Load<TSQLTimeStampOffset>(buf);
-        if (IsValidSqlTimeStamp(StripOffset(value)))
-            moment.Status = CheckSqlTimeStamp(MoveToLocalTime(value), moment.TimeStamp);
-        else
-            moment.Status = CheckSqlTimeStamp(StripOffset(value), moment.TimeStamp);
+    default:
+        // Shown in local time. Odd offset minutes or milliseconds are no reason to fail: they
+        // are moved and kept as they stand.
+        moment.Status = CheckLocalSqlTimeStamp(Load<TSQLTimeStampOffset>(buf), moment.TimeStamp);
         break;
-    }
     }
     TimeStampToDayMSecs(moment.TimeStamp, moment.Day, moment.MSecs);
     return moment;
@@ -167,8 +162,12 @@ ConverterStatus DateToDate(TConvertInfo &info, std::uint16_t source, std::uint16
             CheckSqlTimeStampOffset(Load<TSQLTimeStampOffset>(info.SrcBuf), checked);
         if (status != csSuccess && !info.AllowClip)
             return status;
-        Store(info.DstBuf, MoveToLocalTime(checked));
-        return status;
+        TSQLTimeStamp local;
+        const ConverterStatus moved = CheckLocalSqlTimeStamp(checked, local);
+        if (moved != csSuccess && !info.AllowClip)
+            return moved;
+        Store(info.DstBuf, local);
+        return status != csSuccess ? status : moved;
     }
     const TMoment moment = LoadMoment(source, info.SrcBuf);
     if (moment.Status != csSuccess && !info.AllowClip)
@@ -404,6 +403,29 @@ ConverterStatus CheckSqlTimeStampOffset(const TSQLTimeStampOffset &value,
         status = csInvalidSQLTimeStampValue;
     }
     return status;
+}
+
+ConverterStatus CheckLocalSqlTimeStamp(const TSQLTimeStampOffset &value, TSQLTimeStamp &result)
+{
+    TSQLTimeStamp local;
+    try {
+        // Refused when the value is invalid or its local time falls outside the calendar.
+        local = MoveToLocalTime(value);
+    } catch (const EConvertError &) {
+        result = BaseTimeStamp();
+        return csInvalidSQLTimeStampValue;
+    }
+    return CheckSqlTimeStamp(local, result);
+}
+
+TDateTime CheckedSqlTimeStampToDateTime(const TSQLTimeStamp &value)
+{
+    TSQLTimeStamp whole = value;
+    whole.Fractions = 0;
+    qint32 day = 0, msecs = 0;
+    TimeStampToDayMSecs(whole, day, msecs);
+    const qint64 total = msecs + qint64(value.Fractions);
+    return DayMSecsToDateTime(day + qint32(total / MSecsPerDay), qint32(total % MSecsPerDay));
 }
 
 ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs)

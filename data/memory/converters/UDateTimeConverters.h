@@ -27,6 +27,12 @@ void AddLocalOffset(const TSQLTimeStamp &value, TSQLTimeStampOffset &result);
 ConverterStatus CheckSqlTimeStamp(const TSQLTimeStamp &value, TSQLTimeStamp &result);
 ConverterStatus CheckSqlTimeStampOffset(const TSQLTimeStampOffset &value,
                                         TSQLTimeStampOffset &result);
+// Moves a timestamp with offset to local time and checks it like CheckSqlTimeStamp; a local
+// time outside the years 1 to 9999 is invalid too.
+ConverterStatus CheckLocalSqlTimeStamp(const TSQLTimeStampOffset &value, TSQLTimeStamp &result);
+// The date-time of a timestamp that passed the check; its milliseconds, which the check leaves
+// alone, carry on past the second (and the day) as they count.
+TDateTime CheckedSqlTimeStampToDateTime(const TSQLTimeStamp &value);
 // Splits a date-time held as milliseconds into the day number and the milliseconds of the
 // day; negative parts become day 693594 or 0 with csInvalidDateTimeValue.
 ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs);

@@ -201,11 +201,15 @@ ConverterStatus DateToVariant(TConvertInfo &info, std::uint16_t source, Variant 
         } else {
             TSQLTimeStampOffset checked;
             status = CheckSqlTimeStampOffset(Load<TSQLTimeStampOffset>(info.SrcBuf), checked);
-            stamp = SQLTimeStampOffsetToSQLTimeStamp(checked);
+            if (status != csSuccess && !info.AllowClip)
+                return status;
+            const ConverterStatus local = CheckLocalSqlTimeStamp(checked, stamp);
+            if (status == csSuccess)
+                status = local;
         }
         if (status != csSuccess && !info.AllowClip)
             return status;
-        value = SQLTimeStampToDateTime(stamp);
+        value = CheckedSqlTimeStampToDateTime(stamp);
         break;
     }
     }

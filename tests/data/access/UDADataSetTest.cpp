@@ -5,6 +5,8 @@
 #include "ErrorMessage.h"
 
 #include "data/access/components/UDADataSet.h"
+#include "data/access/provider/UDlProps.h"
+#include "data/access/providers/UODBCRecordSet.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/URowsetXml.h"
@@ -16,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -65,6 +68,81 @@ TEST(TCustomDADataSet, ConnectionMustBeDefinedAndConnectable)
     EXPECT_EQ(MessageOf([&] { dataSet.Open(); }), QStringLiteral("Connection is not connected"));
     EXPECT_EQ(MessageOf([&] { dataSet.Execute(); }), QStringLiteral("Connection is not connected"));
     EXPECT_FALSE(dataSet.Active());
+}
+
+// A connection telling its clients that it closes is no connection to take up: a dataset asked
+// to run meanwhile refuses instead of running on a connection that is going away.
+TEST(TCustomDADataSet, AClosingConnectionIsNotAcquired)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(QStringLiteral("DELETE FROM T"));
+    connection.Connect();
+    TObject watcher;
+    QString message;
+    connection.RegisterClient(&watcher, [&](bool connecting) {
+        if (!connecting)
+            message = MessageOf([&] { dataSet.Execute(); });
+    });
+    connection.Disconnect();
+    connection.UnRegisterClient(&watcher);
+    EXPECT_EQ(message, QStringLiteral("Connection is not connected"));
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(connection.ConnectCount(), 0);
+    // Once closed, the dataset connects again as usual.
+    EXPECT_EQ(MessageOf([&] { dataSet.Execute(); }), QStringLiteral("<no error>"));
+}
+
+namespace {
+
+// A provider record set that remembers the settings it is given.
+class TRecordingRecordSet : public TDB2RecordSet
+{
+public:
+    std::map<int, Variant> Props;
+    bool SetProp(int prop, const Variant &value) override
+    {
+        Props[prop] = value;
+        return TDB2RecordSet::SetProp(prop, value);
+    }
+};
+
+class TBindingDataSet : public TCustomDADataSet
+{
+public:
+    using TCustomDADataSet::SetRecordSet;
+};
+
+} // namespace
+
+TEST(TCustomDADataSet, ABoundRecordSetTakesTheDatasetsSettings)
+{
+    TBindingDataSet dataSet;
+    dataSet.SetFetchRows(40);
+    dataSet.SetReadOnly(true);
+    dataSet.SetKeyFields(QStringLiteral("ID"));
+    dataSet.SetUpdatingTable(QStringLiteral("T"));
+    dataSet.Options().SetCompressBlobMode(cbServer);
+    dataSet.Options().SetFieldOrigins(foField);
+    dataSet.Options().SetDefaultValues(true);
+    auto owned = TDlRecordSet::Make<TRecordingRecordSet, TDlRecordSet>();
+    auto *recordSet = static_cast<TRecordingRecordSet *>(owned.get());
+    dataSet.SetRecordSet(std::move(owned));
+    const struct { int code; Variant value; } cases[] = {
+        {prUniDirectional, Variant(false)}, {prFetchRows, Variant(40)},
+        {prFetchAll, Variant(false)}, {prReadOnly, Variant(true)},
+        {prRefreshOptions, Variant(false)}, {prKeyFields, Variant(QStringLiteral("ID"))},
+        {prUpdatingTable, Variant(QStringLiteral("T"))}, {prCompressBlobMode, Variant(int(cbServer))},
+        {prDefaultValues, Variant(true)}, {prFieldOrigins, Variant(int(foField))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(recordSet->Props.count(c.code));
+        EXPECT_EQ(recordSet->Props[c.code].AsString(), c.value.AsString());
+    }
 }
 
 TEST(TCustomDADataSet, SmartFetchRefusesPrepareAndExecute)

@@ -7,6 +7,7 @@
 #include "CliTestSupport.h"
 #include "LinkLostError.h"
 #include "data/access/components/UDADataSet.h"
+#include "data/access/components/UDBAccessUtils.h"
 #include "data/access/provider/UDlAccess.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/providers/UCliTypes.h"
@@ -157,6 +158,27 @@ TEST(TDATransactionHooks, EndingATransactionClosesOnlyItsOwnDatasets)
         EXPECT_FALSE(inFirst.Active());
         EXPECT_TRUE(inSecond.Active());
     }
+}
+
+// A check of the dataset's connection, which nothing lets go of again, starts its transaction
+// when needed but takes no counted use of it.
+TEST(TDATransactionHooks, CheckingTheConnectionTakesNoCountedUseOfTheTransaction)
+{
+    TFakeCli fake;
+    TMultiTransactionConnection connection;
+    SetFakeUserLogon(connection);
+    connection.Connect();
+    TUniTransaction transaction;
+    transaction.SetDefaultConnection(&connection);
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SetTransaction(&transaction);
+    TDBAccessUtils::CheckConnection(&dataSet);
+    EXPECT_TRUE(transaction.GetActive());
+    const int uses = transaction.UseCount();
+    TDBAccessUtils::CheckConnection(&dataSet);
+    EXPECT_EQ(transaction.UseCount(), uses);
+    transaction.Rollback();
 }
 
 TEST(TDATransactionHooks, SingleTransactionConnectionsKeepTheirDatasetsOpen)

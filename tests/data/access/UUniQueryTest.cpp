@@ -15,6 +15,8 @@
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCDataTypes.h"
+#include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCRecordSet.h"
 #include "data/access/providers/UODBCServices.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/converters/UConverterManager.h"
@@ -109,6 +111,26 @@ TEST(TUniQuery, TheServiceFollowsTheConnectionsProvider)
     EXPECT_EQ(query.DataSetService(), db2);
     connection.SetProviderName(Q("ODBC"));
     query.CheckDataSetService();
+    EXPECT_EQ(ClassOf(*query.DataSetService()), typeid(TCustomODBCDataSetService));
+    query.SetConnection(nullptr);
+}
+
+// A record set made for one provider gives way to one of the provider the connection has now.
+TEST(TUniQuery, TheRecordSetFollowsTheConnectionsProvider)
+{
+    TUniConnection connection;
+    connection.SetProviderName(Q("DB2"));
+    TUniQuery query;
+    query.SetConnection(&connection);
+    query.SQL().SetText(Q("SELECT A FROM T"));
+    ASSERT_NE(query.RecordSet(), nullptr);
+    EXPECT_EQ(ClassOf(*query.RecordSet()), typeid(TDB2RecordSet));
+    query.CheckDataSetService();
+    connection.SetProviderName(Q("ODBC"));
+    query.SQL().SetText(Q("SELECT B FROM T"));
+    EXPECT_EQ(ClassOf(*query.RecordSet()), typeid(TODBCRecordSet));
+    ASSERT_NE(query.ProviderCommand(), nullptr);
+    EXPECT_EQ(ClassOf(*query.ProviderCommand()), typeid(TODBCCommand));
     EXPECT_EQ(ClassOf(*query.DataSetService()), typeid(TCustomODBCDataSetService));
     query.SetConnection(nullptr);
 }

@@ -256,6 +256,39 @@ TEST(TData, TrimmingAndEmptyStringsAsNull)
     data.FreeRecBuf(record);
 }
 
+// A wide text is empty when its first 16-bit unit is zero: U+0100 starts with a zero byte in
+// memory and is still a character.
+TEST(TData, EmptyStringToNullLooksAtTheFirstCharacter)
+{
+    TTestRecordSet data({{"S", dtString, 5}, {"HS", dtExtString, 5}, {"W", dtWideString, 5},
+                         {"HW", dtExtWideString, 5}});
+    data.Open();
+    data.EmptyStrToNull = true;
+    const struct { const char *name; int field; const void *value; bool isNull; } cases[] = {
+        {"empty inline text", 0, "", true},
+        {"inline text", 0, "a", false},
+        {"empty heap text", 1, "", true},
+        {"heap text", 1, "a", false},
+        {"empty inline wide text", 2, u"", true},
+        {"inline wide text", 2, u"a", false},
+        {"inline wide text with a zero low byte", 2, u"\u0100", false},
+        {"empty heap wide text", 3, u"", true},
+        {"heap wide text", 3, u"a", false},
+        {"heap wide text with a zero low byte", 3, u"\u0100b", false},
+        {"heap wide text of a zero-byte character", 3, u"\u2000", false},
+    };
+    void *record = data.AllocRecBuf();
+    data.InitRecord(record);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFieldDesc *field = data.Fields()[c.field];
+        data.PutField(field, record, false, false, c.value);
+        EXPECT_EQ(data.GetNull(field, record), c.isNull);
+    }
+    data.FreeComplexFields(record, false);
+    data.FreeRecBuf(record);
+}
+
 TEST(TData, BlobFieldsThroughTheStore)
 {
     TTestRecordSet data({{"ID", dtInt32}, {"MEMO", dtMemo}, {"BIN", dtBlob}});

@@ -243,6 +243,62 @@ TEST(TMemDataSet, CancelKeepsOutOfLineValues)
     EXPECT_EQ(ds.Fields()[0]->AsString(), QStringLiteral("original"));
 }
 
+// While a cancel switches back to browsing, and until the record is read again, the buffer
+// still holds the whole record it had: its heap texts and large values stay readable next to
+// its inline ones (an edited large value has already rolled back).
+TEST(TMemDataSet, CancelKeepsTheBufferWholeUntilItIsReadAgain)
+{
+    TTestMemDataSet ds({{"ID", dtInt32}, {"S", dtExtString, 50}, {"NOTE", dtMemo}},
+                       {{Variant(1), Variant("original"), Variant("note")}});
+    ds.Open();
+    std::vector<QString> seen;
+    TDataSource source(&ds);
+    source.OnStateChange = [&](TDataSource &) {
+        if (ds.State() == dsBrowse)
+            for (TField *field : ds.FieldList())
+                seen.push_back(field->IsNull() ? QStringLiteral("null") : field->AsString());
+    };
+    const struct { const char *name; bool inserting; std::vector<QString> seen; } cases[] = {
+        {"edit", false, Texts({"2", "changed", "note"})},
+        {"insert", true, Texts({"2", "changed", "changed note"})},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inserting)
+            ds.Insert();
+        else
+            ds.Edit();
+        ds.Fields()[0]->SetAsInteger(2);
+        ds.Fields()[1]->SetAsString(QStringLiteral("changed"));
+        ds.Fields()[2]->SetAsString(QStringLiteral("changed note"));
+        seen.clear();
+        ds.Cancel();
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(ds.Fields()[1]->AsString(), QStringLiteral("original"));
+        EXPECT_EQ(ds.Fields()[2]->AsString(), QStringLiteral("note"));
+    }
+}
+
+// A refresh from the after-cancel event drops the texts the cancel kept alive with the rest of
+// the old records: the cancel does not release them again.
+TEST(TMemDataSet, CancelFollowedByARefreshFromItsEvent)
+{
+    TTestMemDataSet ds({{"ID", dtInt32}, {"S", dtExtString, 50}},
+                       {{Variant(1), Variant("original")}, {Variant(2), Variant("second")}});
+    ds.Open();
+    ds.AfterCancel = [](TDataSet &dataSet) { dataSet.Refresh(); };
+    for (const bool inserting : {false, true}) {
+        SCOPED_TRACE(inserting);
+        if (inserting)
+            ds.Insert();
+        else
+            ds.Edit();
+        ds.Fields()[1]->SetAsString(QStringLiteral("changed"));
+        ds.Cancel();
+        EXPECT_EQ(ds.Column(QStringLiteral("S")), Texts({"original", "second"}));
+    }
+}
+
 TEST(TMemDataSet, InsertAppendAndDelete)
 {
     auto ds = Numbers(3);

@@ -175,6 +175,53 @@ TEST(ByteConverters, GuidTextThatIsNoGuidIsRefused)
     EXPECT_EQ(QByteArray(back, 16), QByteArray::fromHex("000102030405060708090A0B0C0D0E0F"));
 }
 
+// A GUID's byte form is its 16 bytes: a larger fixed destination is filled up with zero bytes,
+// and each destination reports 16 as its length. Var bytes that cannot take it are left empty.
+TEST(ByteConverters, GuidByteFormIsSixteenBytes)
+{
+    const char *guid = "{00010203-0405-0607-0809-0A0B0C0D0E0F}";
+    const QByteArray sixteen = QByteArray::fromHex("000102030405060708090A0B0C0D0E0F");
+    const struct {
+        const char *name; std::uint16_t dest; int dstSize; bool clip; ConverterStatus status;
+        int dstSizeAfter; QByteArray dest20; // the destination's first 20 bytes
+    } cases[] = {
+        {"fixed bytes with room for 20", dtBytes, 20, false, csSuccess, 16,
+         sixteen + QByteArray(4, '\0')},
+        {"var bytes with room for 20", dtVarBytes, 20, false, csSuccess, 16,
+         Form(quint16(16)) + sixteen + QByteArray(2, 'x')},
+        {"var bytes with room for 10", dtVarBytes, 10, false, csBinaryTruncated, 10,
+         Form(quint16(0)) + QByteArray(18, 'x')},
+        {"var bytes with room for 10, clipped", dtVarBytes, 10, true, csBinaryTruncated, 10,
+         Form(quint16(10)) + sixteen.left(10) + QByteArray(8, 'x')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        alignas(2) char target[24];
+        std::memset(target, 'x', sizeof target);
+        TConvertInfo info;
+        info.SrcBuf = guid;
+        info.DstBuf = target;
+        info.DstSize = c.dstSize;
+        info.AllowClip = c.clip;
+        EXPECT_EQ(ByteConverter(dtGuid, c.dest)(info), c.status);
+        EXPECT_EQ(info.SrcSize, 16);
+        EXPECT_EQ(info.DstSize, c.dstSizeAfter);
+        EXPECT_EQ(QByteArray(target, 20), c.dest20);
+    }
+
+    TStringHeap heap;
+    void *slot = nullptr;
+    TConvertInfo info;
+    info.TextHeap = &heap;
+    info.SrcBuf = guid;
+    info.DstBuf = &slot;
+    info.DstSize = 20;
+    EXPECT_EQ(ByteConverter(dtGuid, dtExtVarBytes)(info), csSuccess);
+    EXPECT_EQ(CountedBytes(static_cast<const char *>(slot)), sixteen);
+    EXPECT_EQ(info.DstSize, 16);
+    heap.DisposeBuf(slot);
+}
+
 TEST(ByteConverters, VarBytesHeapValuesAndBlobs)
 {
     TStringHeap heap;

@@ -103,6 +103,13 @@ TEST(DateTimeConverters, BetweenTheDateKinds)
         {"1500 milliseconds to timestamp", dtSQLTimeStampOffset,
          Form(WithOffset(Stamp(2020, 1, 2, 12, 0, 0, 1500), 0, 0)), dtSQLTimeStamp, csSuccess,
          Form(localNoonAnd1500), Form(localNoonAnd1500)},
+        // Local time of the last minute of 9999 at -12:00 lies in the year 10000.
+        {"moment that local time puts past 9999 to date-time", dtSQLTimeStampOffset,
+         Form(WithOffset(Stamp(9999, 12, 31, 23, 59), -12, 0)), dtDateTime,
+         csInvalidSQLTimeStampValue, {}, Form(double(qint64(DateDelta) * MSecsPerDay))},
+        {"moment that local time puts past 9999 to timestamp", dtSQLTimeStampOffset,
+         Form(WithOffset(Stamp(9999, 12, 31, 23, 59), -12, 0)), dtSQLTimeStamp,
+         csInvalidSQLTimeStampValue, {}, Form(base)},
         {"invalid timestamp to offset form", dtSQLTimeStamp, Form(Stamp(2020, 2, 30)),
          dtSQLTimeStampOffset, csInvalidSQLTimeStampValue, {},
          Form(WithOffset(base, qint16(LocalTimeZoneBias() / 60),

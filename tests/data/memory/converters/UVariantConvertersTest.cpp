@@ -1,7 +1,9 @@
 #include "data/memory/converters/UVariantConverters.h"
 
 #include "data/memory/UBlob.h"
+#include "data/memory/UDataValues.h"
 #include "data/memory/UFieldDesc.h"
+#include "data/memory/converters/UDateTimeConverters.h"
 #include "platform/UVariant.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +138,55 @@ TEST(VariantConverters, ValuesIntoVariants)
     EXPECT_EQ(VariantConverter(dtSQLTimeStamp, dtVariant)(info), csInvalidSQLTimeStampValue);
     EXPECT_EQ(target.Object->Value.VarType(), varDate);
     EXPECT_EQ(target.Object->Value.AsDouble(), 0);
+}
+
+// A timestamp the check lets through (milliseconds are not checked) or that local time moves
+// out of the calendar gives a status, never an error; only day numbers below 1 raise.
+TEST(VariantConverters, TimestampsIntoVariantsGiveAStatus)
+{
+    const TSQLTimeStamp late{2020, 1, 2, 23, 59, 59, 1500};
+    TSQLTimeStampOffset lateHere;
+    AddLocalOffset(late, lateHere);
+    const TDateTime nextDay = EncodeDateTimeValue(2020, 1, 3, 0, 0, 0, 500);
+    const auto base = TDateTime(0);
+    const TSQLTimeStampOffset past9999 = WithOffset({9999, 12, 31, 23, 59, 0, 0}, -12, 0);
+    const struct {
+        const char *name; std::uint16_t source; const void *value; ConverterStatus status;
+        bool written; TDateTime stored, clipped;
+    } cases[] = {
+        {"timestamp with 1500 milliseconds", dtSQLTimeStamp, &late, csSuccess, true, nextDay,
+         nextDay},
+        {"offset timestamp with 1500 milliseconds", dtSQLTimeStampOffset, &lateHere, csSuccess,
+         true, nextDay, nextDay},
+        {"offset timestamp that local time puts past 9999", dtSQLTimeStampOffset, &past9999,
+         csInvalidSQLTimeStampValue, false, 0, base},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool clip : {false, true}) {
+            SCOPED_TRACE(clip);
+            TVariantSlot target(Variant(QStringLiteral("before")));
+            TConvertInfo info;
+            info.SrcBuf = c.value;
+            info.DstBuf = &target.Slot;
+            info.AllowClip = clip;
+            EXPECT_EQ(VariantConverter(c.source, dtVariant)(info), c.status);
+            const Variant &value = target.Object->Value;
+            if (clip || c.written) {
+                EXPECT_EQ(value.VarType(), varDate);
+                EXPECT_DOUBLE_EQ(value.AsDouble(), clip ? c.clipped : c.stored);
+            } else {
+                EXPECT_EQ(value.AsString(), QStringLiteral("before"));
+            }
+        }
+    }
+
+    const qint32 noDay = 0;
+    TVariantSlot target;
+    TConvertInfo info;
+    info.SrcBuf = &noDay;
+    info.DstBuf = &target.Slot;
+    EXPECT_THROW(VariantConverter(dtDate, dtVariant)(info), EConvertError);
 }
 
 } // namespace
