@@ -55,7 +55,7 @@ public:
 
 private:
     int ColumnToX(int col) const { return (col - 1) * FEdit.CharWidth() + FEdit.TextOffset(); }
-    void PaintRow(int line, int row, const QString &text, bool wrap);
+    void PaintRow(int line, int row, const QString &tabExpanded, const QString &text, bool wrap);
     void AddToken(QStringView token, int pos, quint8 style, TColor background,
                   TColor foreground);
     void Flush(bool fillToEnd);
@@ -123,8 +123,8 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
     FWordWrap = FEdit.WordWrap();
     for (int line = firstLine; line <= lastLine; ++line) {
         FLine = line;
-        const QString text =
-            FEdit.ExpandWideGlyphs(FEdit.Lines().GetExpandedString(line - 1));
+        const QString tabExpanded = FEdit.Lines().GetExpandedString(line - 1);
+        const QString text = FEdit.ExpandWideGlyphs(tabExpanded);
         FCaretLine = FEdit.CaretY() == line;
         FFg = FEdit.FontColor();
         FBg = FEdit.EditorBackground(line);
@@ -144,7 +144,7 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
                       : line;
         for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow);
              ++row) {
-            PaintRow(line, row, text, FWordWrap);
+            PaintRow(line, row, tabExpanded, text, FWordWrap);
             if (rightEdgeX >= 0)
                 VerticalLine(FCanvas, FEdit.ToColor(FEdit.RightEdgeColor()), rightEdgeX,
                                FRowRect.top(), FRowRect.bottom() + 1);
@@ -152,7 +152,8 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
     }
 }
 
-void TSxTextLinesPainter::PaintRow(int line, int row, const QString &text, bool wrap)
+void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded,
+                                   const QString &text, bool wrap)
 {
     // Visible characters of the row.
     TSxCustomHighlighter *highlighter = FEdit.Highlighter();
@@ -205,7 +206,9 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &text, bool 
             highlighter->ResetRangeState();
         else
             highlighter->RestoreRange(FEdit.Lines().GetRange(line - 2));
-        highlighter->SetLineWithExpansion(FEdit.Lines().Get(line - 1), text, line - 1);
+        // The highlighter scans the line with its tabs expanded: it steps one cell of the
+        // painted text per character it scans, passing over the fillers of wide glyphs only.
+        highlighter->SetLineWithExpansion(tabExpanded, text, line - 1);
         TSxHighlighterAttributes *lastAttribute = nullptr;
         while (!highlighter->EndOfLine()) {
             const QString token = highlighter->ExpandedTokenText();

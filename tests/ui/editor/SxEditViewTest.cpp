@@ -342,6 +342,35 @@ TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
     EXPECT_EQ(painted, QList<int>({2, 3}));
 }
 
+// A highlighted line with tabs shows what the same line with the tabs' blanks shows: the text
+// after a tab is all there, each token in its own colours.
+TEST_F(SxEditView, AHighlightedLineWithTabsShowsAsWithTheirBlanks)
+{
+    struct TCase
+    {
+        QString Tabbed;
+        QString Blanks;
+    };
+    const TCase cases[] = {
+        {u"\tSELECT 1 FROM x"_qs, QString(8, u' ') + u"SELECT 1 FROM x"_qs},
+        {u"SELECT '\tb' FROM x -- a\tb"_qs,
+         u"SELECT '"_qs + QString(8, u' ') + u"b' FROM x -- a  b"_qs},
+    };
+    TSxSQLSx sql;
+    Edit.SetHighlighter(&sql);
+    const QRect row1(0, 0, Edit.viewport()->width(), Edit.LineHeight());
+    const auto show = [&](const QString &line) {
+        Edit.SetText(line + u"\nx"_qs);
+        Edit.SetCaretXY(BufferCoord(1, 2));
+        return Render(1).copy(row1);
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Tabbed.toStdString());
+        EXPECT_TRUE(show(c.Tabbed) == show(c.Blanks));
+    }
+    Edit.SetHighlighter(nullptr);
+}
+
 // A window that calls the editor's undo, select all and their queries (the SQL window's menu)
 // gets them whether or not the editor has the focus.
 TEST_F(SxEditView, EditOperationsOnTheWidgetNeedNoFocus)
