@@ -55,6 +55,12 @@ public:
 
 private:
     int ColumnToX(int col) const { return (col - 1) * FEdit.CharWidth() + FEdit.TextOffset(); }
+    // The cell of the expanded line shown at a column of a wrapped row: the line's text is
+    // painted expanded, so its tabs and wide glyphs count as the cells they take.
+    int WrappedCell(int col, int row) const
+    {
+        return FEdit.WordWrapPlugin()->DisplayToBufferPos(DisplayCoord(col, row)).Char;
+    }
     void PaintRow(int line, int row, const QString &tabExpanded, const QString &text, bool wrap);
     void AddToken(QStringView token, int pos, quint8 style, TColor background,
                   TColor foreground);
@@ -161,8 +167,8 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded
     int first = FFirstCol;
     int last = FLastCol;
     if (wrap) {
-        first = FEdit.DisplayToBufferPos({highlighting ? FFirstCol : 1, row}).Char;
-        last = FEdit.DisplayToBufferPos({FLastCol, row}).Char;
+        first = WrappedCell(highlighting ? FFirstCol : 1, row);
+        last = WrappedCell(FLastCol, row);
     }
 
     // The row's part of the selection.
@@ -246,13 +252,12 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded
         return;
     }
 
-    // Without a highlighter: the visible characters in two colours.
-    QString visible = first == FFirstCol && last == FLastCol && !wrap
-                          ? text.mid(first - 1, last - first + 1)
-                          : text.mid(first - 1, last - first + 1);
+    // Without a highlighter: the visible characters in two colours. A wrapped row's text starts
+    // at the row's column 1, an unwrapped row's at the first painted column.
+    QString visible = text.mid(first - 1, last - first + 1);
     if (FEdit.ShowSpecialChars() && int(text.size()) < last)
         visible.append(kLineEndGlyph);
-    const int colsBefore = FFirstCol - 1;
+    const int colsBefore = wrap ? 0 : first - 1;
     FDrawer.SetStyle(FEdit.FontStyle());
     if (FComplex) {
         SetColors(false);
@@ -273,7 +278,7 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded
     // Cells left and right of the text are the row's background (the pieces paint only text).
     FToken.clear();
     FTokenRect = FRowRect;
-    FTokenRect.setLeft(ColumnToX(FFirstCol + int(visible.size())));
+    FTokenRect.setLeft(ColumnToX(colsBefore + 1 + int(visible.size())));
     if (FTokenRect.left() < FClip.left())
         FTokenRect.setLeft(FClip.left());
     Flush(true);
