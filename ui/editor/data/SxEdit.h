@@ -815,6 +815,7 @@ private:
     void DoDeleteLastChar();
     void DoDeleteChar();
     void DoDeleteWordOrEol(bool word);
+    TBufferCoord DeleteWordEnd(const TBufferCoord &caret) const;
     void DoDeleteLastWordOrBol(bool word);
     void DoDeleteLine();
     void DoLineBreak(bool moveCaret);
