@@ -227,9 +227,18 @@ void TVirtualTable::DefineFieldsOf(TDataSet &source)
 
 void TVirtualTable::CopyRecordsOf(TDataSet &source)
 {
+    // Each step of the way back is a guard of its own, so that one that fails (the record a
+    // failed copy left half done) does not keep the others from running; guards run in the
+    // reverse order of their making.
     DisableControls();
+    TScopeExit enable([this] { EnableControls(); });
     source.DisableControls();
+    TScopeExit enableSource([&source] { source.EnableControls(); });
     const TBookmark bookmark = source.GetBookmark();
+    TScopeExit returnSource([&] {
+        if (!source.IsEmpty() && !bookmark.isEmpty() && source.BookmarkValid(bookmark))
+            source.GotoBookmark(bookmark);
+    });
     struct TPair
     {
         TField *Target;
@@ -238,17 +247,18 @@ void TVirtualTable::CopyRecordsOf(TDataSet &source)
         bool Required;
     };
     std::vector<TPair> pairs;
-    TScopeExit restore([&] {
-        if (Active())
-            First();
+    TScopeExit restoreFields([&pairs] {
         for (const TPair &pair : pairs) {
             pair.Target->ReadOnly = pair.ReadOnly;
             pair.Target->Required = pair.Required;
         }
-        if (!source.IsEmpty() && !bookmark.isEmpty() && source.BookmarkValid(bookmark))
-            source.GotoBookmark(bookmark);
-        source.EnableControls();
-        EnableControls();
+    });
+    TScopeExit toFirst([this] {
+        if (!Active())
+            return;
+        // The record a failed copy left unposted is dropped, not posted again on the move.
+        Cancel();
+        First();
     });
     source.First();
     Open();

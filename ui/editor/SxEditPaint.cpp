@@ -55,7 +55,13 @@ public:
 
 private:
     int ColumnToX(int col) const { return (col - 1) * FEdit.CharWidth() + FEdit.TextOffset(); }
-    void PaintRow(int line, int row, const QString &text, bool wrap);
+    // The cell of the expanded line shown at a column of a wrapped row: the line's text is
+    // painted expanded, so its tabs and wide glyphs count as the cells they take.
+    int WrappedCell(int col, int row) const
+    {
+        return FEdit.WordWrapPlugin()->DisplayToBufferPos(DisplayCoord(col, row)).Char;
+    }
+    void PaintRow(int line, int row, const QString &tabExpanded, const QString &text, bool wrap);
     void AddToken(QStringView token, int pos, quint8 style, TColor background,
                   TColor foreground);
     void Flush(bool fillToEnd);
@@ -123,8 +129,8 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
     FWordWrap = FEdit.WordWrap();
     for (int line = firstLine; line <= lastLine; ++line) {
         FLine = line;
-        const QString text =
-            FEdit.ExpandWideGlyphs(FEdit.Lines().GetExpandedString(line - 1));
+        const QString tabExpanded = FEdit.Lines().GetExpandedString(line - 1);
+        const QString text = FEdit.ExpandWideGlyphs(tabExpanded);
         FCaretLine = FEdit.CaretY() == line;
         FFg = FEdit.FontColor();
         FBg = FEdit.EditorBackground(line);
@@ -144,7 +150,7 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
                       : line;
         for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow);
              ++row) {
-            PaintRow(line, row, text, FWordWrap);
+            PaintRow(line, row, tabExpanded, text, FWordWrap);
             if (rightEdgeX >= 0)
                 VerticalLine(FCanvas, FEdit.ToColor(FEdit.RightEdgeColor()), rightEdgeX,
                                FRowRect.top(), FRowRect.bottom() + 1);
@@ -152,7 +158,8 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
     }
 }
 
-void TSxTextLinesPainter::PaintRow(int line, int row, const QString &text, bool wrap)
+void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded,
+                                   const QString &text, bool wrap)
 {
     // Visible characters of the row.
     TSxCustomHighlighter *highlighter = FEdit.Highlighter();
@@ -160,8 +167,8 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &text, bool 
     int first = FFirstCol;
     int last = FLastCol;
     if (wrap) {
-        first = FEdit.DisplayToBufferPos({highlighting ? FFirstCol : 1, row}).Char;
-        last = FEdit.DisplayToBufferPos({FLastCol, row}).Char;
+        first = WrappedCell(highlighting ? FFirstCol : 1, row);
+        last = WrappedCell(FLastCol, row);
     }
 
     // The row's part of the selection.
@@ -205,7 +212,9 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &text, bool 
             highlighter->ResetRangeState();
         else
             highlighter->RestoreRange(FEdit.Lines().GetRange(line - 2));
-        highlighter->SetLineWithExpansion(FEdit.Lines().Get(line - 1), text, line - 1);
+        // The highlighter scans the line with its tabs expanded: it steps one cell of the
+        // painted text per character it scans, passing over the fillers of wide glyphs only.
+        highlighter->SetLineWithExpansion(tabExpanded, text, line - 1);
         TSxHighlighterAttributes *lastAttribute = nullptr;
         while (!highlighter->EndOfLine()) {
             const QString token = highlighter->ExpandedTokenText();
@@ -243,13 +252,12 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &text, bool 
         return;
     }
 
-    // Without a highlighter: the visible characters in two colours.
-    QString visible = first == FFirstCol && last == FLastCol && !wrap
-                          ? text.mid(first - 1, last - first + 1)
-                          : text.mid(first - 1, last - first + 1);
+    // Without a highlighter: the visible characters in two colours. A wrapped row's text starts
+    // at the row's column 1, an unwrapped row's at the first painted column.
+    QString visible = text.mid(first - 1, last - first + 1);
     if (FEdit.ShowSpecialChars() && int(text.size()) < last)
         visible.append(kLineEndGlyph);
-    const int colsBefore = FFirstCol - 1;
+    const int colsBefore = wrap ? 0 : first - 1;
     FDrawer.SetStyle(FEdit.FontStyle());
     if (FComplex) {
         SetColors(false);
@@ -270,7 +278,7 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &text, bool 
     // Cells left and right of the text are the row's background (the pieces paint only text).
     FToken.clear();
     FTokenRect = FRowRect;
-    FTokenRect.setLeft(ColumnToX(FFirstCol + int(visible.size())));
+    FTokenRect.setLeft(ColumnToX(colsBefore + 1 + int(visible.size())));
     if (FTokenRect.left() < FClip.left())
         FTokenRect.setLeft(FClip.left());
     Flush(true);

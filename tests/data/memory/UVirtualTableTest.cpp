@@ -140,6 +140,34 @@ TEST_F(TVirtualTableTest, TakesTheColumnsAndRecordsOfAnotherDataSet)
                     .startsWith(Q("Field type is not supported by TVirtualTable.")));
 }
 
+// A record the table refuses stops the copy with its own error; the table and the source are
+// left as they were before the records were copied: the table browsing the records it took,
+// its fields required again, both with their controls enabled, the source where it stood.
+TEST(TVirtualTableCopyTest, ARefusedRecordStopsTheCopyAndEverythingIsPutBack)
+{
+    TVirtualTable source;
+    source.AddField(Q("ID"), ftInteger, 0, true);
+    source.Open();
+    for (const int id : {1, 2, 3}) {
+        source.Append();
+        source.FieldByName(Q("ID"))->SetAsInteger(id);
+        source.Post();
+    }
+    source.Last();
+    TVirtualTable copy;
+    copy.BeforePost = [](TDataSet &table) {
+        if (table.FieldByName(Q("ID"))->AsInteger() == 2)
+            DatabaseError(Q("record 2 refused"));
+    };
+    EXPECT_EQ(ErrorOf([&] { copy.LoadFromDataSet(source); }), Q("record 2 refused"));
+    EXPECT_EQ(copy.State(), dsBrowse);
+    EXPECT_EQ(copy.RecordCount(), 1);
+    EXPECT_TRUE(copy.FieldByName(Q("ID"))->Required);
+    EXPECT_FALSE(copy.ControlsDisabled());
+    EXPECT_FALSE(source.ControlsDisabled());
+    EXPECT_EQ(source.FieldByName(Q("ID"))->AsInteger(), 3);
+}
+
 TEST(TVirtualAutoIncFieldTest, GivesItsCounterAndPassesAValueWrittenByHand)
 {
     TVirtualTable table;

@@ -342,6 +342,95 @@ TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
     EXPECT_EQ(painted, QList<int>({2, 3}));
 }
 
+// A highlighted line with tabs shows what the same line with the tabs' blanks shows: the text
+// after a tab is all there, each token in its own colours.
+TEST_F(SxEditView, AHighlightedLineWithTabsShowsAsWithTheirBlanks)
+{
+    struct TCase
+    {
+        QString Tabbed;
+        QString Blanks;
+    };
+    const TCase cases[] = {
+        {u"\tSELECT 1 FROM x"_qs, QString(8, u' ') + u"SELECT 1 FROM x"_qs},
+        {u"SELECT '\tb' FROM x -- a\tb"_qs,
+         u"SELECT '"_qs + QString(8, u' ') + u"b' FROM x -- a  b"_qs},
+    };
+    TSxSQLSx sql;
+    Edit.SetHighlighter(&sql);
+    const QRect row1(0, 0, Edit.viewport()->width(), Edit.LineHeight());
+    const auto show = [&](const QString &line) {
+        Edit.SetText(line + u"\nx"_qs);
+        Edit.SetCaretXY(BufferCoord(1, 2));
+        return Render(1).copy(row1);
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Tabbed.toStdString());
+        EXPECT_TRUE(show(c.Tabbed) == show(c.Blanks));
+    }
+    Edit.SetHighlighter(nullptr);
+}
+
+// A repaint of part of a row (a caret blink, a window uncovered) shows what a whole repaint
+// shows there; and a line with tabs shows, on every row it wraps into, what the same line with
+// the tabs' blanks shows.
+TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
+{
+    struct TCase
+    {
+        bool Wrap;
+        bool Highlight;
+        bool Select;
+    };
+    const QString rest = QString(50, u'k') +
+                         QStringLiteral(" 0123456789 abcdefghij klmnopqrst uvwxyz");
+    const QString tabbed = QStringLiteral("\tx\t") + rest;
+    const QString blanks = QString(8, u' ') + u'x' + QString(7, u' ') + rest;
+    TSxSQLSx sql;
+    for (const TCase c : {TCase{true, false, false}, TCase{true, false, true},
+                          TCase{true, true, false}, TCase{true, true, true},
+                          TCase{false, false, false}, TCase{false, false, true},
+                          TCase{false, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "wrap " << c.Wrap << " highlight " << c.Highlight
+                                        << " select " << c.Select);
+        Edit.SetHighlighter(c.Highlight ? &sql : nullptr);
+        Edit.SetWordWrap(c.Wrap);
+        const auto show = [&](const QString &line2) {
+            Edit.SetText(QStringLiteral("abcdefghij\n") + line2);
+            if (c.Select)
+                Edit.SetCaretAndSelection(BufferCoord(6, 1), BufferCoord(3, 1),
+                                          BufferCoord(6, 1));
+            else
+                Edit.SetCaretXY(BufferCoord(6, 1));
+            return Render(1);
+        };
+        const QImage spaced = show(blanks);
+        const QImage whole = show(tabbed);
+        ASSERT_EQ(Edit.DisplayLineCount() > Edit.LineToRow(2), c.Wrap) << "line 2 wraps";
+        const int h = Edit.LineHeight();
+        const QRect line2(0, h, whole.width(), (Edit.DisplayLineCount() - 1) * h);
+        EXPECT_TRUE(whole.copy(line2) == spaced.copy(line2)) << "line 2 as with blanks";
+
+        const int continuation = Edit.LineToRow(2) + 1;
+        const QRect clips[] = {
+            Cell(5, 1).united(Cell(6, 1)),                                // the caret's cells
+            QRect(Cell(6, 1).left() - 1, 0, 3, h),                        // the caret alone
+            Cell(4, 2).united(Cell(12, 2)),                               // line 2 from column 4
+            Cell(20, 2).united(Cell(30, 2)).adjusted(3, 0, 0, 0),         // within a cell
+            Cell(6, continuation).united(Cell(30, continuation)),         // a continuation row
+        };
+        for (const QRect &clip : clips) {
+            SCOPED_TRACE(testing::Message() << "clip at " << clip.x() << ',' << clip.y());
+            QImage part = whole.copy();
+            part.fill(Qt::magenta);
+            Edit.viewport()->render(&part, clip.topLeft(), QRegion(clip));
+            EXPECT_TRUE(part.copy(clip) == whole.copy(clip));
+        }
+    }
+    Edit.SetWordWrap(false);
+    Edit.SetHighlighter(nullptr);
+}
+
 // A window that calls the editor's undo, select all and their queries (the SQL window's menu)
 // gets them whether or not the editor has the focus.
 TEST_F(SxEditView, EditOperationsOnTheWidgetNeedNoFocus)

@@ -1075,8 +1075,11 @@ void TCustomSxEdit::DoOnPaintTransientEx(TTransientType transientType, bool lock
             paint = FPaintTransientLock == 0;
         }
     }
-    if (paint)
-        PaintTransient(transientType);
+    if (!paint)
+        return;
+    for (TSxEditPlugin *plugin : FPlugins)
+        plugin->PaintTransient(transientType);
+    PaintTransient(transientType);
 }
 
 void TCustomSxEdit::DoOnPaintTransient(TTransientType transientType)

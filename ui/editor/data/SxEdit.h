@@ -699,7 +699,7 @@ protected:
     virtual void DragAcceptFiles(bool accept) = 0;
     // "Text not found" and other notices of the search.
     virtual void ShowMessage(const QString &text) = 0;
-    // The plug-ins' and the event's transient painting around caret moves.
+    // The event's transient painting around caret moves, after the plug-ins painted theirs.
     virtual void PaintTransient(TTransientType transientType) = 0;
     // The window's own border and style changed.
     virtual void RecreateWnd() = 0;
@@ -815,6 +815,7 @@ private:
     void DoDeleteLastChar();
     void DoDeleteChar();
     void DoDeleteWordOrEol(bool word);
+    TBufferCoord DeleteWordEnd(const TBufferCoord &caret) const;
     void DoDeleteLastWordOrBol(bool word);
     void DoDeleteLine();
     void DoLineBreak(bool moveCaret);

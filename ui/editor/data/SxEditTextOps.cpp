@@ -662,36 +662,43 @@ void TCustomSxEdit::DoDeleteWordOrEol(bool word)
 {
     if (ReadOnly())
         return;
+    const TBufferCoord caret = CaretXY();
+    const TBufferCoord target =
+        word ? DeleteWordEnd(caret) : BufferCoord(int(CaretLineText().size()) + 1, caret.Line);
+    // At or past the end of the last line no word follows, and at or past a line's end no
+    // end of line: the line stays as it is.
+    if (!IsBefore(caret, target))
+        return;
     // From past the line end the deletion keeps the caret where it stands: the line is padded
     // up to it, recorded, and the deletion starts there.
     TUndoBlock block(*FUndoList);
     PadToCaretRecorded();
-    const TBufferCoord caret = CaretXY();
-    TBufferCoord target;
-    if (word) {
-        target = WordEndEx(caret);
-        if (target == caret && caret.Line < FLines->Count()) {
-            const QString text = FLines->Get(target.Line - 1);
-            if (target.Char > text.size()) {
-                if (target.Line < FLines->Count())
-                    target = BufferCoord(1, target.Line + 1);
-            } else if (text.at(target.Char - 1) != u' ') {
-                ++target.Char;
-            }
-        }
-        if (target.Line >= 1 && target.Line <= FLines->Count()) {
-            const QString text = FLines->Get(target.Line - 1);
-            while (target.Char <= text.size() && text.at(target.Char - 1) == u' ')
-                ++target.Char;
-        }
-    } else {
-        target = BufferCoord(int(CaretLineText().size()) + 1, caret.Line);
-    }
-    if (target == caret)
-        return;
     const QString removed = RemoveRange(caret, target);
     FUndoList->AddChange(urSilentDeleteAfterCaret, caret, target, removed, smNormal);
     SetCaretXY(caret);
+}
+
+// Where ecDeleteWord deletes to: past the word at the caret and the spaces after it; from a
+// line's end, or past it, to the next line's first character that is not a space.
+TBufferCoord TCustomSxEdit::DeleteWordEnd(const TBufferCoord &caret) const
+{
+    TBufferCoord target = WordEndEx(caret);
+    const bool lastLine = caret.Line >= FLines->Count();
+    if (target.Char < caret.Char || (target == caret && !lastLine)) {
+        const QString text = FLines->Get(target.Line - 1);
+        if (target.Char > text.size()) {
+            if (!lastLine)
+                target = BufferCoord(1, target.Line + 1);
+        } else if (text.at(target.Char - 1) != u' ') {
+            ++target.Char;
+        }
+    }
+    if (target.Line >= 1 && target.Line <= FLines->Count()) {
+        const QString text = FLines->Get(target.Line - 1);
+        while (target.Char <= text.size() && text.at(target.Char - 1) == u' ')
+            ++target.Char;
+    }
+    return target;
 }
 
 void TCustomSxEdit::DoDeleteLastWordOrBol(bool word)

@@ -304,6 +304,50 @@ TEST(SxEditCore, CaretMoves)
     }
 }
 
+// A plug-in that notes each transient paint with the number of the window's transient paints
+// done before it.
+class TTransientPlugin : public TSxEditPlugin
+{
+public:
+    explicit TTransientPlugin(const TSxEditTestHost &edit) : FEdit(edit) {}
+    void AfterPaint(const QRect &, int, int) override {}
+    void PaintTransient(TTransientType transientType) override
+    {
+        Painted.append({transientType, int(FEdit.Transients.size())});
+    }
+    void LinesInserted(int, int) override {}
+    void LinesDeleted(int, int) override {}
+
+    QList<std::pair<TTransientType, int>> Painted;
+
+private:
+    const TSxEditTestHost &FEdit;
+};
+
+// Each plug-in paints its transient part just before the window's, and not while the painting
+// is locked.
+TEST(SxEditCore, PluginsPaintTheirTransientPartBeforeTheWindow)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("hello\r\nworld"));
+    TTransientPlugin plugin(edit);
+    edit.AddPlugin(&plugin);
+    edit.SetCaretXY(BufferCoord(3, 2));
+    using TPaint = std::pair<TTransientType, int>;
+    EXPECT_EQ(plugin.Painted, QList<TPaint>({{ttBefore, 0}, {ttAfter, 1}}));
+
+    plugin.Painted.clear();
+    edit.Transients.clear();
+    edit.DoOnPaintTransientEx(ttBefore, true);
+    edit.DoOnPaintTransientEx(ttBefore, true);
+    edit.SetCaretXY(BufferCoord(1, 1));
+    edit.DoOnPaintTransientEx(ttAfter, true);
+    edit.DoOnPaintTransientEx(ttAfter, true);
+    EXPECT_EQ(plugin.Painted, QList<TPaint>({{ttBefore, 0}, {ttAfter, 1}}));
+    EXPECT_EQ(edit.Transients, QList<TTransientType>({ttBefore, ttAfter}));
+    edit.RemovePlugin(&plugin);
+}
+
 TEST(SxEditCore, CaretStopsAtMaxScrollWidth)
 {
     TSxEditTestHost edit;

@@ -107,7 +107,15 @@ const TEditCase EditCases[] = {
      "fobar", {3, 1}, 1},
     {"DeleteWordWhereTheUserMayNotSelect", "foo   bar", {3, 1}, {}, {}, opt(eoNoSelection), 0,
      ecDeleteWord, 0, "fobar", {3, 1}, 1},
+    {"DeleteWordPastTheEndOfTheLastLineDoesNothing", "ab", {6, 1}, {}, {}, 0, 0, ecDeleteWord,
+     0, "ab", {6, 1}, 0},
+    {"DeleteWordAtTheEndOfTheLastLineDoesNothing", "ab", {3, 1}, {}, {}, 0, 0, ecDeleteWord, 0,
+     "ab", {3, 1}, 0},
+    {"DeleteWordPastALineEndJoinsTheNextLineAtTheCaret", "ab\n  cd", {5, 1}, {}, {}, 0, 0,
+     ecDeleteWord, 0, "ab  cd", {5, 1}, 2},
     {"DeleteEol", "abc def", {3, 1}, {}, {}, 0, 0, ecDeleteEOL, 0, "ab", {3, 1}, 1},
+    {"DeleteEolPastTheLineEndDoesNothing", "ab\ncd", {6, 1}, {}, {}, 0, 0, ecDeleteEOL, 0,
+     "ab\ncd", {6, 1}, 0},
     {"DeleteBol", "abc def", {5, 1}, {}, {}, 0, 0, ecDeleteBOL, 0, "def", {1, 1}, 1},
     {"DeleteLine", "a\nb\nc", {1, 2}, {}, {}, 0, 0, ecDeleteLine, 0, "a\nc", {1, 2}, 1},
     {"DeleteLastLineEmptiesIt", "a\nb", {2, 2}, {}, {}, 0, 0, ecDeleteLine, 0, "a\n", {1, 2},
@@ -170,11 +178,16 @@ TEST_P(SxEditTextOps, CommandChangesTextCaretAndUndoList)
     const TEditCase &c = GetParam();
     TSxEditTestHost edit;
     Prepare(edit, c);
+    int changes = 0;
+    edit.OnChange = [&](TCustomSxEdit &) { ++changes; };
     edit.CommandProcessor(c.Command, QChar(c.Char), nullptr);
     EXPECT_EQ(Plain(edit), QString::fromUtf8(c.Expected));
     EXPECT_EQ(edit.CaretXY(), c.ExpectedCaret);
     if (c.UndoItems >= 0) {
         EXPECT_EQ(edit.UndoList().ItemCount(), c.UndoItems);
+    }
+    if (c.UndoItems == 0) {
+        EXPECT_EQ(changes, 0) << "a command that records nothing changes nothing";
     }
 }
 
