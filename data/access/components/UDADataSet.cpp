@@ -982,6 +982,7 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
         SetServerMasterParams();
         if (background)
             ChangeCursor(crSQLBackground);
+        FInternalSQL->SetBatch(iters, offset);
         WriteParams(true);
         const bool trace = Traced();
         std::int32_t messageId = 0;
