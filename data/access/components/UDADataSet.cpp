@@ -1167,7 +1167,9 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
     else if (!infoQuery)
         DisableControlsInBackground();
     try {
-        if (!Prepared())
+        // Every open of a prepared statement is an execution of it (AutoPrepare reopens
+        // prepared), and so is one of a statement not known to return rows.
+        if (!IsQuery() || Prepared())
             DoBeforeExecute();
         if (FSmartFetch->Enabled()) {
             CheckDataSetService();
@@ -1346,7 +1348,9 @@ void TCustomDADataSet::RefreshRecordSet()
 void TCustomDADataSet::QueryRecordCount()
 {
     FServerRecordCount = 0;
-    if (FFetchAll || !FOptions->QueryRecCount)
+    // Rows fetched all at once are counted as they arrive; a background fetch of all of them
+    // still needs the server's count meanwhile.
+    if ((FFetchAll && !GetNonBlocking()) || !FOptions->QueryRecCount)
         return;
     CheckDataSetService();
     FServerRecordCount = Service()->GetRecCount();
