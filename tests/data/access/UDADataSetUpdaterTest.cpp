@@ -93,6 +93,16 @@ protected:
         return rows.join(u' ');
     }
 
+    // A query of the table (%1 in the text), open.
+    std::unique_ptr<TUniQuery> OpenQuery(const QString &sql)
+    {
+        auto query = std::make_unique<TUniQuery>();
+        query->SetConnection(&FConnection);
+        query->SQL().SetText(sql.arg(FTable));
+        query->Open();
+        return query;
+    }
+
     // A query as the SQL window opens a result set for editing.
     std::unique_ptr<TEditableQuery> OpenForEditing()
     {
@@ -597,10 +607,7 @@ TEST_F(TDADataSetUpdaterRigTest, RowsetXmlColumnsNameTheirBaseTable)
 
 TEST_F(TDADataSetUpdaterRigTest, MasParametersTakeTheFieldsOfTheMaster)
 {
-    auto master = std::make_unique<TUniQuery>();
-    master->SetConnection(&FConnection);
-    master->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 1").arg(FTable));
-    master->Open();
+    auto master = OpenQuery(Q("SELECT ID, NAME FROM %1 WHERE ID = 1"));
     TDataSource source(master.get());
     auto detail = std::make_unique<TEditableQuery>();
     detail->SetConnection(&FConnection);
@@ -621,10 +628,7 @@ TEST_F(TDADataSetUpdaterRigTest, MasParametersTakeTheFieldsOfTheMaster)
 // opened with, not with its fields of the same names.
 TEST_F(TDADataSetUpdaterRigTest, ADetailBoundByParametersRefreshesWithThem)
 {
-    auto master = std::make_unique<TUniQuery>();
-    master->SetConnection(&FConnection);
-    master->SQL().SetText(Q("SELECT ID FROM %1 WHERE ID = 1").arg(FTable));
-    master->Open();
+    auto master = OpenQuery(Q("SELECT ID FROM %1 WHERE ID = 1"));
     TDataSource source(master.get());
     auto detail = std::make_unique<TEditableQuery>();
     detail->SetConnection(&FConnection);
