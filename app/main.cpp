@@ -1,5 +1,6 @@
 #include "core/app/UCmdLineProcessor.h"
 #include "core/app/UTolvane2.h"
+#include "data/memory/UDlStartup.h"
 #include "ui/base/UGuard.h"
 #include "ui/workbench/UMainForm.h"
 
@@ -16,6 +17,9 @@ int main(int argc, char **argv)
     // passwords now, before anything slow gives others time to read them.
     TArgumentCopy arguments(argc, argv);
     HideArgumentPasswords(argc, argv);
+    // The data layer's tables, hooks and regional-format snapshot exist before any connection
+    // or dataset, whichever mode runs.
+    InitializeDataLayer();
     // Any parameter selects command-line mode, which a scheduled run starts without a
     // display: it runs on the core application and never touches the window system.
     std::unique_ptr<QCoreApplication> qtApp;

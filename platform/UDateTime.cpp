@@ -1,7 +1,11 @@
 #include "platform/UDateTime.h"
 
+#include "platform/ULocaleEras.h"
+
 #include <QDateTime>
+#include <QLocale>
 #include <cmath>
+#include <optional>
 
 namespace tolvane {
 
@@ -320,6 +324,12 @@ private:
             case u'Y':
                 FResult += run <= 2 ? Digits(FParts.Year % 100, 2) : Digits(FParts.Year, 4);
                 break;
+            case u'E':
+                AppendEraYear(run);
+                break;
+            case u'G':
+                AppendEraName(run);
+                break;
             case u'M':
                 if (wasAfterHour && run <= 2)
                     FResult += Digits(FParts.Minute, int(run));
@@ -382,6 +392,44 @@ private:
             }
             i += run;
         }
+    }
+
+    std::optional<TLocaleEra> Era() const
+    {
+        return LocaleEraOf(FSettings.LocaleName, FParts.Year, FParts.Month, FParts.Day);
+    }
+
+    // The year within the era of the locale's alternative calendar; a locale without one
+    // counts the years of the Gregorian calendar, as the system's date formats do then.
+    void AppendEraYear(qsizetype run)
+    {
+        const std::optional<TLocaleEra> era = Era();
+        const int year = era ? era->Year : FParts.Year;
+        if (run > 2)
+            FResult += Digits(year, 4);
+        else
+            FResult += Digits(year % 100, int(run));
+    }
+
+    // The era name of the locale's alternative calendar. The system's locale data names no
+    // era of the Gregorian calendar, so a locale without an alternative one writes nothing.
+    void AppendEraName(qsizetype run)
+    {
+        const std::optional<TLocaleEra> era = Era();
+        if (!era)
+            return;
+        QString name = era->Name;
+        if (run == 1) {
+            // The short form: a Japanese era by its first character, a four-character
+            // traditional Chinese one by its last two.
+            const QLocale locale(FSettings.LocaleName);
+            if (locale.language() == QLocale::Japanese)
+                name = name.left(name.front().isHighSurrogate() ? 2 : 1);
+            else if (locale.language() == QLocale::Chinese
+                     && locale.territory() == QLocale::Taiwan && name.size() == 4)
+                name = name.right(2);
+        }
+        FResult += name;
     }
 
     // The specifiers that begin with "a"; answers how many characters were used.

@@ -71,6 +71,10 @@ TDateTime QDateTimeToDateTime(const QDateTime &value);
 //                    long date format
 //   m mm / mmm mmmm  month (or minute right after an hour) / short or long month name
 //   yy / yyyy        year in two / at least four digits
+//   e ee / eee       year of the era of the locale's alternative calendar (the Gregorian year
+//                    without one): one or two of its last digits / four digits
+//   g gg             era name of the locale's alternative calendar (nothing without one); a
+//                    single g shortens a Japanese or traditional Chinese name
 //   h hh  n nn  s ss hour (12-hour clock when the format holds am/pm, a/p or ampm), minute,
 //                    second, with one or two digits
 //   z zzz            milliseconds without / with leading zeros

@@ -182,6 +182,7 @@ TFormatSettings &CurrentSettings()
 TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
 {
     TFormatSettings settings;
+    settings.LocaleName = locale.name();
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     settings.DecimalSeparator = decimal.size() == 1 ? decimal[0] : QChar(u'.');

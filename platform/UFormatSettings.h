@@ -56,6 +56,9 @@ struct TFormatSettings
     int CurrencyDecimals = 2;
     // A two-digit year lies in the hundred years that start this many years before now.
     int TwoDigitYearCenturyWindow = 50;
+    // The locale the settings were taken from, as Qt names it ("ja_JP"); empty for settings
+    // made by hand. Its alternative calendar gives the era names and years of a date format.
+    QString LocaleName;
 
     // The settings of a locale, with its formats translated into the format language. The C
     // locale has no national date form; it gets the ISO order "yyyy-mm-dd".

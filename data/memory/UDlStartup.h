@@ -2,10 +2,10 @@
 // The start-up and finalisation of the data layer's units. Each unit that holds process-wide
 // tables, singletons or hooks has one start-up routine that creates them and one finalisation
 // that frees them; each runs once (a second call does nothing until the unit is finalised).
-// The layer's start-up runs them in unit order, its finalisation in reverse order. The tables'
-// accessors start the whole layer on first use, so the tables exist before any connection or
-// dataset whether or not the program called InitializeDataLayer; start-up never opens a
-// connection, a window or a thread.
+// The layer's start-up runs them in unit order, its finalisation in reverse order. The program
+// starts the layer as it starts; the tables' accessors also start it on first use, for code
+// that runs without the program (tests, tools). Start-up never opens a connection, a window or
+// a thread.
 #include <vector>
 
 namespace tolvane {
@@ -35,7 +35,7 @@ void DlParserFinalization();
 void MTSCallInitialization();      // the distributed-transaction loader state
 void MTSCallFinalization();
 void MemUtilsInitialization();     // the compression hooks
-void MemDataInitialization();      // hooks, refresh counter and the filter lexer's lists
+void MemDataInitialization();      // hooks and the filter lexer's lists
 void MemDataFinalization();
 void DlDataTypeMapInitialization(); // the converters' snapshot of the regional formats
 void DlDataTypeMapFinalization();

@@ -17,7 +17,10 @@ namespace tolvane {
 namespace {
 
 // Every (re)initialised record list takes the next value, so bookmarks of an earlier filling
-// are recognised as stale. Lists on several threads may take values at the same time.
+// are recognised as stale. Lists on several threads may take values at the same time. It
+// starts at 1 with the process and never goes back, not even when the layer starts again: a
+// list made before that would share its values with a later one, and a bookmark of the one
+// would find a record of the other.
 std::atomic<int> RefreshCounter{1};
 bool MemDataStarted = false;
 
@@ -32,7 +35,6 @@ void MemDataInitialization()
     StopWaitHook() = nullptr;
     AppNameHook() = nullptr;
     CreateFilterLexems();
-    RefreshCounter = 1;
 }
 
 void MemDataFinalization()

@@ -161,6 +161,29 @@ TEST(DateTime, FormatsWithTheFormatLanguage)
     }
 }
 
+// Era years and names come from the locale's alternative calendar; a locale without one counts
+// Gregorian years and has no era name.
+TEST(DateTime, EraSpecifiersFollowTheLocalesAlternativeCalendar)
+{
+    const TDateTime reiwa6 = Value(2024, 3, 5);
+    const struct { const char *locale, *format; TDateTime value; const char *expected; } cases[] = {
+        {"C", "gg yyyy|e ee eee", reiwa6, " 2024|24 24 2024"},
+        {"C", "g|e ee", Value(2005, 1, 1), "|5 05"},
+        {"de_DE", "GG|E EE EEE", reiwa6, "|24 24 2024"},
+        {"ja_JP", "gg|g|e ee eee|yyyy", reiwa6, "令和|令|6 06 0006|2024"},
+        {"ja_JP", "gge", Value(1989, 1, 7), "昭和64"},
+        {"ja_JP", "gge", Value(1989, 1, 8), "平成1"},
+        {"zh_TW", "gg|g|e ee eee", reiwa6, "民國|民國|13 13 0113"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locale << ' ' << c.format);
+        const TFormatSettings settings =
+            TFormatSettings::FromLocaleName(QString::fromLatin1(c.locale));
+        EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.format), c.value, settings),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(DateTime, LogTimestampKeepsLiteralColonsWhateverTheLocale)
 {
     const TDateTime value = Value(2024, 3, 5, 4, 7, 9, 5);

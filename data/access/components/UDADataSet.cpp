@@ -998,6 +998,7 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
         SetServerMasterParams();
         if (background)
             ChangeCursor(crSQLBackground);
+        FInternalSQL->SetBatch(iters, offset);
         WriteParams(true);
         const bool trace = Traced();
         std::int32_t messageId = 0;
@@ -1182,7 +1183,9 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
     else if (!infoQuery)
         DisableControlsInBackground();
     try {
-        if (!Prepared())
+        // Every open of a prepared statement is an execution of it (AutoPrepare reopens
+        // prepared), and so is one of a statement not known to return rows.
+        if (!IsQuery() || Prepared())
             DoBeforeExecute();
         if (FSmartFetch->Enabled()) {
             CheckDataSetService();
@@ -1361,7 +1364,9 @@ void TCustomDADataSet::RefreshRecordSet()
 void TCustomDADataSet::QueryRecordCount()
 {
     FServerRecordCount = 0;
-    if (FFetchAll || !FOptions->QueryRecCount)
+    // Rows fetched all at once are counted as they arrive; a background fetch of all of them
+    // still needs the server's count meanwhile.
+    if ((FFetchAll && !GetNonBlocking()) || !FOptions->QueryRecCount)
         return;
     CheckDataSetService();
     FServerRecordCount = Service()->GetRecCount();

@@ -440,6 +440,10 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
 {
     const bool inserting = FDataSet.State() == dsInsert;
     const TSQLInfo &info = FDataSet.ProviderCommand()->GetSQLInfo();
+    // A detail bound to its master by parameters refreshes with the values it was opened with.
+    const bool detailByParams = FDataSet.MasterSource() && FDataSet.MasterFields().isEmpty()
+                                && FDataSet.DetailFields().isEmpty()
+                                && FDataSet.Params().Count() > 0 && Has(types, stRefresh);
     TDAParams &params = FCommand.Params();
     for (int i = 0; i < params.Count(); ++i) {
         TDAParam &param = *params.Items(i);
@@ -448,10 +452,13 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
             FDataSet.AssignFieldDescValue(param, *static_cast<TFieldDesc *>(item.Field),
                                           item.Old && !inserting);
         } else {
+            const QString name = WithoutBatchPrefix(info.UnQuote(param.Name));
+            TDAParam *own = FDataSet.FindParam(name);
             bool old = false;
             bool master = false;
-            const QString name = WithoutBatchPrefix(info.UnQuote(param.Name));
-            if (TField *field = FindParamField(name, old, master)) {
+            if (detailByParams && own) {
+                param.Assign(*own);
+            } else if (TField *field = FindParamField(name, old, master)) {
                 if (IsReturnParam(param)
                     && (param.ParamType == ptOutput || param.ParamType == ptResult)) {
                     // Only its type goes: the statement gives the value.
@@ -461,18 +468,53 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
                     param.AssignFieldValue(*field, field->Value());
                 else
                     FDataSet.AssignFieldValue(param, *field, old && !inserting);
-            } else if (TDAParam *own = FDataSet.FindParam(name); own && (types & RefreshTypes)) {
-                param.Assign(*own);
-            } else if (!FDataSet.HasBeforeUpdateExecute() && param.ParamType != ptOutput
-                       && param.ParamType != ptResult) {
-                DatabaseError(QStringLiteral("Not found field corresponding parameter %1")
-                                  .arg(param.Name),
-                              FDataSet.Name);
+            } else {
+                AssignUnfieldedParam(param, name, own, types, inserting);
             }
         }
         if (param.ParamType == ptUnknown)
             param.ParamType = ptInput;
     }
+}
+
+TFieldDesc *TDADataSetUpdater::FindParamFieldDesc(const QString &name, bool &old) const
+{
+    old = false;
+    TData *data = FDataSet.RecordSet();
+    if (!data)
+        return nullptr;
+    if (TFieldDesc *desc = data->FindField(name))
+        return desc;
+    QString rest = name;
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+        old = true;
+        rest = name.mid(4);
+    }
+    bool number = false;
+    const int fieldNo = rest.toInt(&number);
+    if (number)
+        return fieldNo >= 1 && fieldNo <= data->Fields().Count() ? data->Fields()[fieldNo - 1]
+                                                                : nullptr;
+    return data->FindField(rest);
+}
+
+void TDADataSetUpdater::AssignUnfieldedParam(TDAParam &param, const QString &name,
+                                             const TDAParam *own, TStatementTypes types,
+                                             bool inserting)
+{
+    bool old = false;
+    TFieldDesc *desc = FindParamFieldDesc(name, old);
+    const quint16 type = desc ? desc->GetDataType() : 0;
+    if (type == dtObject || type == dtArray || type == dtTable)
+        FDataSet.AssignFieldDescValue(param, *desc, false);
+    else if (own && ((types & RefreshTypes) || own->ParamType == ptResult))
+        param.Assign(*own);
+    else if (desc)
+        FDataSet.AssignFieldDescValue(param, *desc, old && !inserting);
+    else if (!FDataSet.HasBeforeUpdateExecute() && param.ParamType != ptOutput
+             && param.ParamType != ptResult)
+        DatabaseError(QStringLiteral("Not found field corresponding parameter %1").arg(param.Name),
+                      FDataSet.Name);
 }
 
 namespace {

@@ -125,6 +125,13 @@ protected:
     // for the field of an active master dataset, a number for the field of that number; a
     // field of the whole name wins.
     TField *FindParamField(const QString &name, bool &old, bool &master) const;
+    // The descriptor of a column that a parameter names by name or field number, "OLD_" asking
+    // for its old value: for a column the dataset has no field object for.
+    TFieldDesc *FindParamFieldDesc(const QString &name, bool &old) const;
+    // A parameter that names no field object: an object column's descriptor, the dataset's
+    // parameter of the name for a refresh (or a result), else the column's descriptor.
+    void AssignUnfieldedParam(TDAParam &param, const QString &name, const TDAParam *own,
+                              TStatementTypes types, bool inserting);
     bool PerformUpdateDelete(TStatementType kind);
     void PerformRefreshRecord();
     void RefreshRecord();

@@ -3,6 +3,7 @@
 #include "data/access/components/UDAConnection.h"
 #include "data/access/components/UDADataSet.h"
 #include "data/access/components/UDAMapRules.h"
+#include "data/access/components/UDAParamValue.h"
 #include "data/access/components/UDASQLMonitor.h"
 #include "data/access/components/UDATransaction.h"
 #include "data/access/provider/UDlCommand.h"
@@ -12,6 +13,7 @@
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane {
@@ -554,6 +556,7 @@ void TCustomDASQL::ExecuteBatch(int iterations, int offset)
 {
     if (Executing())
         return;
+    SetBatch(iterations, offset);
     AcquireConnection(true);
     const bool trace = Traced();
     std::int32_t messageId = 0;
@@ -767,8 +770,41 @@ void TCustomDASQL::AssignParam(TDAParam &param, const TParamDesc &desc)
     param.SetSize(desc.GetSize());
 }
 
+void TCustomDASQL::SetBatch(int iterations, int offset)
+{
+    FBatchIters = iterations;
+    FBatchOffset = offset;
+}
+
+void TCustomDASQL::AssignParamDescValues(TDAParam &param, const TParamDesc &desc)
+{
+    const int count = desc.GetArraySize();
+    // A parameter whose array is no longer the one sent only takes its size.
+    if (param.GetValueCount() != count) {
+        param.SetValueCount(count);
+        return;
+    }
+    if (param.IsObjectDataType()) {
+        // The objects were sent by reference: only an element left without one takes the
+        // descriptor's.
+        const Variant elements = param.GetValue();
+        for (int i = 0; i < count; ++i)
+            if (!TSharedObject::FromVariant(elements.GetElement(i)))
+                param.GetParamValue(i)->SetParamObject(desc.GetItemObject(i));
+        return;
+    }
+    const int end = std::min(count, FBatchOffset + FBatchIters);
+    for (int i = std::max(FBatchOffset, 0); i < end; ++i)
+        param.GetParamValue(i)->SetValue(desc.GetItemNull(i) ? Variant::Null()
+                                                              : desc.GetItemValue(i));
+}
+
 void TCustomDASQL::AssignParamDescValue(TDAParam &param, const TParamDesc &desc)
 {
+    if (desc.GetArraySize() > 1) {
+        AssignParamDescValues(param, desc);
+        return;
+    }
     if (param.IsObjectDataType()) {
         auto *blob = dynamic_cast<TBlob *>(param.GetParamObject());
         if (blob && IsMemoParamType(param.GetDataType()) && UsedConnection() &&

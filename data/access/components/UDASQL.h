@@ -158,6 +158,9 @@ protected:
     // Fills the parameter's name, type, direction and size from the descriptor.
     virtual void AssignParam(TDAParam &param, const TParamDesc &desc);
     virtual void AssignParamDescValue(TDAParam &param, const TParamDesc &desc);
+    // The rows of the parameters' DML arrays that the next execution runs: the rows whose
+    // values it gives back.
+    void SetBatch(int iterations, int offset);
     virtual void CreateParams();
     void CreateParamsFromDescs(TDAParams &list, const TParamDescs &descs);
     virtual void WriteParams(bool withValues);
@@ -179,6 +182,8 @@ private:
     void SetSQLAsBuilt(const QString &text);
     // A macro changed: the statement is assembled again without rescanning the macros.
     void MacroChanged(TMacro *macro);
+    // Reads a DML array back element by element, each element keeping its type.
+    void AssignParamDescValues(TDAParam &param, const TParamDesc &desc);
 
     std::unique_ptr<TDlCommand> FOwnCommand;
     // The connection's command class when CreateCommand made the command.
@@ -202,6 +207,8 @@ private:
     TDATransaction *FTransaction = nullptr;
     std::int64_t FLastInsertId = 0;
     bool FExecutionEnded = false;
+    int FBatchIters = 1;
+    int FBatchOffset = 0;
 };
 
 } // namespace tolvane

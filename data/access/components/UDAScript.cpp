@@ -124,7 +124,7 @@ bool TDAScriptProcessor::ExecuteNext()
         positions.StartColumn = FParser->CurrentColumn();
     };
     markStart();
-    QString token;
+    QString &token = FToken;
     for (;;) {
         const int code = FParser->GetNext(token);
         bool end = code == lcEnd || IsTerminatorLexem(code);

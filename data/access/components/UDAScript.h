@@ -69,6 +69,8 @@ protected:
     TDAScript &FScript;
     // The statement read so far.
     QString FStatement;
+    // The token that CheckLexem looks at.
+    QString FToken;
 
 private:
     void CreateParser();

@@ -81,6 +81,15 @@ private:
     bool FFetchedAll = false;
 };
 
+// Counts the questions for the server's record count instead of asking the server.
+class TCountingService : public TDADataSetService
+{
+public:
+    using TDADataSetService::TDADataSetService;
+    int GetRecCount() override { return ++Questions; }
+    int Questions = 0;
+};
+
 class TBackgroundDataSet : public TCustomDADataSet
 {
 public:
@@ -88,8 +97,13 @@ public:
     {
         return static_cast<TBackgroundRecordSet &>(*GetIRecordSet());
     }
+    int CountQuestions() const { return dynamic_cast<TCountingService &>(*Service()).Questions; }
 
 protected:
+    std::unique_ptr<TDataSetService> CreateDataSetService() override
+    {
+        return std::make_unique<TCountingService>(this);
+    }
     void CreateRecordSet() override
     {
         auto recordSet = TDlRecordSet::Make<TBackgroundRecordSet>();
@@ -181,6 +195,53 @@ TEST_F(TCustomDADataSetBackground, ABackgroundFetchOfEveryRowWaitsUntilTheLastRo
     // The fetch's wait ends with the last row, not with the first block.
     EXPECT_EQ(HostCalls, (QStringList{Q("cursor -30"), Q("stop wait"), Q("stop wait")}));
     EXPECT_EQ(FDataSet.RecordCount(), 3);
+}
+
+// Rows fetched all at once are counted as they come; a fetch of all of them in the background
+// still asks for the server's count.
+TEST_F(TCustomDADataSetBackground, AFetchOfEveryRowAsksForTheServersCountOnlyInTheBackground)
+{
+    FDataSet.Options().QueryRecCount = true;
+    FDataSet.SetFetchAll(true);
+    for (const bool background : {true, false}) {
+        SCOPED_TRACE(background ? "in the background" : "blocking");
+        FDataSet.SetNonBlocking(background);
+        FDataSet.Open();
+        const int asked = FDataSet.CountQuestions();
+        FDataSet.Background().Finish(true);
+        FDataSet.Close();
+        FDataSet.Open();
+        FDataSet.Background().Finish(true);
+        FDataSet.Close();
+        EXPECT_EQ(FDataSet.CountQuestions() - asked, background ? 1 : 0);
+    }
+}
+
+// An open of a prepared statement executes it: BeforeExecute comes every time, also when
+// AutoPrepare keeps the statement prepared from one open to the next.
+TEST(TCustomDADataSetRunning, EveryOpenOfAPreparedStatementComesWithBeforeExecute)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2");
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    for (const bool autoPrepare : {true, false}) {
+        SCOPED_TRACE(autoPrepare ? "AutoPrepare" : "Prepare");
+        TCustomDADataSet dataSet;
+        dataSet.SetConnection(&connection);
+        dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
+        dataSet.Options().SetAutoPrepare(autoPrepare);
+        int executions = 0;
+        dataSet.BeforeExecute = [&](TCustomDADataSet &) { ++executions; };
+        if (!autoPrepare)
+            dataSet.Prepare();
+        for (int open = 1; open <= 3; ++open) {
+            dataSet.Open();
+            dataSet.Close();
+            EXPECT_EQ(executions, open);
+        }
+        EXPECT_TRUE(dataSet.Prepared());
+    }
 }
 
 namespace {

@@ -93,6 +93,16 @@ protected:
         return rows.join(u' ');
     }
 
+    // A query of the table (%1 in the text), open.
+    std::unique_ptr<TUniQuery> OpenQuery(const QString &sql)
+    {
+        auto query = std::make_unique<TUniQuery>();
+        query->SetConnection(&FConnection);
+        query->SQL().SetText(sql.arg(FTable));
+        query->Open();
+        return query;
+    }
+
     // A query as the SQL window opens a result set for editing.
     std::unique_ptr<TEditableQuery> OpenForEditing()
     {
@@ -187,6 +197,31 @@ TEST_F(TDADataSetUpdaterRigTest, PostedEditsWithoutCacheAndTheUsersStatements)
                   Q("Not found field corresponding parameter NOSUCH"));
     }
     EXPECT_EQ(Rows(), Q("1:EINS"));
+}
+
+// A column the dataset has no field object for still gives a user statement's parameters its
+// value, the old one for "OLD_".
+TEST_F(TDADataSetUpdaterRigTest, AParameterOfAColumnWithoutAFieldTakesTheColumnsValue)
+{
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME, AMOUNT FROM %1 ORDER BY ID").arg(FTable));
+    query->AddField<TIntegerField>(Q("ID"));
+    query->AddField<TWideStringField>(Q("NAME"), 20); // AMOUNT gets no field
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->SQLUpdate().SetText(Q("UPDATE %1 SET NAME = :NAME, AMOUNT = :AMOUNT + 1.0 "
+                                 "WHERE ID = :OLD_ID AND AMOUNT = :OLD_AMOUNT")
+                                   .arg(FTable));
+    query->Open();
+    ASSERT_EQ(query->FindField(Q("AMOUNT")), nullptr);
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("eins"));
+    query->Post();
+    EXPECT_EQ(Rows(), Q("1:eins 2:two"));
+    auto amount = OpenAsText(*FConnection.GetIConnection(),
+                             Q("SELECT AMOUNT FROM %1 WHERE ID = 1").arg(FTable));
+    EXPECT_EQ(FieldText(*amount, 0, 0), Q("2.50"));
 }
 
 TEST_F(TDADataSetUpdaterRigTest, RecordsAreReadAgainAfterAnInsertAndBeforeAnEdit)
@@ -572,10 +607,7 @@ TEST_F(TDADataSetUpdaterRigTest, RowsetXmlColumnsNameTheirBaseTable)
 
 TEST_F(TDADataSetUpdaterRigTest, MasParametersTakeTheFieldsOfTheMaster)
 {
-    auto master = std::make_unique<TUniQuery>();
-    master->SetConnection(&FConnection);
-    master->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 1").arg(FTable));
-    master->Open();
+    auto master = OpenQuery(Q("SELECT ID, NAME FROM %1 WHERE ID = 1"));
     TDataSource source(master.get());
     auto detail = std::make_unique<TEditableQuery>();
     detail->SetConnection(&FConnection);
@@ -590,6 +622,29 @@ TEST_F(TDADataSetUpdaterRigTest, MasParametersTakeTheFieldsOfTheMaster)
     detail->FieldByName(Q("NAME"))->SetAsString(Q("zwei"));
     detail->Post();
     EXPECT_EQ(Rows(), Q("1:one 2:one-zwei"));
+}
+
+// A detail bound to its master by parameters reads a record again with the values it was
+// opened with, not with its fields of the same names.
+TEST_F(TDADataSetUpdaterRigTest, ADetailBoundByParametersRefreshesWithThem)
+{
+    auto master = OpenQuery(Q("SELECT ID FROM %1 WHERE ID = 1"));
+    TDataSource source(master.get());
+    auto detail = std::make_unique<TEditableQuery>();
+    detail->SetConnection(&FConnection);
+    const QString sql = Q("SELECT ID, NAME FROM %1 WHERE ID = :ID + 1").arg(FTable);
+    detail->SQL().SetText(sql);
+    detail->SQLRefresh().SetText(sql);
+    detail->SetKeyFields(Q("ID"));
+    detail->SetMasterSource(&source);
+    detail->Options().SetSetFieldsReadOnly(false);
+    detail->SetRefreshOptions(roBeforeEdit);
+    detail->Open();
+    ASSERT_EQ(detail->FieldByName(Q("ID"))->AsInteger(), 2);
+    Run(Q("UPDATE %1 SET NAME = 'deux' WHERE ID = 2"));
+    detail->Edit(); // reads the record again
+    EXPECT_EQ(detail->FieldByName(Q("NAME"))->AsString(), Q("deux"));
+    detail->Cancel();
 }
 
 TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshReadsTheRecordAgainAndDropsTheGoneOnes)

@@ -9,6 +9,8 @@
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniSQL.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/access/components/UDAParamValue.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlStartup.h"
 #include "platform/UScopeGuard.h"
@@ -70,25 +72,29 @@ private:
     std::uint8_t FState = 0;
 };
 
-class TBackgroundSQL : public TCustomDASQL
+// A command component whose provider command is the test's own.
+template<typename TProvider>
+class TSQLOn : public TCustomDASQL
 {
 public:
-    ~TBackgroundSQL() override { SetCommand(nullptr); } // the command goes before the base
-    TBackgroundCommand &Background() { return *FBackground; }
+    ~TSQLOn() override { SetCommand(nullptr); } // the command goes before the base
+    TProvider &Provider() { return *FProvider; }
 
 protected:
     void CreateCommand() override
     {
         // The base takes the connection's command class, so the command stays in use; the
-        // background command stands in for the one it made.
+        // test's command stands in for the one it made.
         TCustomDASQL::CreateCommand();
-        FBackground = std::make_unique<TBackgroundCommand>();
-        SetCommand(FBackground.get());
+        FProvider = std::make_unique<TProvider>();
+        SetCommand(FProvider.get());
     }
 
 private:
-    std::unique_ptr<TBackgroundCommand> FBackground;
+    std::unique_ptr<TProvider> FProvider;
 };
+
+using TBackgroundSQL = TSQLOn<TBackgroundCommand>;
 
 // A provider command that takes no large object in a DML array.
 class TNoBlobArrayCommand : public TBackgroundCommand
@@ -100,22 +106,34 @@ public:
     }
 };
 
-class TNoBlobArraySQL : public TCustomDASQL
+using TNoBlobArraySQL = TSQLOn<TNoBlobArrayCommand>;
+
+// A provider command whose executions change every value of the parameters' DML arrays as a
+// procedure's in/out parameters do: numbers times ten, a new BLOB where none was sent.
+class TInOutArrayCommand : public TBackgroundCommand
 {
 public:
-    ~TNoBlobArraySQL() override { SetCommand(nullptr); } // the command goes before the base
-
-protected:
-    void CreateCommand() override
+    void ExecuteBatch(int, int) override
     {
-        TCustomDASQL::CreateCommand();
-        FNoBlobArrays = std::make_unique<TNoBlobArrayCommand>();
-        SetCommand(FNoBlobArrays.get());
+        for (int p = 0; p < Params().Count(); ++p) {
+            TParamDesc &desc = *Params().Items(p);
+            for (int i = 0; i < desc.GetArraySize(); ++i) {
+                if (!desc.IsObjectDataType()) {
+                    desc.SetItemValue(i, Variant(desc.GetItemValue(i).AsInteger() * 10));
+                } else if (!desc.GetItemObject(i)) {
+                    auto *blob = new TBlob();
+                    blob->SetAsBytes("returned");
+                    desc.SetItemObject(i, blob);
+                    blob->Release();
+                }
+            }
+        }
+        SetProp(prOutParamsPending, true);
+        NotifyAfterExecute(true);
     }
-
-private:
-    std::unique_ptr<TNoBlobArrayCommand> FNoBlobArrays;
 };
+
+using TInOutArraySQL = TSQLOn<TInOutArrayCommand>;
 
 // A command component whose provider wants a procedure call built again before each
 // execution.
@@ -158,10 +176,10 @@ TEST(TCustomDASQL, ABackgroundExecutionHoldsTheConnectionAndKeepsOthersOut)
     EXPECT_TRUE(sql.Executing());
     EXPECT_EQ(connection.ConnectCount(), idle + 1); // held while the work runs
     sql.Execute(); // still running: nothing happens
-    EXPECT_EQ(sql.Background().Executions, 1);
+    EXPECT_EQ(sql.Provider().Executions, 1);
     EXPECT_TRUE(results.isEmpty());
 
-    sql.Background().Finish(true);
+    sql.Provider().Finish(true);
     EXPECT_FALSE(sql.Executing());
     EXPECT_EQ(connection.ConnectCount(), idle);
     EXPECT_EQ(results, QList<bool>{true});
@@ -169,8 +187,8 @@ TEST(TCustomDASQL, ABackgroundExecutionHoldsTheConnectionAndKeepsOthersOut)
 
     // Once it ended the next one runs; a failed end lets the connection go as well.
     sql.Execute();
-    EXPECT_EQ(sql.Background().Executions, 2);
-    sql.Background().Finish(false);
+    EXPECT_EQ(sql.Provider().Executions, 2);
+    sql.Provider().Finish(false);
     EXPECT_EQ(connection.ConnectCount(), idle);
     EXPECT_EQ(results, (QList<bool>{true, false}));
 
@@ -178,7 +196,7 @@ TEST(TCustomDASQL, ABackgroundExecutionHoldsTheConnectionAndKeepsOthersOut)
     HostCalls.clear();
     sql.SetNonBlocking(false);
     sql.Execute();
-    sql.Background().Finish(true);
+    sql.Provider().Finish(true);
     EXPECT_EQ(HostCalls, QStringList{Q("start wait")});
 }
 
@@ -229,6 +247,50 @@ TEST(TCustomDASQL, ADMLArrayHoldsOnlyTypesTheProviderCommandTakes)
     }
     EXPECT_EQ(param->GetDataType(), ftInteger);
     EXPECT_EQ(param->GetParamValue(1)->GetAsInteger(), 7);
+}
+
+// An in/out DML array comes back element by element: the rows the execution ran, each
+// element keeping the parameter's type; BLOB elements take the objects they were not sent.
+TEST(TCustomDASQL, AnInOutDMLArrayComesBackElementByElement)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    connection.Connect();
+    const struct
+    {
+        int iterations, offset;
+        QList<int> expected;
+    } cases[] = {{3, 0, {10, 20, 30}}, {1, 1, {1, 20, 3}}, {1, 0, {10, 2, 3}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.iterations << " from " << c.offset);
+        TInOutArraySQL sql;
+        sql.SetConnection(&connection);
+        sql.SetSQL(Q("CALL P(:N, :B)"));
+        TDAParam &numbers = *sql.ParamByName(Q("N"));
+        numbers.ParamType = ptInputOutput;
+        numbers.SetDataType(ftInteger);
+        numbers.SetValueCount(3);
+        for (int i = 0; i < 3; ++i)
+            numbers.GetParamValue(i)->SetAsInteger(i + 1);
+        TDAParam &blobs = *sql.ParamByName(Q("B"));
+        blobs.ParamType = ptInputOutput;
+        blobs.SetDataType(ftBlob);
+        blobs.SetValueCount(3);
+        blobs.GetParamValue(0)->SetAsBlob(QByteArray("sent"));
+
+        sql.ExecuteBatch(c.iterations, c.offset);
+        ASSERT_EQ(numbers.GetValueCount(), 3);
+        EXPECT_EQ(numbers.GetDataType(), ftInteger);
+        QList<int> values;
+        for (int i = 0; i < 3; ++i)
+            values << numbers.GetParamValue(i)->GetAsInteger();
+        EXPECT_EQ(values, c.expected);
+        ASSERT_EQ(blobs.GetValueCount(), 3);
+        EXPECT_EQ(blobs.GetDataType(), ftBlob);
+        EXPECT_EQ(blobs.GetParamValue(0)->GetAsBlobRef()->GetAsBytes(), QByteArray("sent"));
+        EXPECT_EQ(blobs.GetParamValue(2)->GetAsBlobRef()->GetAsBytes(), QByteArray("returned"));
+    }
 }
 
 TEST_F(TCustomDASQLBothClasses, AListEditedAfterArmingIsWrittenByName)

@@ -117,6 +117,38 @@ TEST(TDAScriptProcessor, Db2CompoundStatementRunsAsOne)
     EXPECT_EQ(Split(QStringLiteral("SELECT BEGIN_DATE FROM T; SELECT 2"), true).size(), 2);
 }
 
+// A compound statement ends with its own END: the delimiter after it ends the statement, and
+// what follows runs on its own. END IF, END WHILE and the like, the END of a CASE and the END
+// of an inner block keep it open.
+TEST(TDAScriptProcessor, Db2StatementsAfterACompoundStatementRunOnTheirOwn)
+{
+    const QString trigger = QStringLiteral("CREATE TRIGGER TRG AFTER INSERT ON T FOR EACH ROW\n"
+                                           "BEGIN ATOMIC\n  UPDATE S SET N = N + 1;\nEND");
+    const QString control = QStringLiteral(
+        "BEGIN\n  DECLARE I INT DEFAULT 0;\n  WHILE I < 3 DO\n    SET I = I + 1;\n"
+        "  END WHILE;\n  IF I = 3 THEN\n    BEGIN\n      SET I = 0;\n    END;\n  END IF;\n"
+        "  CASE I WHEN 0 THEN SET I = 1; ELSE SET I = 2; END CASE;\n"
+        "  SET I = CASE WHEN I > 1 THEN 1 ELSE 0 END;\n"
+        "  FOR R AS SELECT N FROM S DO\n    SET I = R.N;\n  END FOR;\nEND");
+    const QString labelled = QStringLiteral("L1: BEGIN\n  LEAVE L1;\nEND L1");
+    const struct
+    {
+        QString sql;
+        QStringList expected;
+    } cases[] = {
+        {trigger + QStringLiteral(";\nSELECT 1 FROM SYSIBM.SYSDUMMY1;"),
+         {trigger, QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1")}},
+        {control + QStringLiteral(";\nDELETE FROM T;"), {control, QStringLiteral("DELETE FROM T")}},
+        {labelled + QStringLiteral(";SELECT 2"), {labelled, QStringLiteral("SELECT 2")}},
+        {QStringLiteral("SELECT CASE WHEN A = 1 THEN 1 END FROM T; SELECT 2"),
+         {QStringLiteral("SELECT CASE WHEN A = 1 THEN 1 END FROM T"), QStringLiteral("SELECT 2")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        EXPECT_EQ(Split(c.sql, true), c.expected);
+    }
+}
+
 // The script's Debug reaches the dataset that runs its statements, for the run only, and a
 // copy of the script takes it.
 TEST(TDAScript, AnAttachedDataSetRunsWithTheScriptsDebug)

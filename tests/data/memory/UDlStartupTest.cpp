@@ -126,8 +126,8 @@ TEST(DataLayerStartup, RunsOnceInUnitOrderAndStartsAgainAfterFinalisation)
                                                 "DlServerEnumerator"));
 
     InitializeDataLayer();
+    const TMemData before;
     {
-        const TMemData before;
         // A second start-up, of the layer or of one unit, resets nothing.
         InitializeDataLayer();
         MemDataInitialization();
@@ -139,14 +139,30 @@ TEST(DataLayerStartup, RunsOnceInUnitOrderAndStartsAgainAfterFinalisation)
     StartWaitHook() = [] {};
     FinalizeDataLayer();
     FinalizeDataLayer();
-    // The tables come back on first use; the first record list of the new start-up gets 2.
+    // The tables come back on first use.
     const QString with = QStringLiteral("with");
     EXPECT_EQ(SqlKeywordLexems().FindLexem(with.constData(), with.size()), 156);
     EXPECT_EQ(StartWaitHook(), nullptr);
-    const TMemData first, second;
-    EXPECT_EQ(first.GetRefreshIteration(), 2);
-    EXPECT_EQ(second.GetRefreshIteration(), 3);
     EXPECT_EQ(Codes(TBoolParser(QStringLiteral("a <> b"))), (QList<int>{lcIdent, 6, lcIdent}));
+    // Lists of the new start-up never take an iteration a list made before it holds: its
+    // bookmarks would find their records.
+    const TMemData first, second;
+    EXPECT_GT(first.GetRefreshIteration(), before.GetRefreshIteration() + 1);
+    EXPECT_EQ(second.GetRefreshIteration(), first.GetRefreshIteration() + 1);
+}
+
+// A record list made before the layer starts must not share a refresh iteration with a later
+// filling: a bookmark of the one would pass as valid in the other.
+TEST(DataLayerStartup, AStartUpAfterARecordListNeverGivesItsIterationAgain)
+{
+    FinalizeDataLayer();
+    TMemData early;
+    const int iteration = early.GetRefreshIteration();
+    InitializeDataLayer();
+    const TMemData later;
+    early.InitData();
+    EXPECT_GT(later.GetRefreshIteration(), iteration);
+    EXPECT_GT(early.GetRefreshIteration(), later.GetRefreshIteration());
 }
 
 TEST(DataLayerStartup, ConvertersKeepTheFormatsOfTheStartUp)
