@@ -34,14 +34,15 @@ bool IsOrdinal(const Variant &value)
     }
 }
 
-// Just after the apostrophe that closes the one at start ("''" stands for one inside), or
+// Just after the quote that closes the one at start (a doubled quote stands for one inside), or
 // start when none closes it.
-qsizetype ApostropheQuotedEnd(const QString &text, qsizetype start)
+qsizetype QuotedEnd(const QString &text, qsizetype start)
 {
+    const QChar quote = text[start];
     for (qsizetype i = start + 1; i < text.size(); ++i) {
-        if (text[i] != u'\'')
+        if (text[i] != quote)
             continue;
-        if (i + 1 < text.size() && text[i + 1] == u'\'')
+        if (i + 1 < text.size() && text[i + 1] == quote)
             ++i;
         else
             return i + 1;
@@ -49,7 +50,12 @@ qsizetype ApostropheQuotedEnd(const QString &text, qsizetype start)
     return start;
 }
 
+bool IsQuote(QChar c) { return c == u'\'' || c == u'"'; }
+
 // The value after "=" up to the ";" that ends it; position is left on that ";" or at the end.
+// A ";" inside quotes, apostrophes or double quotes anywhere in the value, does not end it; a
+// quote that nothing closes is an ordinary character. A value that is one double-quoted text
+// loses its quotes and has its doubled quotes undoubled.
 QString ReadValue(const QString &text, qsizetype &position, const QString &name)
 {
     const qsizetype n = text.size();
@@ -58,39 +64,24 @@ QString ReadValue(const QString &text, qsizetype &position, const QString &name)
         ++i;
     const qsizetype start = i;
     if (i < n && text[i] == u'"') {
-        QString value;
-        bool closed = false;
-        for (++i; i < n; ++i) {
-            if (text[i] != u'"') {
-                value += text[i];
-            } else if (i + 1 < n && text[i + 1] == u'"') {
-                value += u'"';
-                ++i;
-            } else {
-                closed = true;
-                ++i;
-                break;
-            }
-        }
-        if (!closed)
+        const qsizetype end = QuotedEnd(text, start);
+        if (end == start)
             throw EConnectionStringError(
                 QStringLiteral("Closing quote missing in connection parameter value: %1").arg(name));
-        qsizetype after = i;
+        qsizetype after = end;
         while (after < n && text[after] != u';' && text[after].isSpace())
             ++after;
         if (after == n || text[after] == u';') {
             position = after;
-            return value;
+            return text.mid(start + 1, end - start - 2)
+                .replace(QStringLiteral("\"\""), QStringLiteral("\""));
         }
         // Text after the closing quote: the value is everything as written.
-        i = after;
-    } else if (i < n && text[i] == u'\'') {
-        // A value in apostrophes keeps them, but a ";" inside does not end it; without a
-        // closing apostrophe the value is plain text.
-        i = ApostropheQuotedEnd(text, i);
     }
-    while (i < n && text[i] != u';')
-        ++i;
+    while (i < n && text[i] != u';') {
+        const qsizetype end = IsQuote(text[i]) ? QuotedEnd(text, i) : i;
+        i = end > i ? end : i + 1;
+    }
     position = i;
     return text.mid(start, i - start).trimmed();
 }
@@ -126,8 +117,10 @@ void SplitConnectionString(const QString &text, TStrValueStringList &pairs)
 
 QString QuoteConnectionStringValue(const QString &value)
 {
+    // An apostrophe too: unquoted, it would pair with one in a later value and join the two.
     const bool needsQuotes =
         value.contains(u';') || value.contains(u'=') || value.contains(u'"')
+        || value.contains(u'\'')
         || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
     if (!needsQuotes)
         return value;

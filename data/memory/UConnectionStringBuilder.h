@@ -55,11 +55,12 @@ using TConnectionStringBuilderClass = std::unique_ptr<TConnectionStringBuilder> 
 
 // Splits a connection text into its (name, value) pairs in text order. A value may be enclosed
 // in double quotes, with a quote inside written twice; the quotes keep ";" and blanks in the
-// value. Raises EConnectionStringError for a value without a name, a name given twice (names
+// value. A ";" inside a quoted part further on in a value (ab"c;d"e, x'a;b') does not end it
+// either; such a value is kept as written. Raises EConnectionStringError for a value without a name, a name given twice (names
 // compare without regard to case) and a quoted value without its closing quote.
 void SplitConnectionString(const QString &text, TStrValueStringList &pairs);
-// The value as the builder writes it: enclosed in double quotes when it holds ";", "=" or a
-// double quote or begins or ends with a blank, so that it reads back unchanged.
+// The value as the builder writes it: enclosed in double quotes when it holds ";", "=", a quote
+// or an apostrophe or begins or ends with a blank, so that it reads back unchanged.
 QString QuoteConnectionStringValue(const QString &value);
 
 class TConnectionStringBuilder

@@ -39,9 +39,9 @@ constexpr quint16 ReverseTable[FieldTypeCount] = {
     /* ftStream */ dtUnknown,       /* ftTimeStampOffset */ dtSQLTimeStampOffset,
     /* ftObject */ dtUnknown,       /* ftSingle */ dtSingle};
 
-bool IsPreferredIntegerSubType(quint16 subType)
+bool IsPreferredSubType(quint16 subType)
 {
-    return subType == dtInt8 || subType == dtUInt8 || subType == dtUInt32;
+    return subType == dtInt8 || subType == dtUInt8 || subType == dtUInt32 || subType == dtSingle;
 }
 
 } // namespace
@@ -60,11 +60,9 @@ quint16 TFieldTypeMap::GetDataType(int fieldType, quint16 subType) const
     if (fieldType < 0 || fieldType >= FieldTypeCount)
         return dtUnknown;
     const quint16 code = ReverseTable[fieldType];
-    // A preferred sub type narrows the column within its family only: an integer column keeps
-    // integer values and a float column float values.
-    if ((code == dtInt16 || code == dtInt64) && IsPreferredIntegerSubType(subType))
-        return subType;
-    if (code == dtFloat && subType == dtSingle)
+    // The caller's preferred sub type wins for these columns, whatever its family: a float
+    // column asked to hold unsigned 32-bit values holds them.
+    if ((code == dtInt16 || code == dtInt64 || code == dtFloat) && IsPreferredSubType(subType))
         return subType;
     return code;
 }

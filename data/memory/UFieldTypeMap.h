@@ -18,9 +18,9 @@ public:
     virtual ~TFieldTypeMap() = default;
     // The field type of a data type code; "Unknown data type" for codes without one.
     virtual int GetFieldType(quint16 dataType) const;
-    // The data type code of a field type, refined by a preferred sub type (0 for none) within
-    // the same family: a 16- or 64-bit integer may become an 8-bit or unsigned 32-bit one, a
-    // double a single; never a float an integer or an integer a float.
+    // The data type code of a field type, refined by a preferred sub type (0 for none): a
+    // 16-bit integer, 64-bit integer or double column becomes the sub type when that is 7, 11,
+    // 13 or 15, by value alone (a double asked for 13 gives 13).
     virtual quint16 GetDataType(int fieldType, quint16 subType) const;
 
     static const TFieldTypeMap &Instance();

@@ -339,7 +339,8 @@ private:
     bool RecordFilter(void *record);
     void DescribeCalcFields();
     void ComputeCalcFields(void *record);
-    void FreeLocalMDLinks();
+    // Frees the links from the given one on, with their value buffers.
+    void FreeLocalMDLinks(size_t first = 0);
     void SetDetailValues();
     void ApplyRecord(int kind, int &action, bool last);
     void CallUpdater(bool (TDataSetUpdater::*perform)());

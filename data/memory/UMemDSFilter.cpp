@@ -306,16 +306,32 @@ QString TMemDataSet::ExtractFieldName(const QString &fields, int &position)
     return name;
 }
 
-void TMemDataSet::FreeLocalMDLinks()
+void TMemDataSet::FreeLocalMDLinks(size_t first)
 {
-    for (TLocalMDLink &link : FLocalMDLinks)
-        if (link.OwnsBuffer)
-            FreeLocateValue(link.Buffer);
-    FLocalMDLinks.clear();
+    for (size_t i = first; i < FLocalMDLinks.size(); ++i)
+        if (FLocalMDLinks[i].OwnsBuffer)
+            FreeLocateValue(FLocalMDLinks[i].Buffer);
+    FLocalMDLinks.resize(std::min(first, FLocalMDLinks.size()));
 }
 
+namespace {
+
+// Master and detail hold a key in the same form: same data type code, same length for fixed
+// bytes, and no BLOB.
+bool HoldSameForm(const TFieldDesc &master, const TFieldDesc &detail)
+{
+    return master.GetDataType() == detail.GetDataType()
+        && (detail.GetDataType() != dtBytes || master.Length == detail.Length) && !master.IsBlob
+        && !detail.IsBlob;
+}
+
+} // namespace
+
 // The links keep the master's values converted into this dataset's form, in buffers of their
-// own: the master's record buffers change and go away as it moves and closes.
+// own: the master's record buffers change and go away as it moves and closes. A link counts as
+// changed whenever its master value is null or held in another form than the detail's, so the
+// detail is refreshed on every master move then; otherwise only when the value differs. The
+// links follow the field lists: a pair no longer listed drops its link.
 bool TMemDataSet::BuildLocalMDLinks(TField *changedField)
 {
     if (!IsMasterDetailSet() || !IsMasterActive())
@@ -341,30 +357,36 @@ bool TMemDataSet::BuildLocalMDLinks(TField *changedField)
         TFieldDesc *detailDesc = FIRecordSet->FindField(detailField->FieldName);
         if (!detailDesc)
             DatabaseError(QStringLiteral("Field %1 not found").arg(detailField->FieldName), Name);
-        if (!master->GetFieldDesc(masterField))
+        const TFieldDesc *masterDesc = master->GetFieldDesc(masterField);
+        if (!masterDesc)
             DatabaseError(QStringLiteral("Field %1 not found").arg(masterField->FieldName),
                           master->Name);
-        link.FieldNo = detailDesc->FieldNo;
         const Variant value = masterField->GetAsVariant();
         const bool isNull = value.IsNull();
-        const bool same = link.Assigned && link.IsNull == isNull
-                       && (isNull || (link.Value.VarType() == value.VarType() && link.Value == value));
-        if (!same || masterField == changedField) {
-            if (link.OwnsBuffer)
-                FreeLocateValue(link.Buffer);
-            link.Buffer = nullptr;
-            link.OwnsBuffer = false;
-            link.DataType = detailDesc->GetDataType();
-            if (!isNull) {
-                ConvertLocateValue(value, link.Buffer, true, detailDesc->GetDataType(),
-                                   link.DataType);
-                link.OwnsBuffer = true;
-            }
-            link.IsNull = isNull;
-            link.Value = value;
-            link.Assigned = true;
-            changed = true;
+        // Equal Variants of the same form stand for equal raw values.
+        const bool same = link.Assigned && link.FieldNo == detailDesc->FieldNo && !isNull
+                       && !link.IsNull && HoldSameForm(*masterDesc, *detailDesc)
+                       && link.Value.VarType() == value.VarType() && link.Value == value;
+        if (same && masterField != changedField)
+            continue;
+        if (link.OwnsBuffer)
+            FreeLocateValue(link.Buffer);
+        link.FieldNo = detailDesc->FieldNo;
+        link.Buffer = nullptr;
+        link.OwnsBuffer = false;
+        link.DataType = detailDesc->GetDataType();
+        if (!isNull) {
+            ConvertLocateValue(value, link.Buffer, true, detailDesc->GetDataType(), link.DataType);
+            link.OwnsBuffer = true;
         }
+        link.IsNull = isNull;
+        link.Value = value;
+        link.Assigned = true;
+        changed = true;
+    }
+    if (index < FLocalMDLinks.size()) {
+        FreeLocalMDLinks(index);
+        changed = true;
     }
     return changed;
 }

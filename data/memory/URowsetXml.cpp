@@ -279,9 +279,13 @@ QByteArray ParseHex(const QString &text)
     return QByteArray::fromHex(digits);
 }
 
+// This system writes FMTBCD values with a point; a writer that keeps the process's decimal
+// separator writes that one: both read.
 TBcd ParseBcd(const QString &text, const TFieldDesc *desc)
 {
-    const TBcd value = StrToBcd(text, RowsetNumberFormat());
+    TBcd value;
+    if (!TryStrToBcd(text, value, FormatSettings()))
+        value = StrToBcd(text, RowsetNumberFormat());
     const int scale = desc->Scale;
     const int precision = std::min(int(desc->Length), scale + 34);
     if (precision < 1 || precision > 64 || scale > precision)

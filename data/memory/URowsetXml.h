@@ -4,7 +4,8 @@
 // its type; after it every "z:row" element is one record, whose attributes hold the values of
 // the columns by their XML names (a missing attribute is null). Element and attribute names are
 // matched without regard to letter case. Numbers use "." as decimal separator whatever the
-// locale; dates are "yyyy-mm-dd", times "hh:nn:ss" with an optional fraction.
+// locale (FMTBCD values are also read with the locale's separator, as some writers keep it);
+// dates are "yyyy-mm-dd", times "hh:nn:ss" with an optional fraction.
 #include "platform/UFormatSettings.h"
 #include "platform/UStringList.h"
 

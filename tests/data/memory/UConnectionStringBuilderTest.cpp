@@ -129,6 +129,12 @@ TEST(ConnectionStringBuilder, SplitsNamesAndValues)
         {"a= 'it''s;here' ;b='p;q'r;c=2", "a='it''s;here'|b='p;q'r|c=2"},
         // Text after the closing quote: the value stays as written.
         {"a=\"x\"y;b=1", "a=\"x\"y|b=1"},
+        // Quotes further on in a value keep a ";" inside too; a quote that nothing closes is an
+        // ordinary character.
+        {"Password=ab\"c;d\"e;b=1", "Password=ab\"c;d\"e|b=1"},
+        {"Server=x'a;b'", "Server=x'a;b'"},
+        {"a=x\"p;q\"y'r;s'z;b=\"1\"2'3;4';c=3", "a=x\"p;q\"y'r;s'z|b=\"1\"2'3;4'|c=3"},
+        {"a=p\"q\"\"r;s\"t;b=5\" disk;c=it's", "a=p\"q\"\"r;s\"t|b=5\" disk|c=it's"},
         {"a=it's /* no comment */ // either", "a=it's /* no comment */ // either"},
         // A name without "=" has an empty value.
         {"flag;b=1", "flag=|b=1"},
@@ -251,7 +257,8 @@ TEST(ConnectionStringBuilder, WrittenTextReadsBackEqual)
                               QStringLiteral("trailing "), QStringLiteral("x=y"),
                               QStringLiteral("\"quoted\""), QStringLiteral("a\"b"),
                               QStringLiteral("it's"), QStringLiteral("/* c */ // d"),
-                              QStringLiteral("\"; \""), QString::fromUtf8("\xC3\xA9t\xC3\xA9")};
+                              QStringLiteral("\"; \""), QStringLiteral("x'a;b'"),
+                              QStringLiteral("o'k"), QString::fromUtf8("\xC3\xA9t\xC3\xA9")};
     for (const QString &value : values) {
         SCOPED_TRACE(value.toStdString());
         TFakeComponent source;

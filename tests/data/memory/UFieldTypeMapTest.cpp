@@ -32,16 +32,17 @@ TEST(TFieldTypeMap, ForwardAndReverse)
     }
 }
 
-// A preferred sub type narrows a column only within its family: an integer column never turns
-// into a float one, nor a float column into an integer one.
-TEST(TFieldTypeMap, SubTypeRefinesWithinTheFamily)
+// The sub type is taken by its value alone, also across families (a float column asked for
+// unsigned 32-bit values); it refines only the codes 8, 10 and 16.
+TEST(TFieldTypeMap, PreferredSubTypeRefinesSmallintLargeintAndFloat)
 {
     const TFieldTypeMap &map = TFieldTypeMap::Instance();
     const struct { int fieldType; quint16 subType, code; } cases[] = {
         {ftSmallint, 7, 7},   {ftSmallint, 11, 11}, {ftSmallint, 13, 13}, {ftSmallint, 12, 8},
-        {ftInteger, 7, 9},    {ftLargeint, 11, 11}, {ftLargeint, 13, 13}, {ftLargeint, 15, 10},
-        {ftSmallint, 15, 8},  {ftFloat, 15, 15},    {ftFloat, 13, 16},    {ftFloat, 7, 16},
-        {ftFloat, 11, 16},    {ftString, 7, 1}};
+        {ftInteger, 7, 9},    {ftLargeint, 11, 11}, {ftLargeint, 13, 13}, {ftLargeint, 15, 15},
+        {ftSmallint, 15, 15}, {ftFloat, 15, 15},    {ftFloat, 13, 13},    {ftFloat, 7, 7},
+        {ftFloat, 11, 11},    {ftString, 7, 1},     {ftFloat, 12, 16},    {ftWord, 7, 12},
+        {ftExtended, 15, 17}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.fieldType << " " << c.subType);
         EXPECT_EQ(map.GetDataType(c.fieldType, c.subType), c.code);

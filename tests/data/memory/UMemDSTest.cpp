@@ -1142,6 +1142,78 @@ TEST(TMemDataSet, DetailOutlivesItsMastersBuffers)
     EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("1a"), QStringLiteral("1b")}));
 }
 
+// A master move to a record of equal key leaves the detail where it is only when the key is not
+// null and master and detail hold it in the same form; a null key, or one converted into the
+// detail's form, refilters the detail and puts it on its first record on every move.
+TEST(TMemDataSet, DetailRefreshesOnEveryMoveOfANullOrConvertedMasterKey)
+{
+    const struct
+    {
+        const char *name;
+        TColumn masterKey, detailKey;
+        Variant key;
+        bool refreshes;
+    } cases[] = {
+        {"same form", {"ID", dtInt32}, {"MID", dtInt32}, Variant(7), false},
+        {"same bytes", {"ID", dtBytes, 2}, {"MID", dtBytes, 2}, Variant::FromBytes("ab"), false},
+        {"null key", {"ID", dtInt32}, {"MID", dtInt32}, Variant(), true},
+        {"other type", {"ID", dtInt32}, {"MID", dtInt64}, Variant(7), true},
+        {"text of another width", {"ID", dtString, 4}, {"MID", dtWideString, 4}, Variant("k"),
+         true},
+        {"memo", {"ID", dtMemo}, {"MID", dtMemo}, Variant("k"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestMemDataSet master{{c.masterKey}, {{c.key}, {c.key}}, QStringLiteral("Master")};
+        TTestMemDataSet detail{{c.detailKey, {"ITEM", dtString, 10}},
+                               {{c.key, Variant("a")}, {c.key, Variant("b")}},
+                               QStringLiteral("Detail")};
+        TDataSource source{&master};
+        detail.SetMasterSource(&source);
+        detail.SetMasterFields(QStringLiteral("ID"));
+        detail.SetDetailFields(QStringLiteral("MID"));
+        master.Open();
+        detail.Open();
+        int refreshes = 0;
+        detail.AfterScroll = [&](TDataSet &) { ++refreshes; };
+        detail.Next();
+        refreshes = 0;
+        master.Next();
+        EXPECT_EQ(refreshes, c.refreshes ? 1 : 0);
+        EXPECT_EQ(detail.FieldByName(QStringLiteral("ITEM"))->AsString(),
+                  c.refreshes ? QStringLiteral("a") : QStringLiteral("b"));
+    }
+}
+
+// Shortening the link lists of an open detail drops the links of the pairs left out.
+TEST(TMemDataSet, DetailFiltersOnlyByTheLinksStillListed)
+{
+    TTestMemDataSet master{{{"ID", dtInt32}, {"KIND", dtString, 4}},
+                           {{Variant(1), Variant("x")}}, QStringLiteral("Master")};
+    TTestMemDataSet detail{{{"MID", dtInt32}, {"MKIND", dtString, 4}, {"ITEM", dtString, 10}},
+                           {{Variant(1), Variant("x"), Variant("1x")},
+                            {Variant(1), Variant("y"), Variant("1y")},
+                            {Variant(2), Variant("x"), Variant("2x")}},
+                           QStringLiteral("Detail")};
+    TDataSource source{&master};
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(QStringLiteral("ID;KIND"));
+    detail.SetDetailFields(QStringLiteral("MID;MKIND"));
+    master.Open();
+    detail.Open();
+    EXPECT_EQ(detail.Column(QStringLiteral("ITEM")), (std::vector<QString>{QStringLiteral("1x")}));
+    detail.SetMasterFields(QStringLiteral("ID"));
+    detail.SetDetailFields(QStringLiteral("MID"));
+    EXPECT_EQ(detail.Column(QStringLiteral("ITEM")),
+              (std::vector<QString>{QStringLiteral("1x"), QStringLiteral("1y")}));
+    EXPECT_EQ(detail.LocalMDLinks().size(), 1u);
+    // A pair whose master field is missing is left out; the next pair takes its place.
+    detail.SetMasterFields(QStringLiteral("NOPE;KIND"));
+    detail.SetDetailFields(QStringLiteral("MID;MKIND"));
+    EXPECT_EQ(detail.Column(QStringLiteral("ITEM")),
+              (std::vector<QString>{QStringLiteral("1x"), QStringLiteral("2x")}));
+}
+
 TEST(TMemDataSet, CopySettingsToAnotherMemoryDataset)
 {
     TMasterDetail md;

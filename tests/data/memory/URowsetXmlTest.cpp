@@ -245,6 +245,27 @@ TEST(RowsetXml, RecognisesTheDocumentByItsFirstBytes)
     EXPECT_EQ(buffer.pos(), 0);
 }
 
+// FMTBCD values read with a point, as this system writes them, or with the process's decimal
+// separator, as a writer that keeps it does; every digit is kept.
+TEST(RowsetXml, FmtBcdValuesReadWithAPointOrTheDecimalSeparator)
+{
+    const QByteArray column = R"(<s:AttributeType name="N"><s:datatype dt:type="number" )"
+                              R"(rs:dbtype="numeric" dt:maxLength="19" rs:precision="20" )"
+                              R"(rs:scale="4"/></s:AttributeType>)";
+    const QByteArray rows = R"(<z:row N="1.5"/><z:row N="-1234567890123456,7891"/>)"
+                            R"(<z:row N="0,0001"/><z:row N="42"/>)";
+    {
+        TFormatSettingsOverride german(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
+        const TReadResult read = ReadDocument(Document(column, rows));
+        EXPECT_EQ(read.Error, QString());
+        EXPECT_EQ(read.Rows, QStringLiteral("1,5; -1234567890123456,7891; 0,0001; 42"));
+    }
+    // Under a point the comma is no separator.
+    TFormatSettingsOverride plain(TFormatSettings::FromLocaleName(QStringLiteral("C")));
+    EXPECT_EQ(ReadDocument(Document(column, rows)).Error,
+              QStringLiteral("'-1234567890123456,7891' is not a valid BCD value"));
+}
+
 // A document written under a locale with a decimal comma reads back equal, with the names that
 // are no XML names carried by rs:name.
 TEST(RowsetXml, WrittenDocumentReadsBackEqual)
