@@ -228,6 +228,12 @@ TEST_F(SqlFormRig, DefinesAndMacrosAreSubstituted)
     RunInWindow(Sql("insert into %1 values (9 &name, 'z')"));
     EXPECT_EQ(Names(), QStringList({QStringLiteral("x y"), QStringLiteral("bob"),
                                     QStringLiteral("z")}));
+
+    // A query keeps its DEFINE lines from the server too.
+    RunInWindow(Sql("select NAME from %1\nDEFINE who = bob\nwhere NAME = '&&who'"));
+    EXPECT_FALSE(FForm->Controller().InfoRed());
+    ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 1);
+    EXPECT_EQ(FForm->SqlGrid->Model().index(0, 0).data().toString(), QStringLiteral("bob"));
 }
 
 TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)

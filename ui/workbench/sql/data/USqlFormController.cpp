@@ -187,11 +187,13 @@ QString TSqlFormController::SingleQuery() const
 {
     if (!TSqlRunRules::IsQueryText(FScript.SQL()))
         return QString();
+    // The server gets a query without the DEFINE lines, as it gets a script's statements.
     if (!FScript.Connection())
-        return FScript.SQL();
+        return TSqlRunRules::WithoutDefineLines(FScript.SQL());
     // "select 1 from t;" opens without its delimiter; two selects run one after the other.
     const QStringList statements = TSqlStatementList::Split(*FScript.Connection(), FScript.SQL());
-    return statements.size() == 1 ? statements.constFirst() : QString();
+    return statements.size() == 1 ? TSqlRunRules::WithoutDefineLines(statements.constFirst())
+                                  : QString();
 }
 
 void TSqlFormController::Substitute(const QString &text)
