@@ -132,6 +132,35 @@ TEST_F(TBlockTextReaderTest, AMarkOfAnotherEncodingIsKeptAsText)
     EXPECT_EQ(whole.value(1), QStringLiteral("b"));
 }
 
+// In a file without a mark, a line that starts with the bytes of one (a stray UTF-8 mark, or
+// "ÿþ" of 8-bit text) reads the same wherever the blocks end: a block starting there is
+// not decoded by those bytes.
+TEST_F(TBlockTextReaderTest, ALineStartingWithTheBytesOfAMarkReadsTheSameInEveryBlock)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        QStringList expected;
+    } cases[] = {
+        {"UTF-8 mark", "a\r\n\xEF\xBB\xBF" "b\r\nc", {"a", QStringLiteral("\uFEFFb"), "c"}},
+        {"8-bit", "a\r\n\xFF\xFE" "b\r\nc", {"a", QStringLiteral("\u00FF\u00FEb"), "c"}},
+    };
+    for (const auto &c : cases) {
+        const QString path = WriteFile("marked-line.txt", c.content);
+        for (const qint64 limit : {TBlockTextReader::MaxInMemorySize, qint64(0)}) {
+            for (const qint64 blockSize : {qint64(2), qint64(3), qint64(4), TBlockTextReader::DefaultBlockSize}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << blockSize
+                                                << ", in-memory limit " << limit);
+                TBlockTextReader reader(blockSize, limit);
+                reader.Open(path);
+                reader.SetEncoding(QString());
+                EXPECT_EQ(ReadAllLines(reader), c.expected);
+            }
+        }
+    }
+}
+
 TEST_F(TBlockTextReaderTest, EightBitTextAndTheEndOfTheFile)
 {
     // Windows-1252 bytes that are not UTF-8.
