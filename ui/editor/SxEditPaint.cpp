@@ -90,6 +90,7 @@ private:
     TColor FSelBg = clNone;
     TColor FEditorBg = clNone;
     bool FWordWrap = false;
+    int FLineLastRow = 0;
 
     // The row.
     int FRowSelStart = 0;
@@ -144,11 +145,11 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
             FSelBg = FEdit.SelectedColor().Background();
         }
         const int lineFirstRow = FWordWrap ? FEdit.LineToRow(line) : line;
-        const int lineLastRow =
+        FLineLastRow =
             FWordWrap ? (line < FEdit.Lines().Count() ? FEdit.LineToRow(line + 1) - 1
                                                       : FEdit.DisplayLineCount())
                       : line;
-        for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow);
+        for (int row = std::max(lineFirstRow, firstRow); row <= std::min(FLineLastRow, lastRow);
              ++row) {
             PaintRow(line, row, tabExpanded, text, FWordWrap);
             if (rightEdgeX >= 0)
@@ -169,6 +170,9 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded
     if (wrap) {
         first = WrappedCell(highlighting ? FFirstCol : 1, row);
         last = WrappedCell(FLastCol, row);
+        // Past a row's end the column falls on the next row's first cell, which is not ours.
+        if (row < FLineLastRow)
+            last = std::min(last, WrappedCell(1, row + 1) - 1);
     }
 
     // The row's part of the selection.
@@ -224,7 +228,7 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded
                 if (pos + length > last) {
                     if (pos > last)
                         break;
-                    length = wrap ? last - pos - 1 : last - pos;
+                    length = last - pos;
                 }
                 pos += FFirstCol - first;
                 TSxHighlighterAttributes *attribute = highlighter->TokenAttribute();

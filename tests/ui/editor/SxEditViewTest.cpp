@@ -342,6 +342,46 @@ TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
     EXPECT_EQ(painted, QList<int>({2, 3}));
 }
 
+// A line wraps before a break character, which starts the next row: the row before shows its own
+// characters and nothing after them, with and without the SQL colouring; a space shows so only
+// with the special characters.
+TEST_F(SxEditView, AWrappedRowShowsOnlyItsOwnCharacters)
+{
+    const QColor window = Color(clWindow);
+    const int before = Edit.CharsInWindow() * 3 / 4;
+    TSxSQLSx sql;
+    Edit.SetWordWrap(true);
+    for (const bool special : {false, true}) {
+        Edit.SetOptions(special ? Edit.Options() | EditorOption(eoShowSpecialChars)
+                                : Edit.Options() & ~EditorOption(eoShowSpecialChars));
+        for (const QChar breakChar : QStringLiteral(",.() ")) {
+            if (breakChar == u' ' && !special)
+                continue;
+            for (TSxCustomHighlighter *highlighter :
+                 {static_cast<TSxCustomHighlighter *>(nullptr),
+                  static_cast<TSxCustomHighlighter *>(&sql)}) {
+                SCOPED_TRACE(testing::Message() << '"' << QString(breakChar).toStdString() << '"'
+                                                << (highlighter ? " sql" : "")
+                                                << (special ? " special" : ""));
+                Edit.SetHighlighter(highlighter);
+                Edit.SetText(QString(before, u'a') + breakChar + QString(before, u'b') +
+                             u"\nx"_qs);
+                Edit.SetCaretXY(BufferCoord(1, 2));
+                ASSERT_EQ(Edit.BufferToDisplayPos(BufferCoord(before + 1, 1)),
+                          DisplayCoord(1, 2));
+                const QImage image = Render(1);
+                EXPECT_TRUE(HasInk(image, Cell(before, 1), window));
+                EXPECT_FALSE(HasInk(image, Cell(before + 1, 1).united(Cell(before + 3, 1)),
+                                    window));
+                EXPECT_TRUE(HasInk(image, Cell(1, 2), window)) << "the next row starts with it";
+            }
+        }
+    }
+    Edit.SetHighlighter(nullptr);
+    Edit.SetWordWrap(false);
+    Edit.SetOptions(Edit.Options() & ~EditorOption(eoShowSpecialChars));
+}
+
 // A highlighted line with tabs shows what the same line with the tabs' blanks shows: the text
 // after a tab is all there, each token in its own colours.
 TEST_F(SxEditView, AHighlightedLineWithTabsShowsAsWithTheirBlanks)
