@@ -412,8 +412,8 @@ TEST_F(SxEditView, AHighlightedLineWithTabsShowsAsWithTheirBlanks)
 }
 
 // A repaint of part of a row (a caret blink, a window uncovered) shows what a whole repaint
-// shows there; and a line with tabs shows, on every row it wraps into, what the same line with
-// the tabs' blanks shows.
+// shows there, also when it starts inside a tab whose arrow shows; and a line with tabs shows, on
+// every row it wraps into, what the same line with the tabs' blanks shows.
 TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
 {
     struct TCase
@@ -421,6 +421,7 @@ TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
         bool Wrap;
         bool Highlight;
         bool Select;
+        bool Special = false;
     };
     const QString rest = QString(50, u'k') +
                          QStringLiteral(" 0123456789 abcdefghij klmnopqrst uvwxyz");
@@ -430,9 +431,13 @@ TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
     for (const TCase c : {TCase{true, false, false}, TCase{true, false, true},
                           TCase{true, true, false}, TCase{true, true, true},
                           TCase{false, false, false}, TCase{false, false, true},
-                          TCase{false, true, false}}) {
+                          TCase{false, true, false}, TCase{false, false, false, true},
+                          TCase{false, true, true, true}, TCase{true, false, true, true},
+                          TCase{true, true, false, true}}) {
         SCOPED_TRACE(testing::Message() << "wrap " << c.Wrap << " highlight " << c.Highlight
-                                        << " select " << c.Select);
+                                        << " select " << c.Select << " special " << c.Special);
+        Edit.SetOptions(c.Special ? Edit.Options() | EditorOption(eoShowSpecialChars)
+                                  : Edit.Options() & ~EditorOption(eoShowSpecialChars));
         Edit.SetHighlighter(c.Highlight ? &sql : nullptr);
         Edit.SetWordWrap(c.Wrap);
         const auto show = [&](const QString &line2) {
@@ -449,13 +454,15 @@ TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
         ASSERT_EQ(Edit.DisplayLineCount() > Edit.LineToRow(2), c.Wrap) << "line 2 wraps";
         const int h = Edit.LineHeight();
         const QRect line2(0, h, whole.width(), (Edit.DisplayLineCount() - 1) * h);
-        EXPECT_TRUE(whole.copy(line2) == spaced.copy(line2)) << "line 2 as with blanks";
+        if (!c.Special)
+            EXPECT_TRUE(whole.copy(line2) == spaced.copy(line2)) << "line 2 as with blanks";
 
         const int continuation = Edit.LineToRow(2) + 1;
         const QRect clips[] = {
             Cell(5, 1).united(Cell(6, 1)),                                // the caret's cells
             QRect(Cell(6, 1).left() - 1, 0, 3, h),                        // the caret alone
             Cell(4, 2).united(Cell(12, 2)),                               // line 2 from column 4
+            QRect(Cell(9, 2).left() - 1, h, 3, h),                        // the caret after a tab
             Cell(20, 2).united(Cell(30, 2)).adjusted(3, 0, 0, 0),         // within a cell
             Cell(6, continuation).united(Cell(30, continuation)),         // a continuation row
         };
@@ -469,6 +476,7 @@ TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
     }
     Edit.SetWordWrap(false);
     Edit.SetHighlighter(nullptr);
+    Edit.SetOptions(Edit.Options() & ~EditorOption(eoShowSpecialChars));
 }
 
 // A window that calls the editor's undo, select all and their queries (the SQL window's menu)
