@@ -625,15 +625,17 @@ void TSxEdit::PaintGutter(const QRect &clip, int firstRow, int lastRow)
         auto drawMark = [&](TSxEditMark *mark) {
             int &offset = offsets[size_t(mark->Line() - firstLine)];
             const int top = (LineToRow(mark->Line()) - TopLine()) * LineHeight();
+            // A mark without an image draws nothing and takes no place on its row.
+            if (mark->ImageIndex() < 0)
+                return;
             if (mark->InternalImage() || !images) {
-                if (mark->ImageIndex() > 9)
+                if (mark->ImageIndex() > 9 || offset != 0)
                     return;
                 if (!FInternalBookmarkImage)
                     FInternalBookmarkImage = std::make_unique<TSxInternalImage>(
                         QStringLiteral("SxEditInternalImages"), 10);
-                if (offset == 0)
-                    FInternalBookmarkImage->Draw(canvas, mark->ImageIndex(),
-                                                 options.LeftMargin() + offset, top, LineHeight());
+                FInternalBookmarkImage->Draw(canvas, mark->ImageIndex(), options.LeftMargin(), top,
+                                             LineHeight());
             } else {
                 if (mark->ImageIndex() >= images->Count())
                     return;

@@ -7,6 +7,7 @@
 #include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxHighlighterSQL.h"
+#include "ui/widgets/data/UCustomImageList.h"
 
 #include "UiTestSupport.h"
 
@@ -380,6 +381,47 @@ TEST_F(SxEditView, AWrappedRowShowsOnlyItsOwnCharacters)
     Edit.SetHighlighter(nullptr);
     Edit.SetWordWrap(false);
     Edit.SetOptions(Edit.Options() & ~EditorOption(eoShowSpecialChars));
+}
+
+// A bookmark whose image index has no image draws nothing and takes no place on its row: the next
+// one is drawn at the row's start, and OnGutterPaint gets the offset after that one mark; with the
+// internal images and with an image list.
+TEST_F(SxEditView, AMarkWithoutAnImageTakesNoPlaceInTheGutter)
+{
+    TCustomImageList images(12, 12);
+    QImage red(12, 12, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    images.Add(red, QImage());
+    Edit.SetText(QStringLiteral("one\ntwo"));
+    Edit.SetCaretXY(BufferCoord(1, 2));
+    QMap<int, int> offsets;
+    Edit.TCustomSxEdit::OnGutterPaint = [&](TCustomSxEdit &, int line, int x, int) {
+        offsets[line] = x;
+    };
+    const TSxBookMarkOpt &options = Edit.BookMarkOptions();
+    const QRect place(options.LeftMargin(), 0, options.Xoffset(), Edit.LineHeight());
+    for (TCustomImageList *list : {static_cast<TCustomImageList *>(nullptr), &images}) {
+        SCOPED_TRACE(list ? "image list" : "internal images");
+        Edit.BookMarkOptions().SetBookmarkImages(list);
+        Edit.Marks().Clear();
+        const QImage bare = Render(1).copy(place);
+        for (const int index : {-1, 0}) {
+            auto mark = std::make_unique<TSxEditMark>(&Edit);
+            mark->SetLine(1);
+            mark->SetImageIndex(index);
+            mark->SetBookmarkNumber(index + 1);
+            mark->SetVisible(true);
+            Edit.Marks().Add(std::move(mark));
+        }
+        const QImage marked = Render(1);
+        EXPECT_FALSE(marked.copy(place) == bare) << "the mark of image 0 at the row's start";
+        if (list)
+            EXPECT_EQ(At(marked, place.left(), place.top() + 1), QColor(Qt::red));
+        EXPECT_EQ(offsets.value(1), options.Xoffset());
+        EXPECT_EQ(offsets.value(2), 0);
+    }
+    Edit.Marks().Clear();
+    Edit.BookMarkOptions().SetBookmarkImages(nullptr);
 }
 
 // A highlighted line with tabs shows what the same line with the tabs' blanks shows: the text
