@@ -536,9 +536,14 @@ void TSxEdit::DoOnPaint()
 {
     if (!FCanvas)
         return;
+    PrepareEventCanvas();
+    emit OnPaint(FCanvas);
+}
+
+void TSxEdit::PrepareEventCanvas()
+{
     FCanvas->setFont(FFont);
     FCanvas->setBrush(ToColor(Color()));
-    emit OnPaint(FCanvas);
 }
 
 void TSxEdit::PaintGutter(const QRect &clip, int firstRow, int lastRow)

@@ -424,6 +424,32 @@ TEST_F(SxEditView, AMarkWithoutAnImageTakesNoPlaceInTheGutter)
     Edit.BookMarkOptions().SetBookmarkImages(nullptr);
 }
 
+// A handler of the transient painting finds the canvas as a paint handler does, whatever the paint
+// handler left on it.
+TEST_F(SxEditView, TransientPaintingGetsTheCanvasAsThePaintHandler)
+{
+    Edit.SetText(QStringLiteral("abc"));
+    QFont paintFont;
+    QColor paintBrush;
+    QList<std::pair<QFont, QColor>> transient;
+    QObject::connect(&Edit, &TSxEdit::OnPaint, [&](QPainter *painter) {
+        paintFont = painter->font();
+        paintBrush = painter->brush().color();
+        painter->setFont(QFont(QStringLiteral("Serif"), 31, QFont::Bold));
+        painter->setBrush(Qt::red);
+    });
+    QObject::connect(&Edit, &TSxEdit::OnPaintTransient, [&](QPainter *painter, TTransientType) {
+        transient.append({painter->font(), painter->brush().color()});
+    });
+    Render(1);
+    ASSERT_FALSE(transient.isEmpty());
+    for (const auto &[font, brush] : transient) {
+        EXPECT_EQ(font, paintFont);
+        EXPECT_EQ(brush, paintBrush);
+    }
+    EXPECT_EQ(paintBrush, Color(Edit.Color()));
+}
+
 // A highlighted line with tabs shows what the same line with the tabs' blanks shows: the text
 // after a tab is all there, each token in its own colours.
 TEST_F(SxEditView, AHighlightedLineWithTabsShowsAsWithTheirBlanks)
