@@ -90,6 +90,7 @@ private:
     TColor FSelBg = clNone;
     TColor FEditorBg = clNone;
     bool FWordWrap = false;
+    int FLineLastRow = 0;
 
     // The row.
     int FRowSelStart = 0;
@@ -144,11 +145,11 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
             FSelBg = FEdit.SelectedColor().Background();
         }
         const int lineFirstRow = FWordWrap ? FEdit.LineToRow(line) : line;
-        const int lineLastRow =
+        FLineLastRow =
             FWordWrap ? (line < FEdit.Lines().Count() ? FEdit.LineToRow(line + 1) - 1
                                                       : FEdit.DisplayLineCount())
                       : line;
-        for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow);
+        for (int row = std::max(lineFirstRow, firstRow); row <= std::min(FLineLastRow, lastRow);
              ++row) {
             PaintRow(line, row, tabExpanded, text, FWordWrap);
             if (rightEdgeX >= 0)
@@ -169,6 +170,9 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded
     if (wrap) {
         first = WrappedCell(highlighting ? FFirstCol : 1, row);
         last = WrappedCell(FLastCol, row);
+        // Past a row's end the column falls on the next row's first cell, which is not ours.
+        if (row < FLineLastRow)
+            last = std::min(last, WrappedCell(1, row + 1) - 1);
     }
 
     // The row's part of the selection.
@@ -224,7 +228,7 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded
                 if (pos + length > last) {
                     if (pos > last)
                         break;
-                    length = wrap ? last - pos - 1 : last - pos;
+                    length = last - pos;
                 }
                 pos += FFirstCol - first;
                 TSxHighlighterAttributes *attribute = highlighter->TokenAttribute();
@@ -252,33 +256,33 @@ void TSxTextLinesPainter::PaintRow(int line, int row, const QString &tabExpanded
         return;
     }
 
-    // Without a highlighter: the visible characters in two colours. A wrapped row's text starts
-    // at the row's column 1, an unwrapped row's at the first painted column.
-    QString visible = text.mid(first - 1, last - first + 1);
+    // Without a highlighter: the visible characters in two colours, from the row's column 1 (a
+    // piece that starts inside a tab finds where the tab begins).
+    const int from = wrap ? first : 1;
+    QString visible = text.mid(from - 1, last - from + 1);
     if (FEdit.ShowSpecialChars() && int(text.size()) < last)
         visible.append(kLineEndGlyph);
-    const int colsBefore = wrap ? 0 : first - 1;
     FDrawer.SetStyle(FEdit.FontStyle());
     if (FComplex) {
         SetColors(false);
         FTokenRect.setRight(ColumnToX(FRowSelStart) - 1);
-        PaintPiece(visible, colsBefore, FFirstCol, FRowSelStart - 1);
+        PaintPiece(visible, 0, FFirstCol, FRowSelStart - 1);
         FTokenRect.setLeft(ColumnToX(FRowSelEnd));
         FTokenRect.setRight(FRowRect.right());
-        PaintPiece(visible, colsBefore, FRowSelEnd, FLastCol);
+        PaintPiece(visible, 0, FRowSelEnd, FLastCol);
         SetColors(true);
         FTokenRect.setLeft(ColumnToX(FRowSelStart));
         FTokenRect.setRight(ColumnToX(FRowSelEnd) - 1);
-        PaintPiece(visible, colsBefore, FRowSelStart, FRowSelEnd - 1);
+        PaintPiece(visible, 0, FRowSelStart, FRowSelEnd - 1);
         FTokenRect.setLeft(FRowRect.left());
     } else {
         SetColors(FFullySelected);
-        PaintPiece(visible, colsBefore, FFirstCol, FLastCol);
+        PaintPiece(visible, 0, FFirstCol, FLastCol);
     }
     // Cells left and right of the text are the row's background (the pieces paint only text).
     FToken.clear();
     FTokenRect = FRowRect;
-    FTokenRect.setLeft(ColumnToX(colsBefore + 1 + int(visible.size())));
+    FTokenRect.setLeft(ColumnToX(1 + int(visible.size())));
     if (FTokenRect.left() < FClip.left())
         FTokenRect.setLeft(FClip.left());
     Flush(true);
@@ -454,20 +458,28 @@ void TSxTextLinesPainter::PaintPiece(const QString &token, int colsBefore, int f
     FDrawer.ExtTextOut(x, FTokenRect.top(), ETO_OPAQUE | ETO_CLIPPED, FTokenRect,
                        drawn.constData(), int(drawn.size()));
     if (tabs) {
+        const int tabWidth = FEdit.TabWidth();
         for (int i = index; i < index + cells; ++i) {
             if (token[i] != u'\t')
                 continue;
-            const int position = i + 1;
+            // Every cell of an expanded tab holds the tab: its arrow is centred on all its cells,
+            // also when the piece starts inside it, and drawn only within the piece.
+            int start = i;
+            while (start > 0 && token[start - 1] == u'\t' && (start + colsBefore) % tabWidth != 0)
+                --start;
+            const int position = start + 1;
             int width = 1;
-            while ((position + colsBefore + width - 1) % FEdit.TabWidth() != 0)
+            while ((position + colsBefore + width - 1) % tabWidth != 0)
                 ++width;
             const int arrowX = ColumnToX(position + colsBefore + width / 2 - 1) +
                                ((width & 1) ? charWidth : charWidth / 2);
+            const QRect arrowRect =
+                QRect(arrowX, FTokenRect.top(), charWidth, FTokenRect.height()) & FTokenRect;
             const QString arrow(kTabGlyph);
-            FDrawer.ExtTextOut(arrowX, FTokenRect.top(), ETO_CLIPPED,
-                               QRect(arrowX, FTokenRect.top(), charWidth, FTokenRect.height()),
-                               arrow.constData(), 1);
-            i += width - 1;
+            if (!arrowRect.isEmpty())
+                FDrawer.ExtTextOut(arrowX, FTokenRect.top(), ETO_CLIPPED, arrowRect,
+                                   arrow.constData(), 1);
+            i = start + width - 1;
         }
     }
     FTokenRect.setLeft(FTokenRect.right() + 1);
@@ -524,9 +536,14 @@ void TSxEdit::DoOnPaint()
 {
     if (!FCanvas)
         return;
+    PrepareEventCanvas();
+    emit OnPaint(FCanvas);
+}
+
+void TSxEdit::PrepareEventCanvas()
+{
     FCanvas->setFont(FFont);
     FCanvas->setBrush(ToColor(Color()));
-    emit OnPaint(FCanvas);
 }
 
 void TSxEdit::PaintGutter(const QRect &clip, int firstRow, int lastRow)
@@ -613,15 +630,17 @@ void TSxEdit::PaintGutter(const QRect &clip, int firstRow, int lastRow)
         auto drawMark = [&](TSxEditMark *mark) {
             int &offset = offsets[size_t(mark->Line() - firstLine)];
             const int top = (LineToRow(mark->Line()) - TopLine()) * LineHeight();
+            // A mark without an image draws nothing and takes no place on its row.
+            if (mark->ImageIndex() < 0)
+                return;
             if (mark->InternalImage() || !images) {
-                if (mark->ImageIndex() > 9)
+                if (mark->ImageIndex() > 9 || offset != 0)
                     return;
                 if (!FInternalBookmarkImage)
                     FInternalBookmarkImage = std::make_unique<TSxInternalImage>(
                         QStringLiteral("SxEditInternalImages"), 10);
-                if (offset == 0)
-                    FInternalBookmarkImage->Draw(canvas, mark->ImageIndex(),
-                                                 options.LeftMargin() + offset, top, LineHeight());
+                FInternalBookmarkImage->Draw(canvas, mark->ImageIndex(), options.LeftMargin(), top,
+                                             LineHeight());
             } else {
                 if (mark->ImageIndex() >= images->Count())
                     return;

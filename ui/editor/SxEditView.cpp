@@ -871,8 +871,10 @@ void TSxEdit::ShowMessage(const QString &text)
 
 void TSxEdit::PaintTransient(TTransientType transientType)
 {
-    if (FCanvas)
-        emit OnPaintTransient(FCanvas, transientType);
+    if (!FCanvas)
+        return;
+    PrepareEventCanvas();
+    emit OnPaintTransient(FCanvas, transientType);
 }
 
 // ---- Events of the model -----------------------------------------------------------------------

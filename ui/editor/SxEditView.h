@@ -171,6 +171,8 @@ private:
     void ScrollBarReleased(int bar);
     void InvalidateCaret();
     void DrawCaret(QPainter &painter);
+    // The canvas as the custom-painting events get it: the editor's font and background brush.
+    void PrepareEventCanvas();
     void DrawPreedit(QPainter &painter);
     void StartPendingDrag();
     // The editor a drag of text came from, when it came from one of this process.

@@ -7,6 +7,7 @@
 #include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxHighlighterSQL.h"
+#include "ui/widgets/data/UCustomImageList.h"
 
 #include "UiTestSupport.h"
 
@@ -342,6 +343,113 @@ TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
     EXPECT_EQ(painted, QList<int>({2, 3}));
 }
 
+// A line wraps before a break character, which starts the next row: the row before shows its own
+// characters and nothing after them, with and without the SQL colouring; a space shows so only
+// with the special characters.
+TEST_F(SxEditView, AWrappedRowShowsOnlyItsOwnCharacters)
+{
+    const QColor window = Color(clWindow);
+    const int before = Edit.CharsInWindow() * 3 / 4;
+    TSxSQLSx sql;
+    Edit.SetWordWrap(true);
+    for (const bool special : {false, true}) {
+        Edit.SetOptions(special ? Edit.Options() | EditorOption(eoShowSpecialChars)
+                                : Edit.Options() & ~EditorOption(eoShowSpecialChars));
+        for (const QChar breakChar : QStringLiteral(",.() ")) {
+            if (breakChar == u' ' && !special)
+                continue;
+            for (TSxCustomHighlighter *highlighter :
+                 {static_cast<TSxCustomHighlighter *>(nullptr),
+                  static_cast<TSxCustomHighlighter *>(&sql)}) {
+                SCOPED_TRACE(testing::Message() << '"' << QString(breakChar).toStdString() << '"'
+                                                << (highlighter ? " sql" : "")
+                                                << (special ? " special" : ""));
+                Edit.SetHighlighter(highlighter);
+                Edit.SetText(QString(before, u'a') + breakChar + QString(before, u'b') +
+                             u"\nx"_qs);
+                Edit.SetCaretXY(BufferCoord(1, 2));
+                ASSERT_EQ(Edit.BufferToDisplayPos(BufferCoord(before + 1, 1)),
+                          DisplayCoord(1, 2));
+                const QImage image = Render(1);
+                EXPECT_TRUE(HasInk(image, Cell(before, 1), window));
+                EXPECT_FALSE(HasInk(image, Cell(before + 1, 1).united(Cell(before + 3, 1)),
+                                    window));
+                EXPECT_TRUE(HasInk(image, Cell(1, 2), window)) << "the next row starts with it";
+            }
+        }
+    }
+    Edit.SetHighlighter(nullptr);
+    Edit.SetWordWrap(false);
+    Edit.SetOptions(Edit.Options() & ~EditorOption(eoShowSpecialChars));
+}
+
+// A bookmark whose image index has no image draws nothing and takes no place on its row: the next
+// one is drawn at the row's start, and OnGutterPaint gets the offset after that one mark; with the
+// internal images and with an image list.
+TEST_F(SxEditView, AMarkWithoutAnImageTakesNoPlaceInTheGutter)
+{
+    TCustomImageList images(12, 12);
+    QImage red(12, 12, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    images.Add(red, QImage());
+    Edit.SetText(QStringLiteral("one\ntwo"));
+    Edit.SetCaretXY(BufferCoord(1, 2));
+    QMap<int, int> offsets;
+    Edit.TCustomSxEdit::OnGutterPaint = [&](TCustomSxEdit &, int line, int x, int) {
+        offsets[line] = x;
+    };
+    const TSxBookMarkOpt &options = Edit.BookMarkOptions();
+    const QRect place(options.LeftMargin(), 0, options.Xoffset(), Edit.LineHeight());
+    for (TCustomImageList *list : {static_cast<TCustomImageList *>(nullptr), &images}) {
+        SCOPED_TRACE(list ? "image list" : "internal images");
+        Edit.BookMarkOptions().SetBookmarkImages(list);
+        Edit.Marks().Clear();
+        const QImage bare = Render(1).copy(place);
+        for (const int index : {-1, 0}) {
+            auto mark = std::make_unique<TSxEditMark>(&Edit);
+            mark->SetLine(1);
+            mark->SetImageIndex(index);
+            mark->SetBookmarkNumber(index + 1);
+            mark->SetVisible(true);
+            Edit.Marks().Add(std::move(mark));
+        }
+        const QImage marked = Render(1);
+        EXPECT_FALSE(marked.copy(place) == bare) << "the mark of image 0 at the row's start";
+        if (list)
+            EXPECT_EQ(At(marked, place.left(), place.top() + 1), QColor(Qt::red));
+        EXPECT_EQ(offsets.value(1), options.Xoffset());
+        EXPECT_EQ(offsets.value(2), 0);
+    }
+    Edit.Marks().Clear();
+    Edit.BookMarkOptions().SetBookmarkImages(nullptr);
+}
+
+// A handler of the transient painting finds the canvas as a paint handler does, whatever the paint
+// handler left on it.
+TEST_F(SxEditView, TransientPaintingGetsTheCanvasAsThePaintHandler)
+{
+    Edit.SetText(QStringLiteral("abc"));
+    QFont paintFont;
+    QColor paintBrush;
+    QList<std::pair<QFont, QColor>> transient;
+    QObject::connect(&Edit, &TSxEdit::OnPaint, [&](QPainter *painter) {
+        paintFont = painter->font();
+        paintBrush = painter->brush().color();
+        painter->setFont(QFont(QStringLiteral("Serif"), 31, QFont::Bold));
+        painter->setBrush(Qt::red);
+    });
+    QObject::connect(&Edit, &TSxEdit::OnPaintTransient, [&](QPainter *painter, TTransientType) {
+        transient.append({painter->font(), painter->brush().color()});
+    });
+    Render(1);
+    ASSERT_FALSE(transient.isEmpty());
+    for (const auto &[font, brush] : transient) {
+        EXPECT_EQ(font, paintFont);
+        EXPECT_EQ(brush, paintBrush);
+    }
+    EXPECT_EQ(paintBrush, Color(Edit.Color()));
+}
+
 // A highlighted line with tabs shows what the same line with the tabs' blanks shows: the text
 // after a tab is all there, each token in its own colours.
 TEST_F(SxEditView, AHighlightedLineWithTabsShowsAsWithTheirBlanks)
@@ -372,8 +480,8 @@ TEST_F(SxEditView, AHighlightedLineWithTabsShowsAsWithTheirBlanks)
 }
 
 // A repaint of part of a row (a caret blink, a window uncovered) shows what a whole repaint
-// shows there; and a line with tabs shows, on every row it wraps into, what the same line with
-// the tabs' blanks shows.
+// shows there, also when it starts inside a tab whose arrow shows; and a line with tabs shows, on
+// every row it wraps into, what the same line with the tabs' blanks shows.
 TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
 {
     struct TCase
@@ -381,6 +489,7 @@ TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
         bool Wrap;
         bool Highlight;
         bool Select;
+        bool Special = false;
     };
     const QString rest = QString(50, u'k') +
                          QStringLiteral(" 0123456789 abcdefghij klmnopqrst uvwxyz");
@@ -390,9 +499,13 @@ TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
     for (const TCase c : {TCase{true, false, false}, TCase{true, false, true},
                           TCase{true, true, false}, TCase{true, true, true},
                           TCase{false, false, false}, TCase{false, false, true},
-                          TCase{false, true, false}}) {
+                          TCase{false, true, false}, TCase{false, false, false, true},
+                          TCase{false, true, true, true}, TCase{true, false, true, true},
+                          TCase{true, true, false, true}}) {
         SCOPED_TRACE(testing::Message() << "wrap " << c.Wrap << " highlight " << c.Highlight
-                                        << " select " << c.Select);
+                                        << " select " << c.Select << " special " << c.Special);
+        Edit.SetOptions(c.Special ? Edit.Options() | EditorOption(eoShowSpecialChars)
+                                  : Edit.Options() & ~EditorOption(eoShowSpecialChars));
         Edit.SetHighlighter(c.Highlight ? &sql : nullptr);
         Edit.SetWordWrap(c.Wrap);
         const auto show = [&](const QString &line2) {
@@ -409,13 +522,15 @@ TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
         ASSERT_EQ(Edit.DisplayLineCount() > Edit.LineToRow(2), c.Wrap) << "line 2 wraps";
         const int h = Edit.LineHeight();
         const QRect line2(0, h, whole.width(), (Edit.DisplayLineCount() - 1) * h);
-        EXPECT_TRUE(whole.copy(line2) == spaced.copy(line2)) << "line 2 as with blanks";
+        if (!c.Special)
+            EXPECT_TRUE(whole.copy(line2) == spaced.copy(line2)) << "line 2 as with blanks";
 
         const int continuation = Edit.LineToRow(2) + 1;
         const QRect clips[] = {
             Cell(5, 1).united(Cell(6, 1)),                                // the caret's cells
             QRect(Cell(6, 1).left() - 1, 0, 3, h),                        // the caret alone
             Cell(4, 2).united(Cell(12, 2)),                               // line 2 from column 4
+            QRect(Cell(9, 2).left() - 1, h, 3, h),                        // the caret after a tab
             Cell(20, 2).united(Cell(30, 2)).adjusted(3, 0, 0, 0),         // within a cell
             Cell(6, continuation).united(Cell(30, continuation)),         // a continuation row
         };
@@ -429,6 +544,7 @@ TEST_F(SxEditView, APartOfARowRepaintsAsTheWholeRowShowsIt)
     }
     Edit.SetWordWrap(false);
     Edit.SetHighlighter(nullptr);
+    Edit.SetOptions(Edit.Options() & ~EditorOption(eoShowSpecialChars));
 }
 
 // A window that calls the editor's undo, select all and their queries (the SQL window's menu)

@@ -544,6 +544,9 @@ void TCustomSxEdit::DoDeleteLastChar()
 {
     if (ReadOnly())
         return;
+    // The caret may move several times: plug-ins and the window paint once around all of it.
+    DoOnPaintTransientEx(ttBefore, true);
+    TScopeExit unlock([this] { DoOnPaintTransientEx(ttAfter, true); });
     if (SelAvail()) {
         DeleteSelectionRecorded();
         return;

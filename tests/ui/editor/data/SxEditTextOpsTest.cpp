@@ -220,6 +220,34 @@ TEST(SxEditTextOpsBackspace, KeepsTheCaretsColumnWhenTrimmingTakesATab)
     EXPECT_EQ(edit.DisplayX(), 9);
 }
 
+// Backspace paints the transient parts once before and once after, however often it moves the
+// caret: deleting a selection, joining two lines, trimming after a tab (two caret moves).
+TEST(SxEditTextOpsBackspace, PaintsTheTransientPartsOnceAroundIt)
+{
+    struct TCase
+    {
+        const char *Name;
+        TBufferCoord Begin;
+        TBufferCoord Caret;
+    };
+    const TCase cases[] = {
+        {"selection", {2, 1}, {2, 2}},
+        {"line join", {1, 2}, {1, 2}},
+        {"trim after a tab", {5, 1}, {5, 1}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSxEditTestHost edit;
+        edit.SetText(QStringLiteral("a \tb\r\ncd"));
+        edit.SetOptions(edit.Options() | EditorOption(eoTrimTrailingSpaces));
+        edit.SetCaretAndSelection(c.Caret, c.Begin, c.Caret);
+        edit.Transients.clear();
+        edit.CommandProcessor(ecDeleteLastChar, QChar(), nullptr);
+        EXPECT_NE(edit.CaretXY(), c.Caret);
+        EXPECT_EQ(edit.Transients, QList<TTransientType>({ttBefore, ttAfter}));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SxEditTextOps, ::testing::ValuesIn(EditCases),
                          [](const auto &info) { return std::string(info.param.Name); });
 
