@@ -648,10 +648,14 @@ void TSqlForm::dbnvgr1Last()
 void TSqlForm::dbnvgr1Delete()
 {
     TDataSet *dataSet = SqlGrid->Model().DataSet();
-    if (!dataSet || !dataSet->Active() || !SqlGrid->Model().MoveTo(SqlGrid->currentIndex().row())
+    const int row = SqlGrid->currentIndex().row();
+    if (!dataSet || !dataSet->Active() || row < 0 || row >= SqlGrid->Model().rowCount()
         || !Confirm(QStringLiteral("Delete record?")))
         return;
-    const int row = SqlGrid->currentIndex().row();
+    // The grid reads the rows it paints through the dataset's current record, and it paints
+    // while the question is up: the selected record is made current only now.
+    if (!SqlGrid->Model().MoveTo(row))
+        return;
     dataSet->Delete();
     SqlGrid->DataSetChanged();
     MoveGridTo(std::min(row, SqlGrid->Model().rowCount() - 1));

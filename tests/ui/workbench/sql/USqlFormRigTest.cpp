@@ -528,3 +528,21 @@ TEST_F(SqlFormRig, ClosingDuringAStatementAsksAndThenCancelsIt)
     EXPECT_FALSE(FForm->Controller().StatementRunning());
     EXPECT_EQ(Names(), QStringList{QStringLiteral("a")});
 }
+
+// The navigator's Delete takes the record selected in the grid, whichever rows the grid paints
+// while its question is up; Post removes that record from the table.
+TEST_F(SqlFormRig, DeleteTakesTheSelectedRecord)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')"));
+    RunInWindow(Sql("select ID, NAME from %1 order by ID"));
+    FPrompter->WhileShown = [this] { FForm->SqlGrid->grab(); };
+    const QRect cell = FForm->SqlGrid->visualRect(FForm->SqlGrid->Model().index(1, 1));
+    QTest::mouseClick(FForm->SqlGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    FPrompter->Answers = {mrYes};
+    FForm->actDelete->trigger();
+    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 3);
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("c"));
+    FForm->actPost->trigger();
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
+}
