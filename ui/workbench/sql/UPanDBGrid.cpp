@@ -81,6 +81,16 @@ void TPanDBGrid::DataSetChanged()
     WidenForRowsInSight();
 }
 
+void TPanDBGrid::MoveToRow(int row)
+{
+    if (row < 0 || row >= FModel.rowCount())
+        return;
+    // Rows the model added since the last layout (a fetch to the end) are laid out first, or the
+    // scroll range would not reach them yet.
+    executeDelayedItemsLayout();
+    setCurrentIndex(FModel.index(row, std::max(currentIndex().column(), 0)));
+}
+
 void TPanDBGrid::CopySelection()
 {
     FSelectOptions.CopyToClipboard();

@@ -23,6 +23,9 @@ public:
     void CopySelection();
     // The dataset opened or closed: the rows anew, columns no wider than 200 pixels.
     void DataSetChanged();
+    // Makes the row current, in the column the grid is in (the first without one), and scrolls
+    // it into sight; nothing outside the rows.
+    void MoveToRow(int row);
 
     void TitleClick(int column);
     void CellClick(const QModelIndex &index);

@@ -251,14 +251,6 @@ void TSqlForm::CreateLowerArea()
     LowerArea->setCurrentWidget(pnlInfo);
 }
 
-void TSqlForm::MoveGridTo(int row)
-{
-    if (row < 0 || row >= SqlGrid->Model().rowCount())
-        return;
-    const int column = std::max(SqlGrid->currentIndex().column(), 0);
-    SqlGrid->setCurrentIndex(SqlGrid->Model().index(row, column));
-}
-
 void TSqlForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -578,13 +570,13 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
 {
     switch (button) {
     case TNavigateBtn::First:
-        MoveGridTo(0);
+        SqlGrid->MoveToRow(0);
         break;
     case TNavigateBtn::Prior:
-        MoveGridTo(SqlGrid->currentIndex().row() - 1);
+        SqlGrid->MoveToRow(SqlGrid->currentIndex().row() - 1);
         break;
     case TNavigateBtn::Next:
-        MoveGridTo(SqlGrid->currentIndex().row() + 1);
+        SqlGrid->MoveToRow(SqlGrid->currentIndex().row() + 1);
         break;
     case TNavigateBtn::Last:
         dbnvgr1Last();
@@ -633,7 +625,7 @@ void TSqlForm::dbnvgr1Insert()
     dataSet->Insert();
     dataSet->Post();
     SqlGrid->DataSetChanged();
-    MoveGridTo(dataSet->RecNo() - 1);
+    SqlGrid->MoveToRow(dataSet->RecNo() - 1);
 }
 
 void TSqlForm::dbnvgr1Last()
@@ -642,7 +634,7 @@ void TSqlForm::dbnvgr1Last()
     if (!RunGuarded([&] { rows = FController.FetchToEnd(); }))
         return;
     SqlGrid->Model().RowsFetched();
-    MoveGridTo(rows - 1);
+    SqlGrid->MoveToRow(rows - 1);
 }
 
 void TSqlForm::dbnvgr1Delete()
@@ -658,7 +650,7 @@ void TSqlForm::dbnvgr1Delete()
         return;
     dataSet->Delete();
     SqlGrid->DataSetChanged();
-    MoveGridTo(std::min(row, SqlGrid->Model().rowCount() - 1));
+    SqlGrid->MoveToRow(std::min(row, SqlGrid->Model().rowCount() - 1));
 }
 
 void TSqlForm::SqlGridCellClick(int column)

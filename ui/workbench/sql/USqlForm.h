@@ -134,7 +134,6 @@ private:
     // The file to save to; empty when cancelled. Replacing a file other than the window's own
     // is asked first: No picks again, Cancel saves nothing.
     QString PickSaveFile();
-    void MoveGridTo(int row);
     // A file name picked in an open or save dialog; empty when cancelled. The save dialog
     // proposes the window's own file.
     QString PickFile(bool save);

@@ -546,3 +546,35 @@ TEST_F(SqlFormRig, DeleteTakesTheSelectedRecord)
     FForm->actPost->trigger();
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
 }
+
+// Last makes the last record current in the grid and shows it: its row is in sight and selected.
+// The navigator's button is clicked straight after the run, the editor still having the focus;
+// Ctrl+End is pressed in the grid, which keeps the focus.
+TEST_F(SqlFormRig, LastShowsTheLastRecordInTheGrid)
+{
+    Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 1500) g"));
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl+End" : "navigator");
+        // A window of its own: the record numbers have not grown yet.
+        FForm = std::make_unique<TSqlForm>();
+        FForm->SetFactory(&FFactory);
+        FForm->resize(700, 500);
+        FForm->show();
+        TypeAndRun(Sql("select * from %1"));
+        TPanDBGrid &grid = *FForm->SqlGrid;
+        ASSERT_EQ(grid.Model().rowCount(), 1000);
+        if (byKey) {
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(FForm->ToolBar1->widgetForAction(FForm->actLast), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        const QModelIndex current = grid.currentIndex();
+        EXPECT_EQ(current.row(), 1499);
+        EXPECT_EQ(grid.Model().index(current.row(), 0).data().toString(), QStringLiteral("1500"));
+        EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(current)));
+        EXPECT_TRUE(grid.selectionModel()->isSelected(current));
+        EXPECT_EQ(grid.hasFocus(), byKey);
+    }
+}
