@@ -1,6 +1,7 @@
 #include "ui/workbench/sql/UPanDBGrid.h"
 
 #include "platform/UGuard.h"
+#include "platform/UScopeGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -178,9 +179,23 @@ void TPanDBGrid::WidenIndicator(int recordNumber)
     LayoutChanged();
 }
 
+void TPanDBGrid::paintEvent(QPaintEvent *event)
+{
+    FPainting = true;
+    const TScopeExit painted([this] { FPainting = false; });
+    QTableView::paintEvent(event);
+}
+
 void TPanDBGrid::LayoutChanged()
 {
     verticalHeader()->setFixedWidth(FIndicatorWidth);
+    // The cells move right of the wider record numbers. While the rows are drawn, or the view
+    // lays itself out already (it then passes over a layout asked of it), they move once that
+    // is done.
+    if (!FPainting)
+        updateGeometries();
+    if (viewportMargins().left() != FIndicatorWidth)
+        QMetaObject::invokeMethod(this, &TPanDBGrid::updateGeometries, Qt::QueuedConnection);
 }
 
 } // namespace tolvane

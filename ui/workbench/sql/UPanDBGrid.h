@@ -45,6 +45,7 @@ signals:
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // Widens the record-number column for the last row in sight.
@@ -59,6 +60,8 @@ private:
     TResultGridModel FModel;
     TDBGridSelectOptions FSelectOptions;
     int FIndicatorWidth = 30;
+    // The rows are being drawn: the layout waits for the drawing to end.
+    bool FPainting = false;
 };
 
 } // namespace tolvane

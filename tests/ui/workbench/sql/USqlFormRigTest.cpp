@@ -547,8 +547,9 @@ TEST_F(SqlFormRig, DeleteTakesTheSelectedRecord)
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
 }
 
-// Last makes the last record current in the grid and shows it: its row is in sight and selected.
-// The navigator's button is clicked straight after the run, the editor still having the focus;
+// Last makes the last record current in the grid and shows it: its row is in sight and selected,
+// and the record numbers, grown a digit, leave the first data column in sight beside them. The
+// navigator's button is clicked straight after the run, the editor still having the focus;
 // Ctrl+End is pressed in the grid, which keeps the focus.
 TEST_F(SqlFormRig, LastShowsTheLastRecordInTheGrid)
 {
@@ -576,5 +577,7 @@ TEST_F(SqlFormRig, LastShowsTheLastRecordInTheGrid)
         EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(current)));
         EXPECT_TRUE(grid.selectionModel()->isSelected(current));
         EXPECT_EQ(grid.hasFocus(), byKey);
+        EXPECT_GT(grid.viewport()->geometry().left(), grid.verticalHeader()->geometry().right());
+        EXPECT_GE(grid.visualRect(grid.Model().index(current.row(), 0)).left(), 0);
     }
 }

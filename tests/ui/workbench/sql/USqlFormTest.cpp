@@ -209,6 +209,8 @@ TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
     grid.scrollTo(grid.Model().index(999, 0));
     EXPECT_GE(grid.IndicatorWidth(), 43);
     EXPECT_EQ(grid.verticalHeader()->width(), grid.IndicatorWidth());
+    // The cells begin right of the wider record numbers, not under them.
+    EXPECT_GT(grid.viewport()->geometry().left(), grid.verticalHeader()->geometry().right());
     const int wide = grid.IndicatorWidth();
     grid.scrollToTop();
     EXPECT_EQ(grid.IndicatorWidth(), wide);
