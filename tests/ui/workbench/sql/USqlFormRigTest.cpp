@@ -10,6 +10,7 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
 #include "data/access/universal/UUniConnection.h"
+#include "platform/UScopeGuard.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
@@ -23,6 +24,7 @@
 #include <QStatusBar>
 #include <QLabel>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -580,4 +582,35 @@ TEST_F(SqlFormRig, LastShowsTheLastRecordInTheGrid)
         EXPECT_GT(grid.viewport()->geometry().left(), grid.verticalHeader()->geometry().right());
         EXPECT_GE(grid.visualRect(grid.Model().index(current.row(), 0)).left(), 0);
     }
+}
+
+// An edited row of a table whose name needs quotes, a doubled quote in it, goes to that table.
+TEST_F(SqlFormRig, AnEditedRowOfAQuotedTableReachesThatTable)
+{
+    Run(QStringLiteral("drop table if exists \"lower\"\"q\""));
+    Run(QStringLiteral("drop table if exists \"lower\""));
+    Run(QStringLiteral("create table \"lower\"\"q\" (id int primary key, v varchar(10))"));
+    Run(QStringLiteral("create table \"lower\" (id int primary key, v varchar(10))"));
+    const TScopeExit drop([this] {
+        Run(QStringLiteral("drop table \"lower\"\"q\""));
+        Run(QStringLiteral("drop table \"lower\""));
+    });
+    Run(QStringLiteral("insert into \"lower\"\"q\" values (1, 'q')"));
+    Run(QStringLiteral("insert into \"lower\" values (1, 'plain')"));
+    RunInWindow(QStringLiteral("select * from \"lower\"\"q\""));
+    ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 1) << Info().join(u'\n').toStdString();
+    TResultGridModel &model = FForm->SqlGrid->Model();
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("changed")));
+    FForm->actPost->trigger();
+    EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
+
+    const auto value = [this](const char *table) {
+        TSqlForm check;
+        check.SetFactory(&FFactory);
+        check.RunSqlStatement(QStringLiteral("select v from %1").arg(QLatin1String(table)));
+        EXPECT_TRUE(WaitForRun(check));
+        return check.SqlGrid->Model().index(0, 0).data().toString();
+    };
+    EXPECT_EQ(value("\"lower\"\"q\""), QStringLiteral("changed"));
+    EXPECT_EQ(value("\"lower\""), QStringLiteral("plain"));
 }
