@@ -379,19 +379,24 @@ bool TSqlForm::WouldAskBeforeClosing()
 {
     // A run or a fetch to the end goes on: closing asks, or refuses.
     return !FRun.CanClose() || FController.StatementRunning() || edtSql->Modified()
-           || FController.GridEditsPending();
+           || GridEditsPending();
+}
+
+bool TSqlForm::GridEditsPending()
+{
+    return SqlGrid->Model().NewRow() >= 0 || FController.GridEditsPending();
 }
 
 bool TSqlForm::MayLoseGridEdits()
 {
-    if (!FController.GridEditsPending())
+    if (!GridEditsPending())
         return true;
     switch (Prompter().MessageDlg(TSqlRunRules::PostGridEditsQuestion(), mtConfirmation,
                                   mbYes | mbNo | mbCancel)) {
     case mrYes:
         // A post the database refuses is shown, and the edits stay with the window.
         Guarded([this] { dbnvgr1Post(); });
-        return !FController.GridEditsPending();
+        return !GridEditsPending();
     case mrNo:
         return true;
     default:
@@ -598,6 +603,7 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
         SqlGrid->DataSetChanged();
         break;
     case TNavigateBtn::Refresh:
+        SqlGrid->Model().LeaveNewRow();
         if (TDataSet *dataSet = SqlGrid->Model().DataSet(); dataSet && dataSet->Active())
             dataSet->Refresh();
         SqlGrid->DataSetChanged();
@@ -607,25 +613,21 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
 
 void TSqlForm::dbnvgr1Post()
 {
+    const int posted = SqlGrid->Model().PostNewRow();
     TUniQuery &query = FController.Query();
     if (query.Active() && (query.State() == dsEdit || query.State() == dsInsert))
         query.Post();
     FController.ApplyUpdates();
+    SqlGrid->MoveToRow(posted);
 }
 
 void TSqlForm::dbnvgr1Insert()
 {
-    TDataSet *dataSet = SqlGrid->Model().DataSet();
-    if (!dataSet || !dataSet->Active())
-        return;
+    TResultGridModel &model = SqlGrid->Model();
+    model.LeaveNewRow();
     const int row = std::max(SqlGrid->currentIndex().row(), 0);
-    SqlGrid->Model().MoveTo(row);
-    // The grid posts each cell as it is typed, so the new record is posted empty at once; with
-    // cached updates it reaches the database only on the navigator's post.
-    dataSet->Insert();
-    dataSet->Post();
-    SqlGrid->DataSetChanged();
-    SqlGrid->MoveToRow(dataSet->RecNo() - 1);
+    model.InsertNewRow(row);
+    SqlGrid->MoveToRow(model.NewRow());
 }
 
 void TSqlForm::dbnvgr1Last()
@@ -639,18 +641,26 @@ void TSqlForm::dbnvgr1Last()
 
 void TSqlForm::dbnvgr1Delete()
 {
-    TDataSet *dataSet = SqlGrid->Model().DataSet();
-    const int row = SqlGrid->currentIndex().row();
-    if (!dataSet || !dataSet->Active() || row < 0 || row >= SqlGrid->Model().rowCount()
+    TResultGridModel &model = SqlGrid->Model();
+    TDataSet *dataSet = model.DataSet();
+    if (!dataSet || !dataSet->Active() || SqlGrid->currentIndex().row() < 0
         || !Confirm(QStringLiteral("Delete record?")))
         return;
-    // The grid reads the rows it paints through the dataset's current record, and it paints
-    // while the question is up: the selected record is made current only now.
-    if (!SqlGrid->Model().MoveTo(row))
-        return;
-    dataSet->Delete();
-    SqlGrid->DataSetChanged();
-    SqlGrid->MoveToRow(std::min(row, SqlGrid->Model().rowCount() - 1));
+    int row = SqlGrid->currentIndex().row();
+    if (row == model.NewRow()) {
+        model.CancelNewRow();
+    } else {
+        // The new record is left first, as the dataset would; the rows may move up.
+        model.LeaveNewRow();
+        row = SqlGrid->currentIndex().row();
+        // The grid reads the rows it paints through the dataset's current record, and it
+        // paints while the question is up: the selected record is made current only now.
+        if (!model.MoveTo(row))
+            return;
+        dataSet->Delete();
+        SqlGrid->DataSetChanged();
+    }
+    SqlGrid->MoveToRow(std::min(row, model.rowCount() - 1));
 }
 
 void TSqlForm::SqlGridCellClick(int column)

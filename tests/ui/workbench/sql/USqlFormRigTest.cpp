@@ -10,6 +10,7 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
 #include "data/access/universal/UUniConnection.h"
+#include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
@@ -582,6 +583,59 @@ TEST_F(SqlFormRig, LastShowsTheLastRecordInTheGrid)
         EXPECT_GT(grid.viewport()->geometry().left(), grid.verticalHeader()->geometry().right());
         EXPECT_GE(grid.visualRect(grid.Model().index(current.row(), 0)).left(), 0);
     }
+}
+
+// Insert opens an empty row before the selected one for the user to fill; nothing is posted
+// while it is filled. Post adds it to the table; Post without the key says why and keeps the
+// row to be finished; Cancel drops it.
+TEST_F(SqlFormRig, InsertOpensANewRowThatPostAddsToTheTable)
+{
+    QStringList errors;
+    const TExceptionHandler previous =
+        SetExceptionHandler([&](const std::exception &error) { errors << error.what(); });
+    const TScopeExit restore([&] { SetExceptionHandler(previous); });
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    RunInWindow(Sql("select ID, NAME from %1 order by ID"));
+    TPanDBGrid &grid = *FForm->SqlGrid;
+    TResultGridModel &model = grid.Model();
+    const auto rows = [&] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << Cell(row, 0) + u'|' + Cell(row, 1);
+        return shown;
+    };
+    grid.setCurrentIndex(model.index(1, 1));
+
+    FForm->actInsert->trigger();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(rows(), QStringList({"1|a", "|", "2|b"}));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    ASSERT_TRUE(model.flags(model.index(1, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("new")));
+    grid.grab();
+    EXPECT_EQ(rows(), QStringList({"1|a", "|new", "2|b"}));
+
+    FForm->actPost->trigger();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Field 'ID' must have a value")});
+    EXPECT_EQ(rows(), QStringList({"1|a", "|new", "2|b"}));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+
+    ASSERT_TRUE(model.setData(model.index(1, 0), QStringLiteral("3")));
+    FForm->actPost->trigger();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(rows(), QStringList({"1|a", "3|new", "2|b"}));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b"),
+                                    QStringLiteral("new")}));
+    EXPECT_FALSE(FForm->Controller().GridEditsPending());
+
+    grid.setCurrentIndex(model.index(0, 0));
+    FForm->actInsert->trigger();
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("4")));
+    EXPECT_TRUE(FForm->WouldAskBeforeClosing());
+    FForm->actCancel->trigger();
+    EXPECT_EQ(rows(), QStringList({"1|a", "3|new", "2|b"}));
+    EXPECT_FALSE(FForm->WouldAskBeforeClosing());
+    EXPECT_EQ(errors.size(), 1);
 }
 
 // An edited row of a table whose name needs quotes, a doubled quote in it, goes to that table.

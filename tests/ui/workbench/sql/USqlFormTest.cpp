@@ -435,19 +435,32 @@ TEST_F(SqlGridTable, NavigatorInsertsAndDeletesRecords)
             cells << form.SqlGrid->Model().index(row, index).data().toString();
         return cells;
     };
-    form.SqlGrid->setCurrentIndex(form.SqlGrid->Model().index(1, 0));
+    TResultGridModel &model = form.SqlGrid->Model();
+    form.SqlGrid->setCurrentIndex(model.index(1, 0));
     form.actInsert->trigger();
-    EXPECT_EQ(column(1).size(), 4);
-    EXPECT_EQ(column(1).count(QString()), 1);
-    prompter->Answers = {mrNo, mrYes};
-    form.SqlGrid->setCurrentIndex(form.SqlGrid->Model().index(0, 0));
+    // An empty row opens before the selected one; the table takes nothing yet.
+    EXPECT_EQ(column(0), QStringList({"1", "", "2", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 3);
+    EXPECT_EQ(form.SqlGrid->currentIndex().row(), 1);
+    prompter->Answers = {mrNo, mrYes, mrYes};
     form.actDelete->trigger();
-    EXPECT_EQ(column(1).size(), 4);
+    EXPECT_EQ(column(0).size(), 4);
     form.actDelete->trigger();
-    EXPECT_EQ(prompter->Messages,
-              QStringList({QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
-    EXPECT_EQ(column(1).size(), 3);
+    EXPECT_EQ(column(0), QStringList({"1", "2", "3"}));
+    form.SqlGrid->setCurrentIndex(model.index(0, 0));
+    form.actDelete->trigger();
+    EXPECT_EQ(prompter->Messages, QStringList(3, QStringLiteral("Delete record?")));
+    EXPECT_EQ(column(0), QStringList({"2", "3"}));
     EXPECT_FALSE(column(1).contains(QStringLiteral("note 1")));
+
+    // What is typed into the new row reaches the table on Post, in the row's place.
+    form.actInsert->trigger();
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("9")));
+    EXPECT_EQ(FTable.RecordCount(), 2);
+    form.actPost->trigger();
+    EXPECT_EQ(column(0), QStringList({"9", "2", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 3);
+    EXPECT_EQ(model.NewRow(), -1);
     form.SqlGrid->Model().SetDataSet(nullptr);
 }
 
