@@ -628,6 +628,9 @@ void TSqlForm::dbnvgr1Insert()
     const int row = std::max(SqlGrid->currentIndex().row(), 0);
     model.InsertNewRow(row);
     SqlGrid->MoveToRow(model.NewRow());
+    // What the user types next fills the new row (the button takes no focus).
+    if (model.NewRow() >= 0)
+        SqlGrid->setFocus();
 }
 
 void TSqlForm::dbnvgr1Last()

@@ -605,13 +605,20 @@ TEST_F(SqlFormRig, InsertOpensANewRowThatPostAddsToTheTable)
         return shown;
     };
     grid.setCurrentIndex(model.index(1, 1));
+    QApplication::setActiveWindow(FForm.get());
+    FForm->edtSql->setFocus();
 
     FForm->actInsert->trigger();
     EXPECT_EQ(errors, QStringList());
     EXPECT_EQ(rows(), QStringList({"1|a", "|", "2|b"}));
     EXPECT_EQ(grid.currentIndex().row(), 1);
+    ASSERT_TRUE(grid.hasFocus());
     ASSERT_TRUE(model.flags(model.index(1, 0)) & Qt::ItemIsEditable);
-    ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("new")));
+    // Typed into the new row's cell as a user does; the grid paints it.
+    for (const char key : {'n', 'e', 'w'})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents(); // the editor hands its text over after the key
     grid.grab();
     EXPECT_EQ(rows(), QStringList({"1|a", "|new", "2|b"}));
 
