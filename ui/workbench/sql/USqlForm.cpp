@@ -656,12 +656,7 @@ void TSqlForm::dbnvgr1Delete()
         // The new record is left first, as the dataset would; the rows may move up.
         model.LeaveNewRow();
         row = SqlGrid->currentIndex().row();
-        // The grid reads the rows it paints through the dataset's current record, and it
-        // paints while the question is up: the selected record is made current only now.
-        if (!model.MoveTo(row))
-            return;
-        dataSet->Delete();
-        SqlGrid->DataSetChanged();
+        model.DeleteRecord(row);
     }
     SqlGrid->MoveToRow(std::min(row, model.rowCount() - 1));
 }

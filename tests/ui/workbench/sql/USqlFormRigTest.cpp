@@ -546,6 +546,8 @@ TEST_F(SqlFormRig, DeleteTakesTheSelectedRecord)
     EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Delete record?")});
     EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 3);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("c"));
+    // The grid stays where it was: on the cell below, in the same column.
+    EXPECT_EQ(FForm->SqlGrid->currentIndex(), FForm->SqlGrid->Model().index(1, 1));
     FForm->actPost->trigger();
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
 }

@@ -53,6 +53,22 @@ bool TResultGridModel::MoveTo(int row) const
     return true;
 }
 
+void TResultGridModel::DeleteRecord(int row)
+{
+    if (!MoveTo(row))
+        return;
+    FDataSet->Delete();
+    if (FDataSet->RecordCount() != FRows - 1) {
+        Reset();
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    --FRows;
+    if (FNewRow > row)
+        --FNewRow;
+    endRemoveRows();
+}
+
 void TResultGridModel::InsertNewRow(int row)
 {
     if (!Usable() || FNewRow >= 0)

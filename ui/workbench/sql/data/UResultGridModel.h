@@ -43,6 +43,9 @@ public:
     // Makes the row's record the dataset's current one; false outside the records (the new
     // record's row included).
     bool MoveTo(int row) const;
+    // Deletes the row's record from the dataset; the rows after it move up. The record is made
+    // current only now: the grid reads the rows it paints through the dataset's current record.
+    void DeleteRecord(int row);
     // The new record the navigator's Insert opens: a row of its own before the row given (the
     // first of an empty result) that the user fills while the dataset stays as it is, so that
     // the grid can read the other rows. Raises when the dataset takes no records; nothing while
