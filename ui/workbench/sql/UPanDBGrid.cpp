@@ -90,6 +90,8 @@ void TPanDBGrid::MoveToRow(int row)
     // scroll range would not reach them yet.
     executeDelayedItemsLayout();
     setCurrentIndex(FModel.index(row, std::max(currentIndex().column(), 0)));
+    // Scrolled to also when it was the current cell already and the user scrolled away.
+    scrollTo(currentIndex());
 }
 
 void TPanDBGrid::CopySelection()

@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -69,6 +70,18 @@ void ClickSection(QHeaderView *header, int section)
                           ? QPoint(middle, header->height() / 2)
                           : QPoint(header->width() / 2, middle);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A table of one integer column holding 1 to the count.
+void FillNumbers(TVirtualTable &table, int count)
+{
+    table.AddField(QStringLiteral("N"), ftInteger);
+    table.Open();
+    for (int i = 1; i <= count; ++i) {
+        table.Append();
+        table.FieldByName(QStringLiteral("N"))->SetAsInteger(i);
+        table.Post();
+    }
 }
 
 class SqlGridTable : public testing::Test
@@ -186,13 +199,7 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
 TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
 {
     TVirtualTable big;
-    big.AddField(QStringLiteral("N"), ftInteger);
-    big.Open();
-    for (int i = 1; i <= 1200; ++i) {
-        big.Append();
-        big.FieldByName(QStringLiteral("N"))->SetAsInteger(i);
-        big.Post();
-    }
+    FillNumbers(big, 1200);
     TPanDBGrid grid;
     QFont font = grid.font();
     font.setPointSize(8);
@@ -214,6 +221,26 @@ TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
     const int wide = grid.IndicatorWidth();
     grid.scrollToTop();
     EXPECT_EQ(grid.IndicatorWidth(), wide);
+}
+
+// The navigator's First shows the first record, also when it is the current one already and
+// the user scrolled away from it.
+TEST(SqlForm, FirstShowsTheFirstRecordScrolledAwayFrom)
+{
+    TVirtualTable numbers;
+    FillNumbers(numbers, 200);
+    TSqlForm form;
+    TPanDBGrid &grid = *form.SqlGrid;
+    grid.Model().SetDataSet(&numbers);
+    grid.DataSetChanged();
+    form.LowerArea->setCurrentWidget(form.pnlGrid);
+    form.resize(600, 500);
+    form.show();
+    grid.setCurrentIndex(grid.Model().index(0, 0));
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    form.actFirst->trigger();
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.Model().index(0, 0))));
+    grid.Model().SetDataSet(nullptr);
 }
 
 TEST_F(SqlGridTable, MemoAndBytesCellsOpenTheTextViewer)
