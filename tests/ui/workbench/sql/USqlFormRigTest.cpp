@@ -1,7 +1,8 @@
 // The SQL window against the database rig: the selection or the whole text runs, a script's
 // affected rows are summed, DEFINE values and macros are substituted (a macro asked through
-// the prompter, answered or cancelled), an error shows red, and a row edited in the grid
-// reaches the table on Post. Skips without the rig's environment.
+// the prompter, answered or cancelled), an error shows red, a row edited or inserted in the grid
+// reaches its table on Post, and the navigator's Delete and Last act on the record the grid
+// shows. Skips without the rig's environment.
 #include "ui/workbench/sql/USqlForm.h"
 
 #include "RigLogon.h"

@@ -1,5 +1,6 @@
 #include "ui/workbench/sql/data/UResultGridModel.h"
 
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDataSet.h"
 
 #include <algorithm>
@@ -57,16 +58,22 @@ void TResultGridModel::DeleteRecord(int row)
 {
     if (!MoveTo(row))
         return;
-    FDataSet->Delete();
-    if (FDataSet->RecordCount() != FRows - 1) {
-        Reset();
-        return;
-    }
+    // The views learn of the row's going while it is still there to be read.
     beginRemoveRows(QModelIndex(), row, row);
-    --FRows;
-    if (FNewRow > row)
-        --FNewRow;
-    endRemoveRows();
+    bool deleted = false;
+    const TScopeExit removed([&] {
+        --FRows;
+        if (FNewRow > row)
+            --FNewRow;
+        endRemoveRows();
+        // A delete the dataset refused, or a count it changed otherwise, is read anew.
+        if (!deleted || FDataSet->RecordCount() != FRows)
+            Reset();
+    });
+    // Reading the rows moved the dataset: the record is made current again.
+    MoveTo(row);
+    FDataSet->Delete();
+    deleted = true;
 }
 
 void TResultGridModel::InsertNewRow(int row)
