@@ -355,7 +355,10 @@ int TParser::ReadQuoted(qsizetype start, bool identifier)
     const QChar quote = FText[start];
     FPos = start + 1;
     FindChar(quote);
-    while (!identifier && DoubledQuotesEscape() && HasChar(FPos + 1) && FText[FPos + 1] == quote) {
+    // A doubled quote belongs to a quoted identifier ("a""b" is one name, not a name and its
+    // alias); to a string only where the dialect says so.
+    while ((identifier || DoubledQuotesEscape()) && HasChar(FPos + 1)
+           && FText[FPos + 1] == quote) {
         FPos += 2;
         FindChar(quote);
     }

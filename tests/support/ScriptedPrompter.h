@@ -20,6 +20,8 @@ public:
     {
         Messages.append(text);
         Buttons.append(buttons);
+        if (WhileShown)
+            WhileShown();
         if (Answers.empty())
             return mrOk;
         const int answer = Answers.front();
@@ -40,6 +42,8 @@ public:
     // The titles of the boxes shown with a title of their own.
     QStringList Captions;
     std::deque<int> Answers;
+    // Runs while a box is up, as the event loop behind a real one does (painting, timers).
+    std::function<void()> WhileShown;
     std::function<int(QDialog &)> OnShowModal;
 };
 

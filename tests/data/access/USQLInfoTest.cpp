@@ -153,6 +153,8 @@ TEST(SQLInfo, ParseTablesInfoReadsTheFromList)
         {"WITH w AS (SELECT 1 FROM t9) SELECT * FROM w", "W "},
         {"SELECT * FROM TABLE(f(1)) x, t1", "T1 "},
         {"SELECT * FROM \"my tab\" m", "\"my tab\" M"},
+        {"SELECT * FROM \"lower\"\"q\"", "\"lower\"\"q\" "}, // one name, a quote in it
+        {"SELECT * FROM \"lower\" \"q\"", "\"lower\" \"q\""},
         {"SELECT (SELECT 1 FROM inner1) FROM outer1", "OUTER1 "},
         {"UPDATE t SET a = 1", ""},
     };

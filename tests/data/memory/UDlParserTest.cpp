@@ -49,6 +49,9 @@ TEST(TSQLParser, TokenTable)
          {{lcNumber, S("12.50")}, {lcNumber, S("12")}, {14, S(".")}, {lcNumber, S("1.5")},
           {lcIdent, S("E3")}}},
         {"'it''s'", {{lcString, S("it")}, {lcString, S("s")}}},
+        // A doubled quote in a quoted identifier is part of it.
+        {"\"lower\"\"q\" \"a\" \"\"\"b\"",
+         {{lcIdent, S("\"lower\"\"q\"")}, {lcIdent, S("\"a\"")}, {lcIdent, S("\"\"\"b\"")}}},
         {"'open", {{lcString, S("open")}}},
         {"#tmp$1 ASC", {{lcIdent, S("#tmp$1")}, {lcIdent, S("ASC")}}},
         {"-- note\r\nSELECT", {{lcComment, S("-- note")}, {147, S("SELECT")}}},

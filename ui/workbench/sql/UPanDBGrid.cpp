@@ -1,6 +1,7 @@
 #include "ui/workbench/sql/UPanDBGrid.h"
 
 #include "platform/UGuard.h"
+#include "platform/UScopeGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -79,6 +80,18 @@ void TPanDBGrid::DataSetChanged()
             setColumnWidth(column, 200);
     }
     WidenForRowsInSight();
+}
+
+void TPanDBGrid::MoveToRow(int row)
+{
+    if (row < 0 || row >= FModel.rowCount())
+        return;
+    // Rows the model added since the last layout (a fetch to the end) are laid out first, or the
+    // scroll range would not reach them yet.
+    executeDelayedItemsLayout();
+    setCurrentIndex(FModel.index(row, std::max(currentIndex().column(), 0)));
+    // Scrolled to also when it was the current cell already and the user scrolled away.
+    scrollTo(currentIndex());
 }
 
 void TPanDBGrid::CopySelection()
@@ -168,9 +181,23 @@ void TPanDBGrid::WidenIndicator(int recordNumber)
     LayoutChanged();
 }
 
+void TPanDBGrid::paintEvent(QPaintEvent *event)
+{
+    FPainting = true;
+    const TScopeExit painted([this] { FPainting = false; });
+    QTableView::paintEvent(event);
+}
+
 void TPanDBGrid::LayoutChanged()
 {
     verticalHeader()->setFixedWidth(FIndicatorWidth);
+    // The cells move right of the wider record numbers. While the rows are drawn, or the view
+    // lays itself out already (it then passes over a layout asked of it), they move once that
+    // is done.
+    if (!FPainting)
+        updateGeometries();
+    if (viewportMargins().left() != FIndicatorWidth)
+        QMetaObject::invokeMethod(this, &TPanDBGrid::updateGeometries, Qt::QueuedConnection);
 }
 
 } // namespace tolvane

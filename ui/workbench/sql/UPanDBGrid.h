@@ -23,6 +23,9 @@ public:
     void CopySelection();
     // The dataset opened or closed: the rows anew, columns no wider than 200 pixels.
     void DataSetChanged();
+    // Makes the row current, in the column the grid is in (the first without one), and scrolls
+    // it into sight; nothing outside the rows.
+    void MoveToRow(int row);
 
     void TitleClick(int column);
     void CellClick(const QModelIndex &index);
@@ -42,6 +45,7 @@ signals:
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // Widens the record-number column for the last row in sight.
@@ -56,6 +60,8 @@ private:
     TResultGridModel FModel;
     TDBGridSelectOptions FSelectOptions;
     int FIndicatorWidth = 30;
+    // The rows are being drawn: the layout waits for the drawing to end.
+    bool FPainting = false;
 };
 
 } // namespace tolvane

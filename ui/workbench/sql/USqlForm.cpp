@@ -251,14 +251,6 @@ void TSqlForm::CreateLowerArea()
     LowerArea->setCurrentWidget(pnlInfo);
 }
 
-void TSqlForm::MoveGridTo(int row)
-{
-    if (row < 0 || row >= SqlGrid->Model().rowCount())
-        return;
-    const int column = std::max(SqlGrid->currentIndex().column(), 0);
-    SqlGrid->setCurrentIndex(SqlGrid->Model().index(row, column));
-}
-
 void TSqlForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -387,19 +379,24 @@ bool TSqlForm::WouldAskBeforeClosing()
 {
     // A run or a fetch to the end goes on: closing asks, or refuses.
     return !FRun.CanClose() || FController.StatementRunning() || edtSql->Modified()
-           || FController.GridEditsPending();
+           || GridEditsPending();
+}
+
+bool TSqlForm::GridEditsPending()
+{
+    return SqlGrid->Model().NewRow() >= 0 || FController.GridEditsPending();
 }
 
 bool TSqlForm::MayLoseGridEdits()
 {
-    if (!FController.GridEditsPending())
+    if (!GridEditsPending())
         return true;
     switch (Prompter().MessageDlg(TSqlRunRules::PostGridEditsQuestion(), mtConfirmation,
                                   mbYes | mbNo | mbCancel)) {
     case mrYes:
         // A post the database refuses is shown, and the edits stay with the window.
         Guarded([this] { dbnvgr1Post(); });
-        return !FController.GridEditsPending();
+        return !GridEditsPending();
     case mrNo:
         return true;
     default:
@@ -578,13 +575,13 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
 {
     switch (button) {
     case TNavigateBtn::First:
-        MoveGridTo(0);
+        SqlGrid->MoveToRow(0);
         break;
     case TNavigateBtn::Prior:
-        MoveGridTo(SqlGrid->currentIndex().row() - 1);
+        SqlGrid->MoveToRow(SqlGrid->currentIndex().row() - 1);
         break;
     case TNavigateBtn::Next:
-        MoveGridTo(SqlGrid->currentIndex().row() + 1);
+        SqlGrid->MoveToRow(SqlGrid->currentIndex().row() + 1);
         break;
     case TNavigateBtn::Last:
         dbnvgr1Last();
@@ -606,6 +603,7 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
         SqlGrid->DataSetChanged();
         break;
     case TNavigateBtn::Refresh:
+        SqlGrid->Model().LeaveNewRow();
         if (TDataSet *dataSet = SqlGrid->Model().DataSet(); dataSet && dataSet->Active())
             dataSet->Refresh();
         SqlGrid->DataSetChanged();
@@ -615,25 +613,24 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
 
 void TSqlForm::dbnvgr1Post()
 {
+    const int posted = SqlGrid->Model().PostNewRow();
     TUniQuery &query = FController.Query();
     if (query.Active() && (query.State() == dsEdit || query.State() == dsInsert))
         query.Post();
     FController.ApplyUpdates();
+    SqlGrid->MoveToRow(posted);
 }
 
 void TSqlForm::dbnvgr1Insert()
 {
-    TDataSet *dataSet = SqlGrid->Model().DataSet();
-    if (!dataSet || !dataSet->Active())
-        return;
+    TResultGridModel &model = SqlGrid->Model();
+    model.LeaveNewRow();
     const int row = std::max(SqlGrid->currentIndex().row(), 0);
-    SqlGrid->Model().MoveTo(row);
-    // The grid posts each cell as it is typed, so the new record is posted empty at once; with
-    // cached updates it reaches the database only on the navigator's post.
-    dataSet->Insert();
-    dataSet->Post();
-    SqlGrid->DataSetChanged();
-    MoveGridTo(dataSet->RecNo() - 1);
+    model.InsertNewRow(row);
+    SqlGrid->MoveToRow(model.NewRow());
+    // What the user types next fills the new row (the button takes no focus).
+    if (model.NewRow() >= 0)
+        SqlGrid->setFocus();
 }
 
 void TSqlForm::dbnvgr1Last()
@@ -642,19 +639,26 @@ void TSqlForm::dbnvgr1Last()
     if (!RunGuarded([&] { rows = FController.FetchToEnd(); }))
         return;
     SqlGrid->Model().RowsFetched();
-    MoveGridTo(rows - 1);
+    SqlGrid->MoveToRow(rows - 1);
 }
 
 void TSqlForm::dbnvgr1Delete()
 {
-    TDataSet *dataSet = SqlGrid->Model().DataSet();
-    if (!dataSet || !dataSet->Active() || !SqlGrid->Model().MoveTo(SqlGrid->currentIndex().row())
+    TResultGridModel &model = SqlGrid->Model();
+    TDataSet *dataSet = model.DataSet();
+    if (!dataSet || !dataSet->Active() || SqlGrid->currentIndex().row() < 0
         || !Confirm(QStringLiteral("Delete record?")))
         return;
-    const int row = SqlGrid->currentIndex().row();
-    dataSet->Delete();
-    SqlGrid->DataSetChanged();
-    MoveGridTo(std::min(row, SqlGrid->Model().rowCount() - 1));
+    int row = SqlGrid->currentIndex().row();
+    if (row == model.NewRow()) {
+        model.CancelNewRow();
+    } else {
+        // The new record is left first, as the dataset would; the rows may move up.
+        model.LeaveNewRow();
+        row = SqlGrid->currentIndex().row();
+        model.DeleteRecord(row);
+    }
+    SqlGrid->MoveToRow(std::min(row, model.rowCount() - 1));
 }
 
 void TSqlForm::SqlGridCellClick(int column)

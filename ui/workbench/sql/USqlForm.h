@@ -77,7 +77,8 @@ public:
     void dbnvgr1Click(TNavigateBtn button);
     // The navigator's post applies the cached edits.
     void dbnvgr1Post();
-    // The navigator's insert adds an empty record at the current one; its delete asks first.
+    // The navigator's insert opens a new record before the current one for the user to fill
+    // (Post adds it); its delete asks first.
     void dbnvgr1Insert();
     void dbnvgr1Delete();
     // The navigator's last (and Ctrl+End in the grid): fetches to the end with progress; Break
@@ -122,6 +123,8 @@ private:
     // Asks before the grid's edits that are not posted are lost: Yes posts them, No lets them
     // go, Cancel keeps them (false).
     bool MayLoseGridEdits();
+    // A new record open in the grid, a record in edit, or cached changes not applied.
+    bool GridEditsPending();
     void SetBusy(bool running);
     // True when no statement runs, or the user agreed to stop it and it has ended.
     bool MayStopRun();
@@ -134,7 +137,6 @@ private:
     // The file to save to; empty when cancelled. Replacing a file other than the window's own
     // is asked first: No picks again, Cancel saves nothing.
     QString PickSaveFile();
-    void MoveGridTo(int row);
     // A file name picked in an open or save dialog; empty when cancelled. The save dialog
     // proposes the window's own file.
     QString PickFile(bool save);

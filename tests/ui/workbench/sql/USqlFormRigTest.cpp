@@ -1,7 +1,8 @@
 // The SQL window against the database rig: the selection or the whole text runs, a script's
 // affected rows are summed, DEFINE values and macros are substituted (a macro asked through
-// the prompter, answered or cancelled), an error shows red, and a row edited in the grid
-// reaches the table on Post. Skips without the rig's environment.
+// the prompter, answered or cancelled), an error shows red, a row edited or inserted in the grid
+// reaches its table on Post, and the navigator's Delete and Last act on the record the grid
+// shows. Skips without the rig's environment.
 #include "ui/workbench/sql/USqlForm.h"
 
 #include "RigLogon.h"
@@ -10,6 +11,8 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
 #include "data/access/universal/UUniConnection.h"
+#include "platform/UGuard.h"
+#include "platform/UScopeGuard.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
@@ -23,6 +26,7 @@
 #include <QStatusBar>
 #include <QLabel>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -533,4 +537,150 @@ TEST_F(SqlFormRig, ClosingDuringAStatementAsksAndThenCancelsIt)
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_FALSE(FForm->Controller().StatementRunning());
     EXPECT_EQ(Names(), QStringList{QStringLiteral("a")});
+}
+
+// The navigator's Delete takes the record selected in the grid, whichever rows the grid paints
+// while its question is up; Post removes that record from the table.
+TEST_F(SqlFormRig, DeleteTakesTheSelectedRecord)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')"));
+    RunInWindow(Sql("select ID, NAME from %1 order by ID"));
+    FPrompter->WhileShown = [this] { FForm->SqlGrid->grab(); };
+    const QRect cell = FForm->SqlGrid->visualRect(FForm->SqlGrid->Model().index(1, 1));
+    QTest::mouseClick(FForm->SqlGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    FPrompter->Answers = {mrYes};
+    FForm->actDelete->trigger();
+    EXPECT_EQ(FPrompter->Messages, QStringList{QStringLiteral("Delete record?")});
+    EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 3);
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("c"));
+    // The grid stays where it was: on the cell below, in the same column.
+    EXPECT_EQ(FForm->SqlGrid->currentIndex(), FForm->SqlGrid->Model().index(1, 1));
+    FForm->actPost->trigger();
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
+}
+
+// Last makes the last record current in the grid and shows it: its row is in sight and selected,
+// and the record numbers, grown a digit, leave the first data column in sight beside them. The
+// navigator's button is clicked straight after the run, the editor still having the focus;
+// Ctrl+End is pressed in the grid, which keeps the focus.
+TEST_F(SqlFormRig, LastShowsTheLastRecordInTheGrid)
+{
+    Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 1500) g"));
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Ctrl+End" : "navigator");
+        // A window of its own: the record numbers have not grown yet.
+        FForm = std::make_unique<TSqlForm>();
+        FForm->SetFactory(&FFactory);
+        FForm->resize(700, 500);
+        FForm->show();
+        TypeAndRun(Sql("select * from %1"));
+        TPanDBGrid &grid = *FForm->SqlGrid;
+        ASSERT_EQ(grid.Model().rowCount(), 1000);
+        if (byKey) {
+            grid.setFocus();
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(FForm->ToolBar1->widgetForAction(FForm->actLast), Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        const QModelIndex current = grid.currentIndex();
+        EXPECT_EQ(current.row(), 1499);
+        EXPECT_EQ(grid.Model().index(current.row(), 0).data().toString(), QStringLiteral("1500"));
+        EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(current)));
+        EXPECT_TRUE(grid.selectionModel()->isSelected(current));
+        EXPECT_EQ(grid.hasFocus(), byKey);
+        EXPECT_GT(grid.viewport()->geometry().left(), grid.verticalHeader()->geometry().right());
+        EXPECT_GE(grid.visualRect(grid.Model().index(current.row(), 0)).left(), 0);
+    }
+}
+
+// Insert opens an empty row before the selected one for the user to fill; nothing is posted
+// while it is filled. Post adds it to the table; Post without the key says why and keeps the
+// row to be finished; Cancel drops it.
+TEST_F(SqlFormRig, InsertOpensANewRowThatPostAddsToTheTable)
+{
+    QStringList errors;
+    const TExceptionHandler previous =
+        SetExceptionHandler([&](const std::exception &error) { errors << error.what(); });
+    const TScopeExit restore([&] { SetExceptionHandler(previous); });
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    RunInWindow(Sql("select ID, NAME from %1 order by ID"));
+    TPanDBGrid &grid = *FForm->SqlGrid;
+    TResultGridModel &model = grid.Model();
+    const auto rows = [&] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << Cell(row, 0) + u'|' + Cell(row, 1);
+        return shown;
+    };
+    grid.setCurrentIndex(model.index(1, 1));
+    QApplication::setActiveWindow(FForm.get());
+    FForm->edtSql->setFocus();
+
+    FForm->actInsert->trigger();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(rows(), QStringList({"1|a", "|", "2|b"}));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    ASSERT_TRUE(grid.hasFocus());
+    ASSERT_TRUE(model.flags(model.index(1, 0)) & Qt::ItemIsEditable);
+    // Typed into the new row's cell as a user does; the grid paints it.
+    for (const char key : {'n', 'e', 'w'})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents(); // the editor hands its text over after the key
+    grid.grab();
+    EXPECT_EQ(rows(), QStringList({"1|a", "|new", "2|b"}));
+
+    FForm->actPost->trigger();
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Field 'ID' must have a value")});
+    EXPECT_EQ(rows(), QStringList({"1|a", "|new", "2|b"}));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+
+    ASSERT_TRUE(model.setData(model.index(1, 0), QStringLiteral("3")));
+    FForm->actPost->trigger();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(rows(), QStringList({"1|a", "3|new", "2|b"}));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b"),
+                                    QStringLiteral("new")}));
+    EXPECT_FALSE(FForm->Controller().GridEditsPending());
+
+    grid.setCurrentIndex(model.index(0, 0));
+    FForm->actInsert->trigger();
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("4")));
+    EXPECT_TRUE(FForm->WouldAskBeforeClosing());
+    FForm->actCancel->trigger();
+    EXPECT_EQ(rows(), QStringList({"1|a", "3|new", "2|b"}));
+    EXPECT_FALSE(FForm->WouldAskBeforeClosing());
+    EXPECT_EQ(errors.size(), 1);
+}
+
+// An edited row of a table whose name needs quotes, a doubled quote in it, goes to that table.
+TEST_F(SqlFormRig, AnEditedRowOfAQuotedTableReachesThatTable)
+{
+    Run(QStringLiteral("drop table if exists \"lower\"\"q\""));
+    Run(QStringLiteral("drop table if exists \"lower\""));
+    Run(QStringLiteral("create table \"lower\"\"q\" (id int primary key, v varchar(10))"));
+    Run(QStringLiteral("create table \"lower\" (id int primary key, v varchar(10))"));
+    const TScopeExit drop([this] {
+        Run(QStringLiteral("drop table \"lower\"\"q\""));
+        Run(QStringLiteral("drop table \"lower\""));
+    });
+    Run(QStringLiteral("insert into \"lower\"\"q\" values (1, 'q')"));
+    Run(QStringLiteral("insert into \"lower\" values (1, 'plain')"));
+    RunInWindow(QStringLiteral("select * from \"lower\"\"q\""));
+    ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 1) << Info().join(u'\n').toStdString();
+    TResultGridModel &model = FForm->SqlGrid->Model();
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("changed")));
+    FForm->actPost->trigger();
+    EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
+
+    const auto value = [this](const char *table) {
+        TSqlForm check;
+        check.SetFactory(&FFactory);
+        check.RunSqlStatement(QStringLiteral("select v from %1").arg(QLatin1String(table)));
+        EXPECT_TRUE(WaitForRun(check));
+        return check.SqlGrid->Model().index(0, 0).data().toString();
+    };
+    EXPECT_EQ(value("\"lower\"\"q\""), QStringLiteral("changed"));
+    EXPECT_EQ(value("\"lower\""), QStringLiteral("plain"));
 }

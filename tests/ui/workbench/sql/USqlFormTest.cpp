@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -69,6 +70,18 @@ void ClickSection(QHeaderView *header, int section)
                           ? QPoint(middle, header->height() / 2)
                           : QPoint(header->width() / 2, middle);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A table of one integer column holding 1 to the count.
+void FillNumbers(TVirtualTable &table, int count)
+{
+    table.AddField(QStringLiteral("N"), ftInteger);
+    table.Open();
+    for (int i = 1; i <= count; ++i) {
+        table.Append();
+        table.FieldByName(QStringLiteral("N"))->SetAsInteger(i);
+        table.Post();
+    }
 }
 
 class SqlGridTable : public testing::Test
@@ -186,13 +199,7 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
 TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
 {
     TVirtualTable big;
-    big.AddField(QStringLiteral("N"), ftInteger);
-    big.Open();
-    for (int i = 1; i <= 1200; ++i) {
-        big.Append();
-        big.FieldByName(QStringLiteral("N"))->SetAsInteger(i);
-        big.Post();
-    }
+    FillNumbers(big, 1200);
     TPanDBGrid grid;
     QFont font = grid.font();
     font.setPointSize(8);
@@ -209,9 +216,31 @@ TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
     grid.scrollTo(grid.Model().index(999, 0));
     EXPECT_GE(grid.IndicatorWidth(), 43);
     EXPECT_EQ(grid.verticalHeader()->width(), grid.IndicatorWidth());
+    // The cells begin right of the wider record numbers, not under them.
+    EXPECT_GT(grid.viewport()->geometry().left(), grid.verticalHeader()->geometry().right());
     const int wide = grid.IndicatorWidth();
     grid.scrollToTop();
     EXPECT_EQ(grid.IndicatorWidth(), wide);
+}
+
+// The navigator's First shows the first record, also when it is the current one already and
+// the user scrolled away from it.
+TEST(SqlForm, FirstShowsTheFirstRecordScrolledAwayFrom)
+{
+    TVirtualTable numbers;
+    FillNumbers(numbers, 200);
+    TSqlForm form;
+    TPanDBGrid &grid = *form.SqlGrid;
+    grid.Model().SetDataSet(&numbers);
+    grid.DataSetChanged();
+    form.LowerArea->setCurrentWidget(form.pnlGrid);
+    form.resize(600, 500);
+    form.show();
+    grid.setCurrentIndex(grid.Model().index(0, 0));
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    form.actFirst->trigger();
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.Model().index(0, 0))));
+    grid.Model().SetDataSet(nullptr);
 }
 
 TEST_F(SqlGridTable, MemoAndBytesCellsOpenTheTextViewer)
@@ -433,19 +462,32 @@ TEST_F(SqlGridTable, NavigatorInsertsAndDeletesRecords)
             cells << form.SqlGrid->Model().index(row, index).data().toString();
         return cells;
     };
-    form.SqlGrid->setCurrentIndex(form.SqlGrid->Model().index(1, 0));
+    TResultGridModel &model = form.SqlGrid->Model();
+    form.SqlGrid->setCurrentIndex(model.index(1, 0));
     form.actInsert->trigger();
-    EXPECT_EQ(column(1).size(), 4);
-    EXPECT_EQ(column(1).count(QString()), 1);
-    prompter->Answers = {mrNo, mrYes};
-    form.SqlGrid->setCurrentIndex(form.SqlGrid->Model().index(0, 0));
+    // An empty row opens before the selected one; the table takes nothing yet.
+    EXPECT_EQ(column(0), QStringList({"1", "", "2", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 3);
+    EXPECT_EQ(form.SqlGrid->currentIndex().row(), 1);
+    prompter->Answers = {mrNo, mrYes, mrYes};
     form.actDelete->trigger();
-    EXPECT_EQ(column(1).size(), 4);
+    EXPECT_EQ(column(0).size(), 4);
     form.actDelete->trigger();
-    EXPECT_EQ(prompter->Messages,
-              QStringList({QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
-    EXPECT_EQ(column(1).size(), 3);
+    EXPECT_EQ(column(0), QStringList({"1", "2", "3"}));
+    form.SqlGrid->setCurrentIndex(model.index(0, 0));
+    form.actDelete->trigger();
+    EXPECT_EQ(prompter->Messages, QStringList(3, QStringLiteral("Delete record?")));
+    EXPECT_EQ(column(0), QStringList({"2", "3"}));
     EXPECT_FALSE(column(1).contains(QStringLiteral("note 1")));
+
+    // What is typed into the new row reaches the table on Post, in the row's place.
+    form.actInsert->trigger();
+    ASSERT_TRUE(model.setData(model.index(0, 0), QStringLiteral("9")));
+    EXPECT_EQ(FTable.RecordCount(), 2);
+    form.actPost->trigger();
+    EXPECT_EQ(column(0), QStringList({"9", "2", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 3);
+    EXPECT_EQ(model.NewRow(), -1);
     form.SqlGrid->Model().SetDataSet(nullptr);
 }
 

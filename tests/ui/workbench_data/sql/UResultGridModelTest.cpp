@@ -58,6 +58,38 @@ TEST_F(ResultGrid, ShowsTheRowsWithTheirRecordNumbersAndEditsACell)
     EXPECT_EQ(FTable.State(), dsBrowse);
 }
 
+// A new record opened before a row is a row of its own while it is filled, the dataset staying
+// as it is; deleting a record above it, posting it and dropping one keep the rows in step (the
+// tester checks each change).
+TEST_F(ResultGrid, ANewRecordIsARowOfItsOwnUntilPosted)
+{
+    const auto ids = [this] {
+        QStringList shown;
+        for (int row = 0; row < FModel.rowCount(); ++row)
+            shown << FModel.index(row, 0).data().toString();
+        return shown;
+    };
+    FModel.InsertNewRow(2);
+    EXPECT_EQ(ids(), QStringList({"1", "2", "", "3"}));
+    EXPECT_FALSE(FModel.MoveTo(2));
+    ASSERT_TRUE(FModel.setData(FModel.index(2, 0), QStringLiteral("9")));
+    EXPECT_EQ(FTable.RecordCount(), 3);
+    EXPECT_EQ(FTable.State(), dsBrowse);
+
+    FModel.DeleteRecord(0);
+    EXPECT_EQ(ids(), QStringList({"2", "9", "3"}));
+    EXPECT_EQ(FModel.NewRow(), 1);
+    EXPECT_EQ(FModel.PostNewRow(), 1);
+    EXPECT_EQ(ids(), QStringList({"2", "9", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 3);
+    EXPECT_EQ(FModel.NewRow(), -1);
+
+    FModel.InsertNewRow(0);
+    FModel.LeaveNewRow(); // nothing typed: dropped
+    EXPECT_EQ(ids(), QStringList({"2", "9", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 3);
+}
+
 TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
 {
     // The clipboard gets the system's line breaks.

@@ -1,6 +1,9 @@
 #include "ui/workbench/sql/data/UResultGridModel.h"
 
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDataSet.h"
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -21,6 +24,8 @@ void TResultGridModel::Reset()
 {
     beginResetModel();
     FRows = Usable() ? FDataSet->RecordCount() : 0;
+    FNewRow = -1;
+    FNewValues.clear();
     FMarked.assign(Usable() ? size_t(FDataSet->Fields().Count()) : 0, false);
     endResetModel();
 }
@@ -32,13 +37,107 @@ TField *TResultGridModel::Field(int column) const
     return FDataSet->Fields()[column];
 }
 
+int TResultGridModel::RecordAt(int row) const
+{
+    if (FNewRow < 0 || row < FNewRow)
+        return row;
+    return row == FNewRow ? -1 : row - 1;
+}
+
 bool TResultGridModel::MoveTo(int row) const
 {
-    if (!Usable() || row < 0 || row >= FRows)
+    const int record = RecordAt(row);
+    if (!Usable() || record < 0 || record >= FRows)
         return false;
-    if (FDataSet->RecNo() != row + 1)
-        FDataSet->SetRecNo(row + 1);
+    if (FDataSet->RecNo() != record + 1)
+        FDataSet->SetRecNo(record + 1);
     return true;
+}
+
+void TResultGridModel::DeleteRecord(int row)
+{
+    if (!MoveTo(row))
+        return;
+    // The views learn of the row's going while it is still there to be read.
+    beginRemoveRows(QModelIndex(), row, row);
+    bool deleted = false;
+    const TScopeExit removed([&] {
+        --FRows;
+        if (FNewRow > row)
+            --FNewRow;
+        endRemoveRows();
+        // A delete the dataset refused, or a count it changed otherwise, is read anew.
+        if (!deleted || FDataSet->RecordCount() != FRows)
+            Reset();
+    });
+    // Reading the rows moved the dataset: the record is made current again.
+    MoveTo(row);
+    FDataSet->Delete();
+    deleted = true;
+}
+
+void TResultGridModel::InsertNewRow(int row)
+{
+    if (!Usable() || FNewRow >= 0)
+        return;
+    if (!FDataSet->GetCanModify())
+        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), FDataSet->Name);
+    row = std::clamp(row, 0, std::max(FRows - 1, 0));
+    beginInsertRows(QModelIndex(), row, row);
+    FNewRow = row;
+    FNewValues.assign(size_t(columnCount()), std::nullopt);
+    endInsertRows();
+}
+
+int TResultGridModel::PostNewRow()
+{
+    if (FNewRow < 0 || !Usable())
+        return -1;
+    const int row = FNewRow;
+    // Insert puts the record before the current one.
+    if (row < FRows)
+        FDataSet->SetRecNo(row + 1);
+    FDataSet->Insert();
+    try {
+        for (int column = 0; column < int(FNewValues.size()); ++column)
+            if (FNewValues[size_t(column)])
+                Field(column)->SetAsString(*FNewValues[size_t(column)]);
+        FDataSet->Post();
+    } catch (...) {
+        FDataSet->Cancel();
+        throw;
+    }
+    const int posted = FDataSet->RecNo() - 1;
+    if (posted != row || FDataSet->RecordCount() != FRows + 1) {
+        Reset();
+        return posted;
+    }
+    // The record took the new row's place: the rows stay as they are.
+    FNewRow = -1;
+    FNewValues.clear();
+    ++FRows;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return row;
+}
+
+void TResultGridModel::CancelNewRow()
+{
+    if (FNewRow < 0)
+        return;
+    beginRemoveRows(QModelIndex(), FNewRow, FNewRow);
+    FNewRow = -1;
+    FNewValues.clear();
+    endRemoveRows();
+}
+
+void TResultGridModel::LeaveNewRow()
+{
+    const bool typed = std::any_of(FNewValues.begin(), FNewValues.end(),
+                                   [](const std::optional<QString> &value) { return bool(value); });
+    if (typed)
+        PostNewRow();
+    else
+        CancelNewRow();
 }
 
 bool TResultGridModel::ColumnMarked(int column) const
@@ -50,14 +149,14 @@ void TResultGridModel::MarkColumns(int column, bool all)
 {
     for (size_t i = 0; i < FMarked.size(); ++i)
         FMarked[i] = all || int(i) == column;
-    if (!FMarked.empty() && FRows > 0)
-        emit dataChanged(index(0, 0), index(FRows - 1, int(FMarked.size()) - 1),
+    if (!FMarked.empty() && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, int(FMarked.size()) - 1),
                          {Qt::BackgroundRole});
 }
 
 int TResultGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : FRows;
+    return parent.isValid() ? 0 : FRows + (FNewRow >= 0 ? 1 : 0);
 }
 
 int TResultGridModel::columnCount(const QModelIndex &parent) const
@@ -70,6 +169,8 @@ QVariant TResultGridModel::data(const QModelIndex &index, int role) const
     if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid())
         return {};
     TField *field = Field(index.column());
+    if (field && index.row() == FNewRow)
+        return FNewValues[size_t(index.column())].value_or(QString());
     if (!field || !MoveTo(index.row()))
         return {};
     return field->IsNull() ? QString() : field->AsString();
@@ -78,7 +179,15 @@ QVariant TResultGridModel::data(const QModelIndex &index, int role) const
 bool TResultGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     TField *field = Field(index.column());
-    if (role != Qt::EditRole || !field || !MoveTo(index.row()))
+    if (role != Qt::EditRole || !field)
+        return false;
+    if (index.row() == FNewRow) {
+        // Kept until the new record is posted: the dataset reads it then.
+        FNewValues[size_t(index.column())] = value.toString();
+        emit dataChanged(index, index);
+        return true;
+    }
+    if (!MoveTo(index.row()))
         return false;
     if (FDataSet->State() == dsBrowse)
         FDataSet->Edit();
@@ -105,7 +214,7 @@ void TResultGridModel::PasteText(const QModelIndex &at, const QString &text)
     if (block.endsWith(u'\n'))
         block.chop(1);
     const QStringList lines = block.split(u'\n');
-    for (int line = 0; line < lines.size() && at.row() + line < FRows; ++line) {
+    for (int line = 0; line < lines.size() && at.row() + line < rowCount(); ++line) {
         const QStringList values = lines[line].split(u'\t');
         for (int value = 0; value < values.size() && at.column() + value < columnCount();
              ++value)
@@ -156,7 +265,8 @@ void TResultGridModel::RowsFetched()
     const int rows = Usable() ? FDataSet->RecordCount() : 0;
     if (rows <= FRows)
         return;
-    beginInsertRows(QModelIndex(), FRows, rows - 1);
+    // After the new record's row, which stands before a record fetched already.
+    beginInsertRows(QModelIndex(), rowCount(), rowCount() + rows - FRows - 1);
     FRows = rows;
     endInsertRows();
 }

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tolvane {
@@ -39,8 +40,27 @@ public:
     void RowsFetched();
     // The dataset's field shown in a column.
     TField *Field(int column) const;
-    // Makes the row's record the dataset's current one; false outside the rows.
+    // Makes the row's record the dataset's current one; false outside the records (the new
+    // record's row included).
     bool MoveTo(int row) const;
+    // Deletes the row's record from the dataset; the rows after it move up. The record is made
+    // current only now: the grid reads the rows it paints through the dataset's current record.
+    void DeleteRecord(int row);
+    // The new record the navigator's Insert opens: a row of its own before the row given (the
+    // first of an empty result) that the user fills while the dataset stays as it is, so that
+    // the grid can read the other rows. Raises when the dataset takes no records; nothing while
+    // one is open.
+    void InsertNewRow(int row);
+    // The new record's row; -1 when none is open.
+    int NewRow() const { return FNewRow; }
+    // The new record goes into the dataset, before the record it stands before, and is posted
+    // there. One the dataset refuses stays open to be finished, and the dataset's error
+    // propagates. Answers the row of the record posted; -1 when none was open.
+    int PostNewRow();
+    void CancelNewRow();
+    // What the dataset does with a record in insert when it moves on: posts the new record
+    // when the user typed into it, else drops it.
+    void LeaveNewRow();
     // Writes a block of text into the cells from the one at the index on, as typing into each
     // would: its lines go to successive rows and their tab-separated values to successive
     // columns (the layout a copy of the grid gives); what lies past the last row or column is
@@ -66,9 +86,15 @@ public:
 
 private:
     bool Usable() const;
+    // The dataset's record (from 0) a row shows; -1 for the new record's row.
+    int RecordAt(int row) const;
 
     TDataSet *FDataSet = nullptr;
+    // The dataset's records the model shows; the new record's row comes on top of them.
     int FRows = 0;
+    int FNewRow = -1;
+    // The values typed into the new record's cells; none where nothing was typed.
+    std::vector<std::optional<QString>> FNewValues;
     std::vector<bool> FMarked;
     TDBGridOptions FOptions;
 };
