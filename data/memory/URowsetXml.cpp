@@ -279,13 +279,21 @@ QByteArray ParseHex(const QString &text)
     return QByteArray::fromHex(digits);
 }
 
-// This system writes FMTBCD values with a point; a writer that keeps the process's decimal
-// separator writes that one: both read.
+// This system writes numbers with a point; a writer that keeps the process's decimal separator
+// writes that one: both read.
+template <typename T>
+T ParseNumber(const QString &text, bool (*tryParse)(const QString &, T &, const TFormatSettings &),
+              T (*parse)(const QString &, const TFormatSettings &))
+{
+    T value{};
+    if (!tryParse(text, value, FormatSettings()))
+        value = parse(text, RowsetNumberFormat());
+    return value;
+}
+
 TBcd ParseBcd(const QString &text, const TFieldDesc *desc)
 {
-    TBcd value;
-    if (!TryStrToBcd(text, value, FormatSettings()))
-        value = StrToBcd(text, RowsetNumberFormat());
+    const TBcd value = ParseNumber<TBcd>(text, TryStrToBcd, StrToBcd);
     const int scale = desc->Scale;
     const int precision = std::min(int(desc->Length), scale + 34);
     if (precision < 1 || precision > 64 || scale > precision)
@@ -301,10 +309,10 @@ void SetFieldValue(TMemDataSet &dataSet, TField *field, const QString &text)
     const TFieldDesc *desc = dataSet.GetFieldDesc(field);
     switch (desc ? desc->GetDataType() : dtUnknown) {
     case dtSingle: case dtFloat: case dtExtended:
-        field->SetAsFloat(StrToFloat(text, RowsetNumberFormat()));
+        field->SetAsFloat(ParseNumber<double>(text, TryStrToFloat, StrToFloat));
         break;
     case dtCurrency: case dtBCD:
-        field->SetAsCurrency(StrToCurr(text, RowsetNumberFormat()));
+        field->SetAsCurrency(ParseNumber<Currency>(text, TryStrToCurr, StrToCurr));
         break;
     case dtFMTBCD:
         field->SetAsVariant(Variant(ParseBcd(text, desc)));

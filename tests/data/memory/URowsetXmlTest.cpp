@@ -247,22 +247,31 @@ TEST(RowsetXml, RecognisesTheDocumentByItsFirstBytes)
 
 // FMTBCD values read with a point, as this system writes them, or with the process's decimal
 // separator, as a writer that keeps it does; every digit is kept.
-TEST(RowsetXml, FmtBcdValuesReadWithAPointOrTheDecimalSeparator)
+TEST(RowsetXml, NumbersReadWithAPointOrTheDecimalSeparator)
 {
-    const QByteArray column = R"(<s:AttributeType name="N"><s:datatype dt:type="number" )"
-                              R"(rs:dbtype="numeric" dt:maxLength="19" rs:precision="20" )"
-                              R"(rs:scale="4"/></s:AttributeType>)";
-    const QByteArray rows = R"(<z:row N="1.5"/><z:row N="-1234567890123456,7891"/>)"
-                            R"(<z:row N="0,0001"/><z:row N="42"/>)";
+    const QByteArray columns =
+        R"(<s:AttributeType name="N"><s:datatype dt:type="number" )"
+        R"(rs:dbtype="numeric" dt:maxLength="19" rs:precision="20" )"
+        R"(rs:scale="4"/></s:AttributeType>)"
+        R"(<s:AttributeType name="F"><s:datatype dt:type="float" dt:maxLength="8"/>)"
+        R"(</s:AttributeType>)"
+        R"(<s:AttributeType name="C"><s:datatype dt:type="number" rs:dbtype="currency"/>)"
+        R"(</s:AttributeType>)";
+    const QByteArray rows = R"(<z:row N="1.5" F="2.25" C="3.5"/>)"
+                            R"(<z:row N="-1234567890123456,7891" F="-2,25" C="-3,5"/>)"
+                            R"(<z:row N="0,0001" F="0,5" C="0,0001"/><z:row N="42" F="7" C="8"/>)";
     {
         TFormatSettingsOverride german(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
-        const TReadResult read = ReadDocument(Document(column, rows));
+        const TReadResult read = ReadDocument(Document(columns, rows));
         EXPECT_EQ(read.Error, QString());
-        EXPECT_EQ(read.Rows, QStringLiteral("1,5; -1234567890123456,7891; 0,0001; 42"));
+        // Values joined by commas: the BCD and currency texts in the locale's form, floats
+        // with a point.
+        EXPECT_EQ(read.Rows, QStringLiteral("1,5,2.25,3,5; -1234567890123456,7891,-2.25,-3,5; "
+                                            "0,0001,0.5,0,0001; 42,7,8"));
     }
     // Under a point the comma is no separator.
     TFormatSettingsOverride plain(TFormatSettings::FromLocaleName(QStringLiteral("C")));
-    EXPECT_EQ(ReadDocument(Document(column, rows)).Error,
+    EXPECT_EQ(ReadDocument(Document(columns, rows)).Error,
               QStringLiteral("'-1234567890123456,7891' is not a valid BCD value"));
 }
 
