@@ -635,11 +635,11 @@ void TSqlForm::dbnvgr1Insert()
 
 void TSqlForm::dbnvgr1Last()
 {
-    int rows = 0;
-    if (!RunGuarded([&] { rows = FController.FetchToEnd(); }))
+    if (!RunGuarded([&] { FController.FetchToEnd(); }))
         return;
     SqlGrid->Model().RowsFetched();
-    SqlGrid->MoveToRow(rows - 1);
+    // The grid's last row: a new row not yet posted is a row of the grid but no record yet.
+    SqlGrid->MoveToRow(SqlGrid->Model().rowCount() - 1);
 }
 
 void TSqlForm::dbnvgr1Delete()

@@ -591,6 +591,17 @@ TEST_F(SqlFormRig, LastShowsTheLastRecordInTheGrid)
         EXPECT_EQ(grid.hasFocus(), byKey);
         EXPECT_GT(grid.viewport()->geometry().left(), grid.verticalHeader()->geometry().right());
         EXPECT_GE(grid.visualRect(grid.Model().index(current.row(), 0)).left(), 0);
+        if (!byKey) {
+            // With a new row open, the last record is a row further down.
+            grid.setCurrentIndex(grid.Model().index(3, 0));
+            FForm->actInsert->trigger();
+            FForm->actLast->trigger();
+            QApplication::processEvents();
+            EXPECT_EQ(grid.currentIndex().row(), 1500);
+            EXPECT_EQ(grid.Model().index(grid.currentIndex().row(), 0).data().toString(),
+                      QStringLiteral("1500"));
+            FForm->actCancel->trigger();
+        }
     }
 }
 
