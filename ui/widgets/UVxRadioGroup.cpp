@@ -21,12 +21,12 @@ namespace {
 
 unsigned OuterEdge(TEdgeStyle style)
 {
-    return style == esRaised ? BDR_RAISEDOUTER : style == esLowered ? BDR_SUNKENOUTER : 0;
+    return style == esRaised ? unsigned(BDR_RAISEDOUTER) : style == esLowered ? unsigned(BDR_SUNKENOUTER) : 0u;
 }
 
 unsigned InnerEdge(TEdgeStyle style)
 {
-    return style == esRaised ? BDR_RAISEDINNER : style == esLowered ? BDR_SUNKENINNER : 0;
+    return style == esRaised ? unsigned(BDR_RAISEDINNER) : style == esLowered ? unsigned(BDR_SUNKENINNER) : 0u;
 }
 
 // The rows a style leaves above the top line of a group frame in the rectangle it is given (some
