@@ -243,6 +243,11 @@ TEST(LogonBatchFileCreateDlg, ShowsTheCommandAndTheLogonTheBatchFileRunsWith)
         // Another session file, without a logon of its own: the window's is written into it.
         Control<TVxFilenameEdit>(shown, "edtSessionFile")->SetFileName(dir.filePath(QStringLiteral("b.xif")));
         logons << Control<QLabel>(shown, "lblDestDBOptionString")->text();
+        // The logon written, with its parameters, fits: the empty source side gives its room.
+        EXPECT_FALSE(Control<QFrame>(shown, "pnlSourceDB")->isVisible());
+        shown.layout()->activate();
+        const auto *written = Control<QLabel>(shown, "lblDestDBOptionString");
+        EXPECT_GE(written->height(), written->heightForWidth(written->width()));
         Control<TVxFilenameEdit>(shown, "edtSessionFile")->SetFileName(session);
         commands << Control<QLabel>(shown, "lblCommand")->text();
         Control<QPushButton>(shown, "btnOK")->click();
@@ -286,11 +291,15 @@ TEST(SessionDialogs, SmokeAtScaleOneAndTwo)
         EXPECT_EQ(dialog.size(), QSize(460, 367));
         dialog.SetSessionFile(QStringLiteral("/home/user/Tolvane2/orders.xif"));
         Control<QLabel>(dialog, "lblDestDBType")->setText(QStringLiteral("DB2 (Target DB)"));
+        Control<QFrame>(dialog, "pnlSourceDB")->hide(); // as Execute leaves it without a source
         Control<QLabel>(dialog, "lblDestDBOptionString")
             ->setText(QStringLiteral("The logon db2admin@db.example.com:50000:SAMPLE via SSH "
                                      "tunnel@gate.example.com:22 is written into the session file "
                                      "with its password, and the file is made readable by you "
-                                     "only."));
+                                     "only:\ndb2_username=\"db2admin\" db2_password=\"******\" "
+                                     "db2_server=\"SAMPLE\" db2_protocol=\"TCPIP\" "
+                                     "db2_hostname=\"db.example.com\" db2_port=\"50000\" "
+                                     "db2_unicode=\"False\""));
         test::SmokeForm(dialog,
                         {QStringLiteral("edtSessionFile"), QStringLiteral("btnBrowse"),
                          QStringLiteral("edtLogFile"), QStringLiteral("btnBrowse"),

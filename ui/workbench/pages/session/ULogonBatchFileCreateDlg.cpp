@@ -51,6 +51,8 @@ int TLogonBatchFileCreateDlg::Execute()
     TBatchFileCreateController &controller = Controller();
     if (!controller.SourceDBType().isEmpty())
         FUi->lblSourceDBType->setText(controller.SourceDBType());
+    // A side without a logon has nothing to say: its room goes to the other side's logon text.
+    FUi->pnlSourceDB->setVisible(!controller.SourceDBType().isEmpty());
     if (!controller.DestDBType().isEmpty())
         FUi->lblDestDBType->setText(controller.DestDBType());
     NamesChanged();
