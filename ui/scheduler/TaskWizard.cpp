@@ -411,10 +411,8 @@ void TNewTaskWizard::UpdateFinishTexts()
         return;
     FUi->lblTaskResult->setText(FTask->Name());
     FUi->lblTaskNextTime->setText(FTask->TriggerString());
-    // Said before Finish, and only here: a task that is saved but will not start is no success.
+    // A task the desktop's scheduler will not start is said before Finish, and only here.
     const QString problem = FScheduler->SchedulerProblem();
-    FUi->lblWillPerform->setText(problem.isEmpty() ? QStringLiteral("The desktop's scheduler will start this task:")
-                                                   : QStringLiteral("The task's schedule:"));
     FUi->lblSchedulerProblem->setText(problem);
     FUi->lblSchedulerProblem->setVisible(!problem.isEmpty());
 }

@@ -414,9 +414,9 @@ TEST_F(NewTaskWizard, TypedDigitsFillTheStartDatesDayMonthAndYear)
     });
 }
 
-// The last page says, before Finish, what Finish will do: the task is not scheduled yet, and
-// when the desktop's scheduler will not start it, the page says so, once.
-TEST_F(NewTaskWizard, TheFinishPageSaysTruthfullyWhatFinishDoes)
+// The last page shows the task with the wizard's own texts and, when the desktop's scheduler
+// will not start it, says so, once.
+TEST_F(NewTaskWizard, TheFinishPageShowsTheTaskAndSaysWhenNoSchedulerRuns)
 {
     const QString problem = "No cron daemon runs on this computer.";
     for (const bool schedulerRuns : {true, false}) {
@@ -431,12 +431,12 @@ TEST_F(NewTaskWizard, TheFinishPageSaysTruthfullyWhatFinishDoes)
                 if (label->isVisibleTo(&wizard))
                     texts << label->text();
             const QString page = texts.join('\n');
-            EXPECT_FALSE(page.contains("Windows")) << page.toStdString();
-            EXPECT_FALSE(page.contains("Click Advanced")) << page.toStdString();
-            EXPECT_FALSE(page.contains("successfully scheduled")) << page.toStdString();
-            EXPECT_TRUE(texts.contains("You are about to schedule the following task:")) << page.toStdString();
-            EXPECT_EQ(texts.contains("The desktop's scheduler will start this task:"), schedulerRuns)
-                << page.toStdString();
+            for (const char *text : {"You have successfully scheduled the following task:",
+                                     "Windows will perform this task:",
+                                     "Click Advanced to set up additional properties for this task.",
+                                     "Click Finish to add this task to your schedule."})
+                EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
+            EXPECT_TRUE(texts.contains(name)) << page.toStdString();
             EXPECT_EQ(texts.contains(problem), !schedulerRuns) << page.toStdString();
             Click(wizard, "btnNext");
         }));
