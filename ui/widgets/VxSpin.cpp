@@ -870,8 +870,13 @@ void TVxCustomSpinEdit::DoEnter()
 {
     FFocused = true;
     RefreshEditText();
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        return;
+    // The line edit selects everything itself when tabbed into, whatever AutoSelect says.
+    if (FAutoSelect)
         selectAll();
+    else
+        deselect();
 }
 
 void TVxCustomSpinEdit::focusOutEvent(QFocusEvent *event)

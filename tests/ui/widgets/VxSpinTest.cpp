@@ -714,6 +714,19 @@ TEST_F(TSpinEditFixture, ValueKinds)
     EXPECT_EQ(edit->Increment(), 1);
 }
 
+TEST_F(TSpinEditFixture, EnteringSelectsEverythingOnlyWithAutoSelect)
+{
+    EXPECT_TRUE(edit->AutoSelect());
+    edit->SetValue(123);
+    for (const bool autoSelect : {true, false}) {
+        SCOPED_TRACE(autoSelect);
+        edit->SetAutoSelect(autoSelect);
+        other->setFocus();
+        edit->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(edit->selectedText(), autoSelect ? QStringLiteral("123") : QString());
+    }
+}
+
 TEST_F(TSpinEditFixture, LeavingOutOfRangeWithoutCroppingKeepsTheFocus)
 {
     edit->SetMaxValue(10);
