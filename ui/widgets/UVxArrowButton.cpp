@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -255,9 +256,9 @@ QRect TButtonGlyph::Draw(QPainter &canvas, const QRect &client,
                       | Qt::TextSingleLine | Qt::TextShowMnemonic;
     const QPalette &palette = FArrowButton->palette();
     if (state == bsDisabled) {
-        canvas.setPen(palette.color(QPalette::Light));
+        canvas.setPen(ToQColor(clBtnHighlight, palette));
         canvas.drawText(place.TextBounds.translated(1, 1), flags, caption);
-        canvas.setPen(palette.color(QPalette::Disabled, QPalette::ButtonText));
+        canvas.setPen(ToQColor(clBtnShadow, palette));
     } else {
         canvas.setPen(palette.color(QPalette::ButtonText));
     }
@@ -399,9 +400,11 @@ void TVxArrowButton::ButtonPressed(int groupIndex, TVxArrowButton *sender)
 
 void TVxArrowButton::Click()
 {
-    emit OnClick();
-    if (FAction)
+    // A handler of the button's own takes the place of its action.
+    if (FAction && !isSignalConnected(QMetaMethod::fromSignal(&TVxArrowButton::OnClick)))
         FAction->trigger();
+    else
+        emit OnClick();
 }
 
 void TVxArrowButton::Drop()
@@ -627,8 +630,10 @@ QRect TVxArrowButton::DrawFace(QPainter &painter, const QRect &rect, bool presse
             option.state |= QStyle::State_MouseOver;
         style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
     } else {
-        const QColor topLeft = palette().color(pressed ? QPalette::Mid : QPalette::Light);
-        const QColor bottomRight = palette().color(pressed ? QPalette::Light : QPalette::Mid);
+        const QColor shadow = ToQColor(clBtnShadow, palette());
+        const QColor highlight = ToQColor(clBtnHighlight, palette());
+        const QColor topLeft = pressed ? shadow : highlight;
+        const QColor bottomRight = pressed ? highlight : shadow;
         painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
         painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
         painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
@@ -685,15 +690,16 @@ void TVxArrowButton::DrawArrow(QPainter &painter, bool arrowPressed)
     const bool separator = !FSplittedButton && (!FFlat || (FMouseInControl && isEnabled()));
     if (separator) {
         const int x = width() - FArrowWidth - 1 + offset.x();
-        painter.fillRect(QRect(x, 4, 1, height() - 8), palette().color(QPalette::Mid));
-        painter.fillRect(QRect(x + 1, 4, 1, height() - 8), palette().color(QPalette::Light));
+        painter.fillRect(QRect(x, 4, 1, height() - 8), ToQColor(clBtnShadow, palette()));
+        painter.fillRect(QRect(x + 1, 4, 1, height() - 8), ToQColor(clBtnHighlight, palette()));
     }
     QColor colour;
     if (FFlat && !FMouseInControl)
         colour = ToQColor(isEnabled() ? FFlatArrowColor : FFlatArrowDisabledColor, palette());
+    else if (isEnabled())
+        colour = palette().color(QPalette::Active, QPalette::ButtonText);
     else
-        colour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::ButtonText);
+        colour = ToQColor(clBtnShadow, palette());
     for (const QRect &row : ArrowRows(arrowPart, offset, separator))
         painter.fillRect(row, colour);
 }

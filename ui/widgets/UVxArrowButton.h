@@ -153,7 +153,7 @@ public:
     bool ArrowClick() const { return FArrowClick; }
     bool MouseInControl() const { return FMouseInControl; }
 
-    // Runs the click: OnClick, and the action when there is one.
+    // Runs the click: OnClick, or the action when OnClick has no handler.
     void Click();
     // Drops the menu down below the button (as a press on the arrow part does), then OnDrop.
     void Drop();

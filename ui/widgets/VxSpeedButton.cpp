@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -256,6 +257,11 @@ void TVxCustomSpeedButton::Click()
     if (FModalResult != 0)
         if (auto *dialog = qobject_cast<QDialog *>(window()))
             dialog->done(FModalResult);
+    RunClickAction();
+}
+
+void TVxCustomSpeedButton::RunClickAction()
+{
     emit OnClick();
 }
 
@@ -853,11 +859,14 @@ void TVxImageSpeedButton::TakeActionState(QAction *sender, bool checkDefaults)
         setVisible(sender->isVisible());
 }
 
-void TVxImageSpeedButton::Click()
+void TVxImageSpeedButton::RunClickAction()
 {
-    TVxCustomSpeedButton::Click();
-    if (QAction *action = FActionLink.Action())
+    // A handler of the button's own takes the place of its action.
+    QAction *action = FActionLink.Action();
+    if (action && !isSignalConnected(QMetaMethod::fromSignal(&TVxImageSpeedButton::OnClick)))
         action->trigger();
+    else
+        TVxCustomSpeedButton::RunClickAction();
 }
 
 } // namespace tolvane

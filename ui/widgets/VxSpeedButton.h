@@ -86,7 +86,7 @@ public:
     void SetHotTrackOptions(const TVxHotTrackOptions *value) override;
     void Assign(IVxHotTrack &source) override;
 
-    // Copies the modal result into the dialog, then announces the click.
+    // Copies the modal result into the dialog, then runs the click action.
     virtual void Click();
     // Makes the hover flag follow whether the mouse is over the button now.
     void UpdateTracking();
@@ -104,6 +104,8 @@ signals:
     void OnDblClick();
 
 protected:
+    // The click action: OnClick.
+    virtual void RunClickAction();
     // Draws glyph, caption and drop-down mark into the rectangle.
     virtual void DrawFace(QPainter &canvas, const QRect &rect, bool paintOnGlass,
                           bool markDropDown, TVxButtonState state, QPoint offset) = 0;
@@ -225,9 +227,9 @@ public:
     // Takes caption, state and picture of the action; a click triggers it.
     void SetAction(QAction *value);
 
-    void Click() override;
-
 protected:
+    // OnClick, or the action when OnClick has no handler.
+    void RunClickAction() override;
     void DrawFace(QPainter &canvas, const QRect &rect, bool paintOnGlass, bool markDropDown,
                   TVxButtonState state, QPoint offset) override;
     // Takes what the action shows; with checkDefaults only into settings still at default.

@@ -96,23 +96,40 @@ void DrawBevel(QPainter &painter, const QRect &rect, TPartState state)
 }
 
 // A filled arrow, as wide as the box and half as high, centred in it.
-void DrawArrow(QPainter &painter, const QRectF &box, bool up, bool enabled)
+QPolygonF ArrowShape(const QRectF &box, bool up)
 {
-    const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
     const qreal half = box.width() / 2;
     const qreal top = box.center().y() - half / 2;
     const qreal bottom = top + half;
-    const QPolygonF arrow = up ? QPolygonF({QPointF(box.left(), bottom),
-                                            QPointF(box.center().x(), top),
-                                            QPointF(box.right(), bottom)})
-                               : QPolygonF({QPointF(box.left(), top),
-                                            QPointF(box.center().x(), bottom),
-                                            QPointF(box.right(), top)});
+    return up ? QPolygonF({QPointF(box.left(), bottom), QPointF(box.center().x(), top),
+                           QPointF(box.right(), bottom)})
+              : QPolygonF({QPointF(box.left(), top), QPointF(box.center().x(), bottom),
+                           QPointF(box.right(), top)});
+}
+
+// The arrow in the button text colour; a disabled arrow greyed as the disabled glyphs are, its
+// black shape embossed on the face.
+void DrawArrow(QPainter &painter, const QRect &box, bool up, bool enabled)
+{
+    if (!enabled) {
+        QImage bitmap(box.size(), QImage::Format_RGB32);
+        bitmap.fill(Qt::white);
+        {
+            QPainter shape(&bitmap);
+            shape.setPen(Qt::NoPen);
+            shape.setBrush(Qt::black);
+            shape.drawPolygon(ArrowShape(QRectF(QPointF(0, 0), box.size()), up));
+        }
+        // The embossed arrow lies on the button face colour, which is therefore left out.
+        DrawBitmapMasked(painter, box.x(), box.y(), CreateDisabledBitmap(bitmap, clBlack),
+                         ColorToRGB(clBtnFace, QApplication::palette()));
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QApplication::palette().color(group, QPalette::ButtonText));
-    painter.drawPolygon(arrow);
+    painter.setBrush(QApplication::palette().color(QPalette::ButtonText));
+    painter.drawPolygon(ArrowShape(box, up));
     painter.restore();
 }
 
@@ -870,8 +887,13 @@ void TVxCustomSpinEdit::DoEnter()
 {
     FFocused = true;
     RefreshEditText();
-    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+    if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+        return;
+    // The line edit selects everything itself when tabbed into, whatever AutoSelect says.
+    if (FAutoSelect)
         selectAll();
+    else
+        deselect();
 }
 
 void TVxCustomSpinEdit::focusOutEvent(QFocusEvent *event)

@@ -218,6 +218,9 @@ public:
     virtual void SetValueType(TValueType value);
     bool ArrowKeys() const { return FArrowKeys; }
     void SetArrowKeys(bool value) { FArrowKeys = value; }
+    // Entering the edit selects its whole text.
+    bool AutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool value) { FAutoSelect = value; }
     bool Thousands() const { return FThousands; }
     void SetThousands(bool value);
     const QString &DisplayFormat() const { return FDisplayFormat; }
@@ -297,6 +300,7 @@ private:
     QPointer<TVxSpinButton> FButton;
     QPointer<QWidget> FBtnWindow;
     bool FArrowKeys = true;
+    bool FAutoSelect = true;
     QPointer<TVxUpDown> FUpDown;
     bool FThousands = false;
     bool FIsNegative = false;

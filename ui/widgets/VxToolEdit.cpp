@@ -5,6 +5,7 @@
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 
+#include <QApplication>
 #include <QCompleter>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStandardItemModel>
 #include <QAbstractItemView>
 #include <QStyle>
@@ -24,6 +26,27 @@
 namespace tolvane {
 
 namespace {
+
+// The edit's own style answers the caret's width: one pixel, two for a bold font.
+class TCaretStyle : public QProxyStyle
+{
+public:
+    explicit TCaretStyle(const QWidget &edit)
+        : QProxyStyle(QApplication::style()->name()), FEdit(edit)
+    {
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        // The line edit asks without naming itself, so the style holds its edit.
+        if (metric == PM_TextCursorWidth)
+            return FEdit.font().bold() ? 2 : 1;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    const QWidget &FEdit;
+};
 
 // The rectangle the line edit writes its text in: the style's contents less the text margins.
 QRect TextRect(const QLineEdit &edit)
@@ -474,8 +497,9 @@ std::unique_ptr<TAutoCompleteSource> TAutoCompleteSource::Clone() const
 
 TVxCustomComboEdit::TVxCustomComboEdit(QWidget *parent)
     : TVxExCustomMaskEdit(parent), FBtnControl(new QWidget(this)),
-      FButton(new TVxEditButton(FBtnControl))
+      FButton(new TVxEditButton(FBtnControl)), FCaretStyle(std::make_unique<TCaretStyle>(*this))
 {
+    setStyle(FCaretStyle.get());
     FDataConnector = MakeDataConnector();
     resize(width(), 21);
     FBtnControl->setCursor(Qt::ArrowCursor);
@@ -495,6 +519,7 @@ TVxCustomComboEdit::~TVxCustomComboEdit()
     }
     disconnect(FButton, nullptr, this, nullptr);
     StopAutoComplete();
+    setStyle(nullptr); // the caret style goes before the widget
 }
 
 std::unique_ptr<TVxCustomComboEditDataConnector> TVxCustomComboEdit::MakeDataConnector()

@@ -24,6 +24,7 @@
 class QCompleter;
 class QLineEdit;
 class QPainter;
+class QProxyStyle;
 
 namespace tolvane {
 
@@ -360,6 +361,8 @@ private:
     bool FCheckOnExit = true;
     QWidget *FBtnControl;
     TVxEditButton *FButton;
+    // Gives the caret its width.
+    std::unique_ptr<QProxyStyle> FCaretStyle;
     bool FPopupVisible = false;
     bool FFocused = false;
     QPointer<QWidget> FPopup;

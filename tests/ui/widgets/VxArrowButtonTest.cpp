@@ -9,10 +9,14 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QHBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace tolvane;
 using test::Paint;
@@ -251,6 +255,82 @@ TEST(VxArrowButton, FlatArrowTakesThePalettesButtonText)
         EXPECT_GT(arrow, 0);
         EXPECT_EQ(black, 0);
     }
+}
+
+// A click runs the button's own click handler when it has one, else its action: never both.
+TEST(VxArrowButton, AClickRunsItsHandlerOrElseTheAction)
+{
+    for (const bool handler : {false, true}) {
+        SCOPED_TRACE(handler ? "handler" : "no handler");
+        QAction action(QStringLiteral("Open"));
+        QSignalSpy triggered(&action, &QAction::triggered);
+        TVxArrowButton button;
+        button.resize(42, 25);
+        button.SetAction(&action);
+        int handled = 0;
+        if (handler)
+            QObject::connect(&button, &TVxArrowButton::OnClick, [&] { ++handled; });
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 12));
+        EXPECT_EQ(handled, handler ? 1 : 0);
+        EXPECT_EQ(triggered.count(), handler ? 0 : 1);
+    }
+}
+
+// The shadow of a disabled caption and arrow, the etched separator and a flat button's edge
+// are in the button shadow colour of the program's colour table, none in the palette's
+// disabled text or mid colour.
+TEST(VxArrowButton, ShadowsAreTheButtonShadowColour)
+{
+    const std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
+    QPalette palette(QColor(0xc0, 0xc0, 0xc0));
+    palette.setColor(QPalette::Light, Qt::white);
+    palette.setColor(QPalette::Mid, QColor(0x90, 0x30, 0x30));
+    palette.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x30, 0x60, 0x90));
+    const QRgb shadow = ToQColor(clBtnShadow, palette).rgb();
+    ASSERT_EQ(shadow, QColor(0x80, 0x80, 0x80).rgb());
+    const QRgb mid = palette.color(QPalette::Mid).rgb();
+    const QRgb disabledText = palette.color(QPalette::Disabled, QPalette::ButtonText).rgb();
+    QCursor::setPos(5000, 5000); // not hovered
+    const auto count = [](const QImage &shot, QRect area, QRgb colour) {
+        int found = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                found += shot.pixel(x, y) == colour;
+        return found;
+    };
+
+    TVxArrowButton disabled;
+    disabled.setStyle(classic.get());
+    disabled.setPalette(palette);
+    disabled.SetCaption(QStringLiteral("Mm"));
+    QFont large = disabled.font();
+    large.setPixelSize(16);
+    large.setBold(true);
+    disabled.setFont(large);
+    disabled.SetSplittedButton(false);
+    disabled.resize(60, 25);
+    disabled.setEnabled(false);
+    const QImage shot = Paint(disabled);
+    const int separator = 60 - 13 - 1;
+    EXPECT_EQ(count(shot, QRect(separator, 4, 1, 25 - 8), shadow), 25 - 8);
+    EXPECT_GT(count(shot, QRect(4, 4, separator - 8, 25 - 8), shadow), 5) << "the caption";
+    EXPECT_GT(count(shot, QRect(separator + 2, 4, 10, 25 - 8), shadow), 5) << "the arrow";
+    EXPECT_EQ(count(shot, shot.rect(), disabledText), 0);
+    EXPECT_EQ(count(shot, shot.rect(), mid), 0);
+
+    TVxArrowButton flat;
+    flat.setStyle(classic.get());
+    flat.setPalette(palette);
+    flat.SetFlat(true);
+    flat.SetGroupIndex(1);
+    flat.SetDown(true); // a down flat button shows its sunken edge
+    flat.resize(60, 25);
+    const QImage down = Paint(flat);
+    EXPECT_EQ(down.pixel(10, 0), shadow);
+    EXPECT_EQ(down.pixel(0, 10), shadow);
+    EXPECT_EQ(count(down, down.rect(), mid), 0);
 }
 
 TEST(VxArrowButton, AHoveredButtonWritesItsCaptionInTheFillFont)

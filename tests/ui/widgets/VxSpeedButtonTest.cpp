@@ -407,6 +407,25 @@ TEST(VxSpeedButton, ClickGivesTheDialogItsModalResult)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// A click runs the button's own click handler when it has one, else its action: never both.
+TEST(VxImageSpeedButton, AClickRunsItsHandlerOrElseTheAction)
+{
+    for (const bool handler : {false, true}) {
+        SCOPED_TRACE(handler ? "handler" : "no handler");
+        QWidget parent;
+        TCustomAction action(QStringLiteral("Open"));
+        QSignalSpy triggered(&action, &QAction::triggered);
+        TVxImageSpeedButton button(&parent);
+        button.SetAction(&action);
+        int handled = 0;
+        if (handler)
+            QObject::connect(&button, &TVxImageSpeedButton::OnClick, [&] { ++handled; });
+        QTest::mouseClick(&button, Qt::LeftButton, {}, Inside);
+        EXPECT_EQ(handled, handler ? 1 : 0);
+        EXPECT_EQ(triggered.count(), handler ? 0 : 1);
+    }
+}
+
 TEST(VxImageSpeedButton, ActionLinkPassesOnWhatTheButtonStillFollows)
 {
     QWidget parent;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 using namespace tolvane;
@@ -528,6 +529,40 @@ TEST(VxSpinButton, TheUpArrowOfATopDownFaceSitsFurtherInOnlyWithoutThemes)
     }
 }
 
+// A disabled face greys its arrows as the disabled glyphs are greyed: the shape in the shadow
+// colour over the highlight colour one pixel down and right, never in the text colour.
+TEST(VxSpinButton, DisabledArrowsAreEmbossed)
+{
+    const TClassicStyle classic;
+    const auto colour = [](TColor color) { return ToQColor(color, QApplication::palette()).rgb(); };
+    // Around each arrow, clear of the edges and the separator.
+    const struct { TVxSpinButtonStyle style; QRect upArrow, downArrow; } cases[] = {
+        {sbsDefault, QRect(2, 2, 8, 7), QRect(11, 11, 7, 7)},
+        {sbsClassic, QRect(3, 2, 14, 6), QRect(3, 12, 14, 5)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.style));
+        TVxSpinButton button;
+        button.resize(20, 20);
+        button.SetButtonStyle(c.style);
+        button.setEnabled(false);
+        const QImage face = Paint(button, 1);
+        int highlights = 0;
+        for (const QRect &area : {c.upArrow, c.downArrow}) {
+            std::map<QRgb, int> found;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    ++found[face.pixel(x, y)];
+            EXPECT_GE(found[colour(clBtnShadow)], 6);
+            EXPECT_EQ(found[colour(clBtnShadow)] + found[colour(clBtnHighlight)]
+                          + found[colour(clBtnFace)],
+                      area.width() * area.height());
+            highlights += found[colour(clBtnHighlight)];
+        }
+        EXPECT_GE(highlights, 3);
+    }
+}
+
 TEST(VxSpinButton, WithoutThemesNoHalfTurnsHot)
 {
     const TClassicStyle classic;
@@ -712,6 +747,19 @@ TEST_F(TSpinEditFixture, ValueKinds)
     edit->SetIncrement(0.4);
     edit->SetValueType(vtInteger);
     EXPECT_EQ(edit->Increment(), 1);
+}
+
+TEST_F(TSpinEditFixture, EnteringSelectsEverythingOnlyWithAutoSelect)
+{
+    EXPECT_TRUE(edit->AutoSelect());
+    edit->SetValue(123);
+    for (const bool autoSelect : {true, false}) {
+        SCOPED_TRACE(autoSelect);
+        edit->SetAutoSelect(autoSelect);
+        other->setFocus();
+        edit->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(edit->selectedText(), autoSelect ? QStringLiteral("123") : QString());
+    }
 }
 
 TEST_F(TSpinEditFixture, LeavingOutOfRangeWithoutCroppingKeepsTheFocus)

@@ -117,6 +117,31 @@ TEST(VxToolEditRules, KindsBringTheirWidthAndOldNamesMapToKinds)
     }
 }
 
+// The focused edit's caret is a line one pixel wide, two with a bold font.
+TEST_F(TComboEditFixture, TheCaretIsTwoPixelsWideWithABoldFont)
+{
+    edit->clear();
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "regular");
+        QFont font = edit->font();
+        font.setBold(bold);
+        edit->setFont(font);
+        other->setFocus();
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        // The empty edit shows nothing dark but the caret at its left.
+        const QImage shot = edit->grab().toImage();
+        int columns = 0;
+        for (int x = 0; x < shot.width() / 2; ++x) {
+            bool caret = false;
+            for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)
+                caret = caret || qGray(shot.pixel(x, y)) < 64;
+            columns += caret;
+        }
+        EXPECT_EQ(columns, bold ? 2 : 1);
+    }
+}
+
 TEST_F(TComboEditFixture, ReadOnlyDirectInputAndAlwaysFlagsDecideTypingButtonAndPopup)
 {
     const struct {
