@@ -560,15 +560,12 @@ bool TVxCustomEdit::HandleHintShow(TVxHintInfo &info)
 
 bool TVxCustomEdit::IsPaste(QEvent *event) const
 {
-    if (event->type() == TVxClipboardEvent::EventType())
-        return static_cast<TVxClipboardEvent *>(event)->Command == caPaste;
-    // A drop and a middle-click paste of the selection bring text in as a paste does.
-    if (event->type() == QEvent::Drop)
-        return true;
-    if (event->type() == QEvent::MouseButtonRelease)
-        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
-    return event->type() == QEvent::KeyPress
-           && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste);
+    // A drag brings its text in with the drop, a middle click with the button's release.
+    const QEvent::Type type = event->type();
+    TVxClipboardCommand command;
+    return ClipboardCommandOfEvent(*event, command) && command == caPaste
+           && type != QEvent::DragEnter && type != QEvent::DragMove
+           && type != QEvent::MouseButtonPress;
 }
 
 bool TVxCustomEdit::IsProtectedCopy(QEvent *event) const
