@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopedValueRollback>
 
 namespace tolvane {
 
@@ -313,12 +314,34 @@ void TVxCustomEdit::SetThemedPassword(bool value)
         return;
     FThemedPassword = value;
     if (value) {
-        // The system's font at the height of the edit's own.
-        FThemedFont = QApplication::font();
-        FThemedFont.setPointSizeF(font().pointSizeF());
-        setFont(FThemedFont);
+        FOwnFont = font();
+        ApplyThemedFont();
+    } else {
+        setFont(FOwnFont);
     }
     UpdateEchoMode();
+}
+
+void TVxCustomEdit::ApplyThemedFont()
+{
+    // The system's font at the height of the edit's own, in the unit the own font is sized in.
+    FThemedFont = QApplication::font();
+    if (FOwnFont.pixelSize() > 0)
+        FThemedFont.setPixelSize(FOwnFont.pixelSize());
+    else
+        FThemedFont.setPointSizeF(FOwnFont.pointSizeF());
+    const QScopedValueRollback applying(FApplyingThemedFont, true);
+    setFont(FThemedFont);
+}
+
+void TVxCustomEdit::HandleFontChanged()
+{
+    TVxExCustomEdit::HandleFontChanged();
+    // A font assigned while themed becomes the own font and is shown themed.
+    if (FThemedPassword && !FApplyingThemedFont) {
+        FOwnFont = font();
+        ApplyThemedFont();
+    }
 }
 
 void TVxCustomEdit::UpdateEchoMode()
