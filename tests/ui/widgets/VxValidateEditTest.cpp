@@ -483,6 +483,28 @@ TEST(TVxCustomEdit, ThemedPasswordShowsTheSystemFontAtTheHeightOfTheEditsOwn)
     EXPECT_EQ(edit.font().family(), QApplication::font().family());
 }
 
+TEST(TVxValidateEdit, YearFormatLimitsTypingWithoutCuttingTheValue)
+{
+    TVxValidateEdit edit;
+    edit.SetDisplayFormat(dfInteger);
+    edit.SetAsInteger(123456);
+    edit.SetDisplayFormat(dfYear);
+    EXPECT_EQ(edit.text(), QStringLiteral("123456"));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("123456"));
+    edit.SetAsInteger(987654);
+    EXPECT_EQ(edit.text(), QStringLiteral("987654"));
+    edit.end(false);
+    QTest::keyClicks(&edit, QStringLiteral("1"));
+    EXPECT_EQ(edit.text(), QStringLiteral("987654")); // already beyond four digits
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("20245"));
+    EXPECT_EQ(edit.text(), QStringLiteral("2024"));
+    edit.SetDisplayFormat(dfInteger);
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("20245"));
+    EXPECT_EQ(edit.text(), QStringLiteral("20245"));
+}
+
 // The shared edit menu answers the right button while UseFixedPopup is on; off, the edit's
 // own menu does.
 TEST(TVxCustomEdit, UseFixedPopupSwitchesTheSharedMenu)
