@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolTip>
 
 namespace tolvane {
@@ -62,6 +63,8 @@ void ShowHintWindow(const TVxHintInfo &info)
     QToolTip::setPalette(applicationPalette);
 }
 
+namespace {
+
 bool ClipboardCommandOfKey(const QKeyEvent &event, TVxClipboardCommand &command)
 {
     static constexpr struct {
@@ -77,6 +80,41 @@ bool ClipboardCommandOfKey(const QKeyEvent &event, TVxClipboardCommand &command)
             return true;
         }
     return false;
+}
+
+bool IsDrag(const QEvent &event)
+{
+    return event.type() == QEvent::DragEnter || event.type() == QEvent::DragMove
+           || event.type() == QEvent::Drop;
+}
+
+} // namespace
+
+bool ClipboardCommandOfEvent(const QEvent &event, TVxClipboardCommand &command)
+{
+    if (event.type() == TVxClipboardEvent::EventType()) {
+        command = static_cast<const TVxClipboardEvent &>(event).Command;
+        return true;
+    }
+    if (event.type() == QEvent::KeyPress)
+        return ClipboardCommandOfKey(static_cast<const QKeyEvent &>(event), command);
+    // A drop pastes the dragged text; the middle button pastes the X11 selection.
+    const bool middleClick = (event.type() == QEvent::MouseButtonPress
+                              || event.type() == QEvent::MouseButtonRelease)
+                             && static_cast<const QMouseEvent &>(event).button() == Qt::MiddleButton;
+    if (!IsDrag(event) && !middleClick)
+        return false;
+    command = caPaste;
+    return true;
+}
+
+bool RefuseClipboardEvent(QEvent &event)
+{
+    if (IsDrag(event))
+        event.ignore();
+    else
+        event.accept();
+    return true;
 }
 
 void PopupClipboardMenu(QLineEdit &edit, TVxClipboardCommands allowed, const QPoint &globalPos)

@@ -101,8 +101,11 @@ public:
     const TVxClipboardCommand Command;
 };
 
-// The clipboard command a keystroke stands for, if any.
-bool ClipboardCommandOfKey(const QKeyEvent &event, TVxClipboardCommand &command);
+// The clipboard command an event asks of an edit, if any: the clipboard event, a clipboard
+// keystroke, and as a paste a text dragged in or dropped and a middle-click on the selection.
+bool ClipboardCommandOfEvent(const QEvent &event, TVxClipboardCommand &command);
+// Keeps a refused clipboard event from the edit; a refused drag is ignored so that it shows no drop.
+bool RefuseClipboardEvent(QEvent &event);
 // Shows the edit's own menu with the entries of commands that are not allowed disabled.
 void PopupClipboardMenu(QLineEdit &edit, TVxClipboardCommands allowed, const QPoint &globalPos);
 // Runs the command on the line edit; clear removes the selection only.
@@ -563,8 +566,8 @@ private:
     bool FDotNetHighlighting = false;
 };
 
-// The clipboard filter of the edit bases: keystrokes, menu entries and clipboard events of a
-// command not in ClipboardCommands do nothing.
+// The clipboard filter of the edit bases: keystrokes, menu entries, clipboard events, drops and
+// middle-click pastes of a command not in ClipboardCommands do nothing.
 template<class TDerived, class TQtBase>
 class TVxExEditControl : public TVxExWinControl<TDerived, TQtBase>
 {
@@ -590,12 +593,8 @@ protected:
             return true; // swallowed when not allowed
         }
         TVxClipboardCommand command;
-        if (event->type() == QEvent::KeyPress
-            && ClipboardCommandOfKey(*static_cast<QKeyEvent *>(event), command)
-            && !Allows(command)) {
-            event->accept();
-            return true;
-        }
+        if (ClipboardCommandOfEvent(*event, command) && !Allows(command))
+            return RefuseClipboardEvent(*event);
         if (event->type() == QEvent::ContextMenu) {
             PopupClipboardMenu(*this, FClipboardCommands,
                                static_cast<QContextMenuEvent *>(event)->globalPos());

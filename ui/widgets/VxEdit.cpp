@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScopedValueRollback>
 
 namespace tolvane {
 
@@ -313,12 +314,34 @@ void TVxCustomEdit::SetThemedPassword(bool value)
         return;
     FThemedPassword = value;
     if (value) {
-        // The system's font at the height of the edit's own.
-        FThemedFont = QApplication::font();
-        FThemedFont.setPointSizeF(font().pointSizeF());
-        setFont(FThemedFont);
+        FOwnFont = font();
+        ApplyThemedFont();
+    } else {
+        setFont(FOwnFont);
     }
     UpdateEchoMode();
+}
+
+void TVxCustomEdit::ApplyThemedFont()
+{
+    // The system's font at the height of the edit's own, in the unit the own font is sized in.
+    FThemedFont = QApplication::font();
+    if (FOwnFont.pixelSize() > 0)
+        FThemedFont.setPixelSize(FOwnFont.pixelSize());
+    else
+        FThemedFont.setPointSizeF(FOwnFont.pointSizeF());
+    const QScopedValueRollback applying(FApplyingThemedFont, true);
+    setFont(FThemedFont);
+}
+
+void TVxCustomEdit::HandleFontChanged()
+{
+    TVxExCustomEdit::HandleFontChanged();
+    // A font assigned while themed becomes the own font and is shown themed.
+    if (FThemedPassword && !FApplyingThemedFont) {
+        FOwnFont = font();
+        ApplyThemedFont();
+    }
 }
 
 void TVxCustomEdit::UpdateEchoMode()
@@ -560,15 +583,12 @@ bool TVxCustomEdit::HandleHintShow(TVxHintInfo &info)
 
 bool TVxCustomEdit::IsPaste(QEvent *event) const
 {
-    if (event->type() == TVxClipboardEvent::EventType())
-        return static_cast<TVxClipboardEvent *>(event)->Command == caPaste;
-    // A drop and a middle-click paste of the selection bring text in as a paste does.
-    if (event->type() == QEvent::Drop)
-        return true;
-    if (event->type() == QEvent::MouseButtonRelease)
-        return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
-    return event->type() == QEvent::KeyPress
-           && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste);
+    // A drag brings its text in with the drop, a middle click with the button's release.
+    const QEvent::Type type = event->type();
+    TVxClipboardCommand command;
+    return ClipboardCommandOfEvent(*event, command) && command == caPaste
+           && type != QEvent::DragEnter && type != QEvent::DragMove
+           && type != QEvent::MouseButtonPress;
 }
 
 bool TVxCustomEdit::IsProtectedCopy(QEvent *event) const

@@ -177,6 +177,7 @@ protected:
     void HandleSetFocus(QWidget *previous) override;
     void HandleKillFocus(QWidget *next) override;
     void HandleEnabledChanged() override;
+    void HandleFontChanged() override;
     bool HandleEraseBackground(QPainter &painter, int) override;
     void HandleMouseEnter(QWidget *control) override;
     void HandleMouseLeave(QWidget *control) override;
@@ -195,6 +196,8 @@ private:
     // Makes the line edit take up the edit style's answers again.
     void RestyleLineEdit();
     bool IsPaste(QEvent *event) const;
+    // Shows the themed font in place of the edit's own font.
+    void ApplyThemedFont();
     bool IsProtectedCopy(QEvent *event) const;
 
     std::unique_ptr<TVxMaxPixel> FMaxPixel;
@@ -214,6 +217,9 @@ private:
     bool FIsLoaded = false;
     bool FThemedPassword = false;
     QFont FThemedFont;
+    // The font assigned to the edit while the themed font is shown instead.
+    QFont FOwnFont;
+    bool FApplyingThemedFont = false;
     QChar FPasswordChar;
     bool FFlat = false;
     TColor FFontColor = clWindowText;

@@ -940,16 +940,9 @@ TVxClipboardCommands TVxCustomSpinEdit::EffectiveClipboardCommands() const
 bool TVxCustomSpinEdit::event(QEvent *event)
 {
     TVxClipboardCommand command;
-    const bool clipboardEvent = event->type() == TVxClipboardEvent::EventType();
-    if (clipboardEvent)
-        command = static_cast<TVxClipboardEvent *>(event)->Command;
-    if ((clipboardEvent
-         || (event->type() == QEvent::KeyPress
-             && ClipboardCommandOfKey(*static_cast<QKeyEvent *>(event), command)))
-        && !(EffectiveClipboardCommands() & ClipboardCommandBit(command))) {
-        event->accept();
-        return true;
-    }
+    if (ClipboardCommandOfEvent(*event, command)
+        && !(EffectiveClipboardCommands() & ClipboardCommandBit(command)))
+        return RefuseClipboardEvent(*event);
     switch (event->type()) {
     case QEvent::ContextMenu:
         PopupClipboardMenu(*this, EffectiveClipboardCommands(),

@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
+
 namespace tolvane {
 
 TVxCustomValidateEdit::TVxCustomValidateEdit(QWidget *parent)
@@ -40,7 +42,6 @@ void TVxCustomValidateEdit::SetDisplayFormat(TVxValidateEditDisplayFormat value)
     Update([&] { FValue.SetDisplayFormat(value); });
     if (FAutoAlignment)
         SetAlignment(IsRightAlignedFormat(value) ? Qt::AlignRight : Qt::AlignLeft);
-    setMaxLength(FValue.MaxLength() > 0 ? FValue.MaxLength() : 32767);
 }
 
 void TVxCustomValidateEdit::SetCheckChars(const QString &value)
@@ -186,6 +187,7 @@ void TVxCustomValidateEdit::ValueSet()
 void TVxCustomValidateEdit::UpdateDisplay()
 {
     const QString display = FValue.DisplayText();
+    LimitLength(display.size());
     if (display != text()) {
         FSelfChange = true;
         setText(display);
@@ -193,6 +195,14 @@ void TVxCustomValidateEdit::UpdateDisplay()
     }
     if (IsNumericFormat(DisplayFormat()) && FCriticalPoints.CheckPoints() != cpNone)
         UpdateFontColor();
+}
+
+void TVxCustomValidateEdit::LimitLength(qsizetype shown)
+{
+    // The format's maximum length limits what is typed. Qt's limit also cuts the text it is set
+    // over, so it never goes below the text shown: a longer value stays whole and cannot grow.
+    const int limit = FValue.MaxLength() > 0 ? FValue.MaxLength() : 32767;
+    setMaxLength(std::max(limit, static_cast<int>(shown)));
 }
 
 void TVxCustomValidateEdit::CheckValueChanged()
@@ -215,6 +225,7 @@ void TVxCustomValidateEdit::Change()
 {
     if (!FSelfChange)
         FValue.SetRawEditText(FValue.Clean(text()));
+    LimitLength(text().size());
     TVxCustomEdit::Change();
 }
 

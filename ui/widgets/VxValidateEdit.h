@@ -87,6 +87,8 @@ private:
     // Shows the value's display text and runs the value-change check.
     void ValueSet();
     void UpdateDisplay();
+    // Sets the line edit's maximum length for the display format and a shown text of this length.
+    void LimitLength(qsizetype shown);
     void CheckValueChanged();
     void UpdateFontColor();
     template<class F>

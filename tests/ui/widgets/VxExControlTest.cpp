@@ -372,6 +372,21 @@ TEST(VxExControl, ClipboardCommandsFilterKeysAndEvents)
             }
 }
 
+TEST(VxExControl, DropsAndMiddleClicksPasteOnlyWithPasteAllowed)
+{
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "filtered");
+        test::TMiddleClickCounter<TVxExCustomEdit> edit;
+        edit.SetClipboardCommands(allowed ? AllClipboardCommands
+                                          : TVxClipboardCommands(ClipboardCommandBit(caCopy) | ClipboardCommandBit(caCut)));
+        ASSERT_FALSE(edit.isReadOnly());
+        test::DropText(edit, QStringLiteral("abc"));
+        EXPECT_EQ(edit.text(), allowed ? QStringLiteral("abc") : QString());
+        edit.MiddleClick();
+        EXPECT_EQ(edit.MiddleReleases, allowed ? 1 : 0);
+    }
+}
+
 TEST(VxExControl, ContextMenuDisablesFilteredCommands)
 {
     TVxExCustomMaskEdit edit;

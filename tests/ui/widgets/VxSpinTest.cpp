@@ -4,6 +4,8 @@
 #include "platform/UGuard.h"
 #include "ui/base/UTimer.h"
 
+#include "WidgetTestSupport.h"
+
 #include <QClipboard>
 #include <QScopeGuard>
 #include <QEnterEvent>
@@ -720,6 +722,23 @@ TEST_F(TSpinEditFixture, WithoutEditorOnlyStepsChangeTheValue)
     EXPECT_EQ(edit->text(), QStringLiteral("4"));
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(edit->Value(), 5);
+}
+
+TEST(VxSpinEdit, WithoutEditorDropsAndMiddleClicksPasteNothing)
+{
+    for (const bool editorEnabled : {true, false}) {
+        SCOPED_TRACE(editorEnabled ? "editor enabled" : "editor disabled");
+        test::TMiddleClickCounter<TVxSpinEdit> edit;
+        edit.SetEditorEnabled(editorEnabled);
+        edit.SetValue(4);
+        test::DropText(edit, QStringLiteral("77"));
+        if (editorEnabled)
+            EXPECT_TRUE(edit.text().contains(QStringLiteral("77"))) << edit.text().toStdString();
+        else
+            EXPECT_EQ(edit.text(), QStringLiteral("4"));
+        edit.MiddleClick();
+        EXPECT_EQ(edit.MiddleReleases, editorEnabled ? 1 : 0);
+    }
 }
 
 TEST_F(TSpinEditFixture, ValueKinds)

@@ -459,6 +459,52 @@ TEST(TVxCustomEdit, PasswordCharacterHidesTheText)
     EXPECT_EQ(edit.displayText(), QStringLiteral("secret"));
 }
 
+TEST(TVxCustomEdit, ThemedPasswordShowsTheSystemFontAtTheHeightOfTheEditsOwn)
+{
+    const QString own = QStringLiteral("Courier");
+    ASSERT_NE(QApplication::font().family(), own);
+    TVxCustomEdit edit;
+    edit.setFont(QFont(own, 12));
+    edit.SetThemedPassword(true);
+    EXPECT_EQ(edit.font().family(), QApplication::font().family());
+    EXPECT_EQ(edit.font().pointSizeF(), 12);
+    edit.setFont(QFont(own, 20)); // assigned while themed: shown themed as well
+    EXPECT_EQ(edit.font().family(), QApplication::font().family());
+    EXPECT_EQ(edit.font().pointSizeF(), 20);
+    edit.SetThemedPassword(false);
+    EXPECT_EQ(edit.font().family(), own);
+    EXPECT_EQ(edit.font().pointSizeF(), 20);
+
+    QFont pixelSized(own);
+    pixelSized.setPixelSize(30);
+    edit.setFont(pixelSized);
+    edit.SetThemedPassword(true);
+    EXPECT_EQ(edit.font().pixelSize(), 30);
+    EXPECT_EQ(edit.font().family(), QApplication::font().family());
+}
+
+TEST(TVxValidateEdit, YearFormatLimitsTypingWithoutCuttingTheValue)
+{
+    TVxValidateEdit edit;
+    edit.SetDisplayFormat(dfInteger);
+    edit.SetAsInteger(123456);
+    edit.SetDisplayFormat(dfYear);
+    EXPECT_EQ(edit.text(), QStringLiteral("123456"));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("123456"));
+    edit.SetAsInteger(987654);
+    EXPECT_EQ(edit.text(), QStringLiteral("987654"));
+    edit.end(false);
+    QTest::keyClicks(&edit, QStringLiteral("1"));
+    EXPECT_EQ(edit.text(), QStringLiteral("987654")); // already beyond four digits
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("20245"));
+    EXPECT_EQ(edit.text(), QStringLiteral("2024"));
+    edit.SetDisplayFormat(dfInteger);
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("20245"));
+    EXPECT_EQ(edit.text(), QStringLiteral("20245"));
+}
+
 // The shared edit menu answers the right button while UseFixedPopup is on; off, the edit's
 // own menu does.
 TEST(TVxCustomEdit, UseFixedPopupSwitchesTheSharedMenu)

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <cstdlib>
@@ -34,6 +37,44 @@ inline void Leave(QWidget &widget)
     QEvent event(QEvent::Leave);
     QApplication::sendEvent(&widget, &event);
 }
+
+// Drags the text onto the widget and drops it there.
+inline void DropText(QWidget &widget, const QString &text)
+{
+    QMimeData mime;
+    mime.setText(text);
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &enter);
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &drop);
+}
+
+// An edit that counts the middle-button releases reaching the line edit's own handling, which
+// pastes the X11 selection there (the offscreen platform has no selection to paste).
+template<class TEdit>
+class TMiddleClickCounter : public TEdit
+{
+public:
+    using TEdit::TEdit;
+    int MiddleReleases = 0;
+
+    void MiddleClick()
+    {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(2, 2), this->mapToGlobal(QPointF(2, 2)), Qt::MiddleButton,
+                              type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(this, &event);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        MiddleReleases += event->button() == Qt::MiddleButton;
+        TEdit::mouseReleaseEvent(event);
+    }
+};
 
 // How many pixels of the image are close to the colour.
 inline int CountNear(const QImage &image, const QColor &colour)

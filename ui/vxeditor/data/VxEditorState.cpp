@@ -1,5 +1,6 @@
 #include "ui/vxeditor/data/VxEditorState.h"
 
+#include "platform/UStringList.h"
 #include "platform/UTextFiles.h"
 #include "ui/vxeditor/data/VxEditorCommonUndo.h"
 #include "ui/widgets/data/UVxSupportStrings.h"
@@ -144,6 +145,12 @@ QString TVxEditorStrings::Trimmed(const QString &s) const
     return FVxEditor.KeepTrailingBlanks() ? s : WithoutTrailingBlanks(s);
 }
 
+void TVxEditorStrings::CheckIndex(int index, int last) const
+{
+    if (index < 0 || index > last)
+        throw EStringListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
 void TVxEditorStrings::Add(const QString &s)
 {
     FLines.append(FVxEditor.ReplaceTabsWithBlanks(s));
@@ -152,6 +159,7 @@ void TVxEditorStrings::Add(const QString &s)
 
 void TVxEditorStrings::Insert(int index, const QString &s)
 {
+    CheckIndex(index, Count());
     FLines.insert(index, FVxEditor.ReplaceTabsWithBlanks(s));
     FVxEditor.LineInserted(index);
     Changed();
@@ -159,6 +167,7 @@ void TVxEditorStrings::Insert(int index, const QString &s)
 
 void TVxEditorStrings::Delete(int index)
 {
+    CheckIndex(index, Count() - 1);
     FLines.removeAt(index);
     FVxEditor.LineDeleted(index);
     Changed();
@@ -166,10 +175,12 @@ void TVxEditorStrings::Delete(int index)
 
 void TVxEditorStrings::Put(int index, const QString &s)
 {
-    const QString stored = Trimmed(s);
-    if (stored.size() < s.size())
+    CheckIndex(index, Count() - 1);
+    const QString replaced = FVxEditor.ReplaceTabsWithBlanks(s);
+    const QString stored = Trimmed(replaced);
+    if (stored.size() < replaced.size())
         FVxEditor.UndoBuffer().Add(std::make_unique<TVxDeleteTrailUndo>(
-            FVxEditor, static_cast<int>(stored.size()), index, s.mid(stored.size())));
+            FVxEditor, static_cast<int>(stored.size()), index, replaced.mid(stored.size())));
     FLines[index] = stored;
     Changed();
 }
@@ -217,6 +228,7 @@ void TVxEditorStrings::AddStrings(const QStringList &strings)
 
 void TVxEditorStrings::SetInternal(int index, const QString &s)
 {
+    CheckIndex(index, Count() - 1);
     TSilentLock lock(FVxEditor);
     FLines[index] = Trimmed(FVxEditor.ReplaceTabsWithBlanks(s));
 }

@@ -23,7 +23,7 @@ public:
     void Add(const QString &s);
     void Insert(int index, const QString &s);
     void Delete(int index);
-    // Lines[Index] := S: trailing blanks dropped (with an undo entry) unless they are kept.
+    // Lines[Index] := S: tabs replaced, trailing blanks dropped (with an undo entry) unless kept.
     void Put(int index, const QString &s);
     // Every line followed by CR LF.
     QString Text() const;
@@ -46,6 +46,8 @@ public:
     void EndStoreUpdate();
 
 private:
+    // Raises EStringListError for an index outside 0..last.
+    void CheckIndex(int index, int last) const;
     QString Trimmed(const QString &s) const;
     void Changed();
     TVxCustomEditorState &FVxEditor;

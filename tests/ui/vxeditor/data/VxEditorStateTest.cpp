@@ -1,6 +1,10 @@
 #include "VxEditorTestHost.h"
 
+#include "platform/UStringList.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tolvane::test {
 namespace {
@@ -20,6 +24,48 @@ TEST_F(VxEditorStateTest, SettingTextReplacesTabsAndSplitsAtEveryBreak)
 {
     Ed.Lines().SetText(QStringLiteral("a\tb\r\nc\rd\ne"));
     EXPECT_EQ(Host.Lines(), QStringList({"a  b", "c", "d", "e"}));
+}
+
+TEST_F(VxEditorStateTest, EveryWayIntoTheStoreReplacesTabs)
+{
+    struct Case
+    {
+        const char *way;
+        std::function<void(TVxEditorStrings &)> write;
+    };
+    const QString tabbed = QStringLiteral("a\tb");
+    const Case cases[] = {
+        {"Add", [&](TVxEditorStrings &l) { l.Add(tabbed); }},
+        {"Insert", [&](TVxEditorStrings &l) { l.Insert(0, tabbed); }},
+        {"Put", [&](TVxEditorStrings &l) { l.Put(0, tabbed); }},
+        {"SetInternal", [&](TVxEditorStrings &l) { l.SetInternal(0, tabbed); }},
+        {"Assign", [&](TVxEditorStrings &l) { l.Assign({tabbed}); }},
+        {"AddStrings", [&](TVxEditorStrings &l) { l.AddStrings({tabbed}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        Host.SetText({"x"});
+        c.write(Ed.Lines());
+        EXPECT_TRUE(Host.Lines().contains(QStringLiteral("a  b"))) << Host.Lines().join(u'|').toStdString();
+        EXPECT_FALSE(Host.Lines().join(QString()).contains(u'\t'));
+    }
+}
+
+TEST_F(VxEditorStateTest, StoreRefusesALineIndexOutsideItsLines)
+{
+    Host.SetText({"a", "b"});
+    TVxEditorStrings &lines = Ed.Lines();
+    for (const int index : {-1, 2}) {
+        SCOPED_TRACE(index);
+        EXPECT_THROW(lines.Put(index, QStringLiteral("x")), EStringListError);
+        EXPECT_THROW(lines.SetInternal(index, QStringLiteral("x")), EStringListError);
+        EXPECT_THROW(lines.Delete(index), EStringListError);
+    }
+    EXPECT_THROW(lines.Insert(3, QStringLiteral("x")), EStringListError);
+    EXPECT_THROW(lines.Insert(-1, QStringLiteral("x")), EStringListError);
+    EXPECT_EQ(Host.Lines(), QStringList({"a", "b"}));
+    lines.Insert(2, QStringLiteral("c")); // appending is a valid insertion
+    EXPECT_EQ(Host.Lines(), QStringList({"a", "b", "c"}));
 }
 
 TEST_F(VxEditorStateTest, ListTabStopsFollowTheListThenItsLastInterval)
