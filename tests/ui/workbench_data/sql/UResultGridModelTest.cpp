@@ -4,6 +4,7 @@
 #include "ui/workbench/sql/data/UResultGridModel.h"
 
 #include "data/memory/UVirtualTable.h"
+#include "platform/UGuard.h"
 #include "ui/workbench/sql/data/UDBGridSelectOptions.h"
 
 #include <QAbstractItemModelTester>
@@ -56,6 +57,33 @@ TEST_F(ResultGrid, ShowsTheRowsWithTheirRecordNumbersAndEditsACell)
     ASSERT_TRUE(FModel.setData(FModel.index(0, 1), QStringLiteral("amy")));
     EXPECT_EQ(FModel.index(0, 1).data().toString(), QStringLiteral("amy"));
     EXPECT_EQ(FTable.State(), dsBrowse);
+}
+
+// A value the field refuses is said through the program's error handler, the record stays as it
+// was, and the next edit is taken: an error thrown out of the model left the view's commit of
+// its editor unfinished, and the view dropped every later edit without a word.
+TEST(ResultGridEdits, ARefusedValueIsSaidAndTheNextEditIsTaken)
+{
+    TVirtualTable table;
+    table.AddField(QStringLiteral("ID"), ftInteger);
+    table.AddField(QStringLiteral("NAME"), ftWideString, 20);
+    table.Open();
+    table.Append();
+    table.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("1"));
+    table.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("ann"));
+    table.Post();
+    TResultGridModel model;
+    model.SetDataSet(&table);
+    QStringList errors;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { errors << QString::fromUtf8(error.what()); });
+    EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("abc")));
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("1"));
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("amy")));
+    EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("amy"));
+    SetExceptionHandler(previous);
 }
 
 // A new record opened before a row is a row of its own while it is filled, the dataset staying

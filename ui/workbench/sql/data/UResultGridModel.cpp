@@ -1,5 +1,6 @@
 #include "ui/workbench/sql/data/UResultGridModel.h"
 
+#include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDataSet.h"
 
@@ -191,16 +192,24 @@ bool TResultGridModel::setData(const QModelIndex &index, const QVariant &value, 
         return false;
     if (FDataSet->State() == dsBrowse)
         FDataSet->Edit();
-    try {
-        field->SetAsString(value.toString());
-        // Posted into the dataset at once; with cached updates it reaches the database when
-        // the user posts through the navigator.
-        FDataSet->Post();
-    } catch (...) {
-        // A value the field refuses leaves the record as it was, not half edited.
-        FDataSet->Cancel();
-        throw;
-    }
+    // A value the field refuses is said here and leaves the record as it was, not half edited:
+    // thrown on, it would leave the view's commit of its editor unfinished, and the view would
+    // drop every later edit.
+    bool posted = false;
+    Guarded([&] {
+        try {
+            field->SetAsString(value.toString());
+            // Posted into the dataset at once; with cached updates it reaches the database when
+            // the user posts through the navigator.
+            FDataSet->Post();
+            posted = true;
+        } catch (...) {
+            FDataSet->Cancel();
+            throw;
+        }
+    });
+    if (!posted)
+        return false;
     emit dataChanged(index, index);
     return true;
 }
