@@ -573,6 +573,8 @@ void TSqlForm::btnWrapClick()
 
 void TSqlForm::dbnvgr1Click(TNavigateBtn button)
 {
+    // The button takes no focus: a cell still being typed into would keep its text otherwise.
+    SqlGrid->CommitEditor();
     switch (button) {
     case TNavigateBtn::First:
         SqlGrid->MoveToRow(0);

@@ -17,6 +17,7 @@
 #include "ui/workbench/sql/USqlFormClasses.h"
 #include "ui/workbench/sql/USqlMruList.h"
 #include "ui/workbench/sql/UTextViewerForm.h"
+#include "ui/workbench/sql/data/USqlRunRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -489,6 +490,76 @@ TEST_F(SqlGridTable, NavigatorInsertsAndDeletesRecords)
     EXPECT_EQ(FTable.RecordCount(), 3);
     EXPECT_EQ(model.NewRow(), -1);
     form.SqlGrid->Model().SetDataSet(nullptr);
+}
+
+namespace {
+
+// The form of the grid tests below, its grid over the table; Ids lists the first column.
+struct TGridForm
+{
+    explicit TGridForm(TVirtualTable &table)
+    {
+        Model().SetDataSet(&table);
+        Form.SqlGrid->DataSetChanged();
+        Form.LowerArea->setCurrentWidget(Form.pnlGrid);
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+    }
+    ~TGridForm() { Model().SetDataSet(nullptr); }
+    TResultGridModel &Model() { return Form.SqlGrid->Model(); }
+    QStringList Ids()
+    {
+        QStringList cells;
+        for (int row = 0; row < Model().rowCount(); ++row)
+            cells << Model().index(row, 0).data().toString();
+        return cells;
+    }
+    // Types into the grid's current cell as a user does, with no Enter or Tab after it: the
+    // first key opens the cell's editor, the others go to the editor.
+    void TypeWithoutEnter(const QString &text)
+    {
+        QTest::keyClick(Form.SqlGrid, text.at(0).toLatin1());
+        ASSERT_NE(QApplication::focusWidget(), Form.SqlGrid);
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    }
+    void Click(QAction *action)
+    {
+        QTest::mouseClick(Form.ToolBar1->widgetForAction(action), Qt::LeftButton);
+    }
+
+    TSqlForm Form;
+};
+
+} // namespace
+
+// The navigator's buttons take no focus: a cell still being typed into hands its text over
+// when one is clicked. A second Insert keeps the row typed, Post posts the row or record with
+// the text, none asking anything.
+TEST_F(SqlGridTable, ANavigatorButtonTakesTheTextOfTheCellBeingTyped)
+{
+    TScriptedPrompterScope prompter;
+    TGridForm grid(FTable);
+    TSqlForm &form = grid.Form;
+    form.SqlGrid->setCurrentIndex(grid.Model().index(1, 0));
+    grid.Click(form.actInsert);
+    ASSERT_TRUE(form.SqlGrid->hasFocus());
+    grid.TypeWithoutEnter(QStringLiteral("x7"));
+    grid.Click(form.actInsert);
+    EXPECT_EQ(grid.Ids(), QStringList({"1", "", "x7", "2", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 4);
+
+    grid.TypeWithoutEnter(QStringLiteral("y8"));
+    grid.Click(form.actPost);
+    EXPECT_EQ(grid.Ids(), QStringList({"1", "y8", "x7", "2", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 5);
+    EXPECT_EQ(grid.Model().NewRow(), -1);
+
+    form.SqlGrid->setCurrentIndex(grid.Model().index(3, 0));
+    form.SqlGrid->setFocus();
+    grid.TypeWithoutEnter(QStringLiteral("z9"));
+    grid.Click(form.actPost);
+    EXPECT_EQ(grid.Ids(), QStringList({"1", "y8", "x7", "z9", "3"}));
+    EXPECT_EQ(prompter->Messages, QStringList());
 }
 
 // Paste To Grid writes into the selected cell, not into the dataset's current record, and a
