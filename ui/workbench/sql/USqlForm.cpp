@@ -384,7 +384,7 @@ bool TSqlForm::WouldAskBeforeClosing()
 
 bool TSqlForm::GridEditsPending()
 {
-    return SqlGrid->Model().NewRow() >= 0 || FController.GridEditsPending();
+    return SqlGrid->Model().NewRowTyped() || FController.GridEditsPending();
 }
 
 bool TSqlForm::MayLoseGridEdits()

@@ -562,6 +562,32 @@ TEST_F(SqlGridTable, ANavigatorButtonTakesTheTextOfTheCellBeingTyped)
     EXPECT_EQ(prompter->Messages, QStringList());
 }
 
+// A new row nothing was typed into is no edit: closing drops it without a question and posts
+// nothing. Once a value is typed into it, closing asks.
+TEST_F(SqlGridTable, AnUntouchedNewRowIsDroppedWithoutAQuestion)
+{
+    TScriptedPrompterScope prompter;
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "untouched");
+        TGridForm grid(FTable);
+        TSqlForm &form = grid.Form;
+        form.SqlGrid->setCurrentIndex(grid.Model().index(1, 0));
+        grid.Click(form.actInsert);
+        if (typed) {
+            grid.TypeWithoutEnter(QStringLiteral("7"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents(); // the editor hands its text over after the key
+        }
+        prompter->Messages.clear();
+        prompter->Answers = {mrNo};
+        EXPECT_EQ(form.WouldAskBeforeClosing(), typed);
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(prompter->Messages,
+                  typed ? QStringList{TSqlRunRules::PostGridEditsQuestion()} : QStringList());
+        EXPECT_EQ(FTable.RecordCount(), 3);
+    }
+}
+
 // Paste To Grid writes into the selected cell, not into the dataset's current record, and a
 // copied block into the cells it covers from there; lines and values past the grid's edges are
 // left out.
