@@ -176,9 +176,6 @@ QAction *TSqlForm::AddAction(const QString &name, const QString &text, const QSt
 void TSqlForm::CreateEditor()
 {
     edtSql->SetHighlighter(FHighlighter.get());
-    // A click right of a line's end puts the caret at its end: typing there would otherwise
-    // fill the gap with blanks that become part of the statement.
-    edtSql->SetOptions(edtSql->Options() & ~EditorOption(eoScrollPastEol));
     auto *pmEdit = new QMenu(this);
     pmEdit->setObjectName(QStringLiteral("pmEdit"));
     const struct

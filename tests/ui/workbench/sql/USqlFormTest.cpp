@@ -353,9 +353,9 @@ TEST(SqlForm, SaveAsksForTheFileProposingItsOwnAndAsksBeforeReplacingAnother)
     EXPECT_EQ(TSqlMruList().Files(), QStringList({b, a}));
 }
 
-// A click right of a line's end puts the caret at the end: what is typed then joins the text
-// without blanks between.
-TEST(SqlForm, AClickPastTheEndOfALinePutsNoBlanksIntoTheStatement)
+// The statement editor keeps the editor's own options: a click right of a line's end puts the
+// caret where the click was, in the blank space past the text.
+TEST(SqlForm, AClickPastTheEndOfALinePutsTheCaretThere)
 {
     TSqlForm form;
     form.resize(800, 500);
@@ -364,10 +364,10 @@ TEST(SqlForm, AClickPastTheEndOfALinePutsNoBlanksIntoTheStatement)
     QTest::keyClicks(form.edtSql, QStringLiteral("select 1"));
     QTest::keyClick(form.edtSql, Qt::Key_Return);
     QTest::keyClicks(form.edtSql, QStringLiteral("from t"));
-    QWidget *page = form.edtSql->viewport();
-    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() - 20, form.edtSql->LineHeight() / 2));
-    QTest::keyClicks(form.edtSql, QStringLiteral(", 2"));
-    EXPECT_EQ(form.edtSql->Text().section(u'\n', 0, 0).remove(u'\r'), QStringLiteral("select 1, 2"));
+    const QPoint cell = form.edtSql->RowColumnToPixels({20, 1});
+    QTest::mouseClick(form.edtSql->viewport(), Qt::LeftButton, {},
+                      cell + QPoint(1, form.edtSql->LineHeight() / 2));
+    EXPECT_EQ(form.edtSql->CaretXY(), (TBufferCoord{20, 1}));
 }
 
 // A character typed into a file read as ISO 8859-1 that the encoding cannot hold: the save
