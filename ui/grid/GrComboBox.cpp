@@ -189,7 +189,7 @@ void TGrPopupEdit::PaintListStyle(QPainter &painter)
     }
     const QMargins margins = textMargins();
     QRect textRect = face.adjusted(margins.left() + (EditInfo().isVisible() ? EditInfo().width() : 0),
-                                   0, -margins.right() + (ShowButton() ? Button().width() : 0), 0);
+                                   0, -margins.right(), 0);
     if (hasFrame())
         textRect.adjust(BorderWidth() + 2, BorderWidth() + 2, -BorderWidth() - 2,
                         -BorderWidth() - 2);

@@ -393,5 +393,29 @@ TEST_F(TComboTest, AChoiceOnlyComboPaintsItsWholeFace)
     EXPECT_EQ(inGrid.pixel(40, 3) & 0xFFFFFF, SysQColor(clWindow).rgb() & 0xFFFFFF);
 }
 
+// A choice-only combo's text ends the right margin short of its face, which stops at the
+// button: a text too long for it never runs up to the button.
+TEST_F(TComboTest, AChoiceOnlyComboKeepsItsTextTheRightMarginFromTheButton)
+{
+    combo.Items().SetCommaText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
+    combo.SetStyle(dsDropDownList);
+    combo.SetItemIndex(0);
+    ASSERT_GT(combo.textMargins().right(), 0);
+    QImage image(combo.size(), QImage::Format_RGB32);
+    combo.render(&image);
+    const QRgb face = SysQColor(clWindow).rgb() & 0xFFFFFF;
+    const int faceRight = combo.width() - 1 - combo.Button().width();
+    const auto inked = [&](int x) {
+        // Rows clear of the frame.
+        for (int y = 4; y < image.height() - 4; ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) != face)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(faceRight - combo.textMargins().right() - 8));
+    for (int x = faceRight - combo.textMargins().right() + 1; x < faceRight; ++x)
+        EXPECT_FALSE(inked(x)) << x;
+}
+
 } // namespace
 } // namespace tolvane

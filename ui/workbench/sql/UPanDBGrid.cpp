@@ -94,6 +94,16 @@ void TPanDBGrid::MoveToRow(int row)
     scrollTo(currentIndex());
 }
 
+void TPanDBGrid::CommitEditor()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void TPanDBGrid::CopySelection()
 {
     FSelectOptions.CopyToClipboard();

@@ -26,6 +26,8 @@ public:
     // Makes the row current, in the column the grid is in (the first without one), and scrolls
     // it into sight; nothing outside the rows.
     void MoveToRow(int row);
+    // Hands the text of an open cell editor to its cell and closes the editor, as Enter does.
+    void CommitEditor();
 
     void TitleClick(int column);
     void CellClick(const QModelIndex &index);

@@ -176,9 +176,6 @@ QAction *TSqlForm::AddAction(const QString &name, const QString &text, const QSt
 void TSqlForm::CreateEditor()
 {
     edtSql->SetHighlighter(FHighlighter.get());
-    // A click right of a line's end puts the caret at its end: typing there would otherwise
-    // fill the gap with blanks that become part of the statement.
-    edtSql->SetOptions(edtSql->Options() & ~EditorOption(eoScrollPastEol));
     auto *pmEdit = new QMenu(this);
     pmEdit->setObjectName(QStringLiteral("pmEdit"));
     const struct
@@ -384,7 +381,7 @@ bool TSqlForm::WouldAskBeforeClosing()
 
 bool TSqlForm::GridEditsPending()
 {
-    return SqlGrid->Model().NewRow() >= 0 || FController.GridEditsPending();
+    return SqlGrid->Model().NewRowTyped() || FController.GridEditsPending();
 }
 
 bool TSqlForm::MayLoseGridEdits()
@@ -573,6 +570,8 @@ void TSqlForm::btnWrapClick()
 
 void TSqlForm::dbnvgr1Click(TNavigateBtn button)
 {
+    // The button takes no focus: a cell still being typed into would keep its text otherwise.
+    SqlGrid->CommitEditor();
     switch (button) {
     case TNavigateBtn::First:
         SqlGrid->MoveToRow(0);

@@ -665,6 +665,25 @@ TEST_F(SqlFormRig, InsertOpensANewRowThatPostAddsToTheTable)
     EXPECT_EQ(errors.size(), 1);
 }
 
+// A name typed into the new row and not yet handed over by Enter or Tab reaches the table when
+// the navigator's Post is clicked: the button takes no focus from the cell being typed into.
+TEST_F(SqlFormRig, PostTakesTheNameStillBeingTyped)
+{
+    Run(Sql("insert into %1 values (1, 'a')"));
+    RunInWindow(Sql("select ID, NAME from %1 order by ID"));
+    TPanDBGrid &grid = *FForm->SqlGrid;
+    QApplication::setActiveWindow(FForm.get());
+    grid.setCurrentIndex(grid.Model().index(0, 1));
+    QTest::mouseClick(FForm->ToolBar1->widgetForAction(FForm->actInsert), Qt::LeftButton);
+    ASSERT_TRUE(grid.Model().setData(grid.Model().index(0, 0), QStringLiteral("2")));
+    QTest::keyClick(&grid, Qt::Key_X);
+    ASSERT_NE(QApplication::focusWidget(), &grid);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("yz"));
+    QTest::mouseClick(FForm->ToolBar1->widgetForAction(FForm->actPost), Qt::LeftButton);
+    EXPECT_EQ(FPrompter->Messages, QStringList());
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("xyz")}));
+}
+
 // An edited row of a table whose name needs quotes, a doubled quote in it, goes to that table.
 TEST_F(SqlFormRig, AnEditedRowOfAQuotedTableReachesThatTable)
 {

@@ -17,6 +17,7 @@
 #include "ui/workbench/sql/USqlFormClasses.h"
 #include "ui/workbench/sql/USqlMruList.h"
 #include "ui/workbench/sql/UTextViewerForm.h"
+#include "ui/workbench/sql/data/USqlRunRules.h"
 
 #include <QAction>
 #include <QApplication>
@@ -352,9 +353,9 @@ TEST(SqlForm, SaveAsksForTheFileProposingItsOwnAndAsksBeforeReplacingAnother)
     EXPECT_EQ(TSqlMruList().Files(), QStringList({b, a}));
 }
 
-// A click right of a line's end puts the caret at the end: what is typed then joins the text
-// without blanks between.
-TEST(SqlForm, AClickPastTheEndOfALinePutsNoBlanksIntoTheStatement)
+// The statement editor keeps the editor's own options: a click right of a line's end puts the
+// caret where the click was, in the blank space past the text.
+TEST(SqlForm, AClickPastTheEndOfALinePutsTheCaretThere)
 {
     TSqlForm form;
     form.resize(800, 500);
@@ -363,10 +364,10 @@ TEST(SqlForm, AClickPastTheEndOfALinePutsNoBlanksIntoTheStatement)
     QTest::keyClicks(form.edtSql, QStringLiteral("select 1"));
     QTest::keyClick(form.edtSql, Qt::Key_Return);
     QTest::keyClicks(form.edtSql, QStringLiteral("from t"));
-    QWidget *page = form.edtSql->viewport();
-    QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(page->width() - 20, form.edtSql->LineHeight() / 2));
-    QTest::keyClicks(form.edtSql, QStringLiteral(", 2"));
-    EXPECT_EQ(form.edtSql->Text().section(u'\n', 0, 0).remove(u'\r'), QStringLiteral("select 1, 2"));
+    const QPoint cell = form.edtSql->RowColumnToPixels({20, 1});
+    QTest::mouseClick(form.edtSql->viewport(), Qt::LeftButton, {},
+                      cell + QPoint(1, form.edtSql->LineHeight() / 2));
+    EXPECT_EQ(form.edtSql->CaretXY(), (TBufferCoord{20, 1}));
 }
 
 // A character typed into a file read as ISO 8859-1 that the encoding cannot hold: the save
@@ -489,6 +490,102 @@ TEST_F(SqlGridTable, NavigatorInsertsAndDeletesRecords)
     EXPECT_EQ(FTable.RecordCount(), 3);
     EXPECT_EQ(model.NewRow(), -1);
     form.SqlGrid->Model().SetDataSet(nullptr);
+}
+
+namespace {
+
+// The form of the grid tests below, its grid over the table; Ids lists the first column.
+struct TGridForm
+{
+    explicit TGridForm(TVirtualTable &table)
+    {
+        Model().SetDataSet(&table);
+        Form.SqlGrid->DataSetChanged();
+        Form.LowerArea->setCurrentWidget(Form.pnlGrid);
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+    }
+    ~TGridForm() { Model().SetDataSet(nullptr); }
+    TResultGridModel &Model() { return Form.SqlGrid->Model(); }
+    QStringList Ids()
+    {
+        QStringList cells;
+        for (int row = 0; row < Model().rowCount(); ++row)
+            cells << Model().index(row, 0).data().toString();
+        return cells;
+    }
+    // Types into the grid's current cell as a user does, with no Enter or Tab after it: the
+    // first key opens the cell's editor, the others go to the editor.
+    void TypeWithoutEnter(const QString &text)
+    {
+        QTest::keyClick(Form.SqlGrid, text.at(0).toLatin1());
+        ASSERT_NE(QApplication::focusWidget(), Form.SqlGrid);
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    }
+    void Click(QAction *action)
+    {
+        QTest::mouseClick(Form.ToolBar1->widgetForAction(action), Qt::LeftButton);
+    }
+
+    TSqlForm Form;
+};
+
+} // namespace
+
+// The navigator's buttons take no focus: a cell still being typed into hands its text over
+// when one is clicked. A second Insert keeps the row typed, Post posts the row or record with
+// the text, none asking anything.
+TEST_F(SqlGridTable, ANavigatorButtonTakesTheTextOfTheCellBeingTyped)
+{
+    TScriptedPrompterScope prompter;
+    TGridForm grid(FTable);
+    TSqlForm &form = grid.Form;
+    form.SqlGrid->setCurrentIndex(grid.Model().index(1, 0));
+    grid.Click(form.actInsert);
+    ASSERT_TRUE(form.SqlGrid->hasFocus());
+    grid.TypeWithoutEnter(QStringLiteral("x7"));
+    grid.Click(form.actInsert);
+    EXPECT_EQ(grid.Ids(), QStringList({"1", "", "x7", "2", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 4);
+
+    grid.TypeWithoutEnter(QStringLiteral("y8"));
+    grid.Click(form.actPost);
+    EXPECT_EQ(grid.Ids(), QStringList({"1", "y8", "x7", "2", "3"}));
+    EXPECT_EQ(FTable.RecordCount(), 5);
+    EXPECT_EQ(grid.Model().NewRow(), -1);
+
+    form.SqlGrid->setCurrentIndex(grid.Model().index(3, 0));
+    form.SqlGrid->setFocus();
+    grid.TypeWithoutEnter(QStringLiteral("z9"));
+    grid.Click(form.actPost);
+    EXPECT_EQ(grid.Ids(), QStringList({"1", "y8", "x7", "z9", "3"}));
+    EXPECT_EQ(prompter->Messages, QStringList());
+}
+
+// A new row nothing was typed into is no edit: closing drops it without a question and posts
+// nothing. Once a value is typed into it, closing asks.
+TEST_F(SqlGridTable, AnUntouchedNewRowIsDroppedWithoutAQuestion)
+{
+    TScriptedPrompterScope prompter;
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "untouched");
+        TGridForm grid(FTable);
+        TSqlForm &form = grid.Form;
+        form.SqlGrid->setCurrentIndex(grid.Model().index(1, 0));
+        grid.Click(form.actInsert);
+        if (typed) {
+            grid.TypeWithoutEnter(QStringLiteral("7"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents(); // the editor hands its text over after the key
+        }
+        prompter->Messages.clear();
+        prompter->Answers = {mrNo};
+        EXPECT_EQ(form.WouldAskBeforeClosing(), typed);
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(prompter->Messages,
+                  typed ? QStringList{TSqlRunRules::PostGridEditsQuestion()} : QStringList());
+        EXPECT_EQ(FTable.RecordCount(), 3);
+    }
 }
 
 // Paste To Grid writes into the selected cell, not into the dataset's current record, and a

@@ -131,11 +131,15 @@ void TResultGridModel::CancelNewRow()
     endRemoveRows();
 }
 
+bool TResultGridModel::NewRowTyped() const
+{
+    return std::any_of(FNewValues.begin(), FNewValues.end(),
+                       [](const std::optional<QString> &value) { return bool(value); });
+}
+
 void TResultGridModel::LeaveNewRow()
 {
-    const bool typed = std::any_of(FNewValues.begin(), FNewValues.end(),
-                                   [](const std::optional<QString> &value) { return bool(value); });
-    if (typed)
+    if (NewRowTyped())
         PostNewRow();
     else
         CancelNewRow();

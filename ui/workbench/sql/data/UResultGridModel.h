@@ -53,6 +53,8 @@ public:
     void InsertNewRow(int row);
     // The new record's row; -1 when none is open.
     int NewRow() const { return FNewRow; }
+    // The user typed into the new record's row: only then is it an edit to keep.
+    bool NewRowTyped() const;
     // The new record goes into the dataset, before the record it stands before, and is posted
     // there. One the dataset refuses stays open to be finished, and the dataset's error
     // propagates. Answers the row of the record posted; -1 when none was open.
