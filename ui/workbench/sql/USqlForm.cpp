@@ -602,6 +602,9 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
         SqlGrid->DataSetChanged();
         break;
     case TNavigateBtn::Refresh:
+        // Reading the records again lets go of what is not posted: asked first, as a new run is.
+        if (!MayLoseGridEdits())
+            break;
         SqlGrid->Model().LeaveNewRow();
         if (TDataSet *dataSet = SqlGrid->Model().DataSet(); dataSet && dataSet->Active())
             dataSet->Refresh();

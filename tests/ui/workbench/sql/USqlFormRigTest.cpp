@@ -321,6 +321,18 @@ TEST_F(SqlFormRig, EditsNotPostedAreAskedAboutBeforeTheyAreLost)
         EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QString::fromUtf8(c.stored)}));
     }
 
+    // The navigator's Refresh reads the records again: it asks as a new run does.
+    Run(Sql("update %1 set NAME = 'b' where ID = 2"));
+    pasteIntoSecondName();
+    for (const auto &[answer, shown] : {std::pair{int(mrCancel), "pasted"}, {int(mrNo), "b"}}) {
+        SCOPED_TRACE(answer);
+        FPrompter->Messages.clear();
+        FPrompter->Answers = {answer};
+        FForm->actRefresh->trigger();
+        EXPECT_EQ(FPrompter->Messages, QStringList{question});
+        EXPECT_EQ(Cell(1, 1), QString::fromUtf8(shown));
+    }
+
     Run(Sql("update %1 set NAME = 'b' where ID = 2"));
     pasteIntoSecondName();
     FPrompter->Answers = {mrCancel};
