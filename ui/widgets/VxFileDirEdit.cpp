@@ -3,6 +3,7 @@
 #include "ui/widgets/UVxThemedDrawing.h"
 #include "ui/widgets/data/USuFileUtils.h"
 #include "ui/widgets/data/UVxSupportUtils.h"
+#include "platform/UScopeGuard.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -316,8 +317,10 @@ void TVxFileDirEdit::ApplyAutoCompleteOptions()
 
 void TVxFileDirEdit::RefreshCompletions()
 {
-    // The entries are listed again only when the typed folder changes.
-    if (!FCompletions)
+    // The entries are listed again only when the typed folder changes. A name the completer
+    // appends inline changes the text too: completing again from there would append the next
+    // level, and the next (a folder linked into itself never ends).
+    if (!FCompletions || FCompleting)
         return;
     const QString typed = text();
     const QString folder = typed.left(typed.lastIndexOf(u'/') + 1);
@@ -331,6 +334,8 @@ void TVxFileDirEdit::RefreshCompletions()
     FCompletions->setStringList(fileSystem ? FileSystemCompletions(typed, foldersOnly)
                                            : QStringList());
     if (hasFocus() && !typed.isEmpty()) {
+        FCompleting = true;
+        const TScopeExit done([this] { FCompleting = false; });
         FCompleter->setCompletionPrefix(typed);
         FCompleter->complete();
     }

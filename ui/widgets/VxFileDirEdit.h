@@ -112,6 +112,8 @@ private:
     QPointer<QCompleter> FCompleter;
     QStringListModel *FCompletions = nullptr; // the completer's
     QString FListedFolder;
+    // The completer is completing: the text it puts in is no new typing.
+    bool FCompleting = false;
 };
 
 class TVxFilenameEdit : public TVxFileDirEdit

@@ -368,6 +368,24 @@ TEST_F(VxFileDirEdit, AutoCompleteOffersTheTypedFoldersEntries)
     }
 }
 
+// A name completed inline is offered once: it is no new typing to complete from, so a folder
+// linked into itself does not fill the box with its own name again and again.
+TEST_F(VxFileDirEdit, AnInlineCompletionIsNotCompletedFurther)
+{
+    ASSERT_TRUE(QFile::link(FDir.path(), Path("loop")));
+    QWidget window;
+    auto *edit = new TVxFilenameEdit(&window);
+    edit->SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoAppend));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    QTest::keyClicks(edit, Path(""));
+    QTest::keyClicks(edit, QStringLiteral("l"));
+    EXPECT_EQ(edit->text(), Path("loop/"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("oop/"));
+}
+
 // Return on a completed name enters it and ends the completion: the list does not stay open
 // over the page that the name has just filled.
 TEST_F(VxFileDirEdit, EnteringANameClosesTheCompletionList)
