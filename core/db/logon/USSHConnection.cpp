@@ -64,6 +64,9 @@ TSSHConnection::~TSSHConnection()
 void TSSHConnection::ConfigureClient()
 {
     Disconnect();
+    // The stored host keys are read again at each connect: a key file the user removed after a
+    // refusal, as the refusal advises, is gone from the next one.
+    FKeyStore->Invalidate();
     FClient->SetAuthentication(AuthenticationKind == QLatin1String("Password") ? atPassword
                                                                                 : atPublicKey);
     FClient->SetHostName(Host);

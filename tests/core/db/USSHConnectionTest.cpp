@@ -196,6 +196,39 @@ TEST_F(TSSHConnectionTest, ADamagedStoredKeyIsSaidAsSuch)
     EXPECT_EQ(FPrompter->Questions.size(), 2);
 }
 
+// A changed host key is refused, naming the file to remove; once the user removes it, the next
+// connect of the same window asks about the server's key as on a first contact.
+TEST_F(TSSHConnectionTest, ARemovedKeyFileIsForgottenByTheNextConnect)
+{
+    const QString name = QStringLiteral("[127.0.0.1]:") + Rig("TOLVANE_SSH_RIG_PORT");
+    TShKey stranger;
+    ReadPublicKey(QStringLiteral("host_dsa_key.pub"), stranger);
+    stranger.SetKeyName(name);
+    {
+        TShFileStorage storage;
+        storage.SetPath(FKeys.path());
+        storage.GetKeys()->Add(&stranger);
+    }
+    const QString file = FKeys.path() + u'/' + name + QStringLiteral(".key");
+    auto tunnel = Tunnel();
+    try {
+        tunnel->Connect();
+        ADD_FAILURE() << "a changed key was taken";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("has changed"))) << error.Message().toStdString();
+        EXPECT_TRUE(error.Message().contains(file)) << error.Message().toStdString();
+    }
+    EXPECT_TRUE(FPrompter->Questions.isEmpty());
+    ASSERT_TRUE(QFile::remove(file));
+    FPrompter->Answer = true;
+    tunnel->Connect();
+    EXPECT_TRUE(tunnel->IsForwarding());
+    ASSERT_EQ(FPrompter->Questions.size(), 1);
+    EXPECT_TRUE(FPrompter->Questions[0].startsWith(
+        QStringLiteral("The authenticity of server can not be verified.")));
+    tunnel->Disconnect();
+}
+
 // Two SSH servers on one host each have their own known key: the key of the server on another
 // port, filed under the host alone as before, is not taken for this one's.
 TEST_F(TSSHConnectionTest, HostKeysAreKnownByHostAndPort)
