@@ -207,13 +207,15 @@ void TSSHConnection::ValidateServerKey(TShKey &key, bool &accept)
                                  key.GetFingerprint(hashMD5),
                                  FKeyStore->FileName(okKey, name)));
     }
-    // A first contact, or a stored key that is damaged: the question says which.
-    const QString opening =
-        stored ? QStringLiteral("The stored host key of the SSH server %1 could not be read (%2).")
+    // A first contact, or a stored key that is damaged: the question is the same, and for a
+    // damaged key a line before it says which file could not be read.
+    const QString damaged =
+        stored ? QStringLiteral("The stored host key of the SSH server %1 could not be read (%2).\r\n")
                      .arg(ServerAddress(), FKeyStore->FileName(okKey, name))
-               : QStringLiteral("The authenticity of server can not be verified.");
+               : QString();
     const QString text =
-        opening + QStringLiteral("\r\nFingerprint for the key received from server: %1.\r\n"
+        damaged + QStringLiteral("The authenticity of server can not be verified.\r\n"
+                                 "Fingerprint for the key received from server: %1.\r\n"
                                  "Key length: %2 bits.\r\n"
                                  "Are you sure you want to continue connecting?")
                       .arg(key.GetFingerprint(hashMD5))

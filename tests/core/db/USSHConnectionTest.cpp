@@ -164,7 +164,7 @@ TEST_F(TSSHConnectionTest, ChangedHostKeyIsRefusedWithBothFingerprints)
 }
 
 // A stored key for the server that cannot be read is said as such, naming its file, before the
-// user is asked whether to go on; the key the user then accepts takes its place.
+// question of a first contact; the key the user then accepts takes its place.
 TEST_F(TSSHConnectionTest, ADamagedStoredKeyIsSaidAsSuch)
 {
     const QString address = QStringLiteral("127.0.0.1:") + Rig("TOLVANE_SSH_RIG_PORT");
@@ -183,7 +183,9 @@ TEST_F(TSSHConnectionTest, ADamagedStoredKeyIsSaidAsSuch)
     EXPECT_TRUE(question.startsWith(QStringLiteral("The stored host key of the SSH server ") +
                                     address + QStringLiteral(" could not be read (") + file))
         << question.toStdString();
-    EXPECT_TRUE(question.contains(QStringLiteral("Fingerprint for the key received from server: ")))
+    EXPECT_TRUE(question.contains(QStringLiteral(".key).\r\nThe authenticity of server can not be "
+                                                 "verified.\r\nFingerprint for the key received "
+                                                 "from server: ")))
         << question.toStdString();
     EXPECT_TRUE(question.endsWith(QStringLiteral("Are you sure you want to continue connecting?")));
 
