@@ -780,7 +780,7 @@ void TVxHLEditorState::ColorEntities(const QString &t, int beg)
         const qsizetype semi = t.indexOf(u';', amp + 1);
         if (semi < 0)
             return;
-        if (semi > amp + 1 && InWords(VxHLWords::HtmlEntities, t.mid(amp + 1, semi - amp - 1), false)) {
+        if (semi > amp + 1 && InWords(VxHLWords::HtmlEntities, t.mid(amp + 1, semi - amp - 1), true)) {
             Paint(beg + static_cast<int>(amp) + 1, beg + static_cast<int>(semi) + 1, FColors.Preproc);
             from = static_cast<int>(semi) + 1;
         } else {

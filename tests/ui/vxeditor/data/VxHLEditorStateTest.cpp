@@ -81,6 +81,15 @@ TEST(VxHLEditorState, SqlLineColours)
     }
 }
 
+// Entity names are known whatever their letter case, as tag names are; an unknown one is
+// plain text.
+TEST(VxHLEditorState, HtmlEntitiesIgnoreLetterCase)
+{
+    THLHost host;
+    host.SetText(TVxHighlighter::hlHtml, {QStringLiteral("&nbsp; &NBSP; &Aacute; &xyz;")});
+    EXPECT_EQ(host.Colors(0), QStringLiteral("pppppp.pppppp.pppppppp......_"));
+}
+
 // Lines separated by '|' and their colours, line by line.
 TEST(VxHLEditorState, MultiLineStates)
 {
