@@ -220,13 +220,9 @@ void TGrCustomButtonEdit::SetEditText(const QString &text)
 void TGrCustomButtonEdit::keyPressEvent(QKeyEvent *event)
 {
     Guarded([&] {
-        if (FOptions.testFlag(epDisableTyping)) {
-            const int key = event->key();
-            if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Clear
-                || (!event->text().isEmpty() && event->text().front().isPrint())) {
-                event->accept();
-                return;
-            }
+        if (FOptions.testFlag(epDisableTyping) && IsTypingKey(*event)) {
+            event->accept();
+            return;
         }
         if (FOptions.testFlag(epDisablePaste) && event->matches(QKeySequence::Paste)) {
             event->accept();
@@ -236,13 +232,35 @@ void TGrCustomButtonEdit::keyPressEvent(QKeyEvent *event)
     });
 }
 
+bool TGrCustomButtonEdit::IsTypingKey(const QKeyEvent &event)
+{
+    const int key = event.key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Clear
+        || (!event.text().isEmpty() && event.text().front().isPrint()))
+        return true;
+    // The control keys that change the text arrive as typed characters too.
+    for (const auto change : {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+                              QKeySequence::Redo, QKeySequence::DeleteEndOfLine,
+                              QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+                              QKeySequence::DeleteCompleteLine})
+        if (event.matches(change))
+            return true;
+    return false;
+}
+
 void TGrCustomButtonEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     const std::unique_ptr<QMenu> menu(createStandardContextMenu());
-    // Pasting from the menu is refused as the paste key is.
-    for (QAction *action : menu->actions())
-        if (action->objectName() == QLatin1String("edit-paste") && FOptions.testFlag(epDisablePaste))
+    // The menu refuses what the keys refuse: pasting, and every change with typing disabled.
+    static const QStringList changes = {QStringLiteral("edit-undo"), QStringLiteral("edit-redo"),
+                                        QStringLiteral("edit-cut"), QStringLiteral("edit-delete")};
+    for (QAction *action : menu->actions()) {
+        const QString name = action->objectName();
+        if ((name == QLatin1String("edit-paste")
+             && (FOptions & (epDisablePaste | epDisableTyping)))
+            || (changes.contains(name) && FOptions.testFlag(epDisableTyping)))
             action->setEnabled(false);
+    }
     menu->exec(event->globalPos());
 }
 

@@ -103,6 +103,9 @@ private:
     // Whether the options keep the event's text out: drops, middle-click pastes and input
     // method text.
     bool RefusesInput(const QEvent &event) const;
+    // Whether the key would change the text: a character, a deleting key, or a key of cut,
+    // paste, undo or redo.
+    static bool IsTypingKey(const QKeyEvent &event);
     TGrEditOptions FOptions;
     bool FShowButton = true;
     TGrSmallButton *FButton = nullptr;

@@ -260,8 +260,9 @@ void TGrComboBox::PreparePopup(const QPoint &)
     list.SetItemHeight(std::max(FItemHeight, 1));
     list.SetSelectionColor(FSelectionColor);
     if (OnDrawItem)
-        list.SetOnDrawItem([this](QPainter &, int index, const TRect &rect, TGrItemState state) {
-            OnDrawItem(*this, index, rect.ToQRect(), state & isSelected);
+        list.SetOnDrawItem([this](QPainter &painter, int index, const TRect &rect,
+                                  TGrItemState state) {
+            OnDrawItem(*this, painter, index, rect.ToQRect(), state);
         });
     else
         list.SetOnDrawItem(nullptr);

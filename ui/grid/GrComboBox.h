@@ -110,7 +110,11 @@ public:
     // wider, and the smaller of DropDownCount and the item count in lines, plus 4.
     QSize PopupSize() const;
 
-    std::function<void(TGrComboBox &, int index, const QRect &rect, bool selected)> OnDrawItem;
+    // Draws an item of the open list with the list's painter (DrawingOptions other than
+    // doNormal); the state holds isSelected and isFocused.
+    std::function<void(TGrComboBox &, QPainter &painter, int index, const QRect &rect,
+                       TGrItemState state)>
+        OnDrawItem;
 
     TGrPopupList &List();
 

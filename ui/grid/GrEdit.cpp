@@ -214,10 +214,10 @@ QRect TGrCustomEdit::GetPreviewRect() const
     return QRect(GlyphStripWidth(), 0, PreviewWidth, height());
 }
 
-void TGrCustomEdit::DrawPreview(QPainter &, const QRect &rect)
+void TGrCustomEdit::DrawPreview(QPainter &painter, const QRect &rect)
 {
     if (OnCustomPreviewDraw)
-        OnCustomPreviewDraw(*this, rect);
+        OnCustomPreviewDraw(*this, painter, rect);
 }
 
 void TGrCustomEdit::EditInfoMouseDown(QMouseEvent *) {}

@@ -101,7 +101,8 @@ public:
     virtual void DrawPreview(QPainter &painter, const QRect &rect);
     virtual void EditInfoMouseDown(QMouseEvent *event);
 
-    std::function<void(TGrCustomEdit &, const QRect &)> OnCustomPreviewDraw;
+    // Paints the preview box with the strip's painter.
+    std::function<void(TGrCustomEdit &, QPainter &painter, const QRect &)> OnCustomPreviewDraw;
     std::function<void(TGrCustomEdit &)> OnGlyphClick;
 
 protected:

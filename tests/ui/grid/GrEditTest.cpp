@@ -121,16 +121,36 @@ TEST(GrEdit, FramesFollowTheLookAndTheBorderWidth)
     SetThemed(true);
 }
 
+// With typing disabled no key changes the text, the control keys of cut, paste and undo
+// included, and neither does the context menu; the arrows still move the caret.
 TEST(GrEdit, DisabledTypingKeepsTheTextButMovesTheCaret)
 {
     TGrButtonEdit edit;
-    edit.setText(QStringLiteral("abc"));
+    edit.setText(QStringLiteral("ab"));
+    edit.setCursorPosition(2);
+    QTest::keyClick(&edit, Qt::Key_C); // something to undo
     edit.SetOptions(epDisableTyping);
+    QApplication::clipboard()->setText(QStringLiteral("zz"));
     edit.setCursorPosition(2);
     QTest::keyClick(&edit, Qt::Key_Delete);
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QTest::keyClick(&edit, Qt::Key_X);
-    EXPECT_EQ(edit.text(), "abc");
+    // Ctrl+Z, Ctrl+V, Ctrl+X and Ctrl+Backspace as the desktop sends them: with their control
+    // characters as text.
+    const struct
+    {
+        Qt::Key key;
+        char16_t text;
+    } changes[] = {
+        {Qt::Key_Z, 0x1A}, {Qt::Key_V, 0x16}, {Qt::Key_X, 0x18}, {Qt::Key_Backspace, 0x08}};
+    for (const auto &change : changes) {
+        edit.selectAll();
+        QKeyEvent press(QEvent::KeyPress, change.key, Qt::ControlModifier,
+                        QString(QChar(change.text)));
+        QApplication::sendEvent(&edit, &press);
+        EXPECT_EQ(edit.text(), "abc") << int(change.text);
+    }
+    edit.setCursorPosition(2);
     QTest::keyClick(&edit, Qt::Key_Left);
     EXPECT_EQ(edit.cursorPosition(), 1);
     edit.SetOptions({});
@@ -192,6 +212,23 @@ TEST(GrEdit, DisabledTypingAndPasteRefuseDropsInputMethodsAndMiddleClicks)
     ways[0].act(edit);
     ways[1].act(edit);
     EXPECT_NE(edit.text(), "abc");
+}
+
+// A handler of the preview box paints it with the strip's own painter.
+TEST(GrEdit, ThePreviewHandlerPaintsTheBox)
+{
+    TGrEdit edit;
+    edit.resize(120, 24);
+    edit.SetShowPreview(true);
+    edit.SetPreviewBorder(false);
+    QRect painted;
+    edit.OnCustomPreviewDraw = [&](TGrCustomEdit &, QPainter &painter, const QRect &rect) {
+        painter.fillRect(rect, Qt::red);
+        painted = rect;
+    };
+    const QImage face = edit.grab().toImage();
+    ASSERT_FALSE(painted.isEmpty());
+    EXPECT_EQ(face.pixel(painted.center()) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST(GrEdit, ButtonsReportPressAndClick)
@@ -269,6 +306,29 @@ TEST_F(TComboTest, ArrowsStepWithinTheItemsAndAltOpensTheList)
     QTest::keyClick(&combo, Qt::Key_Up, Qt::AltModifier);
     EXPECT_FALSE(combo.DroppedDown());
     EXPECT_TRUE(combo.List().Closed());
+}
+
+// With custom drawing the handler draws each item of the open list with the list's painter;
+// the hot item comes as selected and focused.
+TEST_F(TComboTest, CustomDrawingDrawsTheOpenListsItems)
+{
+    combo.SetStyle(dsDropDownList);
+    combo.SetDrawingOptions(doCustomOnly);
+    combo.SetItemIndex(1);
+    QList<TGrItemState> states;
+    combo.OnDrawItem = [&](TGrComboBox &, QPainter &painter, int index, const QRect &rect,
+                           TGrItemState state) {
+        painter.fillRect(rect, index == 1 ? Qt::red : Qt::green);
+        states.append(state);
+    };
+    QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo.DroppedDown());
+    const QImage rows = combo.List().viewport()->grab().toImage();
+    EXPECT_EQ(rows.pixel(20, 2 + 16 + 8) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(rows.pixel(20, 2 + 8) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_TRUE(states.contains(TGrItemState(isSelected | isFocused)));
+    EXPECT_TRUE(states.contains(TGrItemState(0)));
+    QTest::keyClick(&combo, Qt::Key_Up, Qt::AltModifier);
 }
 
 TEST_F(TComboTest, TheOpenListSharesTheComboBoxItems)
