@@ -321,10 +321,16 @@ void TGrReportGrid::SetStartRowCount(int value)
 void TGrReportGrid::ScrollRowsBelow(int index, bool shown)
 {
     TGrScrollBar &bar = VertScrollBar();
+    // The bar still counts the rows before the change: at its end, a row removed in view pulls
+    // the row above the first into view instead of leaving an empty line at the bottom.
+    const bool pullFromAbove =
+        !shown && index >= FFirstRow && !bar.IsFirst() && bar.IsLast() && GetVisibleRowCount() > 0;
     if (GetVisibleRowCount() == 0) {
         FFirstRow = 0;
-    } else if (index == FFirstRow && !shown) {
+    } else if (index == FFirstRow && !shown && !pullFromAbove) {
         FFirstRow = FirstVisibleRowFrom(std::min(index, GetRowCount() - 1));
+    } else if (pullFromAbove) {
+        bar.LineUp();
     } else if (index < FFirstRow) {
         if (bar.Position() == 0 && shown) {
             FFirstRow = index;

@@ -1404,6 +1404,33 @@ TEST_F(GridFixture, AGrowingGridScrollsRowsInFromAbove)
     EXPECT_EQ(grid->FirstRow(), 0);
 }
 
+// Deleting a row in view while the grid is scrolled to its end pulls the row above the first
+// into view: no empty line is left at the bottom.
+TEST_F(GridFixture, DeletingAtTheEndPullsARowInFromAbove)
+{
+    const struct
+    {
+        const char *what;
+        int fromFirst; // the deleted row, counted from the first row in view; -1 for the last
+    } cases[] = {{"last row", -1}, {"a row in view", 2}, {"the first row in view", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->ClearRows();
+        Fill(30);
+        grid->ScrollToRow(29);
+        const int first = grid->FirstRow();
+        ASSERT_GT(first, 5);
+        ASSERT_TRUE(grid->VertScrollBar().IsLast());
+        grid->DeleteRow(c.fromFirst < 0 ? 29 : first + c.fromFirst);
+        EXPECT_EQ(grid->FirstRow(), first - 1);
+        EXPECT_EQ(grid->VertScrollBar().Position(), first - 1);
+        EXPECT_TRUE(grid->VertScrollBar().IsLast());
+        const TRect last = grid->GetRowRect(28);
+        EXPECT_LE(last.Bottom, grid->GetBodyRect().Bottom);
+        EXPECT_GT(last.Bottom + 17, grid->GetBodyRect().Bottom);
+    }
+}
+
 // Typed text survives a new size: the edit is written back before it ends, as scrolling
 // writes it.
 TEST_F(GridFixture, ResizingWritesAnOpenEditBackBeforeEndingIt)
