@@ -117,11 +117,13 @@ public:
     double GetAsFloat() const override { return GetAsInteger(); }
     int GetAsInteger() const override;
     QString GetAsString() const override { return QString::number(GetAsInteger()); }
-    void SetAsBoolean(bool) override {}
-    void SetAsDateTime(TDateTime) override {}
-    void SetAsFloat(double) override {}
-    void SetAsInteger(int) override {}
-    void SetAsString(const QString &) override {}
+    // The number is the row's: a set stores nothing but still reports the change; clearing
+    // reports nothing.
+    void SetAsBoolean(bool) override { Changed(); }
+    void SetAsDateTime(TDateTime) override { Changed(); }
+    void SetAsFloat(double) override { Changed(); }
+    void SetAsInteger(int) override { Changed(); }
+    void SetAsString(const QString &) override { Changed(); }
     void Clear() override {}
 };
 

@@ -93,10 +93,17 @@ TEST_F(TStoreTest, IncrementCellsNumberTheirRowAndStoreNothing)
 {
     AddColumn(dkIncrement);
     grid.Store.AddRows(5);
+    int changes = 0;
+    grid.Store.OnChange = [&](TCells &, int, int) { ++changes; };
     TCell &cell = grid.Store.GetCell(0, 4);
     cell.SetAsInteger(99);
     cell.SetAsString(QStringLiteral("1"));
+    cell.SetAsFloat(2.5);
+    cell.SetAsBoolean(true);
+    cell.SetAsDateTime(3);
+    EXPECT_EQ(changes, 5) << "every set reports, though nothing is stored";
     cell.Clear();
+    EXPECT_EQ(changes, 5) << "clearing reports nothing";
     EXPECT_EQ(grid.Store.GetCell(0, 4).GetAsInteger(), 5);
     EXPECT_EQ(grid.Store.GetCell(0, 4).GetAsString(), "5");
     // An inserted row gets a plain integer cell instead.
