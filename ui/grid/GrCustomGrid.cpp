@@ -370,8 +370,9 @@ void TGrCustomGrid::HandleNavigationKey(int key, TShiftState shift)
 {
     if (Options().testFlag(goDisableKeys))
         return;
-    const bool sideways = !Options().testFlag(goSelectFullRow) ||
-                          AppearanceOptions().testFlag(aoIndicateSelectedCell);
+    // The arrows move along the row when a cell of it is the selection, as in the input row.
+    const bool sideways = InputSelected() || !Options().testFlag(goSelectFullRow)
+                          || AppearanceOptions().testFlag(aoIndicateSelectedCell);
     switch (key) {
     case Qt::Key_Tab:
         TabForward(true);

@@ -255,6 +255,12 @@ void TGrCustomGridControl::TabForward(bool tab)
         MoveRight(key);
         return;
     }
+    if (FInputSelected) {
+        // The input row is the last: Tab leaves the grid from it.
+        if (tab && FTabLeaveControl)
+            TGrScrollControl::focusNextPrevChild(true);
+        return;
+    }
     MoveDown(0, tab && FTabLeaveControl, tab);
     TGrCustomColumn *first = FColumns->FirstSelectable();
     if (!first)
@@ -274,7 +280,7 @@ void TGrCustomGridControl::TabBackward(bool tab)
         MoveLeft(key);
         return;
     }
-    if (FSelectedRow > FFirstVisibleRow) {
+    if (!FInputSelected && FSelectedRow > FFirstVisibleRow) {
         MoveUp(0);
         TGrCustomColumn *last = FColumns->LastSelectable();
         if (!last)
@@ -310,12 +316,14 @@ void TGrCustomGridControl::SelectLastColumn()
 
 void TGrCustomGridControl::SelectFirstRow(TShiftState shift)
 {
+    SetInputSelected(false);
     SelectCell(FSelectedColumn, FFirstVisibleRow, false, true, shift);
     VertScrollBar().SetPosition(0);
 }
 
 void TGrCustomGridControl::SelectLastRow(TShiftState shift)
 {
+    SetInputSelected(false);
     SelectCell(FSelectedColumn, FLastVisibleRow, false, true, shift);
     VertScrollBar().Last();
 }

@@ -744,6 +744,42 @@ TEST_F(GridFixture, TheInputRowAppendsRowsFromItsValues)
     EXPECT_EQ(grid->RowCount(), 2);
 }
 
+// Keys while the input row holds the selection: Home and End take the selection back to the
+// rows, Tab and Shift+Tab at the row's ends leave the grid instead of moving through the rows,
+// and the arrows move along the input row also when whole rows are selected.
+TEST_F(GridFixture, KeysOnTheSelectedInputRow)
+{
+    const struct
+    {
+        const char *what;
+        int column;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool inputSelected; // afterwards
+        int row, selectedColumn;
+    } cases[] = {
+        {"Home", 1, Qt::Key_Home, {}, false, 0, 1},
+        {"End", 1, Qt::Key_End, {}, false, 4, 1},
+        {"Tab at the last column", 2, Qt::Key_Tab, {}, true, 2, 2},
+        {"Shift+Tab at the first column", 1, Qt::Key_Backtab, Qt::ShiftModifier, true, 2, 1},
+        {"Right with whole rows selected", 1, Qt::Key_Right, {}, true, 2, 2},
+    };
+    grid->SetOptions(grid->Options() | goInput | goSelectFullRow);
+    grid->SetWantTabs(true);
+    grid->SetTabLeaveControl(true);
+    grid->SetHomeEndBehaviour(hebTopBottom);
+    Fill(5);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SelectCell(c.column, 2, false, true, 0);
+        grid->SetInputSelected(true);
+        Key(c.key, c.modifiers);
+        EXPECT_EQ(grid->InputSelected(), c.inputSelected);
+        EXPECT_EQ(grid->SelectedRow(), c.row);
+        EXPECT_EQ(grid->SelectedColumn(), c.selectedColumn);
+    }
+}
+
 TEST_F(GridFixture, EnterOnTheSelectedInputRowAppendsOnlyWhenTheModeSaysAlways)
 {
     grid->SetOptions(grid->Options() | goInput);
