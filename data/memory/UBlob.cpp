@@ -484,6 +484,7 @@ void TCompressedBlobData::DecompressPiece(void *target, qint64 &size)
     } catch (const Exception &) {
         throw Exception(QStringLiteral("Invalid compressed blob data"));
     }
+    size = unpacked; // the callers hold it against the size the header claims
 }
 
 void TCompressedBlobData::SetCompressed(bool compressed)

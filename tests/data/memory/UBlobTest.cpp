@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -207,20 +208,29 @@ TEST(TCompressedBlob, BrokenCompressedContentRaises)
     const QByteArray form = CompressedForm(QByteArray(200, 'z'));
     QByteArray wrongSize = form;
     wrongSize[16] = char(100); // claims 100 bytes, holds 200
+    QByteArray tooBig = form;
+    tooBig[16] = char(300 & 0xFF); // claims 300 bytes, holds 200
+    tooBig[17] = char(300 >> 8);
     QByteArray broken = form.left(30) + QByteArray(10, 'x');
     const struct { QByteArray bytes; const char *message; } cases[] = {
         {wrongSize, "Invalid compressed blob data"},
+        {tooBig, "Invalid uncompressed blob size"},
         {broken, "Invalid compressed blob data"}};
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
         TRef<TCompressedBlob> blob(new TCompressedBlob(false));
         blob->Write(0, c.bytes.size(), c.bytes.constData());
-        try {
-            blob->GetAsBytes();
-            FAIL();
-        } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        for (const auto &inflate : std::initializer_list<std::function<void()>>{
+                 [&] { blob->GetAsBytes(); },
+                 [&] { static_cast<TCompressedBlobData *>(blob->GetData())->SetCompressed(false); }}) {
+            try {
+                inflate();
+                FAIL();
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+            }
+            EXPECT_TRUE(static_cast<TCompressedBlobData *>(blob->GetData())->IsCompressed());
         }
-        EXPECT_TRUE(static_cast<TCompressedBlobData *>(blob->GetData())->IsCompressed());
     }
     TRef<TCompressedBlobData> data(new TCompressedBlobData);
     data->Write(0, 21, QByteArray(21, 'q').constData());
