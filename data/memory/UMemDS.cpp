@@ -586,8 +586,7 @@ void TMemDataSet::CloseCursor()
     if (FIRecordSet && FIRecordSet->HasComplexFields() && (FInserting || FEditing)
         && ActiveBuffer()) {
         ReleaseReference(ActiveBuffer());
-        if (FInserting)
-            FIRecordSet->FreeComplexFields(ActiveBuffer(), true);
+        FIRecordSet->FreeComplexFields(ActiveBuffer(), FInserting); // an edit's BLOBs are the record's
     }
     FInserting = false;
     FEditing = false;

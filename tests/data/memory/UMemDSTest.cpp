@@ -243,6 +243,25 @@ TEST(TMemDataSet, CancelKeepsOutOfLineValues)
     EXPECT_EQ(ds.Fields()[0]->AsString(), QStringLiteral("original"));
 }
 
+// Closing in the middle of an edit frees the edit's own out-of-line values and leaves the
+// stored record's values, which the edit shared until it changed them, as they were.
+TEST(TMemDataSet, ClosingDuringAnEditFreesTheEditsValues)
+{
+    TTestMemDataSet ds({{"S", dtExtString, 50}, {"W", dtExtWideString, 50}, {"V", dtExtVarBytes, 50}},
+                       {{Variant("original"), Variant(QStringLiteral("wide")),
+                         Variant::FromBytes(QByteArray("bytes"))}});
+    ds.Open();
+    ds.Edit();
+    ds.Fields()[0]->SetAsString(QStringLiteral("changed to a longer text"));
+    ds.Fields()[1]->SetAsString(QStringLiteral("changed to a longer text"));
+    ds.Fields()[2]->SetAsBytes(QByteArray("changed"));
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(ds.Fields()[0]->AsString(), QStringLiteral("original"));
+    EXPECT_EQ(ds.Fields()[1]->AsString(), QStringLiteral("wide"));
+    EXPECT_EQ(ds.Fields()[2]->GetAsBytes(), QByteArray("bytes"));
+}
+
 // While a cancel switches back to browsing, and until the record is read again, the buffer
 // still holds the whole record it had: its heap texts and large values stay readable next to
 // its inline ones (an edited large value has already rolled back).
