@@ -1,9 +1,9 @@
 #include "core/base/ULog.h"
 
+#include "platform/UDateTime.h"
 #include "platform/UFileIO.h"
 #include "platform/UStringList.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -73,7 +73,8 @@ QString EscapeLogText(const QString &text)
 
 QString LogTimestamp()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
+    // The colons are the regional time separator; the hyphens are literal.
+    return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss:zzz"), Now());
 }
 
 void WriteLogLine(const QString &fileName, const QString &text, int createMode)

@@ -184,7 +184,7 @@ TEST(DateTime, EraSpecifiersFollowTheLocalesAlternativeCalendar)
     }
 }
 
-TEST(DateTime, LogTimestampKeepsLiteralColonsWhateverTheLocale)
+TEST(DateTime, TheLogPatternTakesTheTimeSeparatorOfItsSettings)
 {
     const TDateTime value = Value(2024, 3, 5, 4, 7, 9, 5);
     const QString logFormat = QStringLiteral("yyyy-mm-dd hh:nn:ss:zzz");
@@ -192,7 +192,6 @@ TEST(DateTime, LogTimestampKeepsLiteralColonsWhateverTheLocale)
     logSettings.TimeSeparator = u':';
     EXPECT_EQ(FormatDateTime(logFormat, value, logSettings),
               QStringLiteral("2024-03-05 04:07:09:005"));
-    // The same format with the locale's separator shows why the caller passes its own.
     EXPECT_EQ(FormatDateTime(logFormat, value, DottedTimeSettings()),
               QStringLiteral("2024-03-05 04.07.09.005"));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
+#include "platform/UFormatSettings.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -57,6 +58,22 @@ TEST(TLogger, LinesCarryTimestampAndLevelPrefix)
                                          + QRegularExpression::escape(QString::fromUtf8(cases[i].prefix))
                                          + QStringLiteral("\tmessage ä$"));
         EXPECT_TRUE(pattern.match(lines[static_cast<int>(i)]).hasMatch()) << lines[static_cast<int>(i)].toStdString();
+    }
+}
+
+// The time in a log line is separated as the user's regional settings separate times; the
+// date keeps its hyphens.
+TEST(TLogger, TimestampsTakeTheRegionalTimeSeparator)
+{
+    for (const QChar separator : {u':', u'.'}) {
+        TFormatSettings settings = FormatSettings();
+        settings.TimeSeparator = separator;
+        settings.DateSeparator = u'/';
+        const TFormatSettingsOverride regional(settings);
+        const QString sep = QRegularExpression::escape(QString(separator));
+        const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d%1\\d\\d%1\\d\\d%1\\d{3}$")
+                                             .arg(sep));
+        EXPECT_TRUE(pattern.match(LogTimestamp()).hasMatch()) << LogTimestamp().toStdString();
     }
 }
 
