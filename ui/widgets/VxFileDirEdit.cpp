@@ -14,7 +14,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
-#include <QStringListModel>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QUrl>
 
@@ -107,13 +107,16 @@ TVxFileDirEdit::TVxFileDirEdit(QWidget *parent) : TVxCustomComboEdit(parent)
 
 TVxFileDirEdit::~TVxFileDirEdit()
 {
+    // The completer goes while the edit is whole, and quietly: its list may be the active
+    // window, and when that window goes the focus leaves the edit, which would enter the name
+    // for a form that is going too.
+    const QSignalBlocker quiet(this);
     StopAutoComplete();
 }
 
 void TVxFileDirEdit::SetAutoCompleteFileOptions(TVxAutoCompleteFileOptions value)
 {
     FAutoCompleteFileOptions = value;
-    FListedFolder.clear();
     ApplyAutoCompleteOptions();
 }
 
@@ -188,7 +191,7 @@ void TVxFileDirEdit::EnterName()
     FNameUnchecked = false;
     // The name is complete: the list of completions has nothing more to offer. (An inline
     // completion has no list.)
-    if (QAbstractItemView *list = FCompleter ? FCompleter->popup() : nullptr)
+    if (QAbstractItemView *list = AutoCompleteIntf() ? AutoCompleteIntf()->popup() : nullptr)
         list->hide();
     emit nameEntered();
 }
@@ -282,36 +285,16 @@ void TVxFileDirEdit::focusOutEvent(QFocusEvent *event)
 
 void TVxFileDirEdit::StartAutoComplete()
 {
-    if (!AutoCompleteOptions() || FCompleter)
-        return;
-    FCompletions = new QStringListModel(this);
-    FCompleter = new QCompleter(FCompletions, this);
-    FCompleter->setCaseSensitivity(Qt::CaseSensitive); // as the file system compares names
-    FListedFolder.clear();
-    setCompleter(FCompleter);
-}
-
-void TVxFileDirEdit::StopAutoComplete()
-{
-    if (!FCompleter)
-        return;
-    setCompleter(nullptr);
-    delete FCompleter;
-    delete FCompletions;
-    FCompletions = nullptr;
-    FListedFolder.clear();
+    TVxCustomComboEdit::StartAutoComplete();
+    if (QCompleter *completer = AutoCompleteIntf())
+        completer->setCaseSensitivity(Qt::CaseSensitive); // as the file system compares names
 }
 
 void TVxFileDirEdit::ApplyAutoCompleteOptions()
 {
-    if (!FCompleter)
-        return;
-    const TVxAutoCompleteOptions options = AutoCompleteOptions();
-    FCompleter->setCompletionMode(options & AutoCompleteOptionBit(acoAutoSuggest)
-                                      ? QCompleter::PopupCompletion
-                                      : QCompleter::InlineCompletion);
-    FCompleter->setFilterMode(options & AutoCompleteOptionBit(acoSearch) ? Qt::MatchContains
-                                                                          : Qt::MatchStartsWith);
+    // The flags first: they decide whether the entries listed next are shown, and how.
+    ApplyAutoCompleteFlags();
+    FListedFolder.clear();
     RefreshCompletions();
 }
 
@@ -320,7 +303,8 @@ void TVxFileDirEdit::RefreshCompletions()
     // The entries are listed again only when the typed folder changes. A name the completer
     // appends inline changes the text too: completing again from there would append the next
     // level, and the next (a folder linked into itself never ends).
-    if (!FCompletions || FCompleting)
+    QCompleter *autoComplete = AutoCompleteIntf();
+    if (!autoComplete || FCompleting)
         return;
     const QString typed = text();
     const QString folder = typed.left(typed.lastIndexOf(u'/') + 1);
@@ -331,13 +315,13 @@ void TVxFileDirEdit::RefreshCompletions()
         FAutoCompleteFileOptions
         & (AutoCompleteFileOptionBit(acfFileSystem) | AutoCompleteFileOptionBit(acfFileSysDirs));
     const bool foldersOnly = FAutoCompleteFileOptions & AutoCompleteFileOptionBit(acfFileSysDirs);
-    FCompletions->setStringList(fileSystem ? FileSystemCompletions(typed, foldersOnly)
-                                           : QStringList());
-    if (hasFocus() && !typed.isEmpty()) {
+    SetCompletions(fileSystem ? FileSystemCompletions(typed, foldersOnly) : QStringList());
+    // Only a completer that completes in the edit (one that suggests or appends) shows them.
+    if (hasFocus() && !typed.isEmpty() && completer() == autoComplete) {
         FCompleting = true;
         const TScopeExit done([this] { FCompleting = false; });
-        FCompleter->setCompletionPrefix(typed);
-        FCompleter->complete();
+        autoComplete->setCompletionPrefix(typed);
+        autoComplete->complete();
     }
 }
 

@@ -9,12 +9,7 @@
 #include "ui/widgets/VxToolEdit.h"
 #include "ui/widgets/data/VxFileDirEditRules.h"
 
-#include <QCompleter>
-#include <QPointer>
-
 #include <memory>
-
-class QStringListModel;
 
 namespace tolvane {
 
@@ -44,8 +39,6 @@ public:
 
     // Takes the names of a drop, in order: the first only unless several are taken.
     void DropFiles(const QStringList &names);
-    // The completer offering file-system entries, while completion is on.
-    QCompleter *FileSystemCompleter() const { return FCompleter; }
     // The user typed into the name since it was last entered, or its form found it wanting:
     // on a form that checks names (listens to nameEntered) Return enters it (again) instead of
     // reaching the default button.
@@ -79,7 +72,7 @@ protected:
     virtual bool NamesExistingEntry() const = 0;
     void EnterName();
     void StartAutoComplete() override;
-    void StopAutoComplete() override;
+    // The completer offers the entries of the typed folder.
     void ApplyAutoCompleteOptions() override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -109,8 +102,6 @@ private:
     TVxAutoCompleteFileOptions FAutoCompleteFileOptions = AutoCompleteFileOptionBit(acfFileSystem);
     bool FDisplayLocalizedName = false;
     QString FPhysicalName;
-    QPointer<QCompleter> FCompleter;
-    QStringListModel *FCompletions = nullptr; // the completer's
     QString FListedFolder;
     // The completer is completing: the text it puts in is no new typing.
     bool FCompleting = false;

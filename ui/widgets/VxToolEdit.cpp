@@ -122,8 +122,9 @@ constexpr int MatchKeyRole = Qt::UserRole;
 class TComboEditCompleter : public QCompleter
 {
 public:
-    TComboEditCompleter(QAbstractItemModel *model, QObject *parent) : QCompleter(model, parent)
+    TComboEditCompleter()
     {
+        setModel(new QStandardItemModel(this));
         setCompletionRole(MatchKeyRole);
     }
     // Tab takes the highlighted entry, or the first, and keeps the focus in the edit.
@@ -800,9 +801,10 @@ void TVxCustomComboEdit::StartAutoComplete()
 {
     if (!FAutoCompleteOptions || FAutoCompleteIntf)
         return;
-    FAutoCompleteIntf = new TComboEditCompleter(new QStandardItemModel(this), this);
+    // Not a child of the edit: a line edit deletes a child completer it lets go of, and this one
+    // is let go of while no option shows completions.
+    FAutoCompleteIntf = std::make_unique<TComboEditCompleter>();
     FAutoCompleteIntf->setCaseSensitivity(Qt::CaseInsensitive);
-    setCompleter(FAutoCompleteIntf);
 }
 
 void TVxCustomComboEdit::StopAutoComplete()
@@ -810,34 +812,62 @@ void TVxCustomComboEdit::StopAutoComplete()
     if (!FAutoCompleteIntf)
         return;
     setCompleter(nullptr);
-    delete FAutoCompleteIntf;
+    FAutoCompleteIntf.reset();
 }
 
 void TVxCustomComboEdit::ApplyAutoCompleteOptions()
 {
-    auto *completer = static_cast<TComboEditCompleter *>(FAutoCompleteIntf.data());
-    auto *model = completer ? qobject_cast<QStandardItemModel *>(completer->model()) : nullptr;
-    if (!model)
+    if (!FAutoCompleteIntf)
         return;
-    const auto has = [this](TVxAutoCompleteOption option) {
-        return (FAutoCompleteOptions & AutoCompleteOptionBit(option)) != 0;
-    };
     // The completer reads the items anew, so items added since are offered too.
     QStringList items;
     AutoCompleteSource()->Next(static_cast<int>(FAutoCompleteItems.size()), items);
-    model->clear();
+    SetCompletions(items);
+    ApplyAutoCompleteFlags();
+}
+
+bool TVxCustomComboEdit::HasAutoCompleteOption(TVxAutoCompleteOption option) const
+{
+    return (FAutoCompleteOptions & AutoCompleteOptionBit(option)) != 0;
+}
+
+void TVxCustomComboEdit::SetCompletions(const QStringList &items)
+{
+    auto *model =
+        FAutoCompleteIntf ? qobject_cast<QStandardItemModel *>(FAutoCompleteIntf->model()) : nullptr;
+    if (!model)
+        return;
+    const bool filterPrefixes = HasAutoCompleteOption(acoFilterPrefixes);
+    QList<QStandardItem *> rows;
+    rows.reserve(items.size());
     for (const QString &text : items) {
         auto *item = new QStandardItem(text);
-        item->setData(AutoCompleteMatchKey(text, has(acoFilterPrefixes)), MatchKeyRole);
-        model->appendRow(item);
+        item->setData(AutoCompleteMatchKey(text, filterPrefixes), MatchKeyRole);
+        rows.append(item);
     }
-    completer->UseTab = has(acoUseTab);
-    completer->popup()->setLayoutDirection(has(acoRTLReading) ? Qt::RightToLeft
-                                                              : QGuiApplication::layoutDirection());
-    const bool suggest = has(acoAutoSuggest);
-    FAutoCompleteIntf->setCompletionMode(suggest ? QCompleter::PopupCompletion
-                                                 : QCompleter::InlineCompletion);
-    FAutoCompleteIntf->setFilterMode(has(acoSearch) ? Qt::MatchContains : Qt::MatchStartsWith);
+    model->clear();
+    model->invisibleRootItem()->appendRows(rows); // one insertion, however many items
+}
+
+void TVxCustomComboEdit::ApplyAutoCompleteFlags()
+{
+    auto *completer = static_cast<TComboEditCompleter *>(FAutoCompleteIntf.get());
+    if (!completer)
+        return;
+    completer->UseTab = HasAutoCompleteOption(acoUseTab);
+    const bool suggest = HasAutoCompleteOption(acoAutoSuggest);
+    completer->setCompletionMode(suggest ? QCompleter::PopupCompletion
+                                         : QCompleter::InlineCompletion);
+    // An inline completer has no list (it drops the one it had); a list is made anew.
+    if (QAbstractItemView *list = completer->popup())
+        list->setLayoutDirection(HasAutoCompleteOption(acoRTLReading)
+                                     ? Qt::RightToLeft
+                                     : QGuiApplication::layoutDirection());
+    completer->setFilterMode(HasAutoCompleteOption(acoSearch) ? Qt::MatchContains
+                                                              : Qt::MatchStartsWith);
+    // Neither a list nor an inline completion: the completer stays, but the edit completes
+    // nothing.
+    setCompleter(suggest || HasAutoCompleteOption(acoAutoAppend) ? completer : nullptr);
 }
 
 void TVxCustomComboEdit::SetAction(QAction *value)
@@ -1029,8 +1059,7 @@ bool TVxCustomComboEdit::DropCompletionList(const QKeyEvent &event)
 {
     const bool upDown = event.key() == Qt::Key_Up || event.key() == Qt::Key_Down;
     if (!upDown || event.modifiers() != Qt::NoModifier || !FAutoCompleteIntf
-        || !(FAutoCompleteOptions & AutoCompleteOptionBit(acoUpDownKeyDropsList))
-        || FAutoCompleteIntf->completionMode() != QCompleter::PopupCompletion)
+        || !HasAutoCompleteOption(acoUpDownKeyDropsList) || !HasAutoCompleteOption(acoAutoSuggest))
         return false;
     FAutoCompleteIntf->setCompletionPrefix(text());
     FAutoCompleteIntf->complete();

@@ -231,6 +231,9 @@ public:
     void SetClipboardCommands(TVxClipboardCommands value) override;
     TVxAutoCompleteOptions AutoCompleteOptions() const { return FAutoCompleteOptions; }
     void SetAutoCompleteOptions(TVxAutoCompleteOptions value);
+    // The completer, while completion is on. It completes in the edit only with a list
+    // (acoAutoSuggest) or an inline completion (acoAutoAppend) to show.
+    QCompleter *AutoCompleteIntf() const { return FAutoCompleteIntf.get(); }
     QStringList &AutoCompleteItems() { return FAutoCompleteItems; }
     const QStringList &AutoCompleteItems() const { return FAutoCompleteItems; }
     bool CheckOnExit() const { return FCheckOnExit; }
@@ -298,6 +301,10 @@ protected:
     virtual void StopAutoComplete();
     virtual void ApplyAutoCompleteOptions();
     virtual std::unique_ptr<TAutoCompleteSource> AutoCompleteSource() const;
+    // The items the completer offers, matched as the options say (acoFilterPrefixes).
+    void SetCompletions(const QStringList &items);
+    // How the completer offers its items: list or inline, the match, Tab, right-to-left.
+    void ApplyAutoCompleteFlags();
     virtual void FireChange();
     virtual void FirePopupChange();
     virtual void WritePopupValue(const Variant &value);
@@ -333,6 +340,7 @@ private:
     int FrameWidth() const;
     // Replaces the style's frame by the flat edit's line.
     void PaintFlatFrame(QPainter &painter);
+    bool HasAutoCompleteOption(TVxAutoCompleteOption option) const;
     // Opens the completion list on the text as it stands.
     bool DropCompletionList(const QKeyEvent &event);
 
@@ -354,7 +362,7 @@ private:
     int FSavedButtonWidth = 21;
     std::unique_ptr<TVxCustomComboEditDataConnector> FDataConnector;
     Qt::Alignment FAlignment = Qt::AlignLeft;
-    QPointer<QCompleter> FAutoCompleteIntf;
+    std::unique_ptr<QCompleter> FAutoCompleteIntf;
     QStringList FAutoCompleteItems;
     TVxAutoCompleteOptions FAutoCompleteOptions = 0;
     int FInCMExit = 0;

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace tolvane;
 
@@ -355,7 +357,7 @@ TEST_F(VxFileDirEdit, AutoCompleteOffersTheTypedFoldersEntries)
         window.show();
         edit->setFocus();
         QTest::keyClicks(edit, Path(""));
-        QCompleter *completer = edit->FileSystemCompleter();
+        QCompleter *completer = edit->AutoCompleteIntf();
         ASSERT_TRUE(completer);
         QStringList offered;
         for (int row = 0; completer->setCurrentRow(row); ++row)
@@ -397,11 +399,90 @@ TEST_F(VxFileDirEdit, EnteringANameClosesTheCompletionList)
     int entered = 0;
     QObject::connect(edit, &TVxFileDirEdit::nameEntered, [&] { ++entered; });
     QTest::keyClicks(edit, Path("a.xml"));
-    QWidget *list = edit->FileSystemCompleter()->popup();
+    QWidget *list = edit->AutoCompleteIntf()->popup();
     ASSERT_TRUE(list->isVisible());
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(entered, 1);
     EXPECT_FALSE(list->isVisible());
+}
+
+// An edit that goes while its list of completions is shown enters no name, though the focus
+// leaves it as the list goes: the form that would check the name is going too.
+TEST_F(VxFileDirEdit, AnEditThatGoesEntersNoName)
+{
+    QWidget window;
+    auto *edit = new TVxFilenameEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    int entered = 0;
+    QObject::connect(edit, &TVxFileDirEdit::nameEntered, [&] { ++entered; });
+    QTest::keyClicks(edit, Path("a"));
+    ASSERT_TRUE(edit->AutoCompleteIntf()->popup()->isVisible());
+    delete edit;
+    EXPECT_EQ(entered, 0);
+}
+
+// Each completion option as a file box takes it, by the keys a user presses: a folder typed with
+// the start of a name, then more keys, to the list while it is shown (it has the keyboard then).
+TEST_F(VxFileDirEdit, CompletionOptionsActOnTheTypedFoldersEntries)
+{
+    ASSERT_TRUE(QFile(Path("sub/www.notes.xml")).open(QIODevice::WriteOnly));
+    constexpr auto bit = [](TVxAutoCompleteOption option) { return AutoCompleteOptionBit(option); };
+    constexpr TVxAutoCompleteOptions suggest = bit(acoAutoSuggest);
+    const struct {
+        const char *what;
+        TVxAutoCompleteOptions options;
+        const char *typed; // after the folder
+        std::vector<Qt::Key> keys;
+        const char *text; // what the box holds then, after the folder
+        bool listShown;
+        bool focusStays;
+        bool rightToLeft;
+    } cases[] = {
+        {"Tab takes the entry", suggest | bit(acoUseTab), "a", {Qt::Key_Tab}, "a.xml", false, true,
+         false},
+        {"Tab leaves the box", suggest, "a", {Qt::Key_Tab}, "a", false, false, false},
+        {"Down drops the list", suggest | bit(acoUpDownKeyDropsList), "a",
+         {Qt::Key_Escape, Qt::Key_Down}, "a", true, true, false},
+        {"Up drops the list", suggest | bit(acoUpDownKeyDropsList), "a",
+         {Qt::Key_Escape, Qt::Key_Up}, "a", true, true, false},
+        {"Down drops nothing", suggest, "a", {Qt::Key_Escape, Qt::Key_Down}, "a", false, true,
+         false},
+        {"the list reads right to left", suggest | bit(acoRTLReading), "a", {}, "a", true, true,
+         true},
+        {"the list reads left to right", suggest, "a", {}, "a", true, true, false},
+        // Paths carry no web prefixes: an entry named like a web address is matched whole.
+        {"prefixes filtered, a name is matched whole", suggest | bit(acoFilterPrefixes), "sub/ww",
+         {}, "sub/ww", true, true, false},
+        {"prefixes filtered, no match past them", suggest | bit(acoFilterPrefixes), "sub/no", {},
+         "sub/no", false, true, false},
+        {"appending completes inline", bit(acoAutoAppend), "a", {}, "a.xml", false, true, false},
+        {"searching alone completes nothing", bit(acoSearch), "a", {}, "a", false, true, false},
+        {"neither list nor inline: no key completes", bit(acoUseTab) | bit(acoUpDownKeyDropsList),
+         "a", {Qt::Key_Down}, "a", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto *edit = new TVxFilenameEdit(&window);
+        edit->SetAutoCompleteOptions(c.options);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClicks(edit, Path(c.typed));
+        for (const Qt::Key key : c.keys) {
+            QWidget *list = QApplication::activePopupWidget();
+            QTest::keyClick(list ? list : edit, key);
+        }
+        EXPECT_EQ(edit->text(), Path(c.text));
+        // An inline completer has no list.
+        const QAbstractItemView *list = edit->AutoCompleteIntf()->popup();
+        EXPECT_EQ(list && list->isVisible(), c.listShown);
+        EXPECT_EQ(list && list->layoutDirection() == Qt::RightToLeft, c.rightToLeft);
+        EXPECT_EQ(edit->hasFocus(), c.focusStays);
+    }
 }
 
 TEST_F(VxFileDirEdit, SmokeAtScaleOneAndTwo)

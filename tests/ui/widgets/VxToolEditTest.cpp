@@ -2,6 +2,7 @@
 #include "platform/UGuard.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QSignalSpy>
@@ -541,6 +542,38 @@ TEST(VxCustomComboEdit, TabUpDownAndRightToLeftOptionsDriveTheCompletionList)
             EXPECT_TRUE(edit.hasFocus());
         }
     }
+}
+
+// Options with neither a list (acoAutoSuggest) nor an inline completion (acoAutoAppend) to show
+// leave the typed text alone, whatever key comes.
+TEST_F(TComboEditFixture, WithoutSuggestOrAppendNothingCompletes)
+{
+    edit->AutoCompleteItems() = {QStringLiteral("ORDERS"), QStringLiteral("ORDER_LINES")};
+    for (const TVxAutoCompleteOptions options :
+         {AutoCompleteOptionBit(acoSearch),
+          TVxAutoCompleteOptions(AutoCompleteOptionBit(acoUseTab)
+                                 | AutoCompleteOptionBit(acoUpDownKeyDropsList))}) {
+        SCOPED_TRACE(int(options));
+        edit->SetAutoCompleteOptions(options);
+        ASSERT_TRUE(edit->AutoCompleteIntf());
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("ord"));
+        QTest::keyClick(edit, Qt::Key_Down);
+        EXPECT_EQ(edit->text(), QStringLiteral("ord"));
+        EXPECT_FALSE(edit->hasSelectedText());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
+// An inline completer drops its list; the list made when suggesting again reads right to left.
+TEST(VxCustomComboEdit, AListMadeAfterInlineCompletionReadsRightToLeft)
+{
+    TVxCustomComboEdit edit;
+    edit.SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoAppend)
+                                | AutoCompleteOptionBit(acoRTLReading));
+    edit.SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoSuggest)
+                                | AutoCompleteOptionBit(acoRTLReading));
+    EXPECT_EQ(edit.completer()->popup()->layoutDirection(), Qt::RightToLeft);
 }
 
 TEST(VxCustomComboEdit, AutoCompleteSourceHandsOutItemsInTurn)
