@@ -414,7 +414,12 @@ void TCustomDASQL::MacroChanged(TMacro *macro)
         return;
     FLockMacroScan = true;
     TScopeExit unlock([this] { FLockMacroScan = false; });
+    // A macro value is no new statement: the base that AddWhere or SetOrderBy saved stays the
+    // text that a full refresh and the record count start from.
+    const QString base = FDataSet ? FDataSet->FBaseSQL : QString();
     SQLChanged();
+    if (FDataSet)
+        FDataSet->FBaseSQL = base;
 }
 
 void TCustomDASQL::SQLParamsChanged()

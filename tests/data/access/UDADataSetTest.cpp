@@ -197,6 +197,17 @@ TEST(TCustomDADataSet, AddedConditionsKeepTheBaseStatement)
     EXPECT_EQ(dataSet.GetBaseSQL(), QStringLiteral("SELECT * FROM U"));
 }
 
+TEST(TCustomDADataSet, AMacroValueKeepsTheBaseStatement)
+{
+    TCustomDADataSet dataSet;
+    dataSet.SQL().SetText(QStringLiteral("SELECT * FROM &TAB ORDER BY A"));
+    dataSet.AddWhere(QStringLiteral("A > 0"));
+    dataSet.Macros().MacroByName(QStringLiteral("TAB"))->SetValue(QStringLiteral("T2"));
+    EXPECT_EQ(dataSet.GetBaseSQL(), QStringLiteral("SELECT * FROM T2 ORDER BY A"));
+    EXPECT_EQ(dataSet.GetFinalSQL(),
+              QStringLiteral("SELECT * FROM T2\nWHERE A > 0  ORDER BY A"));
+}
+
 TEST(TCustomDADataSet, ClauseRoutinesReadAndEditTheStatementsClauses)
 {
     // A keyword right after the macro character names a macro: it is no clause.
