@@ -576,6 +576,86 @@ TEST(TCustomDADataSet, ALocalLinkSwitchedOnLaterFiltersTheDetailsRows)
     EXPECT_EQ(ids, QList<int>({1, 3}));
 }
 
+// A master with the records "a" and "b" in field A, and a detail over D linked to it.
+struct TMasterDetail
+{
+    explicit TMasterDetail(const QString &sql)
+    {
+        SetFakeLogon(connection);
+        master.AddField(QStringLiteral("A"), ftString, 5);
+        master.Open();
+        for (const char *value : {"a", "b"}) {
+            master.Append();
+            master.FieldByName(QStringLiteral("A"))->SetAsString(QString::fromUtf8(value));
+            master.Post();
+        }
+        master.First();
+        detail.SetConnection(&connection);
+        detail.SQL().SetText(sql);
+        detail.SetMasterSource(&source);
+    }
+    TFakeCli fake;
+    TUniConnection connection;
+    TVirtualTable master;
+    TDataSource source{&master};
+    TCustomDADataSet detail;
+};
+
+TEST(TCustomDADataSet, QualifiedOrQuotedLinkFieldsNameTheirFields)
+{
+    TMasterDetail md(QStringLiteral("SELECT ID, A FROM D"));
+    md.fake.TypedResult("SELECT ID, A FROM D", "ID:4:10,A:12:5", "1|a\n2|b\n3|a");
+    md.detail.SetMasterFields(QStringLiteral("M.A"));
+    md.detail.SetDetailFields(QStringLiteral("\"A\""));
+    md.detail.Options().SetLocalMasterDetail(true);
+    md.detail.Open();
+    QList<int> ids;
+    for (md.detail.First(); !md.detail.Eof(); md.detail.Next())
+        ids.append(md.detail.FieldByName(QStringLiteral("ID"))->AsInteger());
+    EXPECT_EQ(ids, QList<int>({1, 3}));
+}
+
+TEST(TCustomDADataSet, TheParametersNamedAsMasterFieldsAreTheLink)
+{
+    TMasterDetail md(QStringLiteral("SELECT ID, A FROM D WHERE A = :A AND ID > :LOW"));
+    md.fake.TypedResult("SELECT ID, A FROM D WHERE A = ? AND ID > ?", "ID:4:10,A:12:5", "1|a");
+    md.detail.Open();
+    std::vector<TField *> masterFields, detailFields;
+    md.detail.GetDetailLinkFields(masterFields, detailFields);
+    EXPECT_EQ(masterFields, std::vector<TField *>{md.master.FieldByName(QStringLiteral("A"))});
+    EXPECT_EQ(detailFields, std::vector<TField *>{md.detail.FieldByName(QStringLiteral("A"))});
+}
+
+namespace {
+
+class TChangeCounter : public TDataLink
+{
+public:
+    int Changes = 0;
+
+protected:
+    void DataSetChanged() override { ++Changes; }
+};
+
+} // namespace
+
+// The detail's statement runs again for the new master record behind disabled controls: the
+// controls hear of the new rows once.
+TEST(TCustomDADataSet, AMasterMoveShowsTheNewDetailRowsOnce)
+{
+    TMasterDetail md(QStringLiteral("SELECT ID, A FROM D"));
+    md.fake.TypedResult("SELECT ID, A FROM D\nWHERE A = ? ", "ID:4:10,A:12:5", "1|a");
+    md.detail.SetMasterFields(QStringLiteral("A"));
+    md.detail.SetDetailFields(QStringLiteral("A"));
+    md.detail.Open();
+    TDataSource detailSource(&md.detail);
+    TChangeCounter counter;
+    counter.SetDataSource(&detailSource);
+    md.master.Next();
+    EXPECT_EQ(counter.Changes, 1);
+    EXPECT_FALSE(md.detail.ControlsDisabled());
+}
+
 TEST(TCustomDADataSet, RowsetXmlDescribesMappedColumnsAsTheyAreShown)
 {
     TFakeCli fake;
