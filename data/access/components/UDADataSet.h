@@ -415,6 +415,9 @@ protected:
     bool RefreshLocalMDLinks(TField *changedField) override;
     void RefreshDetail() override;
     void MDPropertiesChanged() override;
+    // A field added to a prepared dataset (a calculated or lookup one) has no descriptor in
+    // the prepared store: the next open describes the fields again.
+    void HandleDataEvent(TDataEvent event, std::intptr_t info) override;
     // A link field written qualified or quoted ("T.ID", "\"Id\"") names the field by its
     // object name.
     QString ExtractFieldName(const QString &fields, int &position) const override;

@@ -656,6 +656,27 @@ TEST(TCustomDADataSet, AMasterMoveShowsTheNewDetailRowsOnce)
     EXPECT_FALSE(md.detail.ControlsDisabled());
 }
 
+// Calculated fields kept in the record store need descriptors there, which a store prepared
+// before they were added lacks.
+TEST(TCustomDADataSet, ACalculatedFieldAddedAfterPrepareIsDescribedAtOpen)
+{
+    TFakeCli fake;
+    fake.TypedResult("SELECT ID FROM T", "ID:4:10", "1\n2");
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(QStringLiteral("SELECT ID FROM T"));
+    dataSet.Options().SetCacheCalcFields(true);
+    dataSet.Prepare();
+    auto *id = dataSet.AddField<TIntegerField>(QStringLiteral("ID"));
+    auto *twice = dataSet.AddField<TIntegerField>(QStringLiteral("TWICE"), 0, fkCalculated);
+    dataSet.OnCalcFields = [&](TDataSet &) { twice->SetAsInteger(id->AsInteger() * 2); };
+    dataSet.Open();
+    dataSet.Last();
+    EXPECT_EQ(twice->AsInteger(), 4);
+}
+
 TEST(TCustomDADataSet, RowsetXmlDescribesMappedColumnsAsTheyAreShown)
 {
     TFakeCli fake;
