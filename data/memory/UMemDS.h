@@ -196,8 +196,8 @@ public:
     void MasterChanged(TField *field);
     virtual void RefreshDetail();
     const TLocalMDLinks &LocalMDLinks() const { return FLocalMDLinks; }
-    void GetDetailLinkFields(std::vector<TField *> &masterFields,
-                             std::vector<TField *> &detailFields);
+    virtual void GetDetailLinkFields(std::vector<TField *> &masterFields,
+                                     std::vector<TField *> &detailFields);
 
     // Converts a key value into the record store's form: an owned buffer (null for a null key)
     // and the key's data type code. Raises EConvertError "Cannot convert type".
@@ -251,7 +251,8 @@ protected:
     virtual bool BuildLocalMDLinks(TField *changedField);
     virtual bool RefreshLocalMDLinks(TField *changedField) { return BuildLocalMDLinks(changedField); }
     virtual void MDPropertiesChanged();
-    static QString ExtractFieldName(const QString &fields, int &position);
+    // The next name of a ';' list, from position on; position moves past it.
+    virtual QString ExtractFieldName(const QString &fields, int &position) const;
 
     // Platform operations.
     char *AllocRecordBuffer() override;

@@ -296,7 +296,7 @@ bool TMemDataSet::MasterDetailFilter(void *record)
     return true;
 }
 
-QString TMemDataSet::ExtractFieldName(const QString &fields, int &position)
+QString TMemDataSet::ExtractFieldName(const QString &fields, int &position) const
 {
     int end = position;
     while (end < fields.size() && fields[end] != QLatin1Char(';'))

@@ -1130,8 +1130,10 @@ std::unique_ptr<TCustomDADataSet> TCustomDAConnection::CreateDataSet()
 
 TCustomDASQL &TCustomDAConnection::CheckInternalSQL()
 {
-    if (!FInternalSQL)
+    if (!FInternalSQL) {
         FInternalSQL = CreateSQL();
+        FInternalSQL->ServeConnection(*this);
+    }
     FInternalSQL->Debug = Debug;
     return *FInternalSQL;
 }

@@ -216,6 +216,16 @@ void TCustomDADataSet::StatementChanged()
     FieldDefs().SetUpdated(false);
 }
 
+void TCustomDADataSet::HandleDataEvent(TDataEvent event, std::intptr_t info)
+{
+    if (event == deFieldListChange && Prepared() && Fields().Count() > 0) {
+        TDlRecordSet *recordSet = GetIRecordSet();
+        if (recordSet && !recordSet->FindField(Fields()[Fields().Count() - 1]->FieldName))
+            recordSet->ForceInitFields();
+    }
+    TMemDataSet::HandleDataEvent(event, info);
+}
+
 QString TCustomDADataSet::MacroScanText() const
 {
     QString text = SQL().Text();

@@ -359,6 +359,10 @@ public:
     virtual void DoAfterUpdateExecute(TStatementTypes types, TDAParams &params);
     // The statement text before the conditions the dataset adds, with macros expanded.
     QString GetBaseSQL() const;
+    // With a master and parameters: each parameter named as a master field links that field
+    // to the detail field of the same name.
+    void GetDetailLinkFields(std::vector<TField *> &masterFields,
+                             std::vector<TField *> &detailFields) override;
 
 protected:
     // The connection went away, or the dataset must let go of it: with abort closed and
@@ -411,6 +415,12 @@ protected:
     bool RefreshLocalMDLinks(TField *changedField) override;
     void RefreshDetail() override;
     void MDPropertiesChanged() override;
+    // A field added to a prepared dataset (a calculated or lookup one) has no descriptor in
+    // the prepared store: the next open describes the fields again.
+    void HandleDataEvent(TDataEvent event, std::intptr_t info) override;
+    // A link field written qualified or quoted ("T.ID", "\"Id\"") names the field by its
+    // object name.
+    QString ExtractFieldName(const QString &fields, int &position) const override;
 
     void CreateRecordSet() override;
     // The record set goes and none is bound.

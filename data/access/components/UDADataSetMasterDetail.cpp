@@ -22,6 +22,33 @@ const TSQLInfo &SQLInfoOf(const TDlCommand *command)
 
 } // namespace
 
+QString TCustomDADataSet::ExtractFieldName(const QString &fields, int &position) const
+{
+    const TSQLInfo &info = SQLInfoOf(ProviderCommand());
+    return info.UnQuote(info.SplitObjectName(TMemDataSet::ExtractFieldName(fields, position))[0]);
+}
+
+void TCustomDADataSet::GetDetailLinkFields(std::vector<TField *> &masterFields,
+                                           std::vector<TField *> &detailFields)
+{
+    TDataSet *master = MasterSource() ? MasterSource()->DataSet() : nullptr;
+    if (!master || Params().Count() == 0) {
+        TMemDataSet::GetDetailLinkFields(masterFields, detailFields);
+        return;
+    }
+    masterFields.clear();
+    detailFields.clear();
+    for (int i = 0; i < Params().Count(); ++i) {
+        const QString &name = Params().Items(i)->Name;
+        TField *masterField = master->FindField(name);
+        if (!masterField)
+            continue;
+        masterFields.push_back(masterField);
+        if (TField *detailField = FindField(name))
+            detailFields.push_back(detailField);
+    }
+}
+
 bool TCustomDADataSet::UseLocalMasterDetail() const
 {
     return FOptions->LocalMasterDetail();
@@ -37,8 +64,9 @@ QString TCustomDADataSet::MasterDetailCondition() const
     QStringList pairs;
     int masterPosition = 0, detailPosition = 0;
     while (masterPosition < MasterFields().size() && detailPosition < DetailFields().size()) {
-        const QString master = ExtractFieldName(MasterFields(), masterPosition);
-        const QString detail = ExtractFieldName(DetailFields(), detailPosition);
+        // The names as written: the condition quotes and qualifies them itself.
+        const QString master = TMemDataSet::ExtractFieldName(MasterFields(), masterPosition);
+        const QString detail = TMemDataSet::ExtractFieldName(DetailFields(), detailPosition);
         if (master.isEmpty() || detail.isEmpty())
             break;
         QString param = info.NormalizeName(master);
@@ -148,25 +176,29 @@ void TCustomDADataSet::RefreshDetail()
     if (UseLocalMasterDetail() || !Active())
         return;
     std::int32_t messageId = 0;
-    RunWithFailOver(clRefresh, true, false, [this, &messageId] {
-        AcquireConnection(true);
-        TScopeExit release([this] { ReleaseConnection(); });
-        TraceRefresh(messageId, true);
-        DoBeforeExecute();
-        WriteParams(true);
-        CheckBrowseMode();
-        UpdateCursorPos();
-        // The records shown follow the store also when the statement failed.
-        try {
-            RefreshRecordSet();
-        } catch (...) {
+    {
+        DisableControls();
+        TScopeExit enable([this] { EnableControls(); });
+        RunWithFailOver(clRefresh, true, false, [this, &messageId] {
+            AcquireConnection(true);
+            TScopeExit release([this] { ReleaseConnection(); });
+            TraceRefresh(messageId, true);
+            DoBeforeExecute();
+            WriteParams(true);
+            CheckBrowseMode();
+            UpdateCursorPos();
+            // The records shown follow the store also when the statement failed.
+            try {
+                RefreshRecordSet();
+            } catch (...) {
+                Resync(0);
+                First();
+                throw;
+            }
             Resync(0);
             First();
-            throw;
-        }
-        Resync(0);
-        First();
-    });
+        });
+    }
     TraceRefresh(messageId, false);
     QueryRecordCount();
     FRowsAffected = -1;

@@ -143,6 +143,10 @@ int TCustomDADataSet::PSExecuteStatement(const QString &sql, const TParams &para
     }
     CheckDataSetService();
     TCustomDADataSet &command = Updater()->CustomCommand();
+    // The statement is the caller's own, traced as any: the updater's own statements on this
+    // command stay internal.
+    command.FInternal = false;
+    TScopeExit internal([&command] { command.FInternal = true; });
     command.SetParamCheck(true);
     command.SQL().SetText(text);
     AssignNumberedParams(command.Params(), params);

@@ -288,7 +288,7 @@ void TCustomDASQL::SetCommand(TDlCommand *command)
         FCommand->SetProp(prAutoCommit, FAutoCommit);
         FCommand->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
     }
-    FCommand->SetOwnerComponent(FDataSet ? static_cast<void *>(FDataSet) : this);
+    FCommand->SetOwnerComponent(OwnerComponent());
     FCommand->SetProp(prParamCheck, FParamCheck);
     FCommand->SetProp(prIsStoredProc, !FStoredProcName.isEmpty());
     FCommand->SetProp(prNonBlocking, FNonBlocking);
@@ -297,12 +297,35 @@ void TCustomDASQL::SetCommand(TDlCommand *command)
     AssembleSQL();
 }
 
+void *TCustomDASQL::OwnerComponent()
+{
+    if (FDataSet)
+        return FDataSet;
+    if (FOwnerConnection)
+        return FOwnerConnection;
+    return this;
+}
+
+void TCustomDASQL::ServeConnection(TCustomDAConnection &connection)
+{
+    FOwnerConnection = &connection;
+    if (FCommand)
+        FCommand->SetOwnerComponent(OwnerComponent());
+}
+
 void TCustomDASQL::AssembleSQL()
 {
     QString text;
     if (FSQL.Count() > 0)
         text = FDataSet ? FDataSet->GetFinalSQL() : FinalSQL();
-    FCommand->SetSQL(text);
+    if (FLockScanParams) {
+        // The parameters stay those of the text before: the command must not describe others.
+        FCommand->SetProp(prDisableParamScan, true);
+        TScopeExit rescan([this] { FCommand->SetProp(prDisableParamScan, false); });
+        FCommand->SetSQL(text);
+    } else {
+        FCommand->SetSQL(text);
+    }
     FSQLModified = false;
 }
 
@@ -414,7 +437,12 @@ void TCustomDASQL::MacroChanged(TMacro *macro)
         return;
     FLockMacroScan = true;
     TScopeExit unlock([this] { FLockMacroScan = false; });
+    // A macro value is no new statement: the base that AddWhere or SetOrderBy saved stays the
+    // text that a full refresh and the record count start from.
+    const QString base = FDataSet ? FDataSet->FBaseSQL : QString();
     SQLChanged();
+    if (FDataSet)
+        FDataSet->FBaseSQL = base;
 }
 
 void TCustomDASQL::SQLParamsChanged()

@@ -131,6 +131,8 @@ public:
         return &NewInstance<TDlFieldDesc, TFieldDesc, const TRecordSetClass &>;
     }
     void ClearFields() override;
+    // The next execution describes the fields again, also of a prepared statement.
+    void ForceInitFields() { FForceInitFields = true; }
     bool GetNull(const TFieldDesc *field, void *record) override;
     void SetNull(const TFieldDesc *field, void *record, bool isNull) override;
     void RebuildFieldDescs() override;

@@ -3,21 +3,10 @@
 #include "data/access/provider/UDataHelper.h"
 #include "data/access/providers/UODBCLoader.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 
 namespace tolvane {
 
 namespace {
-
-bool IsOrdinaryIdentifier(const QString &name)
-{
-    // Anchored at the very end: "$" would also match before a final line feed, and a name
-    // with one would go into the statement unquoted.
-    static const QRegularExpression ordinary(
-        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z@#$][A-Za-z0-9_@#$]*")));
-    return ordinary.match(name).hasMatch();
-}
 
 bool IsDelimitedIdentifier(const QString &name)
 {
@@ -27,61 +16,10 @@ bool IsDelimitedIdentifier(const QString &name)
     return !inner.remove(QLatin1String("\"\"")).contains(QLatin1Char('"'));
 }
 
-bool IsSpecialRegister(const QString &element)
-{
-    static const QStringList registers = {
-        QStringLiteral("SYSTEM PATH"), QStringLiteral("USER"), QStringLiteral("CURRENT PATH"),
-        QStringLiteral("CURRENT_PATH"), QStringLiteral("CURRENT USER"),
-        QStringLiteral("CURRENT_USER"), QStringLiteral("SESSION_USER"),
-        QStringLiteral("SYSTEM_USER"), QStringLiteral("CURRENT FUNCTION PATH"),
-        QStringLiteral("CURRENT PACKAGE PATH")};
-    const QString normal = element.simplified().toUpper();
-    return registers.contains(normal);
-}
-
-// Splits at the commas outside double quotes.
-QStringList PathElements(const QString &path)
-{
-    QStringList elements;
-    QString current;
-    bool quoted = false;
-    for (QChar c : path) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        if (c == QLatin1Char(',') && !quoted) {
-            elements << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    elements << current;
-    return elements;
-}
-
 const QString ClosedMessage =
     QStringLiteral("Operation is not allowed when the connection is closed");
 
 } // namespace
-
-QString DB2SchemaName(const QString &name)
-{
-    if (IsOrdinaryIdentifier(name) || IsDelimitedIdentifier(name))
-        return name;
-    QString doubled = name;
-    doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
-}
-
-QString DB2FunctionPath(const QString &path)
-{
-    QStringList result;
-    for (const QString &element : PathElements(path)) {
-        const QString trimmed = element.trimmed();
-        result << (IsSpecialRegister(trimmed) ? trimmed : DB2SchemaName(trimmed));
-    }
-    return result.join(QStringLiteral(", "));
-}
 
 // --- TDB2Connection -----------------------------------------------------------------------
 
@@ -155,7 +93,7 @@ void TDB2Connection::SetSchema(const QString &name)
 {
     CheckConnected();
     const QString schema = name.isEmpty() ? FUsername : name;
-    ExecuteSQL(QStringLiteral("SET SCHEMA ") + DB2SchemaName(schema));
+    ExecuteSQL(QStringLiteral("SET SCHEMA ") + schema);
     FSchema = name;
     FCachedSchema.clear();
 }
@@ -164,7 +102,7 @@ void TDB2Connection::SetFunctionPath(const QString &path)
 {
     CheckConnected();
     const QString value = path.isEmpty() ? QStringLiteral("SYSTEM PATH, USER") : path;
-    ExecuteSQL(QStringLiteral("SET PATH ") + DB2FunctionPath(value));
+    ExecuteSQL(QStringLiteral("SET PATH ") + value);
     FFunctionPath = path;
 }
 

@@ -5,12 +5,6 @@
 
 namespace tolvane {
 
-// A name for "SET SCHEMA": an ordinary identifier or a delimited name as written, any other
-// name delimited with its double quotes doubled.
-QString DB2SchemaName(const QString &name);
-// A path for "SET PATH": each element a name as above or one of the special registers.
-QString DB2FunctionPath(const QString &path);
-
 class TDB2Connection : public TODBCConnection
 {
 public:

@@ -627,7 +627,7 @@ void TODBCRecordSet::FillExtFieldsInfo(const std::vector<std::array<QString, 4>>
                                        TDlColumnsInfo &columns)
 {
     TDlTableInfo *updating = GetUpdatingTableInfo();
-    const bool allTables = FFieldOrigins != foNone || FExtendedFieldsInfo;
+    const bool allTables = FFieldOrigins != foNone;
     const bool mixedCase = SQLInfo().IdentCase() == sicMixed;
     auto sameName = [&](const QString &a, const QString &b) {
         return a.compare(b, mixedCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;

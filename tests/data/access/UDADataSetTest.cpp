@@ -197,6 +197,17 @@ TEST(TCustomDADataSet, AddedConditionsKeepTheBaseStatement)
     EXPECT_EQ(dataSet.GetBaseSQL(), QStringLiteral("SELECT * FROM U"));
 }
 
+TEST(TCustomDADataSet, AMacroValueKeepsTheBaseStatement)
+{
+    TCustomDADataSet dataSet;
+    dataSet.SQL().SetText(QStringLiteral("SELECT * FROM &TAB ORDER BY A"));
+    dataSet.AddWhere(QStringLiteral("A > 0"));
+    dataSet.Macros().MacroByName(QStringLiteral("TAB"))->SetValue(QStringLiteral("T2"));
+    EXPECT_EQ(dataSet.GetBaseSQL(), QStringLiteral("SELECT * FROM T2 ORDER BY A"));
+    EXPECT_EQ(dataSet.GetFinalSQL(),
+              QStringLiteral("SELECT * FROM T2\nWHERE A > 0  ORDER BY A"));
+}
+
 TEST(TCustomDADataSet, ClauseRoutinesReadAndEditTheStatementsClauses)
 {
     // A keyword right after the macro character names a macro: it is no clause.
@@ -563,6 +574,107 @@ TEST(TCustomDADataSet, ALocalLinkSwitchedOnLaterFiltersTheDetailsRows)
     for (detail.First(); !detail.Eof(); detail.Next())
         ids.append(detail.FieldByName(QStringLiteral("ID"))->AsInteger());
     EXPECT_EQ(ids, QList<int>({1, 3}));
+}
+
+// A master with the records "a" and "b" in field A, and a detail over D linked to it.
+struct TMasterDetail
+{
+    explicit TMasterDetail(const QString &sql)
+    {
+        SetFakeLogon(connection);
+        master.AddField(QStringLiteral("A"), ftString, 5);
+        master.Open();
+        for (const char *value : {"a", "b"}) {
+            master.Append();
+            master.FieldByName(QStringLiteral("A"))->SetAsString(QString::fromUtf8(value));
+            master.Post();
+        }
+        master.First();
+        detail.SetConnection(&connection);
+        detail.SQL().SetText(sql);
+        detail.SetMasterSource(&source);
+    }
+    TFakeCli fake;
+    TUniConnection connection;
+    TVirtualTable master;
+    TDataSource source{&master};
+    TCustomDADataSet detail;
+};
+
+TEST(TCustomDADataSet, QualifiedOrQuotedLinkFieldsNameTheirFields)
+{
+    TMasterDetail md(QStringLiteral("SELECT ID, A FROM D"));
+    md.fake.TypedResult("SELECT ID, A FROM D", "ID:4:10,A:12:5", "1|a\n2|b\n3|a");
+    md.detail.SetMasterFields(QStringLiteral("M.A"));
+    md.detail.SetDetailFields(QStringLiteral("\"A\""));
+    md.detail.Options().SetLocalMasterDetail(true);
+    md.detail.Open();
+    QList<int> ids;
+    for (md.detail.First(); !md.detail.Eof(); md.detail.Next())
+        ids.append(md.detail.FieldByName(QStringLiteral("ID"))->AsInteger());
+    EXPECT_EQ(ids, QList<int>({1, 3}));
+}
+
+TEST(TCustomDADataSet, TheParametersNamedAsMasterFieldsAreTheLink)
+{
+    TMasterDetail md(QStringLiteral("SELECT ID, A FROM D WHERE A = :A AND ID > :LOW"));
+    md.fake.TypedResult("SELECT ID, A FROM D WHERE A = ? AND ID > ?", "ID:4:10,A:12:5", "1|a");
+    md.detail.Open();
+    std::vector<TField *> masterFields, detailFields;
+    md.detail.GetDetailLinkFields(masterFields, detailFields);
+    EXPECT_EQ(masterFields, std::vector<TField *>{md.master.FieldByName(QStringLiteral("A"))});
+    EXPECT_EQ(detailFields, std::vector<TField *>{md.detail.FieldByName(QStringLiteral("A"))});
+}
+
+namespace {
+
+class TChangeCounter : public TDataLink
+{
+public:
+    int Changes = 0;
+
+protected:
+    void DataSetChanged() override { ++Changes; }
+};
+
+} // namespace
+
+// The detail's statement runs again for the new master record behind disabled controls: the
+// controls hear of the new rows once.
+TEST(TCustomDADataSet, AMasterMoveShowsTheNewDetailRowsOnce)
+{
+    TMasterDetail md(QStringLiteral("SELECT ID, A FROM D"));
+    md.fake.TypedResult("SELECT ID, A FROM D\nWHERE A = ? ", "ID:4:10,A:12:5", "1|a");
+    md.detail.SetMasterFields(QStringLiteral("A"));
+    md.detail.SetDetailFields(QStringLiteral("A"));
+    md.detail.Open();
+    TDataSource detailSource(&md.detail);
+    TChangeCounter counter;
+    counter.SetDataSource(&detailSource);
+    md.master.Next();
+    EXPECT_EQ(counter.Changes, 1);
+    EXPECT_FALSE(md.detail.ControlsDisabled());
+}
+
+// Calculated fields kept in the record store need descriptors there, which a store prepared
+// before they were added lacks.
+TEST(TCustomDADataSet, ACalculatedFieldAddedAfterPrepareIsDescribedAtOpen)
+{
+    TFakeCli fake;
+    fake.TypedResult("SELECT ID FROM T", "ID:4:10", "1\n2");
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(QStringLiteral("SELECT ID FROM T"));
+    dataSet.Options().SetCacheCalcFields(true);
+    dataSet.Prepare();
+    auto *id = dataSet.AddField<TIntegerField>(QStringLiteral("ID"));
+    auto *twice = dataSet.AddField<TIntegerField>(QStringLiteral("TWICE"), 0, fkCalculated);
+    dataSet.OnCalcFields = [&](TDataSet &) { twice->SetAsInteger(id->AsInteger() * 2); };
+    dataSet.Open();
+    dataSet.Last();
+    EXPECT_EQ(twice->AsInteger(), 4);
 }
 
 TEST(TCustomDADataSet, RowsetXmlDescribesMappedColumnsAsTheyAreShown)

@@ -8,6 +8,7 @@
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
+#include "data/access/components/UDASQLMonitor.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/URowsetXml.h"
@@ -413,10 +414,23 @@ TEST_F(TDADataSetUpdaterRigTest, AResolversStatementsWithQuestionMarks)
     TParams params;
     params.CreateParam(ftString, Q("name"), ptUnknown)->SetValue(Variant(Q("x")));
     params.CreateParam(ftInteger, Q("id"), ptUnknown)->SetValue(Variant(1));
-    // The "?" in the string is text, not a marker.
-    EXPECT_EQ(query->PSExecuteStatement(
-                  Q("UPDATE %1 SET NAME = ? WHERE ID = ? AND NAME <> '?'").arg(FTable), params),
-              1);
+    // The "?" in the string is text, not a marker. The statement is the caller's own: a
+    // monitor sees it.
+    QStringList traced;
+    {
+        TUniSQLMonitor monitor(true);
+        monitor.SetOptions(monitor.Options() & ~OptionBit(moDBMonitor));
+        monitor.OnSQL = [&traced](const TObject *, const QString &text, TDATraceFlag) {
+            traced << text;
+        };
+        monitor.Loaded();
+        EXPECT_EQ(query->PSExecuteStatement(
+                      Q("UPDATE %1 SET NAME = ? WHERE ID = ? AND NAME <> '?'").arg(FTable),
+                      params),
+                  1);
+    }
+    EXPECT_TRUE(traced.join(Q("\n")).contains(Q("UPDATE %1 SET NAME = :1").arg(FTable)))
+        << traced.join(Q("\n")).toStdString();
     EXPECT_EQ(Rows(), Q("1:x 2:two"));
 
     TParams key;

@@ -253,7 +253,7 @@ TEST_F(TDB2ConnectionTest, SchemaAndPathAreSetAfterConnectAndOnChange)
     auto connection = NewConnection(QStringLiteral("SAMPLE"), QString(), 0,
                                     QStringLiteral("db2inst1"), QString());
     connection->SetProp(prSchema, "SALES");
-    connection->SetProp(prFunctionPath, "SYSTEM PATH, my funcs");
+    connection->SetProp(prFunctionPath, "SYSTEM PATH, \"my funcs\"");
     connection->Connect(QString());
     EXPECT_EQ(FFake.Calls("SQLPrepareW"),
               QStringList({"SQLPrepareW(S1, \"SET SCHEMA SALES\")",
@@ -262,34 +262,24 @@ TEST_F(TDB2ConnectionTest, SchemaAndPathAreSetAfterConnectAndOnChange)
     FFake.Reset();
     connection->SetProp(prSchema, "SALES"); // unchanged: nothing runs
     EXPECT_TRUE(FFake.Log().isEmpty());
-    connection->SetProp(prSchema, "Q2 \"Plan\"");
+    // The values go into the statements as written: a string constant names the schema
+    // it holds, and a special register is not a name.
+    connection->SetProp(prSchema, "'abc'");
+    connection->SetProp(prSchema, "USER");
+    connection->SetProp(prFunctionPath, "'fn', CURRENT PATH");
     EXPECT_EQ(FFake.Calls("SQLPrepareW"),
-              QStringList({"SQLPrepareW(S1, \"SET SCHEMA \"Q2 \"\"Plan\"\"\"\")"}));
+              QStringList({"SQLPrepareW(S1, \"SET SCHEMA 'abc'\")",
+                           "SQLPrepareW(S2, \"SET SCHEMA USER\")",
+                           "SQLPrepareW(S3, \"SET PATH 'fn', CURRENT PATH\")"}));
     connection->SetProp(prSchema, "");
     EXPECT_EQ(FFake.Calls("SQLPrepareW").last(),
-              QStringLiteral("SQLPrepareW(S2, \"SET SCHEMA db2inst1\")"));
+              QStringLiteral("SQLPrepareW(S4, \"SET SCHEMA db2inst1\")"));
     Variant value;
     connection->GetProp(prSchema, value);
     EXPECT_EQ(value.AsString(), QString());
 
     connection->Disconnect();
     EXPECT_THROW(connection->SetSchema(QStringLiteral("X")), Exception);
-}
-
-TEST(DB2Names, OrdinaryNamesStayAsWrittenAndOthersAreDelimited)
-{
-    const struct { const char *name, *expected; } schemas[] = {
-        {"SALES", "SALES"}, {"sales_2", "sales_2"}, {"\"Mixed\"", "\"Mixed\""},
-        {"my schema", "\"my schema\""}, {"a\"b", "\"a\"\"b\""}, {"1abc", "\"1abc\""},
-        {"x; DROP TABLE t", "\"x; DROP TABLE t\""},
-        // A line feed at the end is not part of an ordinary name.
-        {"SALES\n", "\"SALES\n\""}, {"SALES\nDROP", "\"SALES\nDROP\""}};
-    for (const auto &c : schemas)
-        EXPECT_EQ(DB2SchemaName(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected));
-    EXPECT_EQ(DB2FunctionPath(QStringLiteral("SYSTEM PATH, USER,MYSCHEMA , \"A,B\", x y, "
-                                             "current  package path")),
-              QStringLiteral("SYSTEM PATH, USER, MYSCHEMA, \"A,B\", \"x y\", "
-                             "current  package path"));
 }
 
 TEST_F(TDB2ConnectionTest, CurrentSchemaComesFromTheServerOrTheSetting)

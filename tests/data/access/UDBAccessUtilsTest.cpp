@@ -5,6 +5,7 @@
 
 #include "CliTestSupport.h"
 #include "data/access/components/UDAParams.h"
+#include "data/access/provider/UDlProps.h"
 #include "data/access/provider/UDlRecordSet.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniQuery.h"
@@ -101,6 +102,14 @@ TEST(TDBAccessUtils, OperationsOfCommandsAndDataSetsReachTheComponent)
                                    true);
         EXPECT_EQ(macros->Count(), 1);
         EXPECT_EQ(c.paramsOf.Count(), 1);
+        const TDlCommand *command = TDBAccessUtils::GetICommand(c.obj);
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(command->SQL().trimmed().endsWith(Q("WHERE A = :A AND B = :B")))
+            << command->SQL().toStdString();
+        // The command scans the texts after the lock again.
+        Variant suppressed;
+        TDBAccessUtils::GetICommand(c.obj)->GetProp(prDisableParamScan, suppressed);
+        EXPECT_FALSE(suppressed.AsBoolean());
 
         TDBAccessUtils::SetSQLText(c.obj, Q("DELETE FROM T"), false, false);
         TDBAccessUtils::SetAutoCommit(c.obj, false);

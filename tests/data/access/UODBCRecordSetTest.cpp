@@ -281,6 +281,33 @@ TEST_F(TODBCRecordSetTest, UpdatingTableAndKeyFieldsMustName)
     EXPECT_TRUE(recordSet->UpdatingTableIsArtificial());
 }
 
+// The catalog is asked about every table of the statement only for field origins; otherwise
+// the updating table's columns are all that updating needs.
+TEST_F(TODBCRecordSetTest, ExtendedFieldsInfoLooksUpTheUpdatingTableAlone)
+{
+    FFake.Result("SELECT C1, C2 FROM T, U", "1|2");
+    const struct
+    {
+        TFieldOrigins origins;
+        int lookups;
+    } cases[] = {{foNone, 1}, {foTableAndField, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.origins));
+        auto recordSet = RecordSet(25);
+        recordSet->SetSQL(Q("SELECT C1, C2 FROM T, U"));
+        recordSet->SetProp(prExtendedFieldsInfo, Variant(true));
+        recordSet->SetProp(prFieldOrigins, Variant(int(c.origins)));
+        recordSet->SetProp(prUpdatingTable, Variant(Q("U")));
+        recordSet->Open();
+        FFake.ClearLog();
+        recordSet->GetCachedDataFields(false);
+        const QStringList calls = FFake.Calls(Q("SQLColumnsW"));
+        EXPECT_EQ(calls.size(), c.lookups) << calls.join(u'\n').toStdString();
+        EXPECT_TRUE(calls.join(u'\n').contains(Q("\"U\""))) << calls.join(u'\n').toStdString();
+        recordSet->Close();
+    }
+}
+
 // --- Metadata base -------------------------------------------------------------------------
 
 TEST_F(TODBCRecordSetTest, MetaDataKindsAndRestrictions)

@@ -477,6 +477,23 @@ TEST_P(TUniConnectionBackendTest, ProviderErrorsArriveAsUniErrorsWithTheirState)
     EXPECT_FALSE(noDatabase->Connected());
 }
 
+TEST_P(TUniConnectionBackendTest, AFailingStatementOfTheConnectionNamesTheConnection)
+{
+    auto connection = NewUniConnection();
+    connection->Connect();
+    if (FFake) {
+        FFake->ClearLog();
+        FFake->Script("SQLExecDirectW", 1, -1, "42601", -104, "syntax error");
+        FFake->Script("SQLExecute", 1, -1, "42601", -104, "syntax error");
+    }
+    const void *named = nullptr;
+    connection->OnError = [&](TCustomDAConnection &, EDAError &error, bool &) {
+        named = error.Component();
+    };
+    EXPECT_THROW(connection->ExecSQL(QStringLiteral("SELEC 1")), EDAError);
+    EXPECT_EQ(named, connection.get());
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TUniConnectionBackendTest, ::testing::Values(bkFake, bkRig),
                          [](const auto &info) {
                              return std::string(info.param == bkFake ? "Fake" : "Rig");
