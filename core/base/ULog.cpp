@@ -64,11 +64,22 @@ QString MaskUrlPasswords(const QString &text)
 
 QString EscapeLogText(const QString &text)
 {
-    // Tabs part the fields of a line and cannot end one: they stay.
-    QStringList fields = text.split(u'\t');
-    for (QString &field : fields)
-        field = EscapeControlChars(field);
-    return fields.join(u'\t');
+    // A message of several lines keeps them, each after the first indented by a tab, so that no
+    // line of a message can pass for an entry of its own; a line already indented so (a line
+    // the logger wrote to a file as well) keeps its one tab. Tabs part the fields of a line and
+    // cannot end one: they stay.
+    static const QRegularExpression lineEnd(QStringLiteral("\r?\n\t?"));
+    QStringList lines = text.split(lineEnd);
+    // A driver's message often ends with its own line break: no empty line after it.
+    while (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString &line : lines) {
+        QStringList fields = line.split(u'\t');
+        for (QString &field : fields)
+            field = EscapeControlChars(field);
+        line = fields.join(u'\t');
+    }
+    return lines.join(QStringLiteral("\n\t"));
 }
 
 QString LogTimestamp()

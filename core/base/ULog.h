@@ -22,13 +22,14 @@ constexpr TLogLevel llFatal = 4;
 // "https://ann@host/a". Every logger applies it to its lines.
 QString MaskUrlPasswords(const QString &text);
 
-// The text as one line of a log: every control character but the tab escaped as
+// The text as one entry of a log: its line breaks (CR LF or LF) start continuation lines
+// indented by a tab, and every other control character but the tab is escaped as
 // EscapeControlChars does, so that no name, statement or message read from outside (a table name
-// with a line feed) ends the line and starts a forged one. Every logger and WriteLogLine apply
-// it.
+// with a line feed) starts a forged entry. Every logger and WriteLogLine apply it.
 QString EscapeLogText(const QString &text);
 
-// The current local time as "yyyy-mm-dd hh:mm:ss:zzz", with ":" whatever the locale.
+// The current local time as "yyyy-mm-dd hh:mm:ss:zzz", the colons being the regional time
+// separator.
 QString LogTimestamp();
 
 // Appends "[" + timestamp + "] " + EscapeLogText(text) and a line feed to the file, in UTF-8, creating the

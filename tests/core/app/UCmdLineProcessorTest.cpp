@@ -275,9 +275,9 @@ TEST_F(CmdLineProcessorTest, ErrorsKeepTheirLineBreaksOnStderr)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "first\nsecond\nthird\nfourth \\x1B[2J\ttab\n");
     EXPECT_TRUE(FLog.GetText().contains(
-        QStringLiteral("[error]\tfirst\\x0D\\x0Asecond\\x0Athird\\x0Dfourth \\x1B[2J\ttab")))
+        QStringLiteral("[error]\tfirst\n\tsecond\n\tthird\\x0Dfourth \\x1B[2J\ttab\n")))
         << FLog.GetText().toStdString();
-    EXPECT_TRUE(Read(log).contains("first\\x0D\\x0Asecond"));
+    EXPECT_TRUE(Read(log).contains("first\n\tsecond\n\tthird")) << Read(log).toStdString();
     EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
 }
 

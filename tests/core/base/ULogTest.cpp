@@ -18,6 +18,19 @@ namespace {
 
 const QString Timestamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}");
 
+// The entries of a log's text: a line indented by a tab continues the entry before it.
+QStringList EntriesOf(const QString &text)
+{
+    QStringList entries;
+    for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u'\t') && !entries.isEmpty())
+            entries.last() += u'\n' + line;
+        else
+            entries.append(line);
+    }
+    return entries;
+}
+
 // A memory appender attached to a logger for the length of one test.
 class TAttached
 {
@@ -32,7 +45,7 @@ public:
     }
     ~TAttached() { FLogger.RemoveAppender(&FAppender); }
     TMemoryLogAppender &Appender() { return FAppender; }
-    QStringList Lines() const { return FAppender.GetText().split(u'\n', Qt::SkipEmptyParts); }
+    QStringList Lines() const { return EntriesOf(FAppender.GetText()); }
 
 private:
     TLogger &FLogger;
@@ -241,13 +254,15 @@ TEST(TLogger, UrlPasswordsNeverReachTheLines)
     }
 }
 
-// A value read from outside (a catalog name with a line feed) stays on its log line: every
-// control character but the tab is escaped, in the loggers and in log files written directly.
+// A message of several lines (a row error with its statement) keeps its lines, but a line break
+// from outside (a catalog name with a line feed) never starts a forged entry: the lines after
+// the first are indented by a tab, and every other control character but the tab is escaped, in
+// the loggers and in log files written directly.
 TEST(TLogger, ControlCharactersNeverStartAForgedLine)
 {
     const struct { const char *text, *logged; } cases[] = {
-        {"Drop table T\n[error]\tforged", "Drop table T\\x0A[error]\tforged"},
-        {"T\r\nX", "T\\x0D\\x0AX"},
+        {"Drop table T\n[error]\tforged", "Drop table T\n\t[error]\tforged"},
+        {"Write Data Error\r\nCol: A\r\nValue: x", "Write Data Error\n\tCol: A\n\tValue: x"},
         {"T\rX", "T\\x0DX"},
         {"T\xE2\x80\xA8X", "T\\u2028X"},
         {"plain\tfields", "plain\tfields"},
@@ -256,6 +271,7 @@ TEST(TLogger, ControlCharactersNeverStartAForgedLine)
     const QString file = dir.filePath(QStringLiteral("run.log"));
     TLogger logger;
     TAttached memory(logger, llDebug);
+    QString expectedFile;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         const QString text = QString::fromUtf8(c.text);
@@ -266,8 +282,13 @@ TEST(TLogger, ControlCharactersNeverStartAForgedLine)
     }
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(size_t(lines.size()), std::size(cases));
+    // Every entry starts a line with its stamp; every other line is a continuation.
+    const QStringList entries = EntriesOf(QString::fromUtf8(written.readAll()));
+    for (const QString &entry : entries)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[%1\\] ").arg(Timestamp)).match(entry).hasMatch())
+            << entry.toStdString();
+    ASSERT_EQ(size_t(entries.size()), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_TRUE(lines[qsizetype(i)].endsWith(QString::fromUtf8(cases[i].logged)));
+        EXPECT_TRUE(entries[qsizetype(i)].endsWith(QString::fromUtf8(cases[i].logged)))
+            << entries[qsizetype(i)].toStdString();
 }

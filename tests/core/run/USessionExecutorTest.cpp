@@ -300,10 +300,16 @@ TEST_F(SessionExecutorTest, AHugeRefusedValueIsShownCutAndKeptWholeInTheBadFile)
         for (const QString &error : FOutputer.Errors)
             EXPECT_LT(error.size(), 3 * MaxShownChars) << error.left(200).toStdString();
         // The file's preview at the reader's opening has a bound of its own.
-        const QStringList logLines = TDebugHelper::GetLogText().split(u'\n');
-        for (const QString &line : logLines)
-            if (!line.contains(QLatin1String("<?xml")))
-                EXPECT_LT(line.size(), 3 * MaxShownChars) << line.left(200).toStdString();
+        // A line indented by a tab continues the entry above it.
+        QStringList entries;
+        for (const QString &line : TDebugHelper::GetLogText().split(u'\n'))
+            if (line.startsWith(u'\t') && !entries.isEmpty())
+                entries.last() += line;
+            else
+                entries.append(line);
+        for (const QString &entry : entries)
+            if (!entry.contains(QLatin1String("<?xml")))
+                EXPECT_LT(entry.size(), 3 * MaxShownChars) << entry.left(200).toStdString();
         const QString bad =
             DecodeText(ReadFileBytes(FDir.filePath(QStringLiteral("in_bad.txt"))));
         EXPECT_TRUE(bad.contains(huge));
