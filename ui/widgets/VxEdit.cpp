@@ -649,11 +649,14 @@ void TVxCustomEdit::paintEvent(QPaintEvent *event)
         info.Text = echoMode() == QLineEdit::Normal ? text() : QString(text().size(), QChar(style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, this)));
         info.BackColor = FDisabledColor;
         info.TextColor = FDisabledTextColor;
-        info.FrameSingleBorder = FFlat && hasFrame();
-        if (PaintEdit(*this, painter, info))
+        if (PaintDisabledEdit(*this, painter, info, FFlat))
             return;
     }
     TVxExCustomEdit::paintEvent(event);
+    if (FFlat && hasFrame()) {
+        QPainter painter(this);
+        PaintFlatFrame(*this, painter);
+    }
     if (hasFocus()) {
         QPainter painter(this);
         FCaret->Paint(painter, cursorRect());

@@ -98,6 +98,59 @@ bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info)
     return true;
 }
 
+namespace {
+
+// The style option of a line edit's frame, as the line edit gives it to its style.
+QStyleOptionFrame FrameOption(const QLineEdit &edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.hasFrame()
+                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
+                           : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (edit.isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+} // namespace
+
+int EditFrameWidth(const QLineEdit &edit)
+{
+    return edit.hasFrame() ? FrameOption(edit).lineWidth : 0;
+}
+
+bool PaintDisabledEdit(QLineEdit &edit, QPainter &painter, TEditPaintInfo info, bool flat)
+{
+    info.FrameSingleBorder = flat && edit.hasFrame();
+    if (!PaintEdit(edit, painter, info))
+        return false;
+    if (edit.hasFrame() && !flat) {
+        const QStyleOptionFrame option = FrameOption(edit);
+        edit.style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, &edit);
+    }
+    return true;
+}
+
+void PaintFlatFrame(QLineEdit &edit, QPainter &painter)
+{
+    const QRect outer = edit.rect();
+    // Styles shade one pixel inside their frame too; a line edit keeps at least that pixel free
+    // of text, so covering it hides the style's frame whole.
+    const int frame = EditFrameWidth(edit) + 1;
+    painter.save();
+    painter.setClipRegion(QRegion(outer).subtracted(outer.adjusted(frame, frame, -frame, -frame)));
+    painter.fillRect(outer, edit.palette().color(edit.backgroundRole()));
+    painter.restore();
+    painter.setPen(ToQColor(clWindowFrame, edit.palette()));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));
+}
+
 // ---- TVxEditButton ----
 
 namespace {
@@ -1170,51 +1223,20 @@ void TVxCustomComboEdit::paintEvent(QPaintEvent *event)
         info.Text = displayText();
         info.BackColor = FDisabledColor;
         info.TextColor = FDisabledTextColor;
-        info.FrameSingleBorder = FFlat && hasFrame();
-        if (PaintEdit(*this, painter, info)) {
-            if (hasFrame() && !FFlat) {
-                QStyleOptionFrame option;
-                initStyleOption(&option);
-                style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, this);
-            }
+        if (PaintDisabledEdit(*this, painter, info, FFlat))
             return;
-        }
     }
     TVxExCustomMaskEdit::paintEvent(event);
     if (FFlat && hasFrame()) {
         QPainter painter(this);
-        PaintFlatFrame(painter);
+        PaintFlatFrame(*this, painter);
     }
-}
-
-void TVxCustomComboEdit::PaintFlatFrame(QPainter &painter)
-{
-    const QRect outer = rect();
-    // Styles shade one pixel inside their frame too; a line edit keeps at least that pixel free
-    // of text, so covering it hides the style's frame whole.
-    const int frame = FrameWidth() + 1;
-    painter.save();
-    painter.setClipRegion(QRegion(outer).subtracted(outer.adjusted(frame, frame, -frame, -frame)));
-    painter.fillRect(outer, palette().color(backgroundRole()));
-    painter.restore();
-    painter.setPen(ToQColor(clWindowFrame, palette()));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(outer.adjusted(0, 0, -1, -1));
 }
 
 void TVxCustomComboEdit::HandleEnabledChanged()
 {
     TVxExCustomMaskEdit::HandleEnabledChanged();
     emit OnEnabledChanged();
-}
-
-int TVxCustomComboEdit::FrameWidth() const
-{
-    if (!hasFrame())
-        return 0;
-    QStyleOptionFrame option;
-    initStyleOption(&option);
-    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
 }
 
 void TVxCustomComboEdit::ReserveButtonSpace(int &, int &right)

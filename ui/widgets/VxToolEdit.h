@@ -47,6 +47,14 @@ struct TEditPaintInfo
 // nothing painted) for a focused edit that is not painting a copy of itself, whose own painting
 // then runs.
 bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info);
+// Paints a disabled edit in its own colours with PaintEdit: a flat edit framed by a single line,
+// any other edit keeping the style's frame. False, with nothing painted, where PaintEdit
+// declines.
+bool PaintDisabledEdit(QLineEdit &edit, QPainter &painter, TEditPaintInfo info, bool flat);
+// Replaces the style's frame of a flat edit by a one-pixel line in clWindowFrame.
+void PaintFlatFrame(QLineEdit &edit, QPainter &painter);
+// The width of the style's frame around the edit; 0 for an edit without frame.
+int EditFrameWidth(const QLineEdit &edit);
 
 class EComboEditError : public EVxLibException
 {
@@ -337,9 +345,7 @@ private:
     void DoExit();
     void RebuildGlyph();
     void PassImagesToButton();
-    int FrameWidth() const;
-    // Replaces the style's frame by the flat edit's line.
-    void PaintFlatFrame(QPainter &painter);
+    int FrameWidth() const { return EditFrameWidth(*this); }
     bool HasAutoCompleteOption(TVxAutoCompleteOption option) const;
     // Opens the completion list on the text as it stands.
     bool DropCompletionList(const QKeyEvent &event);

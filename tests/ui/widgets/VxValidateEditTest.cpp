@@ -327,8 +327,27 @@ TEST(TVxCustomEdit, DisabledColoursPaintTheBox)
     coloured.SetDisabledColor(clYellow);
     const QImage image = coloured.grab().toImage();
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::yellow));
+    EXPECT_NE(image.pixelColor(0, image.height() / 2), QColor(Qt::yellow)) << "the frame stays";
     const QImage plain = stock.grab().toImage();
     EXPECT_NE(plain.pixelColor(plain.width() / 2, plain.height() / 2), QColor(Qt::yellow));
+}
+
+// A flat edit is framed by one line in the window-frame colour, enabled or disabled.
+TEST(TVxCustomEdit, AFlatEditHasASingleLineFrame)
+{
+    TVxCustomEdit edit;
+    edit.resize(80, 24);
+    edit.SetFlat(true);
+    const QRgb frame = ToQColor(clWindowFrame, edit.palette()).rgb();
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        edit.setEnabled(enabled);
+        edit.SetDisabledColor(enabled ? clWindow : clYellow);
+        const QImage image = edit.grab().toImage();
+        EXPECT_EQ(image.pixel(0, image.height() / 2), frame);
+        EXPECT_EQ(image.pixel(image.width() / 2, 0), frame);
+        EXPECT_NE(image.pixel(1, image.height() / 2), frame);
+    }
 }
 
 TEST(TVxValidateEdit, SmokeAtScaleOneAndTwo)
