@@ -231,6 +231,24 @@ TEST_P(ImportRowsRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
     }
 }
 
+// A stray letter in an INTEGER column is no hexadecimal number when the column's first value
+// was a plain one: its row goes to the bad file instead of arriving as 11.
+TEST_F(ImportRigTest, AStrayLetterInANumberColumnGoesToTheBadFile)
+{
+    const QString session = WriteSession(
+        QStringLiteral("stray.xif"),
+        WriteFile(QStringLiteral("stray.xml"), "<r><rec id=\"5\"><name>n5</name></rec>"
+                                               "<rec id=\"B\"><name>nB</name></rec></r>\n"),
+        "ErrorsToAllow=0\n");
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();
+    EXPECT_EQ(ImportedRows(), QStringList({"5|n5"}));
+    const QStringList bad = DecodeText(ReadFileBytes(Path(QStringLiteral("stray_bad.txt"))))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(bad.size(), 2); // the header and the row
+    EXPECT_EQ(bad[1], QStringLiteral("\"B\",\"nB\""));
+}
+
 // A session file names its source relative to its own folder: a batch file or a task started
 // in another folder imports the same file, and the rejected rows go beside it.
 TEST_F(ImportRigTest, ARelativeSourceIsTheSessionFoldersWhereverTheRunStarts)
