@@ -286,8 +286,9 @@ TEST_F(ImportProposedDecimalRigTest, AValueWithMorePlacesThanTheSampleGoesToTheB
         "ErrorsToAllow=0\n");
     const TRun run = RunSession(session);
     EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();
+    // The rig names the type numeric(3,1), as its catalogue does; DB2 says decimal(3,1).
     EXPECT_TRUE(run.Stderr.contains(
-        QStringLiteral("'7.25' does not fit the column NAME of type decimal(3,1)")))
+        QStringLiteral("'7.25' does not fit the column NAME of type numeric(3,1)")))
         << run.Stderr.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), MIN(\"NAME\"), MAX(\"NAME\") FROM "
                                   "\"IMPORT_ROWS\"")),
