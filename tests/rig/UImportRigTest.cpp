@@ -3,6 +3,7 @@
 #include "CliTestSupport.h"
 
 #include "core/db/logon/UPasswordCipher.h"
+#include "core/read/UTableStruct.h"
 #include "platform/UFileIO.h"
 
 #include <QDir>
@@ -229,6 +230,73 @@ TEST_P(ImportRowsRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
         EXPECT_EQ(bad.size(), c.limitHit ? 4 : 5); // the header and each rejected row
         EXPECT_EQ(bad.value(1), QStringLiteral("\"2\",\"n2\""));
     }
+}
+
+// A stray letter in an INTEGER column is no hexadecimal number when the column's first value
+// was a plain one: its row goes to the bad file instead of arriving as 11.
+TEST_F(ImportRigTest, AStrayLetterInANumberColumnGoesToTheBadFile)
+{
+    const QString session = WriteSession(
+        QStringLiteral("stray.xif"),
+        WriteFile(QStringLiteral("stray.xml"), "<r><rec id=\"5\"><name>n5</name></rec>"
+                                               "<rec id=\"B\"><name>nB</name></rec></r>\n"),
+        "ErrorsToAllow=0\n");
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();
+    EXPECT_EQ(ImportedRows(), QStringList({"5|n5"}));
+    const QStringList bad = DecodeText(ReadFileBytes(Path(QStringLiteral("stray_bad.txt"))))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(bad.size(), 2); // the header and the row
+    EXPECT_EQ(bad[1], QStringLiteral("\"B\",\"nB\""));
+}
+
+// A new table's DECIMAL is as wide as its sampled values. A later value with more places than
+// it holds goes to the bad file: stored, it would be rounded (cut on DB2) without a word.
+class ImportProposedDecimalRigTest : public ImportRigTest
+{
+protected:
+    void SetUp() override
+    {
+        TTableStruct proposal;
+        proposal.SetFieldNames({QStringLiteral("NAME")});
+        TSampleRows sample;
+        for (int id = 1; id <= 10; ++id)
+            sample.append({Amount(id)});
+        proposal.ReadSourceSampleForFieldTypes(sample);
+        const QString type = proposal.GetFieldTypeNames().Values(QStringLiteral("NAME"));
+        ASSERT_EQ(type, QStringLiteral("ftBCD(3,1)"));
+        FNameType = "DECIMAL" + type.mid(5).toUtf8();
+        ImportRigTest::SetUp();
+    }
+    // The amounts of the records: 7.5 and 12 for the sample, then 7.25.
+    static QString Amount(int id)
+    {
+        return id > 10 ? QStringLiteral("7.25") : id % 2 ? QStringLiteral("7.5") : QStringLiteral("12");
+    }
+};
+
+TEST_F(ImportProposedDecimalRigTest, AValueWithMorePlacesThanTheSampleGoesToTheBadFile)
+{
+    QByteArray xml = "<r>";
+    for (int id = 1; id <= 11; ++id)
+        xml += "<rec id=\"" + QByteArray::number(id) + "\"><name>" + Amount(id).toUtf8()
+               + "</name></rec>";
+    const QString session = WriteSession(
+        QStringLiteral("amounts.xif"), WriteFile(QStringLiteral("amounts.xml"), xml + "</r>\n"),
+        "ErrorsToAllow=0\n");
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();
+    // The rig names the type numeric(3,1), as its catalogue does; DB2 says decimal(3,1).
+    EXPECT_TRUE(run.Stderr.contains(
+        QStringLiteral("'7.25' does not fit the column NAME of type numeric(3,1)")))
+        << run.Stderr.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), MIN(\"NAME\"), MAX(\"NAME\") FROM "
+                                  "\"IMPORT_ROWS\"")),
+              QStringList({"10|7.5|12.0"}));
+    const QStringList bad = DecodeText(ReadFileBytes(Path(QStringLiteral("amounts_bad.txt"))))
+                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(bad.size(), 2); // the header and the row
+    EXPECT_EQ(bad[1], QStringLiteral("\"11\",\"7.25\""));
 }
 
 // A session file names its source relative to its own folder: a batch file or a task started

@@ -21,6 +21,7 @@
 #include "platform/UTextFiles.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 
 namespace tolvane {
 
@@ -54,6 +55,32 @@ bool IsWideNumberType(TFieldType type)
                         + QLatin1String(kind) + QStringLiteral(" value"));
 }
 
+// A number with more digits than its DECIMAL or NUMERIC column holds, before or after the
+// point, refuses its row: the database would cut or round it without a word. A column type
+// without its precision and scale, or a text that is no decimal, is left to the writing.
+void CheckFitsDecimal(TSqlCreator &sqlCreator, int column, const QString &number)
+{
+    static const QRegularExpression decimalType(
+        QStringLiteral(R"re(^\s*(?:decimal|numeric)\s*\(\s*(\d+)\s*,\s*(\d+)\s*\)\s*$)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString type = sqlCreator.GetColumnDBType(column);
+    const QRegularExpressionMatch match = decimalType.match(type);
+    if (!match.hasMatch())
+        return;
+    const int precision = match.captured(1).toInt();
+    const int scale = match.captured(2).toInt();
+    TBcd value;
+    TBcd fitted;
+    if (precision < 1 || precision > MaxBcdPrecision || scale > precision || scale > MaxBcdScale
+        || !TryStrToBcd(number, value, TFormatSettings()))
+        return;
+    if (!NormalizeBcd(value, fitted, precision, scale))
+        throw EConvertError(QStringLiteral("'") + number
+                            + QStringLiteral("' does not fit the column ")
+                            + sqlCreator.TableStruct().SelectedFieldNames()[column]
+                            + QStringLiteral(" of type ") + type);
+}
+
 // The number text of a numeric value, or empty for a value that stands for NULL. The literal
 // form: a point for the decimals whatever the locale, so the text reaches the parameter without
 // a round trip through the locale or a double.
@@ -64,7 +91,9 @@ QString NumberText(TSqlCreator &sqlCreator, int column, const QString &text)
         return QString();
     if (value.contains(u'('))
         value = SubStringBetween(value, QStringLiteral("("), QStringLiteral(")"));
-    return sqlCreator.ParseNumber(column, value, QStringLiteral("SQL"));
+    const QString number = sqlCreator.ParseNumber(column, value, QStringLiteral("SQL"));
+    CheckFitsDecimal(sqlCreator, column, number);
+    return number;
 }
 
 // The setters below serve a parameter and an element of its DML array alike.

@@ -313,17 +313,22 @@ QString TSqlCreator::ParseNumber(int column, const QString &value, const QString
     const QString name = ColumnName(column); // raises for a column the structure lacks
     if (size_t(column) >= FNumberKinds.size())
         FNumberKinds.resize(size_t(column) + 1, nfUndefined);
-    // Each value is read as what it is: a column whose first value is "1,5" may hold "2.5"
-    // further down, which read the first value's way would become 25. The log names a column's
-    // kind when it changes, so it stays short for a column of one kind.
-    const TNumberFormat kind = FNumberParser.Classify(value);
-    TNumberFormat &lastKind = FNumberKinds[size_t(column)];
-    if (kind != lastKind) {
-        lastKind = kind;
+    // The first value fixes the column's kind. A value is still read by its own way of writing
+    // a number, so a "2.5" below a first "1,5" stays 2.5; but digits are hexadecimal only in a
+    // column of hexadecimal values, and a yes/no word is a truth value only in a column of them:
+    // anywhere else a "B" or a "no" is text that is no number, refused like any other.
+    TNumberFormat &columnKind = FNumberKinds[size_t(column)];
+    TNumberFormat kind = FNumberParser.Classify(value);
+    if (columnKind == nfUndefined) {
+        columnKind = kind;
         TLog::GetGlobalLogger().Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + name
                                       + QStringLiteral(" => ")
                                       + QLatin1String(NumberFormatName(kind)));
     }
+    if (columnKind == nfHex)
+        kind = nfHex;
+    else if (kind != columnKind && (kind == nfHex || kind == nfBoolean))
+        kind = nfNormal;
     return FNumberParser.Convert(value, kind, target);
 }
 

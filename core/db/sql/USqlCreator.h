@@ -95,8 +95,9 @@ public:
     // Texts that stand for a missing date.
     static bool IsNullDateText(const QString &value);
     QString NormalizeDateValue(const QString &column, const QString &value) const;
-    // The number text the database takes, each value read by its own kind. Target "DB" for
-    // parameter values, "SQL" for literals.
+    // The number text the database takes. The column's first value fixes whether its digits are
+    // hexadecimal and whether yes/no words are truth values; otherwise each value is read by its
+    // own way of writing a number. Target "DB" for parameter values, "SQL" for literals.
     QString ParseNumber(int column, const QString &value, const QString &target);
     // The column's format, detected from the value and remembered when it has none.
     TDateTime StrToDateTimeValue(int column, const QString &value);

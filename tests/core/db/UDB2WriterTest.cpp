@@ -355,6 +355,38 @@ TEST_P(TDB2WriterTest, AHexNumberBeyondItsColumnRefusesTheRow)
     EXPECT_EQ(Value(Q("SELECT \"BIG\" FROM \"%1\"")), Q("9223372036854775807"));
 }
 
+// A number with more places or more integer digits than its DECIMAL column holds refuses its
+// row, with the value, the column and its type: the database would round or cut it without a
+// word. Zeros beyond the scale change nothing and fit.
+TEST_P(TDB2WriterTest, ANumberItsDecimalColumnWouldChangeRefusesTheRow)
+{
+    FTable.FieldDBTypes().SetValue(Q("AMOUNT"), Q("decimal(20,2)"));
+    const struct
+    {
+        const char *amount;
+        bool fits;
+    } cases[] = {{"1.25", true},   {"1.250", true},  {"-0.05", true},
+                 {"999999999999999999.99", true},    {"1.255", false},
+                 {"0.001", false}, {"(7.125)", false}, {"1000000000000000000", false}};
+    QList<TRow> rows;
+    int refused = 0;
+    for (const auto &c : cases) {
+        rows << Row(int(rows.size()) + 1, Q("x"));
+        rows.last()[3] = Q(c.amount);
+        refused += c.fits ? 0 : 1;
+    }
+    EXPECT_EQ(Write(Q("Append"), rows), refused);
+    FWriter->BeforeWork();
+    FWriter->SetValue(0, Q("9"));
+    EXPECT_EQ(MessageOf([&] { FWriter->SetValue(3, Q("7.125")); }),
+              Q("TOneByOneExecutor.SetValue AMOUNT\r\n'7.125' does not fit the column AMOUNT of "
+                "type decimal(20,2)"));
+    FWriter->AfterWork();
+    if (!FFake)
+        EXPECT_EQ(Value(Q("SELECT string_agg(\"AMOUNT\"::text, ' ' ORDER BY \"ID\") FROM \"%1\"")),
+                  Q("1.25 1.25 -0.05 999999999999999999.99"));
+}
+
 TEST_P(TDB2WriterTest, ABooleanThatReadsAsNoTruthValueRefusesTheRow)
 {
     FTable.SetFieldNames({Q("ID"), Q("FLAG")});

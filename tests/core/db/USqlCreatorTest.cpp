@@ -250,18 +250,40 @@ TEST_F(TSqlCreatorTest, ParameterValuesKeepEveryDigit)
     }
 }
 
-// Each value is read by its own kind, not by the kind of the column's first value.
-TEST_F(TSqlCreatorTest, EveryNumberIsReadByItsOwnKind)
+// Each value keeps its own decimal separator and sign, but the column's first value decides
+// whether digits are hexadecimal and yes/no words truth values: a stray "B" or "no" in a column
+// of numbers stays text, which the writer refuses. "<error>" marks a value that cannot be read.
+TEST_F(TSqlCreatorTest, TheFirstValueDecidesHexAndTruthWordsEachValueItsSeparators)
 {
     SetColumns({QStringLiteral("N")}, {ftFloat});
-    FCreator.Prepare();
-    const struct { const char *value, *expected; } cases[] = {
-        {"1,5", "1.5"}, {"2.5", "2.5"}, {"$3.25", "3.25"}, {"7", "7"}, {"4-", "-4"}};
+    const struct
+    {
+        QStringList values, expected;
+    } cases[] = {
+        {{"1,5", "2.5", "$3.25", "7", "4-"}, {"1.5", "2.5", "3.25", "7", "-4"}},
+        {{"5", "B", "DE", "CAFE", "12"}, {"5", "B", "DE", "CAFE", "12"}},
+        {{"2,5", "ACE", "1E5"}, {"2.5", "ACE", "1E5"}},
+        {{"CAFE", "12", "ff", "2.5"}, {"51966", "18", "255", "<error>"}},
+        {{"7", "no", "yes"}, {"7", "no", "yes"}},
+        {{"yes", "no", "1", "B"}, {"1", "0", "1", "B"}},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(FCreator.ParseNumber(0, QString::fromUtf8(c.value), QStringLiteral("SQL")),
-                  QString::fromUtf8(c.expected));
+        SCOPED_TRACE(c.values.join(u' ').toStdString());
+        FCreator.Prepare(); // a new run: the column's kind is open again
+        QStringList written;
+        for (const QString &value : c.values) {
+            try {
+                written << FCreator.ParseNumber(0, value, QStringLiteral("SQL"));
+            } catch (const EConvertError &) {
+                written << QStringLiteral("<error>");
+            }
+        }
+        EXPECT_EQ(written, c.expected);
     }
+    // In a script the stray text is quoted, so the database refuses it there.
+    const QString sql = WriteSql(QStringLiteral("Append"));
+    FCreator.SetLiteralValue(sql, 0, QStringLiteral("5"));
+    EXPECT_TRUE(FCreator.SetLiteralValue(sql, 0, QStringLiteral("B")).endsWith(u"values ('B') "));
 }
 
 TEST_F(TSqlCreatorTest, BooleanLiteralsRefuseUnreadableValues)
