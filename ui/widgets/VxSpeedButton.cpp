@@ -65,6 +65,7 @@ TVxCustomSpeedButton::TVxCustomSpeedButton(QWidget *parent)
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus); // a graphic control: reached through its accelerator
     setBackgroundRole(QPalette::Button);
+    SetShowHint(true); // its own hint shows whatever the parent says
     FGlyph->SetGrayNewStyle(true);
     FGlyph->OnChange = [this] { update(); };
     FHotTrackOptions->OnChanged = [this](TVxPersistentProperty &) { update(); };
@@ -659,7 +660,8 @@ void TVxCustomSpeedButton::PaintClassic(QPainter &canvas)
         PaintFrame(canvas, client, pressed);
     else if (FFlat)
         client.adjust(2, 2, -2, -2);
-    if (FState == rbsExclusive && !FTransparent && !FFlat && painted != rbsInactive) {
+    // A flat button held down in its group shows the pattern too, unless the mouse is over it.
+    if (FState == rbsExclusive && !FTransparent && (!FFlat || painted == rbsInactive)) {
         QBrush pattern;
         pattern.setTextureImage(CreateTwoColorPattern(FromQColor(face), clBtnHighlight));
         canvas.fillRect(client.adjusted(-1, -1, 1, 1), pattern);

@@ -232,6 +232,31 @@ TEST(VxSpeedButton, ClassicFlatButtonHasNoFrameEnabledOrNot)
     }
 }
 
+// A button held down in its group is filled with the two-colour pattern, a flat one too while
+// the mouse is not over it; a new button shows its hint whatever its parent says.
+TEST(VxSpeedButton, ClassicExclusiveButtonShowsThePattern)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(classic);
+    button.setStyle(classic.get());
+    button.resize(40, 30);
+    button.SetGroupIndex(1);
+    button.SetDown(true);
+    EXPECT_FALSE(button.ParentShowHint());
+    EXPECT_TRUE(button.ShowHint());
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat);
+        button.SetFlat(flat);
+        const QImage image = Paint(button);
+        // The pattern alternates the face and the highlight pixel by pixel inside the frame.
+        const QColor a = image.pixelColor(6, 6), b = image.pixelColor(7, 6);
+        EXPECT_NE(a, b);
+        EXPECT_EQ(image.pixelColor(8, 6), a);
+    }
+}
+
 TEST(VxSpeedButton, AcceleratorWithAltClicks)
 {
     QWidget parent;
