@@ -339,6 +339,30 @@ TEST_F(SourceController, EnteringTheShownFileAgainKeepsTheUsersChoices)
     EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
 }
 
+// The wizard hands the URL page's save-to file over at each Next. Unchanged, the file keeps
+// what the user chose in it; a new download written under the same name is loaded, so the tree,
+// the record path and the preview are the new document's, as the import will read.
+TEST_F(SourceController, NewContentUnderTheShownNameIsLoadedWhenHandedOver)
+{
+    TXmlSourceController controller;
+    auto options = NewXmlOptions(*Factory);
+    Bind(controller, *options);
+    controller.SetDataFile(File);
+    View().NodeExpanding(View().Selected);
+    View().SelectNode(View().Nodes().ChildByText(View().Selected, "<order>"));
+    ASSERT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+
+    controller.SetDataFile(File);
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+
+    WriteFile(File, "<feed><entries><entry><day>2</day></entry></entries></feed>");
+    Changes.clear();
+    controller.SetDataFile(File);
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<feed>|<entries>"));
+    EXPECT_EQ(View().Rows, QStringLiteral("1 Rows"));
+    EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
+}
+
 TEST_F(SourceController, TheModelMustBeXmlSourceOptions)
 {
     T1ItemSourceSetOptions set(*Factory, QStringLiteral("Xml"));
