@@ -81,6 +81,14 @@ protected:
         };
     }
     TFakeXmlSourceView &View() const { return *Package.View; }
+    // Bound, with the file loaded and its orders chosen as the records.
+    void OpenAtOrder(TXmlSourceController &controller, TXmlSourceOptions &options)
+    {
+        Bind(controller, options);
+        controller.SetDataFile(File);
+        View().NodeExpanding(View().Selected);
+        View().SelectNode(View().Nodes().ChildByText(View().Selected, "<order>"));
+    }
 
     QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("orders.xml"));
@@ -315,10 +323,7 @@ TEST_F(SourceController, EnteringTheShownFileAgainKeepsTheUsersChoices)
 {
     TXmlSourceController controller;
     auto options = NewXmlOptions(*Factory);
-    Bind(controller, *options);
-    controller.SetDataFile(File);
-    View().NodeExpanding(View().Selected);
-    View().SelectNode(View().Nodes().ChildByText(View().Selected, "<order>"));
+    OpenAtOrder(controller, *options);
     View().Sublevel = "2";
     View().FireEvent(Package.Named["cbbSublevel"], "OnChange");
     ASSERT_TRUE(View().SelectRecordOn(QStringLiteral("item")));
@@ -346,10 +351,7 @@ TEST_F(SourceController, NewContentUnderTheShownNameIsLoadedWhenHandedOver)
 {
     TXmlSourceController controller;
     auto options = NewXmlOptions(*Factory);
-    Bind(controller, *options);
-    controller.SetDataFile(File);
-    View().NodeExpanding(View().Selected);
-    View().SelectNode(View().Nodes().ChildByText(View().Selected, "<order>"));
+    OpenAtOrder(controller, *options);
     ASSERT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
 
     controller.SetDataFile(File);
