@@ -209,6 +209,14 @@ void TestNewFileBeside(const QString &fileName)
 
 } // namespace
 
+TFileStamp FileStampOf(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return {};
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
+}
+
 TFileIdentity HandleIdentity(int handle)
 {
     struct stat info {};

@@ -101,6 +101,17 @@ struct TFileIdentity
 // The device and inode of an open file; unset when they cannot be read.
 TFileIdentity HandleIdentity(int handle);
 
+// What tells new content written under a file's name from the content read before: the
+// modification time in milliseconds and the size; both -1 for a missing file.
+struct TFileStamp
+{
+    qint64 ModifiedMs = -1;
+    qint64 Size = -1;
+    bool operator==(const TFileStamp &) const = default;
+};
+
+TFileStamp FileStampOf(const QString &fileName);
+
 // Holds a name to the file a scan listed under it. While a pin lives, every open for reading of
 // that name (OpenForReading, OpenHandleForReading and what is built on them: previews, line
 // counts, the XML parser) follows no symbolic link at the name, unless the scan followed one

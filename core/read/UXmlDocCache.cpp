@@ -10,7 +10,6 @@
 #include "platform/UIniFile.h"
 #include "platform/UScopeGuard.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -25,13 +24,6 @@ namespace {
 
 // Parser messages go to the debug log; a file full of them must not flood it.
 constexpr int MaxLoggedMessages = 100;
-
-struct TFileStamp
-{
-    qint64 ModifiedMs = -1;
-    qint64 Size = -1;
-    bool operator==(const TFileStamp &) const = default;
-};
 
 struct TCacheEntry
 {
@@ -84,14 +76,6 @@ void DropOldest(std::vector<TCacheEntry> &entries, qint64 limit, const QString &
         held -= it->Bytes;
         it = entries.erase(it);
     }
-}
-
-TFileStamp ReadStamp(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
 constexpr qint64 MegaByte = 1048576;
@@ -162,7 +146,7 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
     // Relative names are made absolute: the same name read from another folder is another file.
     const QString path = QFileInfo(fileName).absoluteFilePath();
     // The stamp is taken before parsing: a change while the file is read shows at the next call.
-    const TFileStamp stamp = ReadStamp(path);
+    const TFileStamp stamp = FileStampOf(path);
     TCacheState &state = State();
     const std::lock_guard<std::mutex> guard(state.Lock);
     std::vector<TCacheEntry> &entries = state.Entries;

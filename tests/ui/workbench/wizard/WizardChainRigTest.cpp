@@ -141,17 +141,12 @@ TEST_F(WizardChainRig, AStrayEscapeLosesNothingUnlessTheUserLetsTheSessionGo)
     QTimer::singleShot(0, [&] {
         walked = true;
         FillSourcePage(0, ExampleXml);
-        FPrompter->Answers = {mrCancel};
-        escape(0);
-        ASSERT_EQ(FPrompter->Messages.size(), 1) << FPrompter->Messages.join(u'|').toStdString();
-        EXPECT_TRUE(FPrompter->Messages[0].startsWith(QStringLiteral("Save changed session now?\r\n")));
-        EXPECT_EQ(FPrompter->Buttons[0], mbYes | mbNo | mbCancel);
-        ExpectShown(0);
-
-        FPrompter->Answers = {mrYes}; // then OK to the message
+        FPrompter->Answers = {mrYes}; // then OK to the table page's own check
         escape(0);
         ASSERT_EQ(FPrompter->Messages.size(), 2) << FPrompter->Messages.join(u'|').toStdString();
-        EXPECT_EQ(FPrompter->Messages[1], QStringLiteral("The session cannot be saved until a table is chosen."));
+        EXPECT_TRUE(FPrompter->Messages[0].startsWith(QStringLiteral("Save changed session now?\r\n")));
+        EXPECT_EQ(FPrompter->Buttons[0], mbYes | mbNo);
+        EXPECT_EQ(FPrompter->Messages[1], QStringLiteral("select table name"));
         ExpectShown(0);
 
         Next(0);

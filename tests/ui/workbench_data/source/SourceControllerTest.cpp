@@ -81,6 +81,14 @@ protected:
         };
     }
     TFakeXmlSourceView &View() const { return *Package.View; }
+    // Bound, with the file loaded and its orders chosen as the records.
+    void OpenAtOrder(TXmlSourceController &controller, TXmlSourceOptions &options)
+    {
+        Bind(controller, options);
+        controller.SetDataFile(File);
+        View().NodeExpanding(View().Selected);
+        View().SelectNode(View().Nodes().ChildByText(View().Selected, "<order>"));
+    }
 
     QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("orders.xml"));
@@ -315,10 +323,7 @@ TEST_F(SourceController, EnteringTheShownFileAgainKeepsTheUsersChoices)
 {
     TXmlSourceController controller;
     auto options = NewXmlOptions(*Factory);
-    Bind(controller, *options);
-    controller.SetDataFile(File);
-    View().NodeExpanding(View().Selected);
-    View().SelectNode(View().Nodes().ChildByText(View().Selected, "<order>"));
+    OpenAtOrder(controller, *options);
     View().Sublevel = "2";
     View().FireEvent(Package.Named["cbbSublevel"], "OnChange");
     ASSERT_TRUE(View().SelectRecordOn(QStringLiteral("item")));
@@ -336,6 +341,27 @@ TEST_F(SourceController, EnteringTheShownFileAgainKeepsTheUsersChoices)
     WriteFile(other, OrdersXml);
     View().EnterDataFile(other);
     EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>"));
+    EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
+}
+
+// The wizard hands the URL page's save-to file over at each Next. Unchanged, the file keeps
+// what the user chose in it; a new download written under the same name is loaded, so the tree,
+// the record path and the preview are the new document's, as the import will read.
+TEST_F(SourceController, NewContentUnderTheShownNameIsLoadedWhenHandedOver)
+{
+    TXmlSourceController controller;
+    auto options = NewXmlOptions(*Factory);
+    OpenAtOrder(controller, *options);
+    ASSERT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+
+    controller.SetDataFile(File);
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+
+    WriteFile(File, "<feed><entries><entry><day>2</day></entry></entries></feed>");
+    Changes.clear();
+    controller.SetDataFile(File);
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<feed>|<entries>"));
+    EXPECT_EQ(View().Rows, QStringLiteral("1 Rows"));
     EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
 }
 

@@ -516,13 +516,10 @@ TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndStaysUnl
         {"blank", Blank, mrYes, Save, "", "ORDERS", true, false, false, false, ""},
         {"unchanged", Unchanged, mrYes, Save, "", "ORDERS", true, false, false, false, ""},
         {"no", Changed, mrNo, Save, "", "ORDERS", true, true, false, false, ""},
-        {"cancel", Changed, mrCancel, Save, "", "ORDERS", false, true, false, false, ""},
         {"yes then cancel", Changed, mrYes, Cancel, "", "ORDERS", false, true, true, false, ""},
         {"yes then save", Changed, mrYes, Save, "", "ORDERS", true, true, true, true, ""},
         {"a check fails", Changed, mrYes, Save, "1ItemDestSetController", "ORDERS", false, true,
          false, false, ""},
-        {"no table yet", Changed, mrYes, Save, "", "", false, true, false, false,
-         "The session cannot be saved until a table is chosen."},
         {"the write fails", Changed, mrYes, Unwritable, "", "ORDERS", false, true, true, false,
          "rows.xml"},
     };
@@ -562,7 +559,7 @@ TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndStaysUnl
             << prompter->Messages.join(u'|').toStdString();
         if (c.asked) {
             EXPECT_EQ(prompter->Messages.value(0), QStringLiteral("Save changed session now?\r\n") + file);
-            EXPECT_EQ(prompter->Buttons.value(0), mbYes | mbNo | mbCancel);
+            EXPECT_EQ(prompter->Buttons.value(0), mbYes | mbNo);
         }
         if (*c.said) {
             EXPECT_TRUE(prompter->Messages.value(1).contains(QLatin1String(c.said)))

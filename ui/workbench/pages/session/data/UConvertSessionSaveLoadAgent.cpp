@@ -2,8 +2,6 @@
 
 #include "core/app/UConvertApp.h"
 #include "core/model/UConvertSession.h"
-#include "core/model/UDestOptions.h"
-#include "core/model/UDestSetOptions.h"
 #include "core/model/USourceOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "platform/UException.h"
@@ -30,24 +28,11 @@ bool TConvertSessionSaveLoadAgent::QuerySaveOnClose()
         ShowSaveError(error);
         return true;
     }
-    switch (ConfirmSaveChanged(*Session)) {
-    case mrNo:
-        return true;
-    case mrYes:
-        return SaveBeforeClose();
-    default:
-        return false; // Cancel: the user goes on working on the session
-    }
+    return !ConfirmSaveChanged(*Session) || SaveBeforeClose();
 }
 
 bool TConvertSessionSaveLoadAgent::SaveBeforeClose()
 {
-    // Asked on a page before the target's: the target page's own check would name a page the
-    // user has not reached yet.
-    if (Session->DestSetOptions().DestOptions().GetDestName().isEmpty()) {
-        Prompter().MessageDlg(NoTableText(), mtInformation, mbOK);
-        return false;
-    }
     if (!FFormMapper.ValidateAllControllers())
         return false;
     try {
@@ -64,11 +49,6 @@ void TConvertSessionSaveLoadAgent::ShowSaveError(const std::exception &error)
 {
     if (!dynamic_cast<const EAbort *>(&error))
         Prompter().MessageDlg(ErrorMessage(error), mtError, mbOK);
-}
-
-QString TConvertSessionSaveLoadAgent::NoTableText()
-{
-    return QStringLiteral("The session cannot be saved until a table is chosen.");
 }
 
 bool TConvertSessionSaveLoadAgent::SaveSession()

@@ -24,16 +24,12 @@ public:
     TSessionManager *Manager = nullptr;
 
     // Whether the run page may close: an unchanged or blank session closes at once, a changed
-    // one after the user answered No, or Yes and saved it. It stays open after Cancel to the
-    // question or in the save dialog, while no table is chosen, when the pages' checks fail,
-    // and when the save fails (the error is shown).
+    // one after the user answered No, or Yes and saved it. It stays open after Cancel in the
+    // save dialog, when the pages' checks fail, and when the save fails (the error is shown).
     bool QuerySaveOnClose();
     // True when the session file exists after the save; false when a check failed.
     bool SaveSession();
     void LoadSession(const QString &fileName);
-
-    // Said when the user asks to save a session that has no table yet.
-    static QString NoTableText();
 
 private:
     bool SaveBeforeClose();

@@ -18,15 +18,13 @@ bool TSessionSaver::ShouldSave() const
     return !FSession.IsBlank() && FSession.IsChanged();
 }
 
-int TSessionSaver::AskSave() const
+bool TSessionSaver::AskSave() const
 {
-    if (!ShouldSave())
-        return mrNo;
-    const int answer =
-        Prompter().MessageDlg(QStringLiteral("Save changed session now?\r\n") + FSession.GetCaption(),
-                              mtConfirmation, mbYes | mbNo | mbCancel);
-    // A box closed without a button (Escape) answers mrCancel: the session stays.
-    return answer == mrYes || answer == mrCancel ? answer : mrNo;
+    return ShouldSave()
+           && Prompter().MessageDlg(QStringLiteral("Save changed session now?\r\n")
+                                        + FSession.GetCaption(),
+                                    mtConfirmation, mbYes | mbNo)
+                  == mrYes;
 }
 
 bool TSessionSaver::SaveWithDialog()
@@ -47,7 +45,7 @@ bool TSessionSaver::SaveWithDialog()
     return confirmed;
 }
 
-int ConfirmSaveChanged(TTaskSession &session)
+bool ConfirmSaveChanged(TTaskSession &session)
 {
     return TSessionSaver(session).AskSave();
 }

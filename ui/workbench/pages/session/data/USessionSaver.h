@@ -30,9 +30,9 @@ public:
 
     // Not blank and changed since its file was written.
     bool ShouldSave() const;
-    // mrNo when there is nothing to save, else the user's answer to "Save changed session
-    // now?": mrYes, mrNo or mrCancel (keep working on it).
-    int AskSave() const;
+    // False when there is nothing to save, else whether the user answers Yes to "Save changed
+    // session now?".
+    bool AskSave() const;
     // The dialog starts with the session's file name; when the user confirms, the session is
     // saved under the name the dialog made complete. False when the user cancelled.
     bool SaveWithDialog();
@@ -45,9 +45,9 @@ private:
     bool FMakeBatch = false;
 };
 
-// The session manager's questions. Whether the user wants the changed session saved (mrYes),
-// not (mrNo, also when there is nothing to save), or goes on working on it (mrCancel).
-int ConfirmSaveChanged(TTaskSession &session);
+// The session manager's questions. Whether the user wants the changed session saved (false
+// also when there is nothing to save).
+bool ConfirmSaveChanged(TTaskSession &session);
 // Saves through the dialog; true when the user confirmed it and the session's file exists
 // afterwards (false when cancelled, also for a session saved before). After "Save && Make Batch
 // File" the manager's batch-file creator opens its dialog for the file. An error of the write

@@ -56,8 +56,9 @@ template <class TAction> void TXmlSourceView::Busy(TAction action)
 void TXmlSourceView::DataFileChanged()
 {
     // The file the page shows, entered again (a cut undone, the name pasted back), keeps
-    // what the user chose in it.
-    if (DataFileText().trimmed().isEmpty() || DataFileText() == FLoadedFile)
+    // what the user chose in it; new content under its name (a new download) is loaded.
+    if (DataFileText().trimmed().isEmpty()
+        || (DataFileText() == FLoadedFile && FileStampOf(FLoadedFile) == FLoadedStamp))
         return;
     if (LoadFile())
         DoChange(FControls.DataFile);
@@ -122,6 +123,8 @@ bool TXmlSourceView::LoadFile()
                        + QStringLiteral(" not exists."));
         return false;
     }
+    // Taken before the read: content written meanwhile is loaded at the next change.
+    const TFileStamp stamp = FileStampOf(fileName);
     TFileHead head;
     try {
         Busy([&] { head = ReadFileHead(fileName); });
@@ -133,6 +136,7 @@ bool TXmlSourceView::LoadFile()
     }
     SetDataFileProblem(QString());
     FLoadedFile = fileName;
+    FLoadedStamp = stamp;
     Busy([&] {
         SetFileContent(head.Content);
         FNodes.Clear();

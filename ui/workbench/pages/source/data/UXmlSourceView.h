@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/UFileIO.h"
 #include "ui/workbench/pages/data/UDataConvertView.h"
 #include "ui/workbench/pages/source/data/UXmlNodeTreeModel.h"
 
@@ -127,6 +128,7 @@ private:
     TXmlNodeTreeModel FNodes;
     QString FDataItem;
     QString FLoadedFile;
+    TFileStamp FLoadedStamp;
     QString FDataFileProblem;
     bool FRefillingRecordOn = false;
 };
