@@ -138,6 +138,7 @@ TSqlForm::TSqlForm(QWidget *parent)
     FRun.OnStop = [this] { FController.Break(); };
     SqlGrid->Model().SetDataSet(&FController.Query());
     SqlGrid->Model().MoreRows = [this] { return !FController.Query().IsFetched(); };
+    SqlGrid->Model().OnFetched = [this] { FController.RowsFetched(); };
     ShowState();
 }
 
@@ -151,6 +152,7 @@ TSqlForm::~TSqlForm()
     FController.StopAndWait();
     // The grid and the editor outlive the members they show (Qt frees children after them).
     SqlGrid->Model().MoreRows = nullptr;
+    SqlGrid->Model().OnFetched = nullptr;
     SqlGrid->Model().SetDataSet(nullptr);
     edtSql->SetHighlighter(nullptr);
     FController.Query().Close();

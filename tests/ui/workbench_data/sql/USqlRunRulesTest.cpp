@@ -31,21 +31,6 @@ TEST(SqlRunRules, RetriesOnlyTheNamedErrors)
 {
     EXPECT_TRUE(TSqlRunRules::IsRetriedOpenError(QStringLiteral(" Invalid expression\n")));
     EXPECT_FALSE(TSqlRunRules::IsRetriedOpenError(QStringLiteral("Invalid expression here")));
-    const struct
-    {
-        const char *message;
-        bool recordCount;
-    } cases[] = {
-        {" 23000 count overflow", true},
-        {"Cannot access field 'count(*)' as type Integer\n", true},
-        {"Cannot access field 'count(*)' as type Float", false},
-        {"SQL0204N \"T\" is an undefined name. SQLSTATE=42704 23", false},
-        {"Invalid expression", false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(TSqlRunRules::IsRecordCountError(QString::fromUtf8(c.message)), c.recordCount);
-    }
 }
 
 TEST(SqlRunRules, Texts)

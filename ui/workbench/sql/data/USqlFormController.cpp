@@ -21,6 +21,9 @@ TSqlFormController::TSqlFormController()
 {
     FQuery.Options().SetTrimFixedChar(false);
     FQuery.Options().SetSetFieldsReadOnly(false);
+    // The count the status shows is the rows fetched: a count asked of the server would run
+    // the user's statement a second time, with its side effects and its time.
+    FQuery.Options().QueryRecCount = false;
     FQuery.SetCachedUpdates(true);
     // The rows come from the server in blocks of the size the grid asks for them: every block
     // a dataset with cached updates receives renumbers all its records, so small blocks make
@@ -124,26 +127,21 @@ bool TSqlFormController::RunSql(const QString &text)
     FOpenedInRun = false;
     FStopRequested = false;
     FRunText = text;
-    FRecordCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(text);
     Changed();
-    Execute();
-    return true;
-}
-
-void TSqlFormController::Execute()
-{
     std::function<void()> work;
     try {
-        work = PrepareRun(FRunText);
+        work = PrepareRun(text);
     } catch (const std::exception &error) {
         EndRun(QString::fromUtf8(error.what()));
-        return;
+        return true;
     }
     FSqlRun.Start(std::move(work), [this](const QString &error) { EndRun(error); });
+    return true;
 }
 
 std::function<void()> TSqlFormController::PrepareRun(const QString &text)
 {
+    FRecordCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(text);
     TLog::GetGlobalLogger().Debug(text);
     Substitute(text);
     const QString query = SingleQuery();
@@ -153,7 +151,6 @@ std::function<void()> TSqlFormController::PrepareRun(const QString &text)
         if (!TSqlRunRules::KeepsRecordCount(query))
             FRecordCount = false;
     }
-    FQuery.Options().QueryRecCount = FRecordCount;
     // Made here, so that Stop finds the connection it cancels on.
     if (!FConnection.Connected())
         FConnection.Connect();
@@ -164,27 +161,21 @@ std::function<void()> TSqlFormController::PrepareRun(const QString &text)
 
 void TSqlFormController::EndRun(const QString &error)
 {
-    // A count the server could not give is left out, and the run made again without it.
-    if (FRecordCount && !FStopRequested && TSqlRunRules::IsRecordCountError(error)) {
-        FRecordCount = false;
-        Execute();
-        return;
-    }
     const TBusyEnd busyEnd{*this};
     if (!error.isEmpty())
         AddError(error);
     if (!FInfoLines.isEmpty())
         FInfoLines.removeFirst();
-    const qint64 milliseconds = FClock.elapsed();
+    FRunMilliseconds = FClock.elapsed();
     if (FOpenedInRun && FQuery.Active() && FQuery.IsQuery()) {
         FGridShown = true;
-        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), milliseconds);
+        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), FRunMilliseconds);
         if (OnResultOpened)
             OnResultOpened();
     } else {
         FGridShown = false;
         FInfoLines << TSqlRunRules::AffectedLine(FAffectedTotal)
-                   << TSqlRunRules::ElapsedLine(milliseconds);
+                   << TSqlRunRules::ElapsedLine(FRunMilliseconds);
     }
     Changed();
     // Also after a failure: the statements before it stay done.
@@ -309,6 +300,15 @@ int TSqlFormController::FetchToEnd()
     FStatus = TSqlRunRules::QueryStatus(true, position, clock.elapsed());
     Changed();
     return position;
+}
+
+void TSqlFormController::RowsFetched()
+{
+    // The count is of the rows fetched: the status follows the grid as it fetches more.
+    if (!FGridShown || !FRecordCount || !FQuery.Active())
+        return;
+    FStatus = TSqlRunRules::QueryStatus(true, FQuery.RecordCount(), FRunMilliseconds);
+    Changed();
 }
 
 void TSqlFormController::Break()

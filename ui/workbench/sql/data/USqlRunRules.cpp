@@ -38,13 +38,6 @@ bool TSqlRunRules::IsRetriedOpenError(const QString &message)
     return message.trimmed() == QLatin1String("Invalid expression");
 }
 
-bool TSqlRunRules::IsRecordCountError(const QString &message)
-{
-    const QString text = message.trimmed();
-    return text.startsWith(QLatin1String("23"))
-           || text.startsWith(QLatin1String("Cannot access field 'count(*)' as type Integer"));
-}
-
 namespace {
 
 // Where a line of a statement begins: in plain text, or inside a literal, a delimited name or a

@@ -19,8 +19,6 @@ public:
     static bool KeepsRecordCount(const QString &text);
     // Opening is tried once more for this error.
     static bool IsRetriedOpenError(const QString &message);
-    // An error the record count may cause: the run is made again without the count.
-    static bool IsRecordCountError(const QString &message);
 
     // The statement as the server gets it: the DEFINE lines, which only give values to the
     // substitution, are left out; a line inside a literal, a delimited name or a comment, and
