@@ -325,6 +325,26 @@ TEST_F(PropsDlg, OkSavesTheTaskAndInstallsItWithoutAskingForAnAccount)
         << stored->Triggers.Item(1)->StartBoundary.toStdString();
 }
 
+// "Every day" and "Every N days" sit in different rows but are one choice: checking one clears
+// the other, and the number of days checked last is what OK stores.
+TEST_F(PropsDlg, TheDailyIntervalIsOneChoice)
+{
+    EXPECT_TRUE(Show([&](QDialog &dialog) {
+        ShowPage(dialog, "tsSchedule");
+        auto &everyDay = test::FindChild<QRadioButton>(dialog, "rbEveryDay");
+        auto &every = test::FindChild<QRadioButton>(dialog, "rbEvery");
+        Click(dialog, "rbEveryDay");
+        EXPECT_TRUE(everyDay.isChecked());
+        EXPECT_FALSE(every.isChecked());
+        Click(dialog, "rbEvery");
+        EXPECT_FALSE(everyDay.isChecked());
+        EXPECT_TRUE(every.isChecked());
+        test::FindChild<QSpinBox>(dialog, "seDaysInterval").setValue(4);
+        Click(dialog, "OKBtn");
+    }));
+    EXPECT_EQ(Stored()->Triggers.Item(1)->DaysInterval, 4);
+}
+
 // The start time and date take what the user types where the pointer put the cursor, not only
 // the arrow keys.
 TEST_F(PropsDlg, TheStartTimeAndDateTakeTypedDigits)
