@@ -29,7 +29,6 @@ enum TColumn { colName, colSchedule, colNextRun, colLastRun, colStatus, colCreat
 constexpr std::array<const char *, colCount> kColumnCaptions{
     "Name", "Schedule", "Next Run Time", "Last Run Time", "Status", "Creator"};
 constexpr std::array<int, colCount> kColumnWidths{148, 200, 123, 123, 80, 90};
-constexpr int kTaskRole = Qt::UserRole + 1;
 
 enum class TGlyph { New, Run, Delete, Properties, Refresh };
 
@@ -311,7 +310,6 @@ void TTaskListForm::TaskSchedulerRefresh()
         QList<QStandardItem *> items;
         for (int c = 0; c < colCount; ++c)
             items.append(new QStandardItem);
-        items[colName]->setData(QVariant::fromValue(static_cast<void *>(row.Task)), kTaskRole);
         FModel->appendRow(items);
         SetRowTexts(FModel->rowCount() - 1, row);
     }
@@ -345,9 +343,9 @@ void TTaskListForm::SelectTasks(const QStringList &names, const QString &current
                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void TTaskListForm::ShowTaskDetails(int row)
+void TTaskListForm::ShowTaskDetails(int row, TTaskItem &task)
 {
-    SetRowTexts(row, TTaskListController::ShowTaskDetails(*RowTask(row)));
+    SetRowTexts(row, TTaskListController::ShowTaskDetails(task));
 }
 
 void TTaskListForm::SetRowTexts(int row, const TTaskRow &texts)
@@ -368,9 +366,12 @@ void TTaskListForm::SetRowTexts(int row, const TTaskRow &texts)
     FModel->item(row, colName)->setIcon(icons.icon(QFileInfo(texts.ApplicationName)));
 }
 
-TTaskItem *TTaskListForm::RowTask(int row) const
+TTaskItem *TTaskListForm::RowTask(int row)
 {
-    return static_cast<TTaskItem *>(FModel->item(row, colName)->data(kTaskRole).value<void *>());
+    // A row names its task and the item is looked up when used: the scheduler frees all its
+    // items whenever it reads its list again, as the wizard makes it do to drop a task it never
+    // saved.
+    return Scheduler.ActivateTask(FModel->item(row, colName)->text());
 }
 
 std::vector<int> TTaskListForm::SelectedRows() const
@@ -432,7 +433,7 @@ void TTaskListForm::acRunExecute()
         }
         std::erase_if(FFollowed, [&](const TFollowedRun &run) { return run.Name == name; });
         FFollowed.push_back({name, lastRun, 0});
-        ShowTaskDetails(row);
+        ShowTaskDetails(row, *task);
     }
     if (!FFollowed.empty())
         FFollowTimer->start(FollowMsecs);
@@ -442,9 +443,10 @@ void TTaskListForm::FollowRuns()
 {
     std::erase_if(FFollowed, [&](TFollowedRun &run) {
         const int row = RowOfTask(run.Name);
-        if (row < 0 || !RowTask(row))
+        TTaskItem *task = row < 0 ? nullptr : RowTask(row);
+        if (!task)
             return true; // deleted meanwhile
-        const TTaskRow texts = TTaskListController::ShowTaskDetails(*RowTask(row));
+        const TTaskRow texts = TTaskListController::ShowTaskDetails(*task);
         SetRowTexts(row, texts);
         return RunFollowDone(run.LastRunBefore, texts, ++run.Ticks, FollowMaxTicks);
     });
@@ -460,14 +462,9 @@ void TTaskListForm::acDeleteExecute()
         != mrYes)
         return;
     const std::vector<int> rows = SelectedRows();
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        QStandardItem *item = FModel->item(*it, colName);
-        const TTaskDeletion deletion = FController.DeleteTask(item->text());
-        if (deletion.Deleted)
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (FController.DeleteTask(FModel->item(*it, colName)->text()))
             FModel->removeRow(*it);
-        else
-            item->setData(QVariant::fromValue(static_cast<void *>(deletion.Task)), kTaskRole);
-    }
     UpdateActions();
 }
 
@@ -479,7 +476,7 @@ void TTaskListForm::acPropertiesExecute()
     if (!task)
         return;
     if (TaskProperties(*task))
-        ShowTaskDetails(rows.front());
+        ShowTaskDetails(rows.front(), *task);
     else
         TaskSchedulerRefresh();
 }

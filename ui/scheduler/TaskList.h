@@ -66,11 +66,12 @@ protected:
 private:
     void FormCreate();
     void CreateMenus();
-    void ShowTaskDetails(int row);
+    void ShowTaskDetails(int row, TTaskItem &task);
     void SetRowTexts(int row, const TTaskRow &texts);
     // The selected rows, ascending.
     std::vector<int> SelectedRows() const;
-    TTaskItem *RowTask(int row) const;
+    // The task the row shows, nullptr when the scheduler no longer has it.
+    TTaskItem *RowTask(int row);
     void acNewExecute();
     void acRunExecute();
     void acDeleteExecute();

@@ -263,14 +263,12 @@ bool TNewTaskWizard::BuildTask()
             return false;
         existing->Activate();
         FTask = existing;
-        FTask->Triggers()->Clear();
         // The replaced task runs what this wizard shows: its one exec action, made below.
         while (FTask->ActionsCount() > 0)
             FTask->RemoveAction(1);
     } else {
         FTask = FScheduler->CreateNewItem(name);
     }
-    FTask->Triggers()->Add(FTriggerType);
     FTask->SetCurrentAction(1);
     FTask->InsertAction(TASK_ACTION_EXEC);
     const QString application = FUi->edtApplicationName->text();
@@ -290,9 +288,12 @@ void TNewTaskWizard::NextFromTaskName()
     FTriggerType = SelectedTriggerType();
     if (!FTask && !BuildTask())
         return;
-    TTrigger *trigger = FTask->Triggers()->Items(0);
-    trigger->SetTriggerType(FTriggerType);
-    trigger->SetBeginDate(Date());
+    // Also a task still held gets a trigger made for the kind chosen now: a trigger of another
+    // kind cannot take this kind's details.
+    TTriggers &triggers = *FTask->Triggers();
+    triggers.Clear();
+    TTrigger &trigger = *triggers.Add(FTriggerType);
+    trigger.SetBeginDate(Date());
     switch (FTriggerType) {
     case ttOnce:
         OpenOneTimeStart();
@@ -304,12 +305,12 @@ void TNewTaskWizard::NextFromTaskName()
     case ttMonthlyDow: FUi->pnlTriggerPanels->setCurrentWidget(FUi->pnlMonthly); break;
     default: break;
     }
+    // Back from the last page leads to the schedule page also for an event kind, which has no
+    // schedule to show there.
+    FUi->pnlTriggerPanels->setVisible(!IsEventKind(FTriggerType));
     if (IsEventKind(FTriggerType)) {
-        trigger->SetStartTime(Now());
-        trigger->SetBeginDate(Date());
-        trigger->SetUserName(FUi->rbSpecificUser->isChecked() ? FUi->edUser->text() : QString());
-        trigger->SetConnectionType(FUi->rbLocalConnection->isChecked() ? 1 : 2);
-        FTask->Triggers()->UpdateTriggers();
+        SetEventTrigger(trigger);
+        triggers.UpdateTriggers();
     }
     ShowPage(PageAfterNext(wpTaskName, FTriggerType, IsNTPlatform()));
     UpdateFinishTexts();
@@ -340,9 +341,19 @@ void TNewTaskWizard::NextFromTriggerDetails()
     default: break;
     }
     trigger.SetDetails(WizardTriggerDetails(FTriggerType, Schedule()));
+    if (IsEventKind(FTriggerType))
+        SetEventTrigger(trigger);
     triggers.UpdateTriggers();
     ShowPage(PageAfterNext(wpTriggerDetails, FTriggerType, IsNTPlatform()));
     UpdateFinishTexts();
+}
+
+void TNewTaskWizard::SetEventTrigger(TTrigger &trigger) const
+{
+    trigger.SetStartTime(Now());
+    trigger.SetBeginDate(Date());
+    trigger.SetUserName(FUi->rbSpecificUser->isChecked() ? FUi->edUser->text() : QString());
+    trigger.SetConnectionType(FUi->rbLocalConnection->isChecked() ? 1 : 2);
 }
 
 void TNewTaskWizard::NextFromAccountInfo()

@@ -17,6 +17,7 @@ namespace tolvane {
 
 class TTaskScheduler;
 class TTaskItem;
+class TTrigger;
 
 // The picture on the left of every page: our own, painted at the screen's pixel ratio.
 class TWizardPicture : public QWidget
@@ -57,6 +58,9 @@ private:
     bool BuildTask();
     void NextFromTaskName();
     void NextFromTriggerDetails();
+    // An event kind's trigger: starts now, for the user and the connection chosen on the Task
+    // Name page.
+    void SetEventTrigger(TTrigger &trigger) const;
     // The one-time start the pickers hold.
     TDateTime OneTimeStart() const;
     // Moves the one-time pickers to the first start that is accepted when theirs has passed.

@@ -11,11 +11,15 @@
 #include "UiTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,7 +151,6 @@ TEST_F(TaskListFixture, RowsShowScheduleRunsStatusAndCreator)
     EXPECT_EQ(rows[1].LastRunTime, DateTimeToStr(state.LastRunTime));
     EXPECT_NE(rows[1].NextRunTime, "Never");
     EXPECT_EQ(rows[1].Status, "Queued");
-    EXPECT_EQ(rows[1].Task, scheduler.Items(1));
     EXPECT_EQ(controller.TargetText(), " Scheduled tasks on " + Service->TargetServer());
 }
 
@@ -468,6 +471,75 @@ TEST_F(TaskListForm, WithoutStandInsTheWizardAndThePropertiesWindowOpen)
     Action(form, "acProperties").trigger();
     EXPECT_EQ(shown, (QStringList{"tolvane::TNewTaskWizard", "tolvane::TPropsDlg"}));
     EXPECT_EQ(Names(form), QStringList{"A"});
+}
+
+// The wizard drops a task it made and never saved by reading the scheduler's list again, which
+// frees every item of it. However the wizard is left once it holds a task, the rows still reach
+// their own tasks afterwards: Run and Properties act on the task of the row.
+TEST_F(TaskListForm, RowsReachTheirTasksAfterTheWizardDroppedItsTask)
+{
+    const auto click = [](QWidget &wizard, const char *button) {
+        QTest::mouseClick(&test::FindChild<QPushButton>(wizard, button), Qt::LeftButton);
+    };
+    const auto page = [](QWidget &wizard) {
+        return test::FindChild<QStackedWidget>(wizard, "PageControl").currentWidget()->objectName();
+    };
+    const struct
+    {
+        const char *Case;
+        int KindDowns; // Down presses in the kind list: 1 Daily, 5 "When I log on"
+        std::function<void(QDialog &)> Leave;
+    } cases[] = {
+        {"Cancel on the schedule page", 1, [&](QDialog &wizard) { click(wizard, "btnCancel"); }},
+        {"Back from the schedule page, then Cancel", 1,
+         [&](QDialog &wizard) {
+             click(wizard, "btnBack");
+             EXPECT_EQ(page(wizard), "tsTaskName");
+             click(wizard, "btnCancel");
+         }},
+        {"Escape on the finish page of an event kind", 5,
+         [&](QDialog &wizard) {
+             EXPECT_EQ(page(wizard), "tsFinished");
+             QTest::keyClick(&wizard, Qt::Key_Escape);
+         }},
+    };
+    SaveTask("A");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TTaskListForm form(nullptr, Service);
+        QStringList started, opened;
+        form.RunTask = [&](TTaskItem &task) { started << task.Name(); };
+        form.TaskProperties = [&](TTaskItem &task) {
+            opened << task.Name();
+            return true;
+        };
+        Prompter->OnShowModal = [&](QDialog &wizard) {
+            wizard.show();
+            click(wizard, "btnNext");
+            auto &name = test::FindChild<QLineEdit>(wizard, "edtTaskName");
+            QTest::keyClicks(&name, "B");
+            for (int i = 0; i < c.KindDowns; ++i)
+                QTest::keyClick(&test::FindChild<QComboBox>(wizard, "ComboBox1"), Qt::Key_Down);
+            QTest::keyClick(&name, Qt::Key_Return);
+            c.Leave(wizard);
+            EXPECT_TRUE(wizard.isHidden());
+            return wizard.result() == QDialog::Accepted ? mrOk : mrCancel;
+        };
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QToolBar &bar = test::FindChild<QToolBar>(form, "ToolBar");
+        QTest::mouseClick(bar.widgetForAction(&Action(form, "acNew")), Qt::LeftButton);
+        EXPECT_EQ(Names(form), QStringList{"A"});
+        EXPECT_EQ(Store->Names(), QStringList{"A"});
+
+        QTreeView &list = List(form);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualRect(list.model()->index(0, 0)).center());
+        QTest::mouseClick(bar.widgetForAction(&Action(form, "acRun")), Qt::LeftButton);
+        QTest::mouseClick(bar.widgetForAction(&Action(form, "acProperties")), Qt::LeftButton);
+        EXPECT_EQ(started, QStringList{"A"});
+        EXPECT_EQ(opened, QStringList{"A"});
+    }
 }
 
 TEST(TaskListRules, ARunIsFollowedUntilItHasEndedOrNeverCame)

@@ -59,7 +59,9 @@ TEST(TaskWizardRules, NextAndBackPassOverThePagesThatDoNotApply)
         {wpAccountInfo, ttAtStartup, true, wpFinished, wpTaskName},
         {wpFinished, ttDaily, true, wpFinished, wpAccountInfo},
         {wpFinished, ttDaily, false, wpFinished, wpTriggerDetails},
-        {wpFinished, ttAtStartup, false, wpFinished, wpTaskName}};
+        {wpFinished, ttAtStartup, false, wpFinished, wpTriggerDetails},
+        {wpFinished, ttAtLogon, false, wpFinished, wpTriggerDetails},
+        {wpFinished, ttAtLogon, true, wpFinished, wpAccountInfo}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.page << " " << c.kind << " " << c.nt);
         EXPECT_EQ(PageAfterNext(c.page, c.kind, c.nt), c.next);

@@ -166,14 +166,93 @@ TEST_F(NewTaskWizard, AtStartupGoesFromTaskNamePastTheSchedule)
     EXPECT_TRUE(Run([&](QDialog &wizard) {
         NameAndKind(wizard, "Boot", 4);
         EXPECT_EQ(PageOf(wizard), "tsFinished");
-        Click(wizard, "btnBack");
-        EXPECT_EQ(PageOf(wizard), "tsTaskName");
-        Click(wizard, "btnNext");
         Click(wizard, "btnNext");
     }));
     const auto stored = Store->Load("Boot");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->Triggers.Item(1)->Type, TASK_TRIGGER_BOOT);
+}
+
+// Back from the last page leads to the schedule page (two pages back: the account page is passed
+// over), for an event kind without a schedule shown; Next from there keeps the kind and its
+// user, and Back once more leads to the Task Name page, where another kind, also another event
+// kind, is scheduled without a word.
+TEST_F(NewTaskWizard, BackFromTheLastPageAndAnotherKindScheduleTheKindChosenLast)
+{
+    enum { Once, Daily, Weekly, Monthly, AtStartup, AtLogon, NextAgain = -1 };
+    const struct
+    {
+        int First;
+        int Second; // NextAgain: Next from the schedule page after Back
+        int Stored;
+        const char *User; // "Specific User" for "When I log on" when not empty
+    } cases[] = {
+        {AtLogon, AtStartup, TASK_TRIGGER_BOOT, ""},
+        {AtStartup, AtLogon, TASK_TRIGGER_LOGON, "ann"},
+        {AtLogon, Daily, TASK_TRIGGER_DAILY, "ann"},
+        {Daily, AtLogon, TASK_TRIGGER_LOGON, ""},
+        {Once, Weekly, TASK_TRIGGER_WEEKLY, ""},
+        {Weekly, Monthly, TASK_TRIGGER_MONTHLY, ""},
+        {AtLogon, NextAgain, TASK_TRIGGER_LOGON, "ann"},
+        {AtStartup, NextAgain, TASK_TRIGGER_BOOT, ""},
+        {Monthly, NextAgain, TASK_TRIGGER_MONTHLY, ""},
+    };
+    const auto chooseKind = [&](QDialog &wizard, int kind, const char *user) {
+        auto &kinds = test::FindChild<QComboBox>(wizard, "ComboBox1");
+        QTest::keyClick(&kinds, Qt::Key_Home);
+        for (int i = 0; i < kind; ++i)
+            QTest::keyClick(&kinds, Qt::Key_Down);
+        ASSERT_EQ(kinds.currentIndex(), kind);
+        if (kind == AtLogon && *user) {
+            QTest::mouseClick(&test::FindChild<QRadioButton>(wizard, "rbSpecificUser"), Qt::LeftButton, {},
+                              QPoint(5, 5));
+            auto &edit = test::FindChild<QLineEdit>(wizard, "edUser");
+            edit.clear();
+            QTest::keyClicks(&edit, user);
+        }
+        Click(wizard, "btnNext");
+    };
+    // From the Task Name page to the last page.
+    const auto toLastPage = [&](QDialog &wizard, int kind, const char *user) {
+        chooseKind(wizard, kind, user);
+        if (PageOf(wizard) == "tsTriggerDetails") {
+            test::FindChild<QCheckBox>(wizard, "ckbFriday").setChecked(true);
+            test::FindChild<QCheckBox>(wizard, "ckbMarch").setChecked(true);
+            Click(wizard, "btnNext");
+        }
+        EXPECT_EQ(PageOf(wizard), "tsFinished");
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        const QString name = QStringLiteral("Task%1").arg(i);
+        Prompter->Messages.clear();
+        EXPECT_TRUE(Run([&](QDialog &wizard) {
+            Click(wizard, "btnNext");
+            QTest::keyClicks(&test::FindChild<QLineEdit>(wizard, "edtTaskName"), name);
+            toLastPage(wizard, c.First, c.User);
+            Click(wizard, "btnBack");
+            EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
+            const bool eventKind = c.First == AtStartup || c.First == AtLogon;
+            EXPECT_EQ(test::FindChild<QStackedWidget>(wizard, "pnlTriggerPanels").isVisible(), !eventKind);
+            if (c.Second == NextAgain) {
+                Click(wizard, "btnNext");
+            } else {
+                Click(wizard, "btnBack");
+                EXPECT_EQ(PageOf(wizard), "tsTaskName");
+                toLastPage(wizard, c.Second, c.User);
+            }
+            EXPECT_EQ(PageOf(wizard), "tsFinished");
+            Click(wizard, "btnNext");
+        }));
+        EXPECT_EQ(Prompter->Messages, QStringList());
+        const auto stored = Store->Load(name);
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->Triggers.Count(), 1);
+        const ITrigger &trigger = *stored->Triggers.Item(1);
+        EXPECT_EQ(trigger.Type, c.Stored);
+        EXPECT_EQ(trigger.UserId, c.Stored == TASK_TRIGGER_LOGON ? QString::fromLatin1(c.User) : QString());
+    }
 }
 
 TEST_F(NewTaskWizard, AWeeklyScheduleWithoutADayKeepsNextDisabled)

@@ -70,10 +70,8 @@ TWizardPage PageAfterBack(TWizardPage page, TTriggerType kind, bool ntPlatform)
 {
     switch (page) {
     case wpAccountInfo: return IsEventKind(kind) ? wpTaskName : wpTriggerDetails;
-    case wpFinished:
-        if (ntPlatform)
-            return wpAccountInfo;
-        return IsEventKind(kind) ? wpTaskName : wpTriggerDetails;
+    // two pages back where the account page is passed over, for every kind
+    case wpFinished: return ntPlatform ? wpAccountInfo : wpTriggerDetails;
     case wpTriggerDetails: return wpTaskName;
     default: return wpCustomData;
     }

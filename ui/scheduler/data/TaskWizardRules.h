@@ -40,7 +40,8 @@ bool WizardNextEnabled(const TWizardInputs &inputs);
 // The page Next leads to from `page`; the account page only on the platform whose tasks carry
 // their own account (ntPlatform).
 TWizardPage PageAfterNext(TWizardPage page, TTriggerType kind, bool ntPlatform);
-// The page Back leads to; the schedule page is passed over for an event kind, as on the way in.
+// The page Back leads to: the account page passes over the schedule page for an event kind, and
+// the last page leads to the schedule page where the account page is passed over.
 TWizardPage PageAfterBack(TWizardPage page, TTriggerType kind, bool ntPlatform);
 
 // Why a one-time task cannot start at `start`: the minute has come or passed, so it would never

@@ -87,7 +87,6 @@ QString TTaskListController::TaskFolder() const
 TTaskRow TTaskListController::ShowTaskDetails(TTaskItem &task)
 {
     TTaskRow row;
-    row.Task = &task;
     row.Name = task.Name();
     try {
         TActivatedTask activated(task);
@@ -101,7 +100,6 @@ TTaskRow TTaskListController::ShowTaskDetails(TTaskItem &task)
     } catch (const Exception &error) {
         // One task that cannot be read is marked; the others are listed all the same.
         row = TTaskRow();
-        row.Task = &task;
         row.Name = task.Name();
         row.Problem = error.Message();
         row.Schedule = row.Problem;
@@ -116,15 +114,14 @@ void TTaskListController::RunTask(TTaskItem &task)
     task.Run();
 }
 
-TTaskDeletion TTaskListController::DeleteTask(const QString &name)
+bool TTaskListController::DeleteTask(const QString &name)
 {
     try {
         FScheduler.DeleteTask(name);
-        return {true, nullptr};
+        return true;
     } catch (const Exception &) {
-        // One task that cannot be deleted keeps its row; the others go on. The scheduler may
-        // have dropped its item already, so the row takes the item found again.
-        return {false, FScheduler.ActivateTask(name)};
+        // One task that cannot be deleted keeps its row; the others go on.
+        return false;
     }
 }
 

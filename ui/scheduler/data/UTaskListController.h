@@ -30,11 +30,9 @@ QString TaskStatusLine(TTaskStatus status, TDateTime lastRun, int lastResult);
 // The status of a task that cannot be read.
 inline constexpr char UnreadableTaskStatus[] = "Cannot be read";
 
-// What one row of the list shows, in column order, and the task it stands for (owned by the
-// scheduler).
+// What one row of the list shows, in column order.
 struct TTaskRow
 {
-    TTaskItem *Task = nullptr;
     QString Name;
     QString Schedule;
     QString NextRunTime;
@@ -67,12 +65,6 @@ bool RunFollowDone(const QString &lastRunBefore, const TTaskRow &now, int ticks,
 // the texts of the node and its ancestors, the root (which has no parent) last.
 QString GetCurPath(const QStringList &nodeToRoot, const QString &text);
 
-struct TTaskDeletion
-{
-    bool Deleted = false;
-    TTaskItem *Task = nullptr;
-};
-
 class TTaskListController
 {
 public:
@@ -93,9 +85,8 @@ public:
     // Runs the task at once, deactivated without saving also when running fails (the error
     // then propagates).
     static void RunTask(TTaskItem &task);
-    // Deletes the task by name. When that fails the error is swallowed and the answer holds
-    // the task as the scheduler has it now (nullptr when it is gone), for the row that stays.
-    TTaskDeletion DeleteTask(const QString &name);
+    // Deletes the task by name; false when that failed (the error is swallowed: its row stays).
+    bool DeleteTask(const QString &name);
 
 private:
     TTaskScheduler &FScheduler;
