@@ -41,6 +41,8 @@ TSqlFormController::TSqlFormController()
     // no statement reaches it any more.
     FScript.BeforeExecute = [this](TDAScript &, QString &sql, bool &omit) {
         sql = TSqlRunRules::WithoutDefineLines(sql);
+        if (FStopRequested && !sql.trimmed().isEmpty())
+            FStopped = true;
         omit = omit || sql.trimmed().isEmpty() || FStopRequested;
         FStatementFailed = false;
     };
@@ -57,6 +59,7 @@ TSqlFormController::TSqlFormController()
         // The script stops at its first failing statement.
         action = eaAbort;
         FStatementFailed = true;
+        FStopped = FStopped || FStopRequested;
         // A DBF connection is unusable after a failed statement until it is opened again.
         ReopenDBFConnection(FConnection);
         FSqlRun.Post([this, message = QString::fromUtf8(error.what())] {
@@ -126,6 +129,7 @@ bool TSqlFormController::RunSql(const QString &text)
     FGridShown = false;
     FOpenedInRun = false;
     FStopRequested = false;
+    FStopped = false;
     FRunText = text;
     Changed();
     std::function<void()> work;
@@ -148,6 +152,7 @@ std::function<void()> TSqlFormController::PrepareRun(const QString &text)
     if (!query.isEmpty()) {
         FQuery.Close();
         FQuery.SQL().SetText(query);
+        TakeMacroValues();
         if (!TSqlRunRules::KeepsRecordCount(query))
             FRecordCount = false;
     }
@@ -166,6 +171,8 @@ void TSqlFormController::EndRun(const QString &error)
         AddError(error);
     if (!FInfoLines.isEmpty())
         FInfoLines.removeFirst();
+    if (FStopped || (FStopRequested && !error.isEmpty()))
+        FInfoLines << TSqlRunRules::StoppedLine();
     FRunMilliseconds = FClock.elapsed();
     if (FOpenedInRun && FQuery.Active() && FQuery.IsQuery()) {
         FGridShown = true;
@@ -208,6 +215,14 @@ void TSqlFormController::Substitute(const QString &text)
         FParser->AskValue(macros.GetItem(i)->Name, value);
         macros.GetItem(i)->SetValue(value);
     }
+}
+
+void TSqlFormController::TakeMacroValues()
+{
+    TMacros &macros = FQuery.Macros();
+    for (int i = 0; i < macros.Count(); ++i)
+        if (const TMacro *asked = FScript.Macros().FindMacro(macros.GetItem(i)->Name))
+            macros.GetItem(i)->SetValue(asked->Value());
 }
 
 void TSqlFormController::OpenQuery()

@@ -111,6 +111,9 @@ private:
     // Back on the window's thread: the error the run raised, the grid or the affected rows.
     void EndRun(const QString &error);
     void Substitute(const QString &text);
+    // The query finds the macros of its text afresh, empty: they take the values the user gave
+    // the script's.
+    void TakeMacroValues();
     void AddError(const QString &message);
     void Changed();
     void SetBusy(bool running);
@@ -132,6 +135,9 @@ private:
     bool FBreakFetch = false;
     // Set by Break for the run's thread: the script stops after the statement in progress.
     std::atomic<bool> FStopRequested = false;
+    // Stop cut the run short: a statement was left out or ended by it. Set on the run's
+    // thread, read after its end.
+    bool FStopped = false;
     QString FRunText;
     QElapsedTimer FClock;
     // The time the last run took, which the status shows.
