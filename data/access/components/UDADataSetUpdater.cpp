@@ -16,6 +16,7 @@
 
 #include <QSet>
 #include <cmath>
+#include <utility>
 
 namespace tolvane {
 
@@ -475,6 +476,11 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
         if (param.ParamType == ptUnknown)
             param.ParamType = ptInput;
     }
+    // The quick refreshes run the dataset's own statement: its master's parameters take the
+    // master's values, not those of the detail's fields of the same names.
+    const bool ownStatement = Has(types, stRefreshQuick) || Has(types, stRefreshCheckDeleted);
+    if (ownStatement && FDataSet.IsMasterActive() && !FDataSet.UseLocalMasterDetail())
+        FDataSet.SetMasterParams(params);
 }
 
 TFieldDesc *TDADataSetUpdater::FindParamFieldDesc(const QString &name, bool &old) const
@@ -595,6 +601,10 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
             UpdateExecute(types);
         else
             ExecuteAndCheckRowsAffected(types);
+        // A lock changes nothing: the transaction has no more to commit for it.
+        if (Has(types, stLock) && FLockTransaction && !command.ReturnedRows()
+            && FDataSet.Connection()->IsMultipleTransactionsSupported())
+            FLockTransaction->UnaccountStatement();
     }
     if (auto *recordSet = FDataSet.GetIRecordSet();
         recordSet && FDataSet.Options().InsertAllSetFields())
@@ -664,7 +674,8 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types, const std::func
                           FDataSet.Name);
         const bool checkedLock = kind == stLock && CheckMode != cmNone
                                  && !(FDataSet.RefreshOptions() & roBeforeEdit);
-        if (kind == stRefresh || checkedLock)
+        // A lock that carries the refresh before an edit reads the record's values too.
+        if (Has(types, stRefresh) || checkedLock)
             RefreshFromUpdateCommand(types);
         return;
     }
@@ -869,11 +880,23 @@ void TDADataSetUpdater::RefreshQuickMerge()
                 data.PutFieldAsVariant(target, record, source->Value());
                 changed = changed || IsRefreshQuickField(*target);
             }
-        data.AppendRecord(record);
+        AppendAsUnmodified(data, record);
         if (changed)
             ++FDataSet.FRowsAffected;
     }
     FDataSet.Resync(0);
+}
+
+void TDADataSetUpdater::AppendAsUnmodified(TData &data, void *record)
+{
+    // The row is the server's already: no insert runs for it, and the cache does not hold it.
+    auto onAppend = std::exchange(data.OnAppend, nullptr);
+    const bool localUpdate = std::exchange(data.LocalUpdate, true);
+    TScopeExit restore([&] {
+        data.OnAppend = std::move(onAppend);
+        data.LocalUpdate = localUpdate;
+    });
+    data.AppendRecord(record);
 }
 
 void TDADataSetUpdater::RefreshCheckDeleted()
@@ -1079,8 +1102,10 @@ bool TDADataSetUpdater::RecordChangePending() const
 
 bool TDADataSetUpdater::CachedLockWanted(bool pendingChange) const
 {
-    return FDataSet.CachedUpdates() && FDataSet.LockMode == lmPessimistic
-           && FDataSet.UpdatesPending() == pendingChange;
+    // An insert still in the cache holds no server record: it does not count.
+    const TData *data = FDataSet.RecordSet();
+    return data && FDataSet.CachedUpdates() && FDataSet.LockMode == lmPessimistic
+           && data->HasModifiedOrDeleted() == pendingChange;
 }
 
 void TDADataSetUpdater::BeginCachedLock()

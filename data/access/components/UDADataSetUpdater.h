@@ -179,6 +179,8 @@ private:
     void ClearBatch();
     // The rows of a quick refresh go into the records of their keys, or become new records.
     void RefreshQuickMerge();
+    // A row read from the server joins the record store as an unmodified record.
+    static void AppendAsUnmodified(TData &data, void *record);
     // Records whose keys the key-only statement did not answer leave the record store.
     void RefreshCheckDeleted();
     // The values of the record set's key fields in a command's current row, or in the

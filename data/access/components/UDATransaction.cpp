@@ -493,6 +493,12 @@ void TDATransaction::AccountStatement(bool commit)
     }
 }
 
+void TDATransaction::UnaccountStatement()
+{
+    if (FUncommittedStatements > 0)
+        --FUncommittedStatements;
+}
+
 void TDATransaction::ReleaseAfterUse()
 {
     if (FUseCount == 1) {

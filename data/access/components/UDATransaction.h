@@ -66,6 +66,9 @@ public:
     // The statement protocol.
     void AcquireForUse();
     void AccountStatement(bool commit);
+    // A statement counted as uncommitted that changed nothing, such as a lock, no longer
+    // counts.
+    void UnaccountStatement();
     void ReleaseAfterUse();
     virtual bool AllowsAutoCommitWhenExplicit() const { return true; }
     int UseCount() const { return FUseCount; }

@@ -8,7 +8,9 @@
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
+#include "data/access/components/UDASQLGenerator.h"
 #include "data/access/components/UDASQLMonitor.h"
+#include "data/access/components/UDATransaction.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/URowsetXml.h"
@@ -56,6 +58,40 @@ int TEditableService::GetRecCount()
 {
     return static_cast<TEditableQuery &>(DataSet()).ServerRecordCount;
 }
+
+// A server whose lock reads the record it locks: the refresh's select with FOR UPDATE.
+class TSelectingLockGenerator : public TDASQLGenerator
+{
+public:
+    using TDASQLGenerator::TDASQLGenerator;
+
+protected:
+    void GenerateLockSQL(TDAParamsInfo &paramsInfo, int) override
+    {
+        GenerateRefreshSQL(paramsInfo);
+        FFooter = QStringLiteral(" FOR UPDATE");
+    }
+};
+
+class TSelectingLockQuery : public TEditableQuery
+{
+    class TService : public TEditableService
+    {
+    public:
+        using TEditableService::TEditableService;
+        void CreateSQLGenerator() override
+        {
+            SetSQLGenerator(std::make_unique<TSelectingLockGenerator>(
+                std::make_unique<TDASQLGeneratorService>(DataSet())));
+        }
+    };
+
+protected:
+    std::unique_ptr<TDataSetService> CreateDataSetService() override
+    {
+        return std::make_unique<TService>(this);
+    }
+};
 
 class TDADataSetUpdaterRigTest : public ::testing::Test
 {
@@ -349,6 +385,78 @@ TEST_F(TDADataSetUpdaterRigTest, APessimisticLockOfAVanishedRecordRefusesTheEdit
     }
     EXPECT_EQ(query->State(), dsBrowse);
     EXPECT_FALSE(FConnection.GetInTransaction());
+}
+
+// With roBeforeEdit the lock that reads the record carries the refresh: the edit starts from
+// the server's values.
+TEST_F(TDADataSetUpdaterRigTest, ALockThatCarriesTheRefreshReadsTheRecordBeforeAnEdit)
+{
+    auto query = std::make_unique<TSelectingLockQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->LockMode = lmPessimistic;
+    query->SetRefreshOptions(roBeforeEdit);
+    query->Open();
+    Run(Q("UPDATE %1 SET NAME = 'uno' WHERE ID = 1"));
+    query->Edit();
+    EXPECT_TRUE(FConnection.GetInTransaction()); // locked
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("uno"));
+    query->Cancel();
+    EXPECT_FALSE(FConnection.GetInTransaction());
+}
+
+// Where a connection runs several transactions, the lock's statement leaves nothing to commit
+// in the transaction it holds.
+TEST_F(TDADataSetUpdaterRigTest, ALockIsNoUncommittedStatement)
+{
+    class TMultiTransactionConnection : public TUniConnection
+    {
+    public:
+        bool IsMultipleTransactionsSupported() override { return true; }
+    };
+    TRigLogon logon;
+    ASSERT_TRUE(RigLogon(logon));
+    TMultiTransactionConnection connection;
+    SetRigLogon(connection, logon);
+    connection.Connect();
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&connection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->LockMode = lmPessimistic;
+    query->SQLLock().SetText(Q("UPDATE %1 SET NAME = NAME WHERE ID = :OLD_ID").arg(FTable));
+    query->Open();
+    TDATransaction &transaction = *connection.GetDefaultTransaction();
+    query->Edit();
+    EXPECT_TRUE(transaction.GetActive());
+    EXPECT_EQ(transaction.UncommittedStatements(), 0);
+    query->Cancel();
+}
+
+// With cached updates a pessimistic lock holds a transaction of the cache's own, which
+// outlives the edit; an insert waiting in the cache locks no server record and changes
+// nothing about it.
+TEST_F(TDADataSetUpdaterRigTest, ACachedInsertLeavesTheCachesLockAsItIs)
+{
+    for (const bool insertPending : {false, true}) {
+        SCOPED_TRACE(insertPending);
+        auto query = OpenForEditing();
+        query->LockMode = lmPessimistic;
+        query->SQLLock().SetText(Q("UPDATE %1 SET NAME = NAME WHERE ID = :OLD_ID").arg(FTable));
+        if (insertPending) {
+            query->Append();
+            query->FieldByName(Q("ID"))->SetAsInteger(3);
+            query->Post();
+        }
+        query->First();
+        query->Edit();
+        query->Cancel();
+        EXPECT_TRUE(FConnection.GetInTransaction());
+        FConnection.Rollback();
+    }
 }
 
 // A value read again for a lock is the same as the record's when it differs only by what the
@@ -765,6 +873,48 @@ TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshReadsTheRecordAgainAndDropsTheGone
     } catch (const EDatabaseError &error) {
         EXPECT_EQ(QString::fromUtf8(error.what()), Q("Unique key fields required"));
     }
+}
+
+// A row the quick refresh answers under a key no record holds (here the old key of a record
+// whose key was changed in the cache) joins the records as the server holds it: it is no
+// change of the user's, and applying the cache does not insert it again.
+TEST_F(TDADataSetUpdaterRigTest, ARowAQuickRefreshAddsIsNoPendingInsert)
+{
+    auto query = OpenForEditing();
+    query->Edit();
+    query->FieldByName(Q("ID"))->SetAsInteger(10);
+    query->Post();
+    query->RefreshQuick(false);
+    EXPECT_EQ(query->RecordCount(), 3);
+    EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 10); // still on its record
+
+    query->ApplyUpdates();
+    query->CommitUpdates();
+    EXPECT_EQ(Rows(), Q("2:two 10:one"));
+}
+
+// A detail bound by parameters is refreshed quickly with its master's values, not with its
+// fields of the same names: no record of the master's is taken for gone.
+TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshOfADetailBindsTheMastersValues)
+{
+    Run(Q("INSERT INTO %1 (ID, NAME) VALUES (3, 'three')"));
+    auto master = OpenQuery(Q("SELECT ID FROM %1 WHERE ID = 1"));
+    TDataSource source(master.get());
+    auto detail = std::make_unique<TEditableQuery>();
+    detail->SetConnection(&FConnection);
+    detail->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID >= :ID + 1 ORDER BY ID").arg(FTable));
+    detail->SetKeyFields(Q("ID"));
+    detail->SetMasterSource(&source);
+    detail->Open();
+    ASSERT_EQ(detail->RecordCount(), 2);
+    Run(Q("UPDATE %1 SET NAME = 'deux' WHERE ID = 2"));
+    detail->First();
+    detail->RefreshQuick(true);
+    EXPECT_EQ(detail->GetRowsAffected(), 0);
+    QStringList names;
+    for (detail->First(); !detail->Eof(); detail->Next())
+        names << detail->FieldByName(Q("NAME"))->AsString();
+    EXPECT_EQ(names.join(u' '), Q("deux three"));
 }
 
 // A query with parameters of its own is read again with them bound: quickly, and record by
