@@ -7,7 +7,6 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
-#include <QMetaMethod>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -87,9 +86,9 @@ TVxFileDirEdit::TVxFileDirEdit(QWidget *parent) : TVxCustomComboEdit(parent)
     SetAlwaysShowPopup(true);
     SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoSuggest));
     setAcceptDrops(true);
-    // Browse is a control of its own for the keyboard, after the edit.
+    // The keyboard reaches Browse through the edit's click key (Alt+Down).
     Button()->setObjectName(QStringLiteral("btnBrowse"));
-    Button()->setFocusPolicy(Qt::TabFocus);
+    SetButtonName(tr("Browse"));
     // A pasted name cut at its line break changes the text again while its first change is
     // signalled; both are one change here.
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -206,31 +205,15 @@ void TVxFileDirEdit::NameEdited()
         EnterName();
 }
 
-void TVxFileDirEdit::showEvent(QShowEvent *event)
-{
-    TVxCustomComboEdit::showEvent(event);
-    setTabOrder(this, Button());
-}
-
 void TVxFileDirEdit::keyPressEvent(QKeyEvent *event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    // Return checks a name only for a form that checks names (one that listens to nameEntered);
-    // on any other form it reaches the default button, after taking an inline completion.
-    const bool checked = isSignalConnected(QMetaMethod::fromSignal(&TVxFileDirEdit::nameEntered));
-    const bool toForm = enter && !checked && !PopupVisible();
-    const bool unchecked = enter && checked && FNameUnchecked && !PopupVisible()
-                           && !(event->modifiers() & Qt::ControlModifier);
+    const bool enter =
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !PopupVisible();
     TVxCustomComboEdit::keyPressEvent(event);
-    if (toForm)
+    // The line edit has entered the name (editingFinished) and taken an inline completion; the
+    // key goes on to the form, whose default button then sees the entered name.
+    if (enter)
         event->ignore();
-    if (!unchecked)
-        return;
-    // The line edit entered the name (editingFinished); the default button waits for the next
-    // Return.
-    if (FNameUnchecked)
-        EnterName();
-    event->accept();
 }
 
 QStringList TVxFileDirEdit::DroppedFiles(const QMimeData *mime) const
@@ -333,7 +316,6 @@ TVxFilenameEdit::TVxFilenameEdit(QWidget *parent)
     FDialog->Title = tr("Browse");
     FDialog->Filter = tr("All files (*.*)|*.*");
     SetImageKind(TVxImageKind::ikDefault);
-    SetButtonHint(tr("Browse"));
 }
 
 TVxFilenameEdit::~TVxFilenameEdit() = default;
@@ -476,7 +458,6 @@ TVxDirectoryEdit::TVxDirectoryEdit(QWidget *parent) : TVxFileDirEdit(parent)
     SetAutoCompleteFileOptions(AutoCompleteFileOptionBit(acfFileSystem)
                                | AutoCompleteFileOptionBit(acfFileSysDirs));
     SetImageKind(TVxImageKind::ikDefault);
-    SetButtonHint(tr("Browse"));
 }
 
 void TVxDirectoryEdit::SetDirectory(const QString &value)

@@ -40,8 +40,7 @@ public:
     // Takes the names of a drop, in order: the first only unless several are taken.
     void DropFiles(const QStringList &names);
     // The user typed into the name since it was last entered, or its form found it wanting:
-    // on a form that checks names (listens to nameEntered) Return enters it (again) instead of
-    // reaching the default button.
+    // Return or leaving the edit enters it (again).
     bool NameUnchecked() const { return FNameUnchecked; }
     void SetNameUnchecked() { FNameUnchecked = true; }
 
@@ -76,10 +75,7 @@ protected:
     void ApplyAutoCompleteOptions() override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    // Browse follows the edit in the tab order, wherever the form put the edit.
-    void showEvent(QShowEvent *event) override;
-    // Return in an edit whose typed name is unchecked enters the name and goes no further: the
-    // form's default button fires only for a name the form has seen.
+    // Return enters the name, then goes on to the form (its default button).
     void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;

@@ -1,12 +1,10 @@
 #include "ui/widgets/VxLinkLabel.h"
 
-#include "ui/base/UPrompter.h"
 #include "ui/widgets/UVxThemedDrawing.h"
 
 #include <QFocusEvent>
 #include <QImage>
 #include <QLayout>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QStyleOptionFocusRect>
@@ -82,9 +80,6 @@ TVxCustomLinkLabel::TVxCustomLinkLabel(QWidget *parent)
     : TVxExGraphicControl(parent), FParser(MakeParser()), FRenderer(MakeRenderer())
 {
     FParser->SetDynamicNodeHandler(this);
-    // The system's link colour (blue in a light palette) rather than a fixed blue, so links stay
-    // readable in a dark palette.
-    FRenderer->SetLinkColor(clHotLight);
     resize(160, 17);
     ApplyHeightPolicy();
     setFocusPolicy(Qt::TabFocus);
@@ -203,10 +198,6 @@ void TVxCustomLinkLabel::FireLinkClick(int linkNumber, const QString &linkText,
                                        const QString &linkParam)
 {
     emit OnLinkClick(linkNumber, linkText, linkParam);
-    // A label nobody listens to opens its link's address itself.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&TVxCustomLinkLabel::OnLinkClick))
-        && !linkParam.isEmpty())
-        Opener().Open(linkParam);
 }
 
 void TVxCustomLinkLabel::FireDynamicTagInit(QString &source, int number)
@@ -265,7 +256,9 @@ int TVxCustomLinkLabel::RenderInto(QImage &image, const QSize &size)
     QPainter painter(&image);
     TPainterCanvas canvas(painter, font(), palette(), isEnabled());
     FNodeTree->Root().SetStartingPoint(QPoint());
-    FRenderer->RenderTree(canvas, QRect(QPoint(), inner - QSize(1, 1)), *FNodeTree);
+    // The right and bottom edges are the image's last column and row.
+    FRenderer->RenderTree(canvas, QRect(QPoint(), QPoint(inner.width() - 1, inner.height() - 1)),
+                          *FNodeTree);
     const int textHeight = FRenderer->GetTextHeight();
     // Hit testing and repaints work relative to where the text is shown.
     FNodeTree->Root().SetStartingPoint(TextOrigin(textHeight));

@@ -1,8 +1,8 @@
 #pragma once
 // The markup link label: a caption with <b>, <i>, <u>, <color=...>, <link=...>, <br>, <p> and
-// <dynamic> tags, word-wrapped to the control's width; links react to the mouse and, when
-// nothing handles OnLinkClick, open their parameter through the opener. Tab walks the links
-// and Enter or Space clicks the focused one (or the label, when it has no link).
+// <dynamic> tags, word-wrapped to the control's width; links react to the mouse and fire
+// OnLinkClick. Tab walks the links and Enter or Space clicks the focused one (or the label,
+// when it has no link).
 #include "ui/base/data/UCursors.h"
 #include "ui/widgets/UVxExGraphicControl.h"
 #include "ui/widgets/data/VxLinkLabelParser.h"

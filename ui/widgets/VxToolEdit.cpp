@@ -551,7 +551,8 @@ std::unique_ptr<TAutoCompleteSource> TAutoCompleteSource::Clone() const
 
 TVxCustomComboEdit::TVxCustomComboEdit(QWidget *parent)
     : TVxExCustomMaskEdit(parent), FBtnControl(new QWidget(this)),
-      FButton(new TVxEditButton(FBtnControl)), FCaretStyle(std::make_unique<TCaretStyle>(*this))
+      FButton(new TVxEditButton(FBtnControl)), FButtonName(FButton->accessibleName()),
+      FCaretStyle(std::make_unique<TCaretStyle>(*this))
 {
     setStyle(FCaretStyle.get());
     FDataConnector = MakeDataConnector();
@@ -771,7 +772,14 @@ void TVxCustomComboEdit::SetButtonFlat(bool value)
 void TVxCustomComboEdit::SetButtonHint(const QString &value)
 {
     FButton->setToolTip(value);
-    FButton->setAccessibleName(value.isEmpty() ? TVxEditButton::tr("Drop down") : value);
+    FButton->setAccessibleName(value.isEmpty() ? FButtonName : value);
+}
+
+void TVxCustomComboEdit::SetButtonName(const QString &value)
+{
+    FButtonName = value;
+    if (ButtonHint().isEmpty())
+        FButton->setAccessibleName(value);
 }
 
 void TVxCustomComboEdit::SetFlat(bool value)

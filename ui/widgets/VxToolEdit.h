@@ -229,6 +229,8 @@ public:
     QString ButtonHint() const { return FButton->toolTip(); }
     // The hint also names the button for accessibility.
     void SetButtonHint(const QString &value);
+    // The button's accessible name while it has no hint.
+    void SetButtonName(const QString &value);
     // A flat edit with a frame has a single one-pixel line instead of the style's frame.
     bool Flat() const { return FFlat; }
     void SetFlat(bool value);
@@ -375,6 +377,7 @@ private:
     bool FCheckOnExit = true;
     QWidget *FBtnControl;
     TVxEditButton *FButton;
+    QString FButtonName;
     // Gives the caret its width.
     std::unique_ptr<QProxyStyle> FCaretStyle;
     bool FPopupVisible = false;

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -423,6 +424,77 @@ TEST_F(VxFileDirEdit, AnEditThatGoesEntersNoName)
     EXPECT_EQ(entered, 0);
 }
 
+// Browse is no Tab stop of its own: Tab goes from box to box, and the click key (Alt+Down)
+// opens the dialog of either box. The button shows no hint but is named for accessibility, also
+// after a hint it was given is taken away.
+TEST_F(VxFileDirEdit, BrowseIsReachedByTheClickKeyNotByTab)
+{
+    QWidget window;
+    auto *file = new TVxFilenameEdit(&window);
+    auto *folder = new TVxDirectoryEdit(&window);
+    folder->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    file->setFocus();
+    QTest::keyClick(file, Qt::Key_Tab);
+    EXPECT_TRUE(folder->hasFocus());
+    QTest::keyClick(folder, Qt::Key_Backtab);
+    EXPECT_TRUE(file->hasFocus());
+
+    AnswerFileDialog(Path("a.xml"));
+    QTest::keyClick(file, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(Runs, 1);
+    EXPECT_EQ(file->FileName(), Path("a.xml"));
+    EXPECT_EQ(file->DialogTitle(), QStringLiteral("Browse"));
+    Prompter->OnShowModal = [this](QDialog &dialog) {
+        EXPECT_TRUE(dynamic_cast<TVxFolderBrowserWindow &>(dialog).SetSelection(Path("sub")));
+        return mrOk;
+    };
+    folder->setFocus();
+    QTest::keyClick(folder, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(folder->Directory(), Path("sub"));
+
+    for (TVxFileDirEdit *edit : {static_cast<TVxFileDirEdit *>(file),
+                                 static_cast<TVxFileDirEdit *>(folder)}) {
+        EXPECT_EQ(edit->Button()->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(edit->ButtonHint(), QString());
+        EXPECT_EQ(edit->Button()->accessibleName(), QStringLiteral("Browse"));
+        edit->SetButtonHint(QStringLiteral("Choose"));
+        EXPECT_EQ(edit->Button()->accessibleName(), QStringLiteral("Choose"));
+        edit->SetButtonHint(QString());
+        EXPECT_EQ(edit->Button()->accessibleName(), QStringLiteral("Browse"));
+    }
+}
+
+// Return enters a typed name and goes on to the form: its default button acts on the name just
+// entered, whether or not the form listens for entered names.
+TEST_F(VxFileDirEdit, ReturnEntersTheNameAndReachesTheDefaultButton)
+{
+    for (const bool listens : {true, false}) {
+        SCOPED_TRACE(listens);
+        QDialog form;
+        auto *edit = new TVxFilenameEdit(&form);
+        edit->SetAutoCompleteOptions({}); // no list takes the keyboard
+        auto *ok = new QPushButton(QStringLiteral("OK"), &form);
+        ok->move(0, 40);
+        ok->setDefault(true);
+        QStringList seen;
+        if (listens)
+            QObject::connect(edit, &TVxFileDirEdit::nameEntered,
+                             [&] { seen << QStringLiteral("entered ") + edit->FileName(); });
+        QObject::connect(ok, &QPushButton::clicked, [&] { seen << QStringLiteral("OK ") + edit->FileName(); });
+        form.show();
+        QApplication::setActiveWindow(&form);
+        edit->setFocus();
+        QTest::keyClicks(edit, Path("b.xml"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QStringList expected{QStringLiteral("OK ") + Path("b.xml")};
+        if (listens)
+            expected.prepend(QStringLiteral("entered ") + Path("b.xml"));
+        EXPECT_EQ(seen, expected);
+    }
+}
+
 // Each completion option as a file box takes it, by the keys a user presses: a folder typed with
 // the start of a name, then more keys, to the list while it is shown (it has the keyboard then).
 TEST_F(VxFileDirEdit, CompletionOptionsActOnTheTypedFoldersEntries)
@@ -467,6 +539,7 @@ TEST_F(VxFileDirEdit, CompletionOptionsActOnTheTypedFoldersEntries)
         QWidget window;
         auto *edit = new TVxFilenameEdit(&window);
         edit->SetAutoCompleteOptions(c.options);
+        (new QLineEdit(&window))->move(0, 40); // where Tab goes from the box
         window.show();
         QApplication::setActiveWindow(&window);
         edit->setFocus();
@@ -509,8 +582,6 @@ TEST_F(VxFileDirEdit, SmokeAtScaleOneAndTwo)
         QTest::keyClick(&before, Qt::Key_Tab);
         EXPECT_TRUE(file.hasFocus());
         QTest::keyClick(&file, Qt::Key_Tab);
-        EXPECT_TRUE(file.Button()->hasFocus()); // Browse, after its edit
-        QTest::keyClick(file.Button(), Qt::Key_Tab);
         EXPECT_TRUE(folder.hasFocus());
         EXPECT_EQ(file.Button()->accessibleName(), QStringLiteral("Browse"));
         EXPECT_EQ(folder.Button()->accessibleName(), QStringLiteral("Browse"));

@@ -67,7 +67,10 @@ TEST(VxLinkLabel, ClickOnLinkFiresLinkClickAndPlainTextOnlyClick)
     EXPECT_EQ(clicks.size(), 2);
 }
 
-TEST(VxLinkLabel, UnhandledLinkOpensItsAddressByClickAndKeyboard)
+// Links are clicked by the mouse and, the label having the focus, by Return, Enter or Space on
+// the link Tab walked to; each click fires OnLinkClick with the link's number, text and
+// parameter. The label opens nothing itself, listened to or not: its form decides.
+TEST(VxLinkLabel, LinksFireLinkClickByMouseAndKeyboardAndOpenNothingThemselves)
 {
     TOpenerFixture opener;
     QWidget form;
@@ -85,9 +88,10 @@ TEST(VxLinkLabel, UnhandledLinkOpensItsAddressByClickAndKeyboard)
     edit->setFocus();
 
     QTest::mouseClick(label, Qt::LeftButton, {}, LinkPoint(*label, 1));
-    EXPECT_EQ(opener.Recorder->Opened, QStringList{QStringLiteral("https://b.example")});
-    opener.Recorder->Opened.clear();
+    EXPECT_TRUE(opener.Recorder->Opened.isEmpty());
 
+    QSignalSpy clicks(label, &TVxCustomLinkLabel::OnLinkClick);
+    QTest::mouseClick(label, Qt::LeftButton, {}, LinkPoint(*label, 1));
     QTest::keyClick(edit, Qt::Key_Tab);
     ASSERT_TRUE(label->hasFocus());
     QTest::keyClick(label, Qt::Key_Return);
@@ -96,13 +100,17 @@ TEST(VxLinkLabel, UnhandledLinkOpensItsAddressByClickAndKeyboard)
     QTest::keyClick(label, Qt::Key_Space);
     QTest::keyClick(label, Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
-    EXPECT_EQ(opener.Recorder->Opened,
-              (QStringList{QStringLiteral("https://a.example"), QStringLiteral("https://b.example")}));
-
     QTest::keyClick(after, Qt::Key_Backtab);
     ASSERT_TRUE(label->hasFocus()); // back on the last link
     QTest::keyClick(label, Qt::Key_Enter);
-    EXPECT_EQ(opener.Recorder->Opened.last(), QStringLiteral("https://b.example"));
+
+    QStringList fired;
+    for (const QList<QVariant> &click : clicks)
+        fired << QStringLiteral("%1 %2 %3").arg(click[0].toInt()).arg(click[1].toString(),
+                                                                      click[2].toString());
+    EXPECT_EQ(fired, (QStringList{"1 two https://b.example", "0 one https://a.example",
+                                  "1 two https://b.example", "1 two https://b.example"}));
+    EXPECT_TRUE(opener.Recorder->Opened.isEmpty());
     EXPECT_EQ(label->accessibleName(), QStringLiteral("See one or two."));
 }
 
@@ -170,6 +178,32 @@ TEST(VxLinkLabel, HeightFollowsTheTextAndLayoutPlacesIt)
     EXPECT_EQ(label.NodeTree()->Root().StartingPoint().y(), 22); // inner bottom less the text
 }
 
+// A line as wide as the label's inner width less one pixel stays on one line; one pixel
+// narrower and its last word wraps. (The layout's right edge is the image's last column.)
+TEST(VxLinkLabel, ALineThatFillsTheWidthStaysOnOneLine)
+{
+    for (const int margin : {0, 3}) {
+        SCOPED_TRACE(margin);
+        TVxLinkLabel label;
+        label.show();
+        label.SetMarginWidth(margin);
+        label.SetCaption(QStringLiteral("Configure DB2"));
+        const QFontMetrics metrics = label.fontMetrics();
+        const int lineHeight = metrics.size(Qt::TextSingleLine, QStringLiteral("Yy")).height();
+        const int line = metrics.horizontalAdvance(QStringLiteral("Configure "))
+                         + metrics.horizontalAdvance(QStringLiteral("DB2"));
+        const struct {
+            int width;
+            int lines;
+        } cases[] = {{line + 1 + 2 * margin, 1}, {line + 2 * margin, 2}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.width);
+            label.resize(c.width, label.height());
+            EXPECT_EQ(label.height(), c.lines * lineHeight);
+        }
+    }
+}
+
 // In a layout with room to spare (a dialog taller than its controls) the label takes the
 // text's height, and the window goes idle: the label neither resizes itself against the layout
 // nor asks it again. (Each asked for the other once without end, and the window kept a core
@@ -224,7 +258,7 @@ QPalette DarkPalette()
     return palette;
 }
 
-TEST(VxLinkLabel, LinksAndTextFollowThePaletteAndItsDisabledGroup)
+TEST(VxLinkLabel, LinksAreBlueTextFollowsThePaletteAndDisabledIsGreyed)
 {
     const QPalette light = QApplication::palette();
     const struct {
@@ -240,8 +274,9 @@ TEST(VxLinkLabel, LinksAndTextFollowThePaletteAndItsDisabledGroup)
         label.setFixedWidth(220);
         label.SetCaption(QStringLiteral("Read <link=help>the help</link> first."));
         label.setEnabled(c.enabled);
+        EXPECT_EQ(label.LinkColor(), TColor(0xFF0000)); // blue, whatever the palette
         const QImage shot = Paint(label, 1);
-        const QColor link = c.palette.color(QPalette::Active, QPalette::Link);
+        const QColor link(0, 0, 255);
         const QColor greyed = c.palette.color(QPalette::Disabled, QPalette::WindowText);
         if (c.enabled) {
             EXPECT_GT(CountExact(shot, link), 10);

@@ -433,7 +433,7 @@ TEST_F(TDB2LogonFormTest, SmokeAtScaleOneAndTwo)
         QApplication::setActiveWindow(&dialog);
         CheckLayout(dialog);
         EXPECT_EQ(TabWalk(Control<QWidget>(dialog, "edtFolder")),
-                  (QStringList{"edtFolder", "btnBrowse", "lblConfigCLI", "btnSave", "btnCancel"}));
+                  (QStringList{"edtFolder", "lblConfigCLI", "btnSave", "btnCancel"}));
         Paint(dialog, ratio).save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/ConfigCliDlg-%1x.png").arg(int(ratio)));
     }
 }

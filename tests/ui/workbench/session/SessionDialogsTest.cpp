@@ -281,8 +281,8 @@ TEST(SessionDialogs, SmokeAtScaleOneAndTwo)
         Control<QLabel>(dialog, "lblSessionDesc")
             ->setText(QStringLiteral("Save Session (From : /home/user/data/orders.xml  To : DB2ADMIN.ORDERS)"));
         test::SmokeForm(dialog,
-                        {QStringLiteral("edtSessionFile"), QStringLiteral("btnBrowse"),
-                         QStringLiteral("btnBatch"), QStringLiteral("btnSave"),
+                        {QStringLiteral("edtSessionFile"), QStringLiteral("btnBatch"),
+                         QStringLiteral("btnSave"),
                          QStringLiteral("btnCancel"), QStringLiteral("edtSessionFile")},
                         QStringLiteral("SessionSaveDlg"));
     }
@@ -301,10 +301,8 @@ TEST(SessionDialogs, SmokeAtScaleOneAndTwo)
                                      "db2_hostname=\"db.example.com\" db2_port=\"50000\" "
                                      "db2_unicode=\"False\""));
         test::SmokeForm(dialog,
-                        {QStringLiteral("edtSessionFile"), QStringLiteral("btnBrowse"),
-                         QStringLiteral("edtLogFile"), QStringLiteral("btnBrowse"),
-                         QStringLiteral("edtBatchFile"), QStringLiteral("btnBrowse"),
-                         QStringLiteral("btnScheduleTask"), QStringLiteral("btnOK"),
+                        {QStringLiteral("edtSessionFile"), QStringLiteral("edtLogFile"),
+                         QStringLiteral("edtBatchFile"), QStringLiteral("btnScheduleTask"), QStringLiteral("btnOK"),
                          QStringLiteral("btnCancel"), QStringLiteral("edtSessionFile")},
                         QStringLiteral("LogonBatchFileCreateDlg"));
     }

@@ -120,7 +120,7 @@ protected:
 };
 
 // A path typed key by key is checked once it is complete: no message box, nothing loaded on
-// the way; Return loads it without pressing Next, a second Return then does.
+// the way; Return loads it, then presses Next for the file just loaded.
 TEST_F(XmlPage, ATypedPathIsCheckedWhenEnteredNotPerKey)
 {
     Activate();
@@ -129,15 +129,21 @@ TEST_F(XmlPage, ATypedPathIsCheckedWhenEnteredNotPerKey)
     EXPECT_EQ(Package.tvNodes->model()->rowCount(), 0);
     EXPECT_EQ(Changes, 0);
 
+    int rootAtNext = -1;
+    Page.OnNext = [&](QObject *) {
+        ++Nexts;
+        rootAtNext = RootText() == QStringLiteral("<root>");
+    };
     QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
     EXPECT_EQ(RootText(), QStringLiteral("<root>"));
     EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Rows"));
-    EXPECT_EQ(Nexts, 0);
+    EXPECT_EQ(Nexts, 1);
+    EXPECT_EQ(rootAtNext, 1);
     const int changes = Changes;
     EXPECT_GT(changes, 0);
 
     QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
-    EXPECT_EQ(Nexts, 1);
+    EXPECT_EQ(Nexts, 2);
     EXPECT_EQ(Changes, changes); // the same file is not loaded again
     EXPECT_TRUE(Prompter->Messages.isEmpty());
 }
@@ -254,7 +260,7 @@ TEST_F(XmlPage, ALongLoadCanBeCancelled)
     EXPECT_EQ(RootText(), QStringLiteral("<root>"));
 }
 
-// Browse is reached by Tab after the box; the file it gives is loaded at once.
+// Browse is reached from the box by Alt+Down; the file it gives is loaded at once.
 TEST_F(XmlPage, BrowseByKeyboardLoadsTheChosenFile)
 {
     Activate();
@@ -263,12 +269,7 @@ TEST_F(XmlPage, BrowseByKeyboardLoadsTheChosenFile)
         return int(mrOk);
     };
     Package.edtDataFile->setFocus();
-    QTest::keyClick(Package.edtDataFile, Qt::Key_Tab);
-    QWidget *browse = QApplication::focusWidget();
-    ASSERT_NE(browse, nullptr);
-    EXPECT_EQ(browse->objectName(), QStringLiteral("btnBrowse"));
-    EXPECT_EQ(browse->accessibleName(), QStringLiteral("Browse"));
-    QTest::keyClick(browse, Qt::Key_Space);
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Down, Qt::AltModifier);
 
     EXPECT_EQ(Package.edtDataFile->FileName(), File);
     EXPECT_EQ(RootText(), QStringLiteral("<root>"));
@@ -339,7 +340,7 @@ TEST_F(XmlPage, SmokeAtScaleOneAndTwo)
 {
     Controller.SetDataFile(File);
     test::SmokeForm(Page,
-                    {"edtDataFile", "btnBrowse", "cbbShowAs", "tvNodes", "cbbSubLevel", "cbbRecordOn",
+                    {"edtDataFile", "cbbShowAs", "tvNodes", "cbbSubLevel", "cbbRecordOn",
                      "grdSheet", "btnBack", "btnNext", "btnCancel", "edtDataFile"},
                     QStringLiteral("OpenXmlDlg"));
 }
@@ -405,7 +406,7 @@ TEST_F(FolderPage, SmokeAtScaleOneAndTwo)
     Package.edtDataFolder->SetDirectory(In);
     QTest::mouseClick(Package.btnPreview, Qt::LeftButton);
     test::SmokeForm(Page,
-                    {"edtDataFolder", "btnBrowse", "cbbFilter", "chkRecursive", "btnPreview",
+                    {"edtDataFolder", "cbbFilter", "chkRecursive", "btnPreview",
                      "chkFileNameAsColumn", "chkMoveFiles", "btnNext", "btnCancel",
                      "edtDataFolder"},
                     QStringLiteral("OpenFolderDlg"));

@@ -375,7 +375,7 @@ TEST_F(OpenUrlDlg, SmokeAtScaleOneAndTwo)
     Page.SetUrl(QStringLiteral("http://example.org/data/orders.xml"));
     test::SmokeForm(
         Page,
-        {"edtUrl", "edtSaveToFileName", "btnBrowse", "btnSaveFile", "btnBack", "btnNext",
+        {"edtUrl", "edtSaveToFileName", "btnSaveFile", "btnBack", "btnNext",
          "btnCancel", "edtUrl"},
         QStringLiteral("OpenUrlDlg"));
 }

@@ -243,7 +243,7 @@ TEST(SummaryPages, SmokeAtScaleOneAndTwo)
               QStringLiteral("CUSTOMER_NAME"));
     test::SmokeForm(*bound.Page,
                     {"memSummary", "grdPreview", "cbbConvertRows", "edtConvertRows",
-                     "edtSkipRows", "edtErrorsToAllow", "edtLogFile", "btnBrowse", "btnBack",
+                     "edtSkipRows", "edtErrorsToAllow", "edtLogFile", "btnBack",
                      "btnNext", "btnCancel", "memSummary"},
                     QStringLiteral("PreviewSummaryDlg"));
 
@@ -251,6 +251,6 @@ TEST(SummaryPages, SmokeAtScaleOneAndTwo)
     simple->ShowSteps(Steps, 2);
     test::SmokeForm(*simple,
                     {"memSummary", "cbbConvertRows", "edtErrorsToAllow", "edtLogFile",
-                     "btnBrowse", "btnBack", "btnNext", "btnCancel", "memSummary"},
+                     "btnBack", "btnNext", "btnCancel", "memSummary"},
                     QStringLiteral("SimpleSummaryDlg"));
 }

@@ -1,5 +1,5 @@
-// Every wizard page walked with Tab alone: each enabled control of the page is reached, the
-// buttons of a file box included.
+// Every wizard page walked with Tab alone: each enabled control of the page is reached, a file
+// box's button through its box (Alt+Down there clicks it).
 #include "tests/support/QStringPrinter.h"
 #include "ui/workbench/pages/UPageClasses.h"
 #include "ui/workbench/pages/UWizardDlg.h"
@@ -18,9 +18,19 @@ using namespace tolvane;
 
 namespace {
 
+// The box with a button that holds the widget, if any.
+QWidget *BoxOf(QWidget *widget)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (parent->inherits("tolvane::TVxCustomComboEdit"))
+            return parent;
+    return nullptr;
+}
+
 // What a keyboard user must be able to reach: the shown, enabled controls that take the focus
-// by Tab, and every button, whatever its focus policy (a button inside a box included); the
-// parts a control hands its focus to count as the control.
+// by Tab, and every button, whatever its focus policy; a button inside a box is reached through
+// its box, whose click key clicks it. The parts a control hands its focus to count as the
+// control.
 QStringList Reachable(QWidget &form)
 {
     QStringList names;
@@ -30,7 +40,8 @@ QStringList Reachable(QWidget &form)
         if (w->isWindow() || !w->isVisibleTo(&form) || !w->isEnabled() || w->focusProxy()
             || (!(w->focusPolicy() & Qt::TabFocus) && !button))
             continue;
-        names << w->parentWidget()->objectName() + u'/' + w->objectName();
+        QWidget *reached = BoxOf(w) ? BoxOf(w) : w;
+        names << reached->parentWidget()->objectName() + u'/' + reached->objectName();
     }
     return names;
 }

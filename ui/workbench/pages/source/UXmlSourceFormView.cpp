@@ -115,7 +115,7 @@ void TXmlSourceFormView::ShowDataFileProblem(const QString &text)
 {
     FPackage.lblDataFileProblem->setText(text);
     FPackage.lblDataFileProblem->setVisible(!text.isEmpty());
-    // Return checks the name again (the file may be back) rather than pressing Next.
+    // Return, or leaving the box, checks the name again (the file may be back).
     if (!text.isEmpty())
         FPackage.edtDataFile->SetNameUnchecked();
 }
