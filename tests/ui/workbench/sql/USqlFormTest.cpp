@@ -588,9 +588,8 @@ TEST_F(SqlGridTable, AnUntouchedNewRowIsDroppedWithoutAQuestion)
     }
 }
 
-// Paste To Grid writes into the selected cell, not into the dataset's current record, and a
-// copied block into the cells it covers from there; lines and values past the grid's edges are
-// left out.
+// Paste To Grid writes into the selected cell, not into the dataset's current record, and a text
+// of several lines or with tabs is that one cell's value: no other row changes.
 TEST_F(SqlGridTable, PasteWritesTheClipboardIntoTheSelectedCells)
 {
     TScriptedPrompterScope prompter; // a click on a memo cell opens the text viewer
@@ -614,8 +613,7 @@ TEST_F(SqlGridTable, PasteWritesTheClipboardIntoTheSelectedCells)
         QStringList expected;
     } cases[] = { // each on what the one before left
         {"one", 1, 1, {"1|note 1", "2|one", "3|note 3"}},
-        {"a\tb\r\nc\td\r\n", 0, 0, {"a|b", "c|d", "3|note 3"}},
-        {"p\tq\nlost\tlost", 2, 0, {"a|b", "c|d", "p|q"}},
+        {"a\tb\r\nc", 0, 1, {"1|a\tb\r\nc", "2|one", "3|note 3"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.clipboard);

@@ -220,19 +220,10 @@ bool TResultGridModel::setData(const QModelIndex &index, const QVariant &value, 
 
 void TResultGridModel::PasteText(const QModelIndex &at, const QString &text)
 {
-    if (!at.isValid() || !Usable())
-        return;
-    QString block = text;
-    block.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (block.endsWith(u'\n'))
-        block.chop(1);
-    const QStringList lines = block.split(u'\n');
-    for (int line = 0; line < lines.size() && at.row() + line < rowCount(); ++line) {
-        const QStringList values = lines[line].split(u'\t');
-        for (int value = 0; value < values.size() && at.column() + value < columnCount();
-             ++value)
-            setData(index(at.row() + line, at.column() + value), values[value]);
-    }
+    // The whole text is the selected cell's value, line breaks and tabs included: no other
+    // cell changes.
+    if (at.isValid() && Usable())
+        setData(at, text);
 }
 
 Qt::ItemFlags TResultGridModel::flags(const QModelIndex &index) const

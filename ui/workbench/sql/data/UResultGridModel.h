@@ -63,10 +63,7 @@ public:
     // What the dataset does with a record in insert when it moves on: posts the new record
     // when the user typed into it, else drops it.
     void LeaveNewRow();
-    // Writes a block of text into the cells from the one at the index on, as typing into each
-    // would: its lines go to successive rows and their tab-separated values to successive
-    // columns (the layout a copy of the grid gives); what lies past the last row or column is
-    // left out. A single value fills the one cell.
+    // Writes the whole text into the cell at the index, as typing it would.
     void PasteText(const QModelIndex &at, const QString &text);
 
     TDBGridOptions Options() const { return FOptions; }
