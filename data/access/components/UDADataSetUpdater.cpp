@@ -591,9 +591,10 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
                         FDataSet.Name);
             }
         }
-        UpdateExecute(types);
-        if (!IsBatchUpdate())
-            CheckRowsAffected(types);
+        if (IsBatchUpdate())
+            UpdateExecute(types);
+        else
+            ExecuteAndCheckRowsAffected(types);
     }
     if (auto *recordSet = FDataSet.GetIRecordSet();
         recordSet && FDataSet.Options().InsertAllSetFields())
@@ -604,7 +605,46 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
     return true;
 }
 
-void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
+void TDADataSetUpdater::ExecuteAndCheckRowsAffected(TStatementTypes types)
+{
+    const TStatementType kind = KindOf(types);
+    TDATransaction *transaction =
+        FDataSet.Options().StrictUpdate && (kind == stUpdate || kind == stDelete)
+            ? UpdateTransaction(kind)
+            : nullptr;
+    const bool own = transaction && !transaction->GetActive();
+    if (!own && !(transaction && SupportsSavepoints())) {
+        UpdateExecute(types);
+        CheckRowsAffected(types, nullptr);
+        return;
+    }
+    // Inside the caller's transaction only this statement is undone.
+    const QString savepoint = (QStringLiteral("COUNT_") + FDataSet.Name).left(30);
+    if (own)
+        transaction->StartTransaction();
+    else
+        transaction->Savepoint(savepoint);
+    bool undone = false;
+    const std::function<void()> undo = [&] {
+        undone = true;
+        if (own)
+            transaction->Rollback();
+        else
+            transaction->RollbackToSavepoint(savepoint);
+    };
+    TScopeFail rollback([&] {
+        if (!undone)
+            Quietly(undo);
+    });
+    UpdateExecute(types);
+    CheckRowsAffected(types, undo);
+    if (own)
+        transaction->Commit();
+    else
+        transaction->ReleaseSavepoint(savepoint);
+}
+
+void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types, const std::function<void()> &undo)
 {
     const TStatementType kind = KindOf(types);
     if (kind == stRefreshCheckDeleted) {
@@ -633,6 +673,12 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
     if (strict && (count == 0 || count > 1)) {
         if (kind == stLock)
             DatabaseError(QStringLiteral("Record was changed by another user"), FDataSet.Name);
+        if (count > 1 && undo) {
+            undo();
+            DatabaseError(QStringLiteral("Update failed. Found %1 records, none of them changed")
+                              .arg(count),
+                          FDataSet.Name);
+        }
         DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(count),
                       FDataSet.Name);
     }

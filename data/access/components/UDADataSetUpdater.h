@@ -163,7 +163,14 @@ private:
     bool RefreshFromUpdateCommand(TStatementTypes types);
     // Output parameters of the statement go into the fields of their names.
     void CopyReturnedParams();
-    void CheckRowsAffected(TStatementTypes types);
+    // Runs the current update command and checks the records it reached. Under StrictUpdate
+    // an update or a delete is meant for exactly one record: the statement and the check are
+    // one unit of work, so a statement that reached several records (identical rows of a table
+    // without a key) is rolled back before the check reports it, instead of staying committed.
+    void ExecuteAndCheckRowsAffected(TStatementTypes types);
+    // Raises when StrictUpdate finds other than one record; undo, when given, first takes back
+    // a statement that changed several.
+    void CheckRowsAffected(TStatementTypes types, const std::function<void()> &undo);
     // Adds the statement of the current update command to the batch, its markers renamed
     // to those of its place in the batch.
     void AddToBatch(const QString &text, bool generated);

@@ -169,6 +169,73 @@ TEST_F(TDADataSetUpdaterRigTest, ARecordGoneFromTheServerFailsTheUpdate)
     EXPECT_EQ(Rows(), Q("2:two"));
 }
 
+// An edit or a delete of one of several identical records of a table without a key reaches
+// them all: under StrictUpdate it changes none of them and says so, whether the apply ran in a
+// transaction of its own or in the caller's (where only that statement is taken back). A
+// statement that reaches one record is applied and committed as before.
+TEST_F(TDADataSetUpdaterRigTest, AStatementReachingSeveralRecordsChangesNone)
+{
+    const QString table = FTable + Q("_NOKEY");
+    Run(Q("DROP TABLE IF EXISTS %1").arg(table));
+    Run(Q("CREATE TABLE %1 (A INTEGER, B VARCHAR(20))").arg(table));
+    const auto rows = [&] {
+        auto recordSet = OpenAsText(*FConnection.GetIConnection(),
+                                    Q("SELECT A || ':' || B FROM %1 ORDER BY A, B").arg(table));
+        QStringList found;
+        for (int i = 0; i < RecordCount(*recordSet); ++i)
+            found << FieldText(*recordSet, i, 0);
+        return found.join(u' ');
+    };
+    const struct
+    {
+        bool remove; // a delete rather than an edit
+        bool inTransaction; // the caller's transaction is open
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "remove " << c.remove << ", in transaction "
+                                        << c.inTransaction);
+        Run(Q("DELETE FROM %1").arg(table));
+        Run(Q("INSERT INTO %1 VALUES (7, 'dup'), (7, 'dup'), (8, 'one')").arg(table));
+        auto query = std::make_unique<TEditableQuery>();
+        query->SetConnection(&FConnection);
+        query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY A").arg(table));
+        query->Options().SetSetFieldsReadOnly(false);
+        query->SetCachedUpdates(true);
+        query->Open();
+        if (c.remove) {
+            query->Delete();
+        } else {
+            query->Edit();
+            query->FieldByName(Q("B"))->SetAsString(Q("dup2"));
+            query->Post();
+        }
+        if (c.inTransaction)
+            FConnection.StartTransaction();
+        try {
+            query->ApplyUpdates();
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      Q("Update failed. Found 2 records, none of them changed"));
+        }
+        EXPECT_EQ(FConnection.GetInTransaction(), c.inTransaction);
+        if (c.inTransaction)
+            FConnection.Commit();
+        EXPECT_EQ(rows(), Q("7:dup 7:dup 8:one"));
+
+        query->CancelUpdates();
+        query->Last();
+        query->Edit();
+        query->FieldByName(Q("B"))->SetAsString(Q("uno"));
+        query->Post();
+        query->ApplyUpdates();
+        query->CommitUpdates();
+        EXPECT_FALSE(FConnection.GetInTransaction());
+        EXPECT_EQ(rows(), Q("7:dup 7:dup 8:uno"));
+    }
+    Run(Q("DROP TABLE %1").arg(table));
+}
+
 TEST_F(TDADataSetUpdaterRigTest, PostedEditsWithoutCacheAndTheUsersStatements)
 {
     auto query = std::make_unique<TEditableQuery>();
