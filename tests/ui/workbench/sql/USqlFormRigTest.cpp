@@ -240,6 +240,74 @@ TEST_F(SqlFormRig, DefinesAndMacrosAreSubstituted)
     EXPECT_EQ(FForm->SqlGrid->Model().index(0, 0).data().toString(), QStringLiteral("bob"));
 }
 
+// A macro of a select takes the value the user gave it, as a script's does.
+TEST_F(SqlFormRig, AMacroOfASelectTakesTheAnswer)
+{
+    QString answer;
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        dynamic_cast<QInputDialog &>(dialog).setTextValue(answer);
+        return int(mrOk);
+    };
+    const struct
+    {
+        const char *text, *answer, *shown;
+    } cases[] = {
+        {"select 5 &m as v from sysibm.sysdummy1", "+1", "6"},
+        {"select 7 from sysibm.sysdummy1 where 1 = &m", "1", "7"},
+        {"select &a * &b from sysibm.sysdummy1", "3", "9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        answer = QString::fromUtf8(c.answer);
+        RunInWindow(QString::fromUtf8(c.text));
+        EXPECT_FALSE(FForm->Controller().InfoRed()) << Info().join(u'\n').toStdString();
+        ASSERT_TRUE(FForm->pnlGrid->isVisible());
+        EXPECT_EQ(Cell(0, 0), QString::fromUtf8(c.shown));
+    }
+}
+
+// Posting an edit or a delete of one of several identical rows of a table without a key
+// changes none of them: the pane says so in red, and the edit stays to be cancelled.
+TEST_F(SqlFormRig, AnEditReachingSeveralRowsChangesNone)
+{
+    const QString table = FTable + QStringLiteral("_NOKEY");
+    Run(QStringLiteral("drop table if exists %1").arg(table));
+    Run(QStringLiteral("create table %1 (A integer, B varchar(20))").arg(table));
+    const TScopeExit drop([&] { Run(QStringLiteral("drop table %1").arg(table)); });
+    const auto rows = [&] {
+        TSqlForm check;
+        check.SetFactory(&FFactory);
+        check.RunSqlStatement(QStringLiteral("select B from %1 order by B").arg(table));
+        EXPECT_TRUE(WaitForRun(check));
+        QStringList found;
+        for (int row = 0; row < check.SqlGrid->Model().rowCount(); ++row)
+            found << check.SqlGrid->Model().index(row, 0).data().toString();
+        return found;
+    };
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "delete" : "edit");
+        Run(QStringLiteral("delete from %1").arg(table));
+        Run(QStringLiteral("insert into %1 values (77, 'dup'), (77, 'dup')").arg(table));
+        RunInWindow(QStringLiteral("select * from %1 where A = 77").arg(table));
+        TResultGridModel &model = FForm->SqlGrid->Model();
+        ASSERT_EQ(model.rowCount(), 2);
+        FForm->SqlGrid->setCurrentIndex(model.index(0, 1));
+        if (remove) {
+            FPrompter->Answers = {mrYes};
+            FForm->actDelete->trigger();
+        } else {
+            ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("dup2")));
+        }
+        FForm->actPost->trigger();
+        EXPECT_TRUE(FForm->Controller().InfoRed());
+        EXPECT_TRUE(Info().contains(
+            QStringLiteral("Update failed. Found 2 records, none of them changed")))
+            << Info().join(u'\n').toStdString();
+        EXPECT_EQ(rows(), QStringList({QStringLiteral("dup"), QStringLiteral("dup")}));
+        FForm->actCancel->trigger();
+    }
+}
+
 TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)
 {
     RunInWindow(Sql("insert into %1 values (1, 'a');\n"

@@ -148,6 +148,7 @@ std::function<void()> TSqlFormController::PrepareRun(const QString &text)
     if (!query.isEmpty()) {
         FQuery.Close();
         FQuery.SQL().SetText(query);
+        TakeMacroValues();
         if (!TSqlRunRules::KeepsRecordCount(query))
             FRecordCount = false;
     }
@@ -208,6 +209,14 @@ void TSqlFormController::Substitute(const QString &text)
         FParser->AskValue(macros.GetItem(i)->Name, value);
         macros.GetItem(i)->SetValue(value);
     }
+}
+
+void TSqlFormController::TakeMacroValues()
+{
+    TMacros &macros = FQuery.Macros();
+    for (int i = 0; i < macros.Count(); ++i)
+        if (const TMacro *asked = FScript.Macros().FindMacro(macros.GetItem(i)->Name))
+            macros.GetItem(i)->SetValue(asked->Value());
 }
 
 void TSqlFormController::OpenQuery()

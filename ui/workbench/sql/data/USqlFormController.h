@@ -111,6 +111,9 @@ private:
     // Back on the window's thread: the error the run raised, the grid or the affected rows.
     void EndRun(const QString &error);
     void Substitute(const QString &text);
+    // The query finds the macros of its text afresh, empty: they take the values the user gave
+    // the script's.
+    void TakeMacroValues();
     void AddError(const QString &message);
     void Changed();
     void SetBusy(bool running);
