@@ -44,6 +44,8 @@ constexpr SQLUSMALLINT SQL_FETCH_FIRST = 2;
 constexpr SQLSMALLINT SQL_HANDLE_ENV = 1;
 constexpr SQLSMALLINT SQL_HANDLE_DBC = 2;
 constexpr SQLSMALLINT SQL_HANDLE_STMT = 3;
+// The diagnostics' header field of the rows a statement affected.
+constexpr SQLSMALLINT SQL_DIAG_ROW_COUNT = 2;
 constexpr SQLSMALLINT SQL_HANDLE_DESC = 4;
 
 // Environment, connection and statement attributes.

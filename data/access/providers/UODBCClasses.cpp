@@ -161,6 +161,7 @@ void TODBCConnection::CancelRunningStatement()
         return;
     try {
         // The running call returns with the server's error for a cancelled statement.
+        FRunningCancelled = true;
         Cli().SQLCancel(FRunningStatement);
     } catch (...) {
         // A library without SQLCancel: the statement runs to its end.
@@ -168,17 +169,21 @@ void TODBCConnection::CancelRunningStatement()
     }
 }
 
-TRunningStatement::TRunningStatement(TODBCConnection &connection, SQLHSTMT statement)
-    : FConnection(connection)
+TRunningStatement::TRunningStatement(TODBCConnection &connection, SQLHSTMT statement,
+                                     bool *cancelled)
+    : FConnection(connection), FCancelled(cancelled)
 {
     std::lock_guard lock(FConnection.FRunningLock);
     FConnection.FRunningStatement = statement;
+    FConnection.FRunningCancelled = false;
 }
 
 TRunningStatement::~TRunningStatement()
 {
     std::lock_guard lock(FConnection.FRunningLock);
     FConnection.FRunningStatement = nullptr;
+    if (FCancelled)
+        *FCancelled = FConnection.FRunningCancelled;
 }
 
 void TODBCConnection::ProcessError(SQLSMALLINT handleType, SQLHANDLE handle, void *component,

@@ -131,20 +131,25 @@ private:
     // thread cancels it.
     std::mutex FRunningLock;
     SQLHSTMT FRunningStatement = nullptr;
+    // A cancel was sent to the running statement.
+    bool FRunningCancelled = false;
 };
 
 // Marks a statement as running on its connection for the time of one blocking CLI call
-// (execution, fetch), so that another thread can cancel it.
+// (execution, fetch), so that another thread can cancel it. At its end, cancelled (when given)
+// tells whether a cancel was sent meanwhile.
 class TRunningStatement
 {
 public:
-    TRunningStatement(TODBCConnection &connection, SQLHSTMT statement);
+    TRunningStatement(TODBCConnection &connection, SQLHSTMT statement,
+                      bool *cancelled = nullptr);
     ~TRunningStatement();
     TRunningStatement(const TRunningStatement &) = delete;
     TRunningStatement &operator=(const TRunningStatement &) = delete;
 
 private:
     TODBCConnection &FConnection;
+    bool *FCancelled;
 };
 
 // Starts a transaction by switching autocommit off and ends it with a CLI commit or

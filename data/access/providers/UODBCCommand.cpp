@@ -322,18 +322,27 @@ void TODBCCommand::InternalExecute()
     TODBCConnection &connection = Connection();
     auto &cli = connection.Cli();
     BindParams();
+    bool cancelled = false;
     SQLRETURN rc = [&] {
-        const TRunningStatement running(connection, FStatement);
+        const TRunningStatement running(connection, FStatement, &cancelled);
         return FTextPrepared ? cli.SQLExecute(FStatement) : ExecuteText();
     }();
     if (rc == SQL_NEED_DATA)
         rc = SendLongData();
+    // A cancel that reached the statement just as it ended may have made the driver manager
+    // close it: it ran all the same, and only what is left to read of it is gone.
+    bool closed = false;
     if (rc == SQL_NO_DATA) {
         FRowsAffected = 0; // a searched change that matched no row
     } else {
         Check(rc);
         SQLLEN rows = 0;
-        Check(cli.SQLRowCount(FStatement, &rows));
+        const SQLRETURN counted = cli.SQLRowCount(FStatement, &rows);
+        closed = cancelled && IsCliError(counted);
+        if (closed)
+            rows = CountFromDiagnostics();
+        else
+            Check(counted);
         FRowsAffected =
             static_cast<int>(std::clamp<SQLLEN>(rows, -1, std::numeric_limits<int>::max()));
         if (FRowCountMode == 1) {
@@ -348,10 +357,18 @@ void TODBCCommand::InternalExecute()
             FBatchRowsProcessed = 0;
         }
     }
-    if (!connection.DetectFieldsOnPrepare() || FCommandType != ctCursor)
+    if (!closed && (!connection.DetectFieldsOnPrepare() || FCommandType != ctCursor))
         DetectResults();
     if (!FExecutingRowByRow)
         ReadOutParams(FBatchIters, FBatchOffset);
+}
+
+SQLLEN TODBCCommand::CountFromDiagnostics()
+{
+    SQLLEN rows = 0;
+    const SQLRETURN rc = Connection().Cli().SQLGetDiagFieldW(
+        SQL_HANDLE_STMT, FStatement, 0, SQL_DIAG_ROW_COUNT, &rows, 0, nullptr);
+    return IsCliError(rc) ? -1 : rows;
 }
 
 void TODBCCommand::DetectResults()

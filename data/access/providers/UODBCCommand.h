@@ -189,6 +189,9 @@ protected:
     // After a run: whether it left a result set to read, unless the prepared statement is
     // known to leave none.
     void DetectResults();
+    // The rows the statement affected by its diagnostics, for a statement the driver manager
+    // closed once it had run; -1 when they do not tell.
+    SQLLEN CountFromDiagnostics();
     // Takes the parameters of a procedure from the catalog.
     void DescribeProcParams(const QString &name);
 

@@ -594,6 +594,37 @@ TEST_F(SqlFormRig, TheWindowStaysLiveWhileAStatementRunsAndStopEndsIt)
     EXPECT_EQ(Cell(0, 0), QStringLiteral("7"));
 }
 
+// Stop in a long script of single inserts ends it after the statement in progress: the pane
+// counts exactly the rows the table got and says the run was stopped, with no error of the
+// driver about the cancel that reached a statement as it ended.
+TEST_F(SqlFormRig, StopInALongScriptCountsWhatWasCommitted)
+{
+    QString script;
+    for (int id = 1; id <= 20000; ++id)
+        script += Sql("insert into %1 values (%2, 'n');\n").arg(id);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Run(Sql("delete from %1"));
+        FForm->RunSqlStatement(script);
+        QTest::qWait(700 + 200 * attempt);
+        ASSERT_TRUE(FForm->Controller().StatementRunning());
+        FForm->actPause->trigger();
+        ASSERT_TRUE(WaitForRun(*FForm));
+        TSqlForm check;
+        check.SetFactory(&FFactory);
+        check.RunSqlStatement(Sql("select count(*) from %1"));
+        ASSERT_TRUE(WaitForRun(check));
+        const int rows = check.SqlGrid->Model().index(0, 0).data().toInt();
+        EXPECT_GT(rows, 0);
+        EXPECT_LT(rows, 20000);
+        EXPECT_EQ(FForm->Controller().AffectedTotal(), rows) << Info().join(u'\n').toStdString();
+        EXPECT_TRUE(Info().contains(QStringLiteral("%1 Affected").arg(rows)));
+        EXPECT_TRUE(Info().contains(TSqlRunRules::StoppedLine()));
+        EXPECT_FALSE(Info().join(u'\n').contains(QStringLiteral("sequence")))
+            << Info().join(u'\n').toStdString();
+    }
+}
+
 // Closing the window while a statement runs asks first: No keeps the window and its
 // statement, Yes cancels the statement and closes the window at once (after the question about
 // the changed text). A script stopped so runs none of its later statements.

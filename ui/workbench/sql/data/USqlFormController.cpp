@@ -41,6 +41,8 @@ TSqlFormController::TSqlFormController()
     // no statement reaches it any more.
     FScript.BeforeExecute = [this](TDAScript &, QString &sql, bool &omit) {
         sql = TSqlRunRules::WithoutDefineLines(sql);
+        if (FStopRequested && !sql.trimmed().isEmpty())
+            FStopped = true;
         omit = omit || sql.trimmed().isEmpty() || FStopRequested;
         FStatementFailed = false;
     };
@@ -57,6 +59,7 @@ TSqlFormController::TSqlFormController()
         // The script stops at its first failing statement.
         action = eaAbort;
         FStatementFailed = true;
+        FStopped = FStopped || FStopRequested;
         // A DBF connection is unusable after a failed statement until it is opened again.
         ReopenDBFConnection(FConnection);
         FSqlRun.Post([this, message = QString::fromUtf8(error.what())] {
@@ -126,6 +129,7 @@ bool TSqlFormController::RunSql(const QString &text)
     FGridShown = false;
     FOpenedInRun = false;
     FStopRequested = false;
+    FStopped = false;
     FRunText = text;
     Changed();
     std::function<void()> work;
@@ -167,6 +171,8 @@ void TSqlFormController::EndRun(const QString &error)
         AddError(error);
     if (!FInfoLines.isEmpty())
         FInfoLines.removeFirst();
+    if (FStopped || (FStopRequested && !error.isEmpty()))
+        FInfoLines << TSqlRunRules::StoppedLine();
     FRunMilliseconds = FClock.elapsed();
     if (FOpenedInRun && FQuery.Active() && FQuery.IsQuery()) {
         FGridShown = true;

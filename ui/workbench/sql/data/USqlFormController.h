@@ -135,6 +135,9 @@ private:
     bool FBreakFetch = false;
     // Set by Break for the run's thread: the script stops after the statement in progress.
     std::atomic<bool> FStopRequested = false;
+    // Stop cut the run short: a statement was left out or ended by it. Set on the run's
+    // thread, read after its end.
+    bool FStopped = false;
     QString FRunText;
     QElapsedTimer FClock;
     // The time the last run took, which the status shows.

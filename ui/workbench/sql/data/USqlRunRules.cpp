@@ -130,6 +130,11 @@ QString TSqlRunRules::AffectedLine(int affected)
     return QString::number(affected) + QStringLiteral(" Affected");
 }
 
+QString TSqlRunRules::StoppedLine()
+{
+    return QStringLiteral("Stopped");
+}
+
 QString TSqlRunRules::ElapsedLine(qint64 milliseconds)
 {
     return Seconds(milliseconds) + QStringLiteral(" seconds. ");

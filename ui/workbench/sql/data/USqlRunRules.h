@@ -31,6 +31,8 @@ public:
     static QString QueryStatus(bool recordCount, int records, qint64 milliseconds);
     static QString ProgressLine(int affected);
     static QString AffectedLine(int affected);
+    // The run ended at Stop: the affected rows counted are those of the statements run.
+    static QString StoppedLine();
     static QString ElapsedLine(qint64 milliseconds);
     static QString SavedMessage(const QString &fileName);
     // Asked before a changed script is discarded with its window.
