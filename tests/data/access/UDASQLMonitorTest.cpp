@@ -742,8 +742,9 @@ TEST(TCustomDASQLMonitor, DataSetAndCommandNoticesFollowTheMonitorItsFlagsAndThe
              f.query.FieldByName(Q("ID"))->SetAsInteger(3);
              f.query.Post();
          },
-         // The statement is the command's SQL lines, each ended by a line break.
-         {Q("1|UPDATE T SET ID = :ID\n\r\n:ID(Integer,IN)=3")},
+         // The statement is the command's SQL lines, each ended by a line break. It runs with
+         // the check of the records it reached in a transaction of its own.
+         {Q("6|Start: "), Q("1|UPDATE T SET ID = :ID\n\r\n:ID(Integer,IN)=3"), Q("6|Commit: ")},
          {Q("Update|UPDATE T SET ID = :ID\n")}},
         {"command", {}, [](TFixture &f) { f.sql.Execute(); },
          {Q("1|DELETE FROM T")}, {Q("Execute|DELETE FROM T")}},
