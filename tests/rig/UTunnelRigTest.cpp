@@ -32,7 +32,11 @@ namespace {
 class TAcceptingPrompter : public IPrompter
 {
 public:
-    int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons) override { return mrYes; }
+    // OK to a host key's question, Yes to any other.
+    int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons buttons) override
+    {
+        return buttons & mbOK ? mrOk : mrYes;
+    }
     int ShowModal(QDialog &) override { return mrCancel; }
 };
 

@@ -220,7 +220,7 @@ void TSSHConnection::ValidateServerKey(TShKey &key, bool &accept)
                                  "Are you sure you want to continue connecting?")
                       .arg(key.GetFingerprint(hashMD5))
                       .arg(key.GetBitCount());
-    if (!Confirm(text))
+    if (Prompter().MessageDlg(text, mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
     if (stored) {
         // An unreadable file under the name gives way to the accepted key.

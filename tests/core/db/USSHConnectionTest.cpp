@@ -29,11 +29,13 @@ QString Rig(const char *name)
 class TScriptedPrompter : public IPrompter
 {
 public:
-    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
+    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons buttons) override
     {
         Questions << text;
-        return Answer ? mrYes : mrNo;
+        Buttons = buttons;
+        return Answer ? mrOk : mrCancel;
     }
+    TMsgDlgButtons Buttons = 0;
     int ShowModal(QDialog &) override { return mrCancel; }
     QStringList Questions;
     bool Answer = true;
@@ -112,6 +114,7 @@ TEST_F(TSSHConnectionTest, NewServerIsAskedOnceThenKnown)
                        "Fingerprint for the key received from server: ")));
     EXPECT_TRUE(FPrompter->Questions[0].endsWith(
         QStringLiteral(" bits.\r\nAre you sure you want to continue connecting?")));
+    EXPECT_EQ(FPrompter->Buttons, mbOK | mbCancel);
 
     FPrompter->Answer = true;
     tunnel->Connect();

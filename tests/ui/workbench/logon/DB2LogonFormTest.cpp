@@ -90,14 +90,14 @@ protected:
 
     // Remembers the rig's logon through the SSH rig under RigLogonName(): the form has no SSH
     // fields, the tunnel comes with a remembered logon. Host keys are kept in a data folder of
-    // the test's own, where the rig's key is new; its question is answered yes. Answers the
+    // the test's own, where the rig's key is new; its question is answered OK. Answers the
     // data folder to put back.
     QByteArray RememberSSHLogon(const QString &password)
     {
         FRig.ThroughSSH(password).SaveToRegistry(RigLogonName());
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
-        FPrompter->Answers = {mrYes};
+        FPrompter->Answers = {mrOk};
         return dataHome;
     }
 

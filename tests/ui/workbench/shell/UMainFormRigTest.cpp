@@ -303,11 +303,11 @@ TEST_F(MainFormRig, ARememberedLogonThroughTheSSHTunnelFillsTheTree)
     remembered.SaveToRegistry(name);
     remembered.SetLastServer(name, QString());
     // Host keys go to a data folder of the test's own, where the rig's key is new: its question
-    // is answered yes.
+    // is answered OK.
     QTemporaryDir data;
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    Prompter->Answers = {mrYes};
+    Prompter->Answers = {mrOk};
     LogonTyped = true;
 
     Form->Action(u"actLogon"_qs)->trigger();
