@@ -1130,10 +1130,8 @@ std::unique_ptr<TCustomDADataSet> TCustomDAConnection::CreateDataSet()
 
 TCustomDASQL &TCustomDAConnection::CheckInternalSQL()
 {
-    if (!FInternalSQL) {
+    if (!FInternalSQL)
         FInternalSQL = CreateSQL();
-        FInternalSQL->ServeConnection(*this);
-    }
     FInternalSQL->Debug = Debug;
     return *FInternalSQL;
 }

@@ -288,29 +288,13 @@ void TCustomDASQL::SetCommand(TDlCommand *command)
         FCommand->SetProp(prAutoCommit, FAutoCommit);
         FCommand->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
     }
-    FCommand->SetOwnerComponent(OwnerComponent());
+    FCommand->SetOwnerComponent(FDataSet ? static_cast<void *>(FDataSet) : this);
     FCommand->SetProp(prParamCheck, FParamCheck);
     FCommand->SetProp(prIsStoredProc, !FStoredProcName.isEmpty());
     FCommand->SetProp(prNonBlocking, FNonBlocking);
     FCommand->SetReadOutParams([this] { ReadOutParams(); });
     FMacros.SetParserClass(FCommand->GetParserClass());
     AssembleSQL();
-}
-
-void *TCustomDASQL::OwnerComponent()
-{
-    if (FDataSet)
-        return FDataSet;
-    if (FOwnerConnection)
-        return FOwnerConnection;
-    return this;
-}
-
-void TCustomDASQL::ServeConnection(TCustomDAConnection &connection)
-{
-    FOwnerConnection = &connection;
-    if (FCommand)
-        FCommand->SetOwnerComponent(OwnerComponent());
 }
 
 void TCustomDASQL::AssembleSQL()

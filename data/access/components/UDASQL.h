@@ -43,8 +43,6 @@ public:
     // The command serves the dataset from here on; set once, by the dataset that owns it.
     void ServeDataSet(TCustomDADataSet &dataSet) { FDataSet = &dataSet; }
     TCustomDADataSet *DataSet() const { return FDataSet; }
-    // The connection's own statement: its errors name the connection.
-    void ServeConnection(TCustomDAConnection &connection);
     TCustomDASQL(const TCustomDASQL &) = delete;
     TCustomDASQL &operator=(const TCustomDASQL &) = delete;
 
@@ -153,8 +151,6 @@ protected:
     // While set, a new text leaves the parameters as they are.
     bool ParamScanLocked() const { return FLockScanParams; }
     void AssembleSQL();
-    // What the command's errors name: the dataset or the connection served, else this.
-    void *OwnerComponent();
     // Gives the command the text again when it changed since.
     void AssembleIfModified();
     virtual void AssignParamDesc(TParamDesc &desc, TDAParam &param);
@@ -193,7 +189,6 @@ private:
     // The connection's command class when CreateCommand made the command.
     TDlCommandClass FCommandClass = nullptr;
     TCustomDADataSet *FDataSet = nullptr;
-    TCustomDAConnection *FOwnerConnection = nullptr;
     bool FLockMacroScan = false;
     bool FLockScanParams = false;
     // While the component writes its own text (a procedure call), the text is not given to
