@@ -517,7 +517,16 @@ TDateTime TTaskItem::NextRunTime() const
 
 TTaskStatus TTaskItem::Status() const
 {
-    return TTaskStatus(Registered().State() + ts2Unknown);
+    const auto status = TTaskStatus(Registered().State() + ts2Unknown);
+    // Ready, but the system scheduler will never start it: say so rather than "Ready".
+    if (status == ts2Ready && !NotScheduledReason().isEmpty())
+        return tsNotScheduled;
+    return status;
+}
+
+QString TTaskItem::NotScheduledReason() const
+{
+    return Registered().NotScheduledReason();
 }
 
 QString TTaskItem::TriggerString() const

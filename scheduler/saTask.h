@@ -134,7 +134,10 @@ public:
     int ExitCode() const;
     TDateTime MostRecentRunTime() const;
     TDateTime NextRunTime() const;
+    // tsNotScheduled for a ready task that the system scheduler does not hold.
     TTaskStatus Status() const;
+    // Why the system scheduler will not start the task (IRegisteredTask::NotScheduledReason).
+    QString NotScheduledReason() const;
     TTriggers *Triggers() const { return FTriggers.get(); }
     QString TriggerString() const;
     TTaskInstancesPolicy TaskInstancesPolicy() const;

@@ -14,6 +14,16 @@ namespace tolvane {
 
 namespace {
 
+// True when a trigger of the definition needs the system scheduler to start the runner: one
+// with a calendar or at startup (the same triggers for which the backends install something).
+bool NeedsSystemScheduler(const ITaskDefinition &definition)
+{
+    for (const auto &trigger : definition.Triggers.Items)
+        if (!CronTimeFields(*trigger).isEmpty())
+            return true;
+    return false;
+}
+
 [[noreturn]] void NoSuchTask(const QString &name)
 {
     throw ETaskError(
@@ -22,8 +32,9 @@ namespace {
 
 } // namespace
 
-IRegisteredTask::IRegisteredTask(std::shared_ptr<TTaskStore> store, QString name)
-    : FStore(std::move(store)), FName(std::move(name))
+IRegisteredTask::IRegisteredTask(std::shared_ptr<TTaskStore> store,
+                                 std::shared_ptr<TTaskBackend> backend, QString name)
+    : FStore(std::move(store)), FBackend(std::move(backend)), FName(std::move(name))
 {
 }
 
@@ -54,7 +65,20 @@ TDateTime IRegisteredTask::LastRunTime() const
 
 TDateTime IRegisteredTask::NextRunTime() const
 {
+    if (!NotScheduledReason().isEmpty())
+        return 0;
     return NextTaskRun(*Definition(), Now()).value_or(0);
+}
+
+QString IRegisteredTask::NotScheduledReason() const
+{
+    if (!NeedsSystemScheduler(*Definition()) || FBackend->Installed(FName))
+        return {};
+    if (!FBackend->Available())
+        return QStringLiteral("no system scheduler (systemd user manager or cron) is available");
+    return QStringLiteral("the system scheduler (%1) does not hold it; OK in its properties "
+                          "schedules it again")
+        .arg(FBackend->Name());
 }
 
 int IRegisteredTask::LastTaskResult() const
@@ -92,7 +116,7 @@ std::vector<std::shared_ptr<IRegisteredTask>> ITaskFolder::GetTasks(int flags) c
 {
     std::vector<std::shared_ptr<IRegisteredTask>> tasks;
     for (const QString &name : FStore->Names()) {
-        auto task = std::make_shared<IRegisteredTask>(FStore, name);
+        auto task = std::make_shared<IRegisteredTask>(FStore, FBackend, name);
         if (!(flags & TASK_ENUM_HIDDEN)) {
             // A task that vanished meanwhile is left out; a damaged one stays in the list, so
             // that reading it tells the user what is wrong instead of hiding it.
@@ -113,7 +137,7 @@ std::shared_ptr<IRegisteredTask> ITaskFolder::GetTask(const QString &name) const
 {
     if (!HasTask(name))
         NoSuchTask(name);
-    return std::make_shared<IRegisteredTask>(FStore, name);
+    return std::make_shared<IRegisteredTask>(FStore, FBackend, name);
 }
 
 bool ITaskFolder::HasTask(const QString &name) const
@@ -129,7 +153,7 @@ std::shared_ptr<IRegisteredTask> ITaskFolder::RegisterTaskDefinition(
     FStore->Save(path, definition);
     // A failing install leaves the stored task: the user sees it and can correct or delete it.
     FBackend->Install(path, definition);
-    return std::make_shared<IRegisteredTask>(FStore, path);
+    return std::make_shared<IRegisteredTask>(FStore, FBackend, path);
 }
 
 void ITaskFolder::DeleteTask(const QString &name, int)

@@ -26,16 +26,21 @@ using IRegisteredTaskCollection = std::vector<std::shared_ptr<IRegisteredTask>>;
 class IRegisteredTask
 {
 public:
-    IRegisteredTask(std::shared_ptr<TTaskStore> store, QString name);
+    IRegisteredTask(std::shared_ptr<TTaskStore> store, std::shared_ptr<TTaskBackend> backend,
+                    QString name);
     const QString &Name() const { return FName; }
     // A copy of the stored definition: changes reach the store through RegisterTaskDefinition.
     std::shared_ptr<ITaskDefinition> Definition() const;
     // TASK_STATE_DISABLED when the task is disabled, RUNNING while its runner runs, QUEUED
     // while a start waits, else READY.
     int State() const;
-    // 0 when it never ran / has no next run.
+    // 0 when it never ran / has no next run (also when it is not scheduled).
     TDateTime LastRunTime() const;
     TDateTime NextRunTime() const;
+    // Why the system scheduler will not start the task on its triggers: it holds nothing for a
+    // task that has a time or startup trigger (installing failed, or it was removed there).
+    // Empty when it holds the task, or the task has no such trigger.
+    QString NotScheduledReason() const;
     int LastTaskResult() const;
     // Starts the runner for the task at once ("--demand"), detached; refused with ETaskError
     // when the task does not allow starting on demand or is disabled.
@@ -43,6 +48,7 @@ public:
 
 private:
     std::shared_ptr<TTaskStore> FStore;
+    std::shared_ptr<TTaskBackend> FBackend;
     QString FName;
 };
 

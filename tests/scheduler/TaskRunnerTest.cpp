@@ -978,7 +978,7 @@ TEST_F(TaskRunnerTest, ARunnerKilledWithSigkillLeavesOneInstanceShownAndAFailedR
     task.Settings.MultipleInstances = TASK_INSTANCES_IGNORE_NEW;
     FStore->Save("held", task);
     const IRegisteredTask registered(std::shared_ptr<TTaskStore>(FStore.get(), [](TTaskStore *) {}),
-                                     "held");
+                                     FBackend, "held");
     const pid_t first = StartRunner("held", TTaskStartReason::Demand);
     ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }));
     ::kill(first, SIGKILL);
@@ -1011,7 +1011,7 @@ TEST_F(TaskRunnerTest, ALookAtTheTasksLockNeverKeepsAStartFromRunning)
     task.Settings.MultipleInstances = TASK_INSTANCES_IGNORE_NEW;
     FStore->Save("looked", task);
     const IRegisteredTask registered(std::shared_ptr<TTaskStore>(FStore.get(), [](TTaskStore *) {}),
-                                     "looked");
+                                     FBackend, "looked");
     std::atomic<bool> done = false;
     const QString lockFile = FStore->InstanceLockFile("looked");
     std::thread looker([&] {

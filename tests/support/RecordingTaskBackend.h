@@ -4,6 +4,7 @@
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/saTaskTypes.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace tolvane::test {
@@ -18,11 +19,19 @@ public:
             throw ETaskError(Failure);
         Calls << QStringLiteral("install ") + taskName;
         LastInstalled = definition;
+        Held.insert(taskName);
     }
-    void Uninstall(const QString &taskName) override { Calls << QStringLiteral("uninstall ") + taskName; }
+    void Uninstall(const QString &taskName) override
+    {
+        Calls << QStringLiteral("uninstall ") + taskName;
+        Held.remove(taskName);
+    }
+    bool Installed(const QString &taskName) const override { return Held.contains(taskName); }
     QString Problem() const override { return ProblemText; }
 
     QStringList Calls;
+    // The tasks installed and not uninstalled since.
+    QSet<QString> Held;
     // The definition the last install was given.
     ITaskDefinition LastInstalled;
     // Installing raises ETaskError with this text when it is not empty.

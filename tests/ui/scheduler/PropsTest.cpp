@@ -63,11 +63,12 @@ protected:
         trigger->DaysInterval = 3;
     }
 
-    // Stores the definition as "Nightly" and shows its properties; `steps` drives the window,
-    // OK or Cancel (clicked by the steps) ends it.
+    // Stores the definition as "Nightly", held by the system scheduler, and shows its
+    // properties; `steps` drives the window, OK or Cancel (clicked by the steps) ends it.
     bool Show(const std::function<void(QDialog &)> &steps)
     {
         Store->Save("Nightly", Definition);
+        Backend->Held.insert("Nightly");
         Scheduler.Refresh();
         TTaskItem *task = Scheduler.ActivateTask("Nightly");
         if (!task)

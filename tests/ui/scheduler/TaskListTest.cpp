@@ -154,6 +154,52 @@ TEST_F(TaskListFixture, RowsShowScheduleRunsStatusAndCreator)
     EXPECT_EQ(controller.TargetText(), " Scheduled tasks on " + Service->TargetServer());
 }
 
+// A task with a schedule that the system scheduler does not hold (its install failed, or its entry
+// was removed there) never starts: the list says so with the reason, and shows no next run, until
+// saving it again installs it.
+TEST_F(TaskListFixture, ATaskTheSystemSchedulerDoesNotHoldIsNotScheduledWithoutANextRun)
+{
+    auto &backend = static_cast<test::TRecordingTaskBackend &>(*Service->Backend());
+    SaveTask("Held");
+    SaveTask("Loose", false);
+    SaveTask("Removed");
+    backend.Uninstall("Removed");
+    backend.Failure = "The crontab has the line without its end; it was left unchanged.";
+    EXPECT_THROW(SaveTask("Failed"), ETaskError);
+    ASSERT_TRUE(Store->Exists("Failed")) << "kept for the user to correct or delete";
+
+    const QString notHeld = "Not scheduled: the system scheduler (test) does not hold it; OK in "
+                            "its properties schedules it again";
+    const auto rowsOver = [&](std::shared_ptr<ITaskService> service) {
+        TTaskScheduler scheduler(std::move(service));
+        scheduler.SetActive(true);
+        return TTaskListController(scheduler).Refresh();
+    };
+    std::vector<TTaskRow> rows = rowsOver(Service);
+    ASSERT_EQ(rows.size(), 4u);
+    const struct { QString Name, Status; bool HasNextRun; } cases[] = {
+        {"Failed", notHeld, false},
+        {"Held", "Ready", true},
+        {"Loose", "Ready", false}, // nothing to schedule
+        {"Removed", notHeld, false}};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].Name, cases[i].Name);
+        EXPECT_EQ(rows[i].Status, cases[i].Status) << cases[i].Name.toStdString();
+        EXPECT_EQ(rows[i].NextRunTime != "Never", cases[i].HasNextRun) << cases[i].Name.toStdString();
+    }
+
+    backend.Failure.clear();
+    SaveTask("Failed");
+    rows = rowsOver(Service);
+    EXPECT_EQ(rows[0].Status, "Ready");
+    EXPECT_NE(rows[0].NextRunTime, "Never");
+
+    rows = rowsOver(std::make_shared<ITaskService>(Store, std::shared_ptr<TTaskBackend>(NewNoTaskBackend())));
+    EXPECT_EQ(rows[1].Status, "Not scheduled: no system scheduler (systemd user manager or cron) is "
+                              "available");
+    EXPECT_EQ(rows[1].NextRunTime, "Never");
+}
+
 TEST(TaskListRules, TheStatusSaysALastRunThatFailed)
 {
     const TDateTime ran = EncodeDate(2024, 3, 6) + EncodeTime(7, 30, 0, 0);
@@ -172,6 +218,8 @@ TEST(TaskListRules, TheStatusSaysALastRunThatFailed)
                  {ts2Queued, ran, 1, "Queued"}};
     for (const auto &c : cases)
         EXPECT_EQ(TaskStatusLine(c.Status, c.LastRun, c.Result), c.Text) << c.Text;
+    EXPECT_EQ(TaskStatusLine(tsNotScheduled, ran, 1, "why"),
+              "Not scheduled: why; last run failed (exit code 1)");
 }
 
 // A disabled task, or one that does not allow it, does not run on demand from the list.

@@ -28,9 +28,11 @@ QString RunTimeText(TDateTime value)
     return value > 1.0 ? DateTimeToStr(value) : QStringLiteral("Never");
 }
 
-QString TaskStatusLine(TTaskStatus status, TDateTime lastRun, int lastResult)
+QString TaskStatusLine(TTaskStatus status, TDateTime lastRun, int lastResult, const QString &reason)
 {
-    const QString text = QString::fromLatin1(TaskStatusText[size_t(status)]);
+    QString text = QString::fromLatin1(TaskStatusText[size_t(status)]);
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
     const bool underWay = status == tsRunning || status == ts2Running || status == ts2Queued;
     if (underWay || lastRun <= 1.0 || lastResult == 0)
         return text;
@@ -95,7 +97,9 @@ TTaskRow TTaskListController::ShowTaskDetails(TTaskItem &task)
         row.NextRunTime = RunTimeText(task.NextRunTime());
         const TDateTime lastRun = task.MostRecentRunTime();
         row.LastRunTime = RunTimeText(lastRun);
-        row.Status = TaskStatusLine(task.Status(), lastRun, task.ExitCode());
+        const TTaskStatus status = task.Status();
+        row.Status = TaskStatusLine(status, lastRun, task.ExitCode(),
+                                    status == tsNotScheduled ? task.NotScheduledReason() : QString());
         row.Creator = task.Creator();
     } catch (const Exception &error) {
         // One task that cannot be read is marked; the others are listed all the same.

@@ -23,10 +23,12 @@ inline constexpr std::array<const char *, 13> TaskStatusText{
 
 // A run time as the list shows it: the date and time above 1.0, else "Never".
 QString RunTimeText(TDateTime value);
-// The status as the list shows it: the status's text, followed, when the task is neither running
-// nor queued and its last run (a time above 1.0) ended with a result other than 0, by
+// The status as the list shows it: the status's text, followed by ": " and the reason when one is
+// given (why the task is not scheduled), then, when the task is neither running nor queued and its
+// last run (a time above 1.0) ended with a result other than 0, by
 // "; last run failed (exit code N)".
-QString TaskStatusLine(TTaskStatus status, TDateTime lastRun, int lastResult);
+QString TaskStatusLine(TTaskStatus status, TDateTime lastRun, int lastResult,
+                       const QString &reason = {});
 // The status of a task that cannot be read.
 inline constexpr char UnreadableTaskStatus[] = "Cannot be read";
 

@@ -469,58 +469,6 @@ TEST_F(WizardChainRig, BackOnTheFolderPagePreviewKeepsTheLaterPages)
     EXPECT_EQ(Rows(), ExampleRowsWithout(4));
 }
 
-// A second run into the table "new table" made, from a file with one column more than the
-// table (so that no column is matched by its place): each of the table's columns is found by
-// the name the dialog gave it, lines.line.id by LINE_ID.
-TEST_F(WizardChainRig, ASecondRunFindsTheColumnsNewTableMade)
-{
-    NewWizard<T1To1Wizard>("XmlToTable");
-    Page(0).show();
-    FillSourcePage(0, ExampleXml);
-    Next(0);
-    Choose(Control<QComboBox>(1, "cbbDestSchema"), FSchema);
-    FPrompter->OnShowModal = [](QDialog &dialog) {
-        if (!qobject_cast<TCreateTableDlg *>(&dialog))
-            return int(mrOk); // the "Table created." message form
-        dialog.show();
-        dialog.findChild<QLineEdit *>(QStringLiteral("edtTableName"))->setText(QStringLiteral("MADE_LINES"));
-        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
-        return dialog.result();
-    };
-    QTest::mouseClick(&Control<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
-    ASSERT_EQ(Control<QComboBox>(1, "cbbDestTable").currentText(), QStringLiteral("MADE_LINES"));
-    FWizard.reset();
-
-    const QString noted = FDir.filePath(QStringLiteral("noted.xml"));
-    WriteFileBytes(noted,
-                   QString::fromUtf8(ReadFileBytes(ExampleXml))
-                       .replace(QStringLiteral("<ordered>"), QStringLiteral("<note>n</note><ordered>"))
-                       .toUtf8(),
-                   TFileWrite::Replace);
-    NewWizard<T1To1Wizard>("XmlToTable");
-    Page(0).show();
-    FillSourcePage(0, noted);
-    Next(0);
-    Choose(Control<QComboBox>(1, "cbbDestSchema"), FSchema);
-    Choose(Control<QComboBox>(1, "cbbDestTable"), QStringLiteral("MADE_LINES"));
-    EXPECT_EQ(FieldMap(1),
-              (QStringList{QStringLiteral("id=ID"), QStringLiteral("status=STATUS"),
-                           QStringLiteral("customer.name=CUSTOMER_NAME"),
-                           QStringLiteral("customer.city=CUSTOMER_CITY"), QStringLiteral("note="),
-                           QStringLiteral("ordered=ORDERED"), QStringLiteral("lines.line.id=LINE_ID"),
-                           QStringLiteral("lines.line.sku=LINE_SKU"),
-                           QStringLiteral("lines.line.qty=LINE_QTY"),
-                           QStringLiteral("lines.line.cents=LINE_CENTS")}));
-    ToggleInclude(1, QStringLiteral("note"));
-    RunFromTheDestPage(1);
-    const QStringList rows = Rows(QStringLiteral("SELECT \"LINE_ID\", \"ID\", \"LINE_SKU\" FROM "
-                                                 "\"%1\".\"MADE_LINES\" ORDER BY \"LINE_ID\"")
-                                      .arg(FSchema));
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("1 1001 A-100"), QStringLiteral("2 1001 B-200"),
-                                 QStringLiteral("3 1002 C-300"), QStringLiteral("4 1003 A-100"),
-                                 QStringLiteral("5 1003 D-400"), QStringLiteral("6 1003 B-200")}));
-}
-
 // A URL session starts at the URL page, before the source page, whose Back then shows.
 TEST_F(WizardChainRig, AUrlSessionStartsAtItsUrlPage)
 {

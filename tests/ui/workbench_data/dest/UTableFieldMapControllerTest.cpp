@@ -1,8 +1,8 @@
 // The field map of a table destination on real options: source columns matched to the table's
-// fields by name, by the normalised name, by the name the create-table dialog gives them or by
-// position, the date format proposed from the sample, what the user set kept when the source or
-// the table changes, the map written to and read back from the two option models (each row
-// with its own column's item), and the update key.
+// fields by name, by the normalised name or by position, the date format proposed from the
+// sample, what the user set kept when the source or the table changes, the map written to and
+// read back from the two option models (each row with its own column's item), and the update
+// key.
 #include "ui/workbench/pages/dest/data/UTableFieldMapController.h"
 
 #include "DestFakes.h"
@@ -68,10 +68,6 @@ TEST_F(TTableFieldMapControllerTest, AutoMatchByNameNormalisedNameOrPosition)
          {QStringLiteral("ORDER_ID"), QStringLiteral("NAME"), QStringLiteral("BORN")}},
         // One field more: unmatched ones stay unmapped.
         {{QStringLiteral("a"), QStringLiteral("name")}, {none, QStringLiteral("NAME")}},
-        // The name "new table" gave the column: a plural container dropped, then "_".
-        {{QStringLiteral("orders.order.id"), QStringLiteral("x"), QStringLiteral("born"),
-          QStringLiteral("y")},
-         {QStringLiteral("ORDER_ID"), none, QStringLiteral("BORN"), none}},
         // Names before positions: no field twice.
         {{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("order_id")},
          {none, QStringLiteral("NAME"), QStringLiteral("ORDER_ID")}},

@@ -14,15 +14,4 @@ QString ProposedColumnName(const TTableCreator &creator, const QString &name,
     return proposed;
 }
 
-QStringList ProposedColumnNames(const TTableCreator &creator, const QStringList &columns)
-{
-    QStringList names;
-    const auto taken = [&names](const QString &candidate) {
-        return names.contains(candidate, Qt::CaseInsensitive);
-    };
-    for (const QString &column : columns)
-        names << ProposedColumnName(creator, column, taken);
-    return names;
-}
-
 } // namespace tolvane

@@ -1,21 +1,14 @@
 #include "ui/workbench/pages/dest/data/UTableFieldMapController.h"
 
 #include "core/base/URttiUtil.h"
-#include "core/db/dialect/UDBObjectFactory.h"
-#include "core/db/sql/UTableCreator.h"
 #include "core/db/sql/UTableDestOptions.h"
 #include "core/model/USourceOptions.h"
 #include "ui/workbench/pages/dest/data/UFieldMapUIPackage.h"
 #include "ui/workbench/pages/dest/data/UTableFieldMapView.h"
-#include "ui/workbench/tables/data/UProposedColumnNames.h"
 
 #include <algorithm>
 
 namespace tolvane {
-
-TTableFieldMapController::TTableFieldMapController() = default;
-
-TTableFieldMapController::~TTableFieldMapController() = default;
 
 void TTableFieldMapController::CreateView()
 {
@@ -123,19 +116,10 @@ bool TTableFieldMapController::GiveFreeField(int row, const QString &name)
     return true;
 }
 
-QStringList TTableFieldMapController::CreatedColumnNames(const QStringList &columns)
-{
-    if (!FCreator)
-        FCreator = TDBObjectFactory::CreateTableCreator(
-            FTableDestOptions->GetDBObjectFactory().GetDBTypeName());
-    return ProposedColumnNames(*FCreator, columns);
-}
-
 void TTableFieldMapController::AutoMatch()
 {
     const QStringList fields = TableFieldNames();
     const QStringList columns = SourceOptions()->OriginColumnNames();
-    const QStringList created = CreatedColumnNames(columns);
     const int rows = FView->RowCount();
     QList<int> matched;
     // Names first, so that a position never takes the field a later row is named after.
@@ -143,8 +127,7 @@ void TTableFieldMapController::AutoMatch()
         if (!FView->GetFieldName(row).isEmpty())
             continue;
         const QString name = columns[row].trimmed();
-        if (GiveFreeField(row, name) || GiveFreeField(row, NormalizeName(name))
-            || GiveFreeField(row, created[row]))
+        if (GiveFreeField(row, name) || GiveFreeField(row, NormalizeName(name)))
             matched << row;
     }
     if (fields.size() == rows)

@@ -1,26 +1,20 @@
 #pragma once
 // The field map of a table destination: source columns matched to the table's fields by name,
-// by the name with ".", ":" and "\" made "_", by the name the create-table dialog gives the
-// column, or by position when the counts agree; the update key must be one of the mapped
-// fields. What the user set in a row stays when the source or the table changes.
+// by the name with ".", ":" and "\" made "_", or by position when the counts agree; the update
+// key must be one of the mapped fields. What the user set in a row stays when the source or the
+// table changes.
 #include "ui/workbench/pages/dest/data/UFieldMapController.h"
 
 #include <QList>
 
-#include <memory>
-
 namespace tolvane {
 
-class TTableCreator;
 class TTableDestOptions;
 class TTableFieldMapView;
 
 class TTableFieldMapController : public TFieldMapController
 {
 public:
-    TTableFieldMapController();
-    ~TTableFieldMapController() override;
-
     void SetDestOptions(TDestOptions *options) override;
     void FillSourceColumns() override;
     void FillDestFields() override;
@@ -56,12 +50,9 @@ private:
     void KeepRows(QList<TMapRow> rows);
     // Gives the row the field the name points at, unless another row has that field.
     bool GiveFreeField(int row, const QString &name);
-    // The names the create-table dialog proposes for the source's columns.
-    QStringList CreatedColumnNames(const QStringList &columns);
 
     TTableDestOptions *FTableDestOptions = nullptr;
     TTableFieldMapView *FView = nullptr;
-    std::unique_ptr<TTableCreator> FCreator; // of the target's kind, made when first needed
 };
 
 } // namespace tolvane
