@@ -148,6 +148,7 @@ void TSqlCreator::Prepare()
     }
 
     FNumberKinds.assign(columns.Count(), nfUndefined);
+    FDecimalStyles.assign(columns.Count(), nfUndefined);
 
     FValueExprs.clear();
     for (int i = 0; i < columns.Count(); ++i)
@@ -308,11 +309,21 @@ QString TSqlCreator::NormalizeDateValue(const QString &column, const QString &va
                                                            TableStruct().DateFormatOf(column));
 }
 
+// One point or one comma with exactly three digits after it, and no other separator: a
+// thousands separator or a decimal one, the text alone cannot tell.
+bool TSqlCreator::IsAmbiguousSeparator(const QString &value)
+{
+    static const QRegularExpression ambiguous(QStringLiteral(R"re(^\s*[+-]?\d+[.,]\d{3}\s*$)re"));
+    return ambiguous.match(value).hasMatch();
+}
+
 QString TSqlCreator::ParseNumber(int column, const QString &value, const QString &target)
 {
     const QString name = ColumnName(column); // raises for a column the structure lacks
     if (size_t(column) >= FNumberKinds.size())
         FNumberKinds.resize(size_t(column) + 1, nfUndefined);
+    if (size_t(column) >= FDecimalStyles.size())
+        FDecimalStyles.resize(size_t(column) + 1, nfUndefined);
     // The first value fixes the column's kind. A value is still read by its own way of writing
     // a number, so a "2.5" below a first "1,5" stays 2.5; but digits are hexadecimal only in a
     // column of hexadecimal values, and a yes/no word is a truth value only in a column of them:
@@ -329,6 +340,19 @@ QString TSqlCreator::ParseNumber(int column, const QString &value, const QString
         kind = nfHex;
     else if (kind != columnKind && (kind == nfHex || kind == nfBoolean))
         kind = nfNormal;
+    // "2.500" and "1,234" read either way: such a value follows the column's first value whose
+    // separator can mean one thing only, so 2.500 below a 1.234,5 is 2500 and 1,234 below a 0,5
+    // is 1.234.
+    if (kind == nfNormal || kind == nfNethedland) {
+        TNumberFormat &style = FDecimalStyles[size_t(column)];
+        if (IsAmbiguousSeparator(value)) {
+            if (style != nfUndefined)
+                kind = style;
+        } else if (style == nfUndefined
+                   && (value.contains(u'.') || value.contains(u','))) {
+            style = kind;
+        }
+    }
     return FNumberParser.Convert(value, kind, target);
 }
 

@@ -133,6 +133,10 @@ private:
     QStringList FValueExprs;
     TNumberFormatParser FNumberParser;
     std::vector<TNumberFormat> FNumberKinds;
+    // Per column, how its first value with an unambiguous separator wrote decimals
+    // (nfNethedland or nfNormal); nfUndefined until such a value came.
+    std::vector<TNumberFormat> FDecimalStyles;
+    static bool IsAmbiguousSeparator(const QString &value);
     THashedStringList FTypedNumberColumns;
     TTableStruct *FTableStruct = nullptr;
     TNameSource FTableSource = nsTyped;

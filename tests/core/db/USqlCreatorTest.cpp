@@ -266,6 +266,12 @@ TEST_F(TSqlCreatorTest, TheFirstValueDecidesHexAndTruthWordsEachValueItsSeparato
         {{"CAFE", "12", "ff", "2.5"}, {"51966", "18", "255", "<error>"}},
         {{"7", "no", "yes"}, {"7", "no", "yes"}},
         {{"yes", "no", "1", "B"}, {"1", "0", "1", "B"}},
+        // A value whose one separator has three digits after it reads like the column's
+        // values whose separator could mean one thing only.
+        {{"1.234,5", "2.500", "1,250"}, {"1234.5", "2500", "1.250"}},
+        {{"0,5", "1,234"}, {"0.5", "1.234"}},
+        {{"3.25", "1,234", "2.500"}, {"3.25", "1234", "2.500"}},
+        {{"7", "2.500", "1,5", "2.500"}, {"7", "2.500", "1.5", "2500"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.values.join(u' ').toStdString());
