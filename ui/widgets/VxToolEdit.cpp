@@ -48,8 +48,8 @@ private:
     const QWidget &FEdit;
 };
 
-// The rectangle the line edit writes its text in: the style's contents less the text margins.
-QRect TextRect(const QLineEdit &edit)
+// The style option of a line edit's frame, as the line edit gives it to its style.
+QStyleOptionFrame FrameOption(const QLineEdit &edit)
 {
     QStyleOptionFrame option;
     option.initFrom(&edit);
@@ -59,6 +59,16 @@ QRect TextRect(const QLineEdit &edit)
                            : 0;
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
+    if (edit.isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+// The rectangle the line edit writes its text in: the style's contents less the text margins.
+QRect TextRect(const QLineEdit &edit)
+{
+    const QStyleOptionFrame option = FrameOption(edit);
     return edit.style()
         ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
         .marginsRemoved(edit.textMargins());
@@ -97,27 +107,6 @@ bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info)
     painter.restore();
     return true;
 }
-
-namespace {
-
-// The style option of a line edit's frame, as the line edit gives it to its style.
-QStyleOptionFrame FrameOption(const QLineEdit &edit)
-{
-    QStyleOptionFrame option;
-    option.initFrom(&edit);
-    option.rect = edit.rect();
-    option.lineWidth = edit.hasFrame()
-                           ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit)
-                           : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    if (edit.isReadOnly())
-        option.state |= QStyle::State_ReadOnly;
-    option.features = QStyleOptionFrame::None;
-    return option;
-}
-
-} // namespace
 
 int EditFrameWidth(const QLineEdit &edit)
 {

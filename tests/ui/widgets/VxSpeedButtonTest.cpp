@@ -184,14 +184,23 @@ TEST(VxSpeedButton, FlatButtonHotTracksOnEnterAndLeave)
     EXPECT_FALSE(button.MouseOver());
 }
 
+// A speed button of 40 x 30 under the classic style, where it paints itself without themes.
+struct TClassicButton
+{
+    TClassicButton()
+    {
+        Button.setStyle(Style.get());
+        Button.resize(40, 30);
+    }
+    std::unique_ptr<QStyle> Style{QStyleFactory::create(QStringLiteral("Windows"))};
+    QWidget Parent;
+    TVxImageSpeedButton Button{&Parent};
+};
+
 TEST(VxSpeedButton, ClassicHotTrackPaintsTheHotColour)
 {
-    QWidget parent;
-    TVxImageSpeedButton button(&parent);
-    std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
-    ASSERT_TRUE(classic);
-    button.setStyle(classic.get());
-    button.resize(40, 30);
+    TClassicButton classic;
+    TVxImageSpeedButton &button = classic.Button;
     button.SetHotTrack(true);
     button.HotTrackOptions().SetEnabled(true);
     const QColor hot = ToQColor(TVxHotTrackOptions::DefaultColor, button.palette());
@@ -211,12 +220,9 @@ TEST(VxSpeedButton, ClassicHotTrackPaintsTheHotColour)
 // disabled one never has the mouse over it: its edge shows only the parent's colour.
 TEST(VxSpeedButton, ClassicFlatButtonHasNoFrameEnabledOrNot)
 {
-    QWidget parent;
-    TVxImageSpeedButton button(&parent);
-    std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
-    ASSERT_TRUE(classic);
-    button.setStyle(classic.get());
-    button.resize(40, 30);
+    TClassicButton classic;
+    QWidget &parent = classic.Parent;
+    TVxImageSpeedButton &button = classic.Button;
     button.SetFlat(true);
     const QColor window = parent.palette().color(QPalette::Window);
     for (const bool enabled : {true, false}) {
@@ -236,12 +242,8 @@ TEST(VxSpeedButton, ClassicFlatButtonHasNoFrameEnabledOrNot)
 // the mouse is not over it; a new button shows its hint whatever its parent says.
 TEST(VxSpeedButton, ClassicExclusiveButtonShowsThePattern)
 {
-    QWidget parent;
-    TVxImageSpeedButton button(&parent);
-    std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
-    ASSERT_TRUE(classic);
-    button.setStyle(classic.get());
-    button.resize(40, 30);
+    TClassicButton classic;
+    TVxImageSpeedButton &button = classic.Button;
     button.SetGroupIndex(1);
     button.SetDown(true);
     EXPECT_FALSE(button.ParentShowHint());
