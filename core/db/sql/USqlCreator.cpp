@@ -313,7 +313,9 @@ QString TSqlCreator::NormalizeDateValue(const QString &column, const QString &va
 // thousands separator or a decimal one, the text alone cannot tell.
 bool TSqlCreator::IsAmbiguousSeparator(const QString &value)
 {
-    static const QRegularExpression ambiguous(QStringLiteral(R"re(^\s*[+-]?\d+[.,]\d{3}\s*$)re"));
+    // A group before it of more than three digits, or a lone 0, makes it a decimal separator.
+    static const QRegularExpression ambiguous(
+        QStringLiteral(R"re(^\s*[+-]?[1-9]\d{0,2}[.,]\d{3}\s*$)re"));
     return ambiguous.match(value).hasMatch();
 }
 
@@ -348,8 +350,9 @@ QString TSqlCreator::ParseNumber(int column, const QString &value, const QString
         if (IsAmbiguousSeparator(value)) {
             if (style != nfUndefined)
                 kind = style;
-        } else if (style == nfUndefined
+        } else if (style == nfUndefined && !value.trimmed().endsWith(u'-')
                    && (value.contains(u'.') || value.contains(u','))) {
+            // A trailing minus is read by its own separators: it says nothing of the style.
             style = kind;
         }
     }

@@ -272,6 +272,11 @@ TEST_F(TSqlCreatorTest, TheFirstValueDecidesHexAndTruthWordsEachValueItsSeparato
         {{"0,5", "1,234"}, {"0.5", "1.234"}},
         {{"3.25", "1,234", "2.500"}, {"3.25", "1234", "2.500"}},
         {{"7", "2.500", "1,5", "2.500"}, {"7", "2.500", "1.5", "2500"}},
+        // More than three digits or a lone 0 before the separator make it a decimal one, and a
+        // trailing minus says nothing of the column's style.
+        {{"1,5", "1234.567", "0.500"}, {"1.5", "1234.567", "0.500"}},
+        {{"1.5", "0,250"}, {"1.5", "0.250"}},
+        {{"12.5-", "2.500"}, {"-12.5", "2.500"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.values.join(u' ').toStdString());
