@@ -180,6 +180,9 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
     TDADataSetOptions &own = command.Options();
     const TDADataSetOptions &options = FDataSet.Options();
     own.SetNumberRange(false);
+    own.SetFlatBuffers(true);
+    own.SetInsertAllSetFields(options.InsertAllSetFields());
+    own.SetCompressBlobMode(options.CompressBlobMode());
     own.SetTrimFixedChar(options.TrimFixedChar());
     own.SetTrimVarChar(options.TrimVarChar());
     own.SetSetEmptyStrToNull(options.SetEmptyStrToNull());
@@ -684,12 +687,9 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types, const std::func
     if (strict && (count == 0 || count > 1)) {
         if (kind == stLock)
             DatabaseError(QStringLiteral("Record was changed by another user"), FDataSet.Name);
-        if (count > 1 && undo) {
+        // More than one record: the statement is undone where it can be, then refused.
+        if (count > 1 && undo)
             undo();
-            DatabaseError(QStringLiteral("Update failed. Found %1 records, none of them changed")
-                              .arg(count),
-                          FDataSet.Name);
-        }
         DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(count),
                       FDataSet.Name);
     }
@@ -884,6 +884,9 @@ void TDADataSetUpdater::RefreshQuickMerge()
         if (changed)
             ++FDataSet.FRowsAffected;
     }
+    // Refreshed values may move records in the order of IndexFieldNames.
+    if (auto *store = dynamic_cast<TMemData *>(&data))
+        store->SortItems();
     FDataSet.Resync(0);
 }
 

@@ -252,7 +252,7 @@ TEST_F(TDADataSetUpdaterRigTest, AStatementReachingSeveralRecordsChangesNone)
             ADD_FAILURE() << "no error";
         } catch (const EDatabaseError &error) {
             EXPECT_EQ(QString::fromUtf8(error.what()),
-                      Q("Update failed. Found 2 records, none of them changed"));
+                      Q("Update failed. Found 2 records"));
         }
         EXPECT_EQ(FConnection.GetInTransaction(), c.inTransaction);
         if (c.inTransaction)
@@ -891,6 +891,21 @@ TEST_F(TDADataSetUpdaterRigTest, ARowAQuickRefreshAddsIsNoPendingInsert)
     query->ApplyUpdates();
     query->CommitUpdates();
     EXPECT_EQ(Rows(), Q("2:two 10:one"));
+}
+
+// A record whose refreshed value moves it in the order of IndexFieldNames takes its new place.
+TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshSortsTheRecordsAgain)
+{
+    auto query = OpenForEditing();
+    query->SetIndexFieldNames(Q("NAME"));
+    query->First();
+    ASSERT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
+    Run(Q("UPDATE %1 SET NAME = 'zzz' WHERE ID = 1"));
+    query->RefreshQuick(false);
+    QStringList names;
+    for (query->First(); !query->Eof(); query->Next())
+        names << query->FieldByName(Q("NAME"))->AsString();
+    EXPECT_EQ(names.join(u' '), Q("two zzz"));
 }
 
 // A detail bound by parameters is refreshed quickly with its master's values, not with its

@@ -301,7 +301,7 @@ TEST_F(SqlFormRig, AnEditReachingSeveralRowsChangesNone)
         FForm->actPost->trigger();
         EXPECT_TRUE(FForm->Controller().InfoRed());
         EXPECT_TRUE(Info().contains(
-            QStringLiteral("Update failed. Found 2 records, none of them changed")))
+            QStringLiteral("Update failed. Found 2 records")))
             << Info().join(u'\n').toStdString();
         EXPECT_EQ(rows(), QStringList({QStringLiteral("dup"), QStringLiteral("dup")}));
         FForm->actCancel->trigger();
