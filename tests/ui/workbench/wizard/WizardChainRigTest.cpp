@@ -244,11 +244,9 @@ TEST_F(WizardChainRig, ASessionWhoseFileIsGoneOpensAtItsSourcePage)
         ASSERT_TRUE(QFile::copy(ExampleXml, xml));
         auto &edit = Control<QLineEdit>(0, "edtDataFile");
         edit.setFocus();
+        // Return enters the name, which loads the file again, and goes on as Next does.
         QTest::keyClick(&edit, Qt::Key_Return);
         EXPECT_FALSE(problem.isVisible());
-        ExpectShown(0);
-        FillSourcePage(0, QString());
-        Next(0);
         ExpectShown(1);
         EXPECT_EQ(FPrompter->Messages, QStringList());
         Page(1).close();
