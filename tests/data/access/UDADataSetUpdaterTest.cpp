@@ -140,14 +140,21 @@ protected:
         return query;
     }
 
+    // A query on the test table whose fields can be edited, keyed by ID; not opened yet.
+    template <class T = TEditableQuery> std::unique_ptr<T> EditableQuery(const QString &sql)
+    {
+        auto query = std::make_unique<T>();
+        query->SetConnection(&FConnection);
+        query->SQL().SetText(sql);
+        query->Options().SetSetFieldsReadOnly(false);
+        query->SetKeyFields(Q("ID"));
+        return query;
+    }
+
     // A query as the SQL window opens a result set for editing.
     std::unique_ptr<TEditableQuery> OpenForEditing()
     {
-        auto query = std::make_unique<TEditableQuery>();
-        query->SetConnection(&FConnection);
-        query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
-        query->Options().SetSetFieldsReadOnly(false);
-        query->SetKeyFields(Q("ID"));
+        auto query = EditableQuery(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
         query->SetCachedUpdates(true);
         query->Open();
         return query;
@@ -274,11 +281,7 @@ TEST_F(TDADataSetUpdaterRigTest, AStatementReachingSeveralRecordsChangesNone)
 
 TEST_F(TDADataSetUpdaterRigTest, PostedEditsWithoutCacheAndTheUsersStatements)
 {
-    auto query = std::make_unique<TEditableQuery>();
-    query->SetConnection(&FConnection);
-    query->SQL().SetText(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
-    query->Options().SetSetFieldsReadOnly(false);
-    query->SetKeyFields(Q("ID"));
+    auto query = EditableQuery(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
     query->SQLUpdate().SetText(
         Q("UPDATE %1 SET NAME = upper(:NAME) WHERE ID = :OLD_ID").arg(FTable));
     query->Open();
@@ -331,11 +334,7 @@ TEST_F(TDADataSetUpdaterRigTest, AParameterOfAColumnWithoutAFieldTakesTheColumns
 TEST_F(TDADataSetUpdaterRigTest, RecordsAreReadAgainAfterAnInsertAndBeforeAnEdit)
 {
     Run(Q("ALTER TABLE %1 ADD COLUMN ORIGIN VARCHAR(10) DEFAULT 'server'"));
-    auto query = std::make_unique<TEditableQuery>();
-    query->SetConnection(&FConnection);
-    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
-    query->Options().SetSetFieldsReadOnly(false);
-    query->SetKeyFields(Q("ID"));
+    auto query = EditableQuery(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
     query->SetRefreshOptions(roAfterInsert | roBeforeEdit);
     query->Open();
 
@@ -391,11 +390,7 @@ TEST_F(TDADataSetUpdaterRigTest, APessimisticLockOfAVanishedRecordRefusesTheEdit
 // the server's values.
 TEST_F(TDADataSetUpdaterRigTest, ALockThatCarriesTheRefreshReadsTheRecordBeforeAnEdit)
 {
-    auto query = std::make_unique<TSelectingLockQuery>();
-    query->SetConnection(&FConnection);
-    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
-    query->Options().SetSetFieldsReadOnly(false);
-    query->SetKeyFields(Q("ID"));
+    auto query = EditableQuery<TSelectingLockQuery>(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
     query->LockMode = lmPessimistic;
     query->SetRefreshOptions(roBeforeEdit);
     query->Open();
@@ -632,11 +627,7 @@ TEST_F(TDADataSetUpdaterRigTest, ARecordPostedOutsideItsMasterLeavesTheDetail)
     master->SetConnection(&FConnection);
     master->SQL().SetText(Q("SELECT ID FROM %1 ORDER BY ID").arg(FTable));
     TDataSource source(master.get());
-    auto detail = std::make_unique<TEditableQuery>();
-    detail->SetConnection(&FConnection);
-    detail->SQL().SetText(Q("SELECT * FROM %1").arg(FTable));
-    detail->Options().SetSetFieldsReadOnly(false);
-    detail->SetKeyFields(Q("ID"));
+    auto detail = EditableQuery(Q("SELECT * FROM %1").arg(FTable));
     detail->SetMasterSource(&source);
     detail->SetMasterFields(Q("ID"));
     detail->SetDetailFields(Q("ID"));
@@ -732,11 +723,7 @@ TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
     Run(Q("ALTER TABLE %1 ALTER COLUMN NAME TYPE VARCHAR(400)"));
     TDlEncryptor encryptor;
     encryptor.SetPassword(Q("record key"));
-    auto query = std::make_unique<TEditableQuery>();
-    query->SetConnection(&FConnection);
-    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
-    query->Options().SetSetFieldsReadOnly(false);
-    query->SetKeyFields(Q("ID"));
+    auto query = EditableQuery(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
     query->Encryption().SetFields(Q("NAME"));
     query->Open();
     auto message = [&] {
@@ -798,11 +785,7 @@ TEST_F(TDADataSetUpdaterRigTest, MasParametersTakeTheFieldsOfTheMaster)
 {
     auto master = OpenQuery(Q("SELECT ID, NAME FROM %1 WHERE ID = 1"));
     TDataSource source(master.get());
-    auto detail = std::make_unique<TEditableQuery>();
-    detail->SetConnection(&FConnection);
-    detail->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 2").arg(FTable));
-    detail->Options().SetSetFieldsReadOnly(false);
-    detail->SetKeyFields(Q("ID"));
+    auto detail = EditableQuery(Q("SELECT ID, NAME FROM %1 WHERE ID = 2").arg(FTable));
     detail->SetMasterSource(&source);
     detail->SQLUpdate().SetText(
         Q("UPDATE %1 SET NAME = :MAS_NAME || '-' || :NAME WHERE ID = :OLD_ID").arg(FTable));
@@ -962,11 +945,7 @@ TEST_F(TDADataSetUpdaterRigTest, ARefreshOfAQueryWithItsOwnParametersBindsThem)
 TEST_F(TDADataSetUpdaterRigTest, AProviderUpdateTakesTheDeltasValuesOrFindsTheKeyFields)
 {
     // The delta: a record being edited, whose old and new values the provider hands over.
-    auto delta = std::make_unique<TEditableQuery>();
-    delta->SetConnection(&FConnection);
-    delta->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 2").arg(FTable));
-    delta->Options().SetSetFieldsReadOnly(false);
-    delta->SetKeyFields(Q("ID"));
+    auto delta = EditableQuery(Q("SELECT ID, NAME FROM %1 WHERE ID = 2").arg(FTable));
     delta->Open();
     delta->Edit();
     delta->FieldByName(Q("NAME"))->SetAsString(Q("deux"));
