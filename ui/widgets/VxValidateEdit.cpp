@@ -201,8 +201,12 @@ void TVxCustomValidateEdit::LimitLength(qsizetype shown)
 {
     // The format's maximum length limits what is typed. Qt's limit also cuts the text it is set
     // over, so it never goes below the text shown: a longer value stays whole and cannot grow.
-    const int limit = FValue.MaxLength() > 0 ? FValue.MaxLength() : 32767;
-    setMaxLength(std::max(limit, static_cast<int>(shown)));
+    // Setting the limit sets the text again, which empties the undo history: only a new limit
+    // is set.
+    const int limit = std::max(FValue.MaxLength() > 0 ? FValue.MaxLength() : 32767,
+                               static_cast<int>(shown));
+    if (limit != maxLength())
+        setMaxLength(limit);
 }
 
 void TVxCustomValidateEdit::CheckValueChanged()

@@ -350,6 +350,19 @@ TEST(TVxCustomEdit, AFlatEditHasASingleLineFrame)
     }
 }
 
+// Typing keeps the undo history: Ctrl+Z takes back what was typed over the selection.
+TEST(TVxValidateEdit, UndoTakesBackTyping)
+{
+    TVxValidateEdit edit;
+    edit.SetEditText(QStringLiteral("3"));
+    edit.show();
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_7);
+    ASSERT_EQ(edit.text(), QStringLiteral("7"));
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), QStringLiteral("3"));
+}
+
 TEST(TVxValidateEdit, SmokeAtScaleOneAndTwo)
 {
     for (const qreal ratio : {1.0, 2.0}) {
