@@ -30,11 +30,35 @@ QString Key(const QString &name)
     return name.toCaseFolded();
 }
 
+QString NameOf(std::string_view name)
+{
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
 // The node's name straight from its stored text, without an intermediate copy.
 QString NameOf(const TXmlNode *node)
 {
-    const std::string_view name = node->NameView();
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return NameOf(node->NameView());
+}
+
+// The reader takes the parts of a record as the document keeps them: packed attributes and
+// texts are read where they are, never made into nodes.
+const TxdContainerNode *AsContainer(const TXmlNode *node)
+{
+    return node->IsContainer() ? static_cast<const TxdContainerNode *>(node) : nullptr;
+}
+
+// The sub-nodes after the leading part (attributes and white space); none for a node without.
+TXmlNode *FirstContent(const TXmlNode *node)
+{
+    const TxdContainerNode *container = AsContainer(node);
+    return container ? container->FirstContent() : nullptr;
+}
+
+template <typename TVisit> void ForEachAttribute(const TXmlNode *node, TVisit &&visit)
+{
+    if (const TxdContainerNode *container = AsContainer(node))
+        container->ForEachAttributeText(visit);
 }
 
 // A node's attributes and its container sub-nodes (child elements), in document order. Split
@@ -43,23 +67,19 @@ using TNodeList = QVarLengthArray<TXmlNode *, 32>;
 using TNodeSpan = std::span<TXmlNode *const>;
 struct TNodeParts
 {
-    TNodeList Attributes;
+    QVarLengthArray<TxdAttributeText, 32> Attributes;
     TNodeList Containers;
 };
 
 TNodeParts SplitNode(const TXmlNode *node)
 {
     TNodeParts parts;
-    const int leading = node->GetLeadingCount();
-    int index = 0;
-    for (TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next(), ++index) {
-        if (index < leading) {
-            if (sub->GetElementType() == xeAttribute)
-                parts.Attributes.push_back(sub);
-        } else if (sub->IsContainer()) {
+    ForEachAttribute(node, [&](const TxdAttributeText &attribute) {
+        parts.Attributes.push_back(attribute);
+    });
+    for (TXmlNode *sub = FirstContent(node); sub; sub = sub->Next())
+        if (sub->IsContainer())
             parts.Containers.push_back(sub);
-        }
-    }
     return parts;
 }
 
@@ -68,7 +88,10 @@ TNodeParts SplitNode(const TXmlNode *node)
 std::vector<TXmlNode *> RunStarts(const TXmlNode *node, TNodeSpan containers)
 {
     QHash<QString, int> counts;
-    for (TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next())
+    ForEachAttribute(node, [&](const TxdAttributeText &attribute) {
+        ++counts[Key(NameOf(attribute.Name))];
+    });
+    for (TXmlNode *sub = FirstContent(node); sub; sub = sub->Next())
         ++counts[Key(NameOf(sub))];
     std::vector<TXmlNode *> starts;
     for (size_t index = 0; index < containers.size();) {
@@ -146,12 +169,13 @@ bool IsLeaf(const TNodeParts &parts)
 // The same test without listing the parts.
 bool IsLeaf(const TXmlNode *node)
 {
-    const int leading = node->GetLeadingCount();
-    int index = 0;
-    for (TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next(), ++index) {
-        if (index < leading ? sub->GetElementType() == xeAttribute : sub->IsContainer())
+    bool attributes = false;
+    ForEachAttribute(node, [&](const TxdAttributeText &) { attributes = true; });
+    if (attributes)
+        return false;
+    for (TXmlNode *sub = FirstContent(node); sub; sub = sub->Next())
+        if (sub->IsContainer())
             return false;
-    }
     return true;
 }
 
@@ -164,7 +188,7 @@ QString TextOf(const TXmlNode *node)
         const int kind = sub->GetElementType();
         return kind == xeCharData || kind == xeCData;
     };
-    TXmlNode *const first = node->GetNodes(node->GetLeadingCount());
+    TXmlNode *const first = FirstContent(node);
     int parts = 0;
     for (TXmlNode *sub = first; sub && parts < 2; sub = sub->Next())
         parts += isText(sub) ? 1 : 0;
@@ -597,8 +621,8 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
     // FetchDataListOnNode reads the text of every node without containers, attributes or not.
     if (IsLeaf(parts) || (walk == TNameWalk::StoredValues && parts.Containers.empty()))
         columns.Add(dotted + NameOf(node));
-    for (TXmlNode *attribute : parts.Attributes)
-        columns.Add(dotted + NameOf(attribute));
+    for (const TxdAttributeText &attribute : parts.Attributes)
+        columns.Add(dotted + NameOf(attribute.Name));
     if (repeatedNames && StartsWithRepeat(parts.Containers)) {
         const QString name = dotted + NameOf(parts.Containers.front());
         if (!repeatedNames->contains(name))
@@ -621,43 +645,41 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
     // Folding case character by character, the key of a dotted name is the prefix's key
     // followed by the name's.
     const QString dottedKey = Key(dotted);
-    const auto slotOf = [&](const TXmlNode *named) {
-        return dottedKey.isEmpty() ? NameSlot(values, named)
-                                   : values.SlotOf(dottedKey + NameKey(named));
+    const auto slotOf = [&](std::string_view name) {
+        return dottedKey.isEmpty() ? NameSlot(values, name)
+                                   : values.SlotOf(dottedKey + NameKey(name));
     };
     const TNodeParts parts = SplitNode(node);
     if (parts.Containers.empty())
-        values.Store(slotOf(node), TextOf(node));
-    for (TXmlNode *attribute : parts.Attributes)
-        values.Store(slotOf(attribute), attribute->GetValueWide());
+        values.Store(slotOf(node->NameView()), TextOf(node));
+    for (const TxdAttributeText &attribute : parts.Attributes)
+        values.Store(slotOf(attribute.Name), TxdAttribute::ValueWide(attribute.Stored));
     WalkContainers(node, parts.Containers, dotted,
                    [&](TXmlNode *container, const auto &fullName) {
                        if (IsLeaf(container))
-                           values.Store(slotOf(container), TextOf(container));
+                           values.Store(slotOf(container->NameView()), TextOf(container));
                        else if (depth > 1)
                            FetchDataListOnNode(container, fullName(), depth - 1, values);
                    });
 }
 
-const QString &TXmlReader::NameKey(const TXmlNode *node) const
+const QString &TXmlReader::NameKey(std::string_view name) const
 {
-    const std::string_view name = node->NameView();
     // Looked up by where the name is stored, without reading it; a name met the first time is
     // kept.
     const TNameSpot spot{name.data(), name.size()};
     auto it = FNameKeys.constFind(spot);
     if (it == FNameKeys.constEnd())
-        it = FNameKeys.insert(spot, Key(NameOf(node)));
+        it = FNameKeys.insert(spot, Key(NameOf(name)));
     return *it;
 }
 
-int TXmlReader::NameSlot(TValueList &values, const TXmlNode *node) const
+int TXmlReader::NameSlot(TValueList &values, std::string_view name) const
 {
-    const std::string_view name = node->NameView();
     const TNameSpot spot{name.data(), name.size()};
     int slot = values.SlotOfName(spot);
     if (slot < 0) {
-        slot = values.SlotOf(NameKey(node));
+        slot = values.SlotOf(NameKey(name));
         values.RememberName(spot, slot);
     }
     return slot;

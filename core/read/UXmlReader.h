@@ -132,10 +132,10 @@ private:
                                 TNameWalk walk = TNameWalk::Columns) const;
     void FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
                              TValueList &values) const;
-    // The case-folded form of the node's name, which values are stored under.
-    const QString &NameKey(const TXmlNode *node) const;
-    // The slot of the value of a node at the top of a record.
-    int NameSlot(TValueList &values, const TXmlNode *node) const;
+    // The case-folded form of a stored name, which values are stored under.
+    const QString &NameKey(std::string_view name) const;
+    // The slot of the value of a stored name at the top of a record.
+    int NameSlot(TValueList &values, std::string_view name) const;
 
     QString FDataItem;
     int FSublevel = 1;

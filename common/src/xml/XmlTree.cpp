@@ -63,6 +63,14 @@ std::string_view View(const QByteArray &text)
     return {text.constData(), size_t(text.size())};
 }
 
+// The sub-nodes that a search by name looks through.
+TXmlNode *SearchFirst(const TXmlNode *node, const QByteArray &name)
+{
+    return node->IsContainer()
+               ? static_cast<const TxdContainerNode *>(node)->SearchStart(View(name), SameName)
+               : node->GetNodes(0);
+}
+
 } // namespace
 
 const char *NodeKindName(int kind)
@@ -629,7 +637,7 @@ void TXmlNode::GetNodesByName(const TXmlNode *node, const QByteArray &name,
     if (!node || !list)
         return;
     list->clear();
-    for (TXmlNode *n = node->GetNodes(0); n; n = n->FNext)
+    for (TXmlNode *n = SearchFirst(node, name); n; n = n->FNext)
         if (SameName(n->NameView(), View(name)))
             list->push_back(n);
 }
@@ -645,7 +653,7 @@ QString TXmlNode::GetValueWide() const
 
 TXmlNode *TXmlNode::FindChild(const QByteArray &name) const
 {
-    for (TXmlNode *n = GetNodes(0); n; n = n->FNext)
+    for (TXmlNode *n = SearchFirst(this, name); n; n = n->FNext)
         if (SameName(n->NameView(), View(name)))
             return n;
     return nullptr;
@@ -733,6 +741,13 @@ std::string_view TxdAttribute::StoredValue() const
     return FHasNode ? FValue.Node->StoredView() : IdView(FValue.Inline.Id);
 }
 
+QString TxdAttribute::ValueWide(std::string_view stored)
+{
+    if (stored.find('&') != std::string_view::npos)
+        return QString::fromUtf8(ReplaceEntities(stored));
+    return stored.empty() ? QString() : QString::fromUtf8(stored.data(), qsizetype(stored.size()));
+}
+
 QByteArray TxdAttribute::GetValue() const
 {
     return ReplaceEntities(StoredValue());
@@ -778,6 +793,93 @@ void TxdAttribute::CopyFrom(const TXmlNode *node)
 
 // ---- containers
 
+TxdContainerNode::TPackedRun *TxdContainerNode::PackedRun() const
+{
+    // Packed parts are an element's alone, and the run starts right behind it.
+    return reinterpret_cast<TPackedRun *>(reinterpret_cast<uintptr_t>(this) + sizeof(TxdElement));
+}
+
+bool TxdContainerNode::MayPack() const
+{
+    const TXmlTree *doc = Owner();
+    return GetElementType() == xeElement && !doc->OnNodeNew && !doc->OnNodeLoaded
+           && !doc->KeepWhiteSpace;
+}
+
+TxdContainerNode::TPackedAttribute *TxdContainerNode::AddPacked()
+{
+    // The run grows in place while nothing else was made after it in the node store.
+    const uint32_t count = FPackedAttributes ? PackedRun()->Count : 0;
+    if (count == MaxPacked || (!FPackedAttributes && FNodes.Count() > 0))
+        return nullptr;
+    const char *end = reinterpret_cast<const char *>(PackedRun())
+                      + (FPackedAttributes ? PackedHeader + count * sizeof(TPackedAttribute) : 0);
+    const size_t size = FPackedAttributes ? sizeof(TPackedAttribute)
+                                          : PackedHeader + sizeof(TPackedAttribute);
+    if (!Owner()->ExtendNode(end, size))
+        return nullptr;
+    TPackedRun *run = PackedRun();
+    if (!FPackedAttributes) {
+        run->Count = 0;
+        run->SingleQuotes = 0;
+        FPackedAttributes = 1;
+    }
+    run->Count = count + 1;
+    return &run->Items[count];
+}
+
+void TxdContainerNode::UnpackNodes()
+{
+    TXmlTree *doc = Owner();
+    // The ids of packed values may still wait in the string table.
+    doc->StringTable().Flush();
+    if (FPackedAttributes) {
+        FPackedAttributes = 0;
+        const TPackedRun *run = PackedRun();
+        for (uint32_t i = 0; i < run->Count; ++i) {
+            auto *attribute = Create<TxdAttribute>(doc);
+            attribute->FNameId = run->Items[i].NameId;
+            attribute->FValue.Inline.Id = run->Items[i].ValueId;
+            attribute->FValue.Inline.Quote = run->SingleQuotes & (1u << i) ? '\'' : '"';
+            attribute->FSourcePos = FSourcePos;
+            attribute->FParent = this;
+            FNodes.Insert(int(i), attribute);
+        }
+        FLeadingCount += run->Count;
+        if (FValueIndex >= 0 && !FInlineText)
+            FValueIndex += int(run->Count);
+    }
+    if (FInlineText) {
+        FInlineText = 0;
+        auto *text = Create<TxdCharData>(doc);
+        text->FTextId = FValueIndex;
+        text->FSourcePos = FSourcePos;
+        text->FParent = this;
+        FNodes.Append(text);
+        FValueIndex = FNodes.Count() - 1;
+    }
+}
+
+TXmlNode *TxdContainerNode::FirstContent() const
+{
+    if (FPackedAttributes || FInlineText)
+        return FNodes.First(); // the leading part is all packed, and a packed text is alone
+    return FNodes.GetItems(int(FLeadingCount));
+}
+
+TXmlNode *TxdContainerNode::SearchStart(std::string_view name,
+                                        bool (*same)(std::string_view, std::string_view)) const
+{
+    bool found = FInlineText && same(NodeKindName(xeCharData), name);
+    if (FPackedAttributes)
+        ForEachAttributeText([&](const TxdAttributeText &attribute) {
+            found = found || same(attribute.Name, name);
+        });
+    if (found)
+        Unpack();
+    return FNodes.First();
+}
+
 int TxdContainerNode::GetContainerCount() const
 {
     int count = 0, i = 0;
@@ -813,6 +915,7 @@ void TxdContainerNode::CopyFrom(const TXmlNode *node)
     const auto *source = dynamic_cast<const TxdContainerNode *>(node);
     if (!source)
         return;
+    source->Unpack();
     for (TXmlNode *n = source->FNodes.First(); n; n = n->FNext) {
         TXmlNode *copy = CreateOfKind(n->GetElementType(), Owner());
         if (!copy)
@@ -872,6 +975,7 @@ int TxdContainerNode::AddNode(TXmlNode *node)
 {
     if (!node)
         return -1;
+    Unpack();
     CheckFree(node);
     node->FParent = this;
     const int kind = node->GetElementType();
@@ -896,6 +1000,7 @@ void TxdContainerNode::Unlinked(TXmlNode *node)
 
 void TxdContainerNode::DeleteNode(int index)
 {
+    Unpack();
     TXmlNode *node = FNodes.Extract(index);
     if (!node)
         return;
@@ -906,6 +1011,7 @@ void TxdContainerNode::DeleteNode(int index)
 
 void TxdContainerNode::DetachNode(TXmlNode *node)
 {
+    Unpack();
     const int index = FNodes.IndexOf(node);
     if (index < 0)
         return;
@@ -918,6 +1024,7 @@ void TxdContainerNode::InsertNode(int index, TXmlNode *node)
 {
     if (!node)
         return;
+    Unpack();
     CheckFree(node);
     node->FParent = this;
     if (index < 0 || index > FNodes.Count())
@@ -928,6 +1035,7 @@ void TxdContainerNode::InsertNode(int index, TXmlNode *node)
 
 void TxdContainerNode::ExchangeNodes(int i, int j)
 {
+    Unpack();
     if (i < 0 || j < 0 || i >= FNodes.Count() || j >= FNodes.Count())
         return;
     FNodes.Exchange(i, j);
@@ -946,6 +1054,9 @@ void TxdContainerNode::ClearNodes()
     }
     FLeadingCount = 0;
     FValueIndex = -1;
+    // A packed run stays in the store, unused, like any node.
+    FPackedAttributes = 0;
+    FInlineText = 0;
 }
 
 // ---- elements
@@ -958,10 +1069,15 @@ int TxdElement::GetClosingStyle() const
 
 QByteArray TxdElement::GetValue() const
 {
-    const TXmlNode *valueNode = ValueNode();
-    if (!valueNode)
-        return {};
-    QByteArray value = valueNode->GetValue();
+    QByteArray value;
+    if (FInlineText) {
+        value = ReplaceEntities(IdView(FValueIndex));
+    } else {
+        const TXmlNode *valueNode = ValueNode();
+        if (!valueNode)
+            return {};
+        value = valueNode->GetValue();
+    }
     const TXmlTree *doc = Owner();
     if (!doc->KeepWhiteSpace) {
         const std::string_view trimmed = TrimView(View(value));
@@ -975,13 +1091,17 @@ QByteArray TxdElement::GetValue() const
 
 bool TxdElement::PlainValue(std::string_view &value) const
 {
-    const TXmlNode *valueNode = ValueNode();
-    if (!valueNode) {
+    if (FInlineText) {
+        value = IdView(FValueIndex);
+        if (value.find('&') != std::string_view::npos)
+            return false;
+    } else if (const TXmlNode *valueNode = ValueNode()) {
+        if (!valueNode->PlainValue(value))
+            return false;
+    } else {
         value = {};
         return true;
     }
-    if (!valueNode->PlainValue(value))
-        return false;
     const TXmlTree *doc = Owner();
     if (!doc->KeepWhiteSpace)
         value = TrimView(value);
@@ -991,6 +1111,7 @@ bool TxdElement::PlainValue(std::string_view &value) const
 
 void TxdElement::SetValue(const QByteArray &value)
 {
+    Unpack();
     if (value.isEmpty()) {
         if (FValueIndex >= 0)
             DeleteNode(FValueIndex);

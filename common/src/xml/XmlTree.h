@@ -305,6 +305,7 @@ public:
     void SetStoredTextLater(std::string_view text) { AddIdLater(text, &FTextId); }
 
 protected:
+    friend class TxdContainerNode;
     int FTextId = 0;
 };
 
@@ -351,9 +352,12 @@ public:
     void Clear() override;
     TxdQuotedText *ValueNode();
     std::string_view StoredValue() const;
+    // The value, as GetValueWide gives it, of an attribute whose stored value is this.
+    static QString ValueWide(std::string_view stored);
     char Quote() const { return FHasNode ? FValue.Node->Quote() : FValue.Inline.Quote; }
 
 private:
+    friend class TxdContainerNode;
     int FNameId = 0;
     bool FHasNode = false;
     union {
@@ -417,46 +421,100 @@ public:
     int GetElementType() const override { return xeStyleSheet; }
 };
 
+// An attribute as the document holds it: its name and its stored (escaped) value.
+struct TxdAttributeText
+{
+    std::string_view Name;
+    std::string_view Stored;
+};
+
 // A node with sub-nodes: attributes and white space first (the leading part), then texts,
 // sections, comments, instructions and child elements in document order.
+//
+// A parsed element keeps its attributes packed (a name id and a value id each, behind the
+// element in the node store) and its only text as an id, which takes a fraction of the memory
+// of their nodes. The first access to them as nodes (the sub-node list, its indexes, editing,
+// copying, writing) makes them into the ordinary attribute and text nodes once, so every
+// caller sees the same tree; ForEachAttributeText, FirstContent and the element's value read
+// them without that.
 class TxdContainerNode : public TXmlNode
 {
 public:
     explicit TxdContainerNode(TXmlTree *owner) : TXmlNode(owner) {}
-    int GetLeadingCount() const override { return FLeadingCount; }
+    int GetLeadingCount() const override { Unpack(); return FLeadingCount; }
     int GetContainerCount() const override;
     TXmlNode *GetContainers(int index) const override;
-    int GetNodeCount() const override { return FNodes.Count(); }
-    TXmlNode *GetNodes(int index) const override { return FNodes.GetItems(index); }
+    int GetNodeCount() const override { Unpack(); return FNodes.Count(); }
+    TXmlNode *GetNodes(int index) const override { Unpack(); return FNodes.GetItems(index); }
     void CopyFrom(const TXmlNode *node) override;
     void Clear() override { ClearNodes(); }
     int AddNode(TXmlNode *node) override;
     void DeleteNode(int index) override;
     void DetachNode(TXmlNode *node) override;
-    int IndexOfNode(const TXmlNode *node) const override { return FNodes.IndexOf(node); }
+    int IndexOfNode(const TXmlNode *node) const override { Unpack(); return FNodes.IndexOf(node); }
     void InsertNode(int index, TXmlNode *node) override;
     void ExchangeNodes(int i, int j) override;
     void ClearNodes() override;
-    TXmlNode *FindNodeOfKind(int kind) const override { return FNodes.FindKind(kind); }
+    TXmlNode *FindNodeOfKind(int kind) const override { Unpack(); return FNodes.FindKind(kind); }
     bool IsContainer() const override { return true; }
 
-    const TxdNodeList &Nodes() const { return FNodes; }
-    TXmlNode *ValueNode() const { return FNodes.GetItems(FValueIndex); }
-    int ValueIndex() const { return FValueIndex; }
-    char ParseAttributes(TxdXmlParser &parser);
+    const TxdNodeList &Nodes() const { Unpack(); return FNodes; }
+    TXmlNode *ValueNode() const { Unpack(); return FNodes.GetItems(FValueIndex); }
+    int ValueIndex() const { Unpack(); return FValueIndex; }
+    // pack: the attributes of a new element may be kept packed (see above).
+    char ParseAttributes(TxdXmlParser &parser, bool pack = false);
     char ParseQuotedTexts(TxdXmlParser &parser);
     void WriteAttributes(TxdStream &stream, int count) const;
     bool HasContainers() const;
 
+    // The attributes in document order, packed or not, without making nodes of them.
+    template <class TVisit> void ForEachAttributeText(TVisit &&visit) const;
+    // The first sub-node after the leading part, without making nodes of packed parts.
+    TXmlNode *FirstContent() const;
+    // The first sub-node of a search by name: packed parts become nodes only when one of them
+    // has the name, as only then can the search find one.
+    TXmlNode *SearchStart(std::string_view name, bool (*same)(std::string_view, std::string_view)) const;
+
 protected:
     // Adds a node the parser has just made: new, of this document and in no list, so the
-    // checks of AddNode have nothing to find.
+    // checks of AddNode have nothing to find. A text kept as an id gets company: it becomes a
+    // node first.
     int AppendParsed(TXmlNode *node)
     {
+        if (FInlineText) [[unlikely]]
+            Unpack();
         node->FParent = this;
         FNodes.Append(node);
         return FNodes.Count() - 1;
     }
+    // The packed attributes behind an element: a count, a bit per attribute quoted with "'"
+    // and the ids of each name and value.
+    struct TPackedAttribute
+    {
+        int NameId;
+        int ValueId;
+    };
+    struct TPackedRun
+    {
+        uint32_t Count;
+        uint32_t SingleQuotes;
+        TPackedAttribute Items[1];
+    };
+    static constexpr uint32_t MaxPacked = 32;
+    static constexpr size_t PackedHeader = 2 * sizeof(uint32_t);
+    TPackedRun *PackedRun() const;
+    // A new packed attribute, or null when the run cannot grow where it stands.
+    TPackedAttribute *AddPacked();
+    // Makes the packed parts into nodes.
+    void Unpack() const
+    {
+        if (FPackedAttributes || FInlineText) [[unlikely]]
+            const_cast<TxdContainerNode *>(this)->UnpackNodes();
+    }
+    void UnpackNodes();
+    // Whether a parsed element may keep packed parts: a hook that sees every node as it is
+    // made, or kept white space among the attributes, needs the nodes.
+    bool MayPack() const;
     // Refuses a node that cannot join this list (see AddNode).
     void CheckFree(const TXmlNode *node) const;
     void Unlinked(TXmlNode *node);
@@ -466,10 +524,27 @@ protected:
 
     // The fields below share the list's tail padding, which keeps an element at 64 bytes.
     [[no_unique_address]] TxdNodeList FNodes;
-    int FValueIndex = -1; // the sub-node holding the element's text
-    uint32_t FLeadingCount : 30 = 0;
+    // The sub-node holding the element's text; with FInlineText the text's id.
+    int FValueIndex = -1;
+    uint32_t FLeadingCount : 28 = 0;
     uint32_t FClosingStyle : 2 = 0; // elements only; kept here where it packs for free
+    uint32_t FPackedAttributes : 1 = 0; // elements only: a packed run follows the element
+    uint32_t FInlineText : 1 = 0;       // elements only: the one text is FValueIndex's id
 };
+
+template <class TVisit> void TxdContainerNode::ForEachAttributeText(TVisit &&visit) const
+{
+    if (FPackedAttributes) {
+        const TPackedRun *run = PackedRun();
+        for (uint32_t i = 0; i < run->Count; ++i)
+            visit(TxdAttributeText{IdView(run->Items[i].NameId), IdView(run->Items[i].ValueId)});
+        return;
+    }
+    int index = 0;
+    for (TXmlNode *n = FNodes.First(); n && index < int(FLeadingCount); n = n->FNext, ++index)
+        if (n->GetElementType() == xeAttribute)
+            visit(TxdAttributeText{n->NameView(), static_cast<TxdAttribute *>(n)->StoredValue()});
+}
 
 class TxdElement : public TxdContainerNode
 {
@@ -683,6 +758,7 @@ public:
 private:
     friend class TXmlNode;
     friend class TxdXmlParser;
+    friend class TxdContainerNode;
     friend class TxdElement;
     // Ends the parse: the tree would take more than MaxMemory.
     void RefuseMemory(TxdXmlParser &parser);
@@ -700,6 +776,16 @@ private:
         return memory;
     }
     void NextNodePage(size_t size);
+    // Grows the last allocation, which ends at end, by size bytes in its page; null when the
+    // last allocation ends elsewhere or the page has no room.
+    void *ExtendNode(const char *end, size_t size)
+    {
+        if (end != FNodeFree || size > size_t(FNodePageEnd - FNodeFree))
+            return nullptr;
+        void *memory = FNodeFree;
+        FNodeFree += size;
+        return memory;
+    }
     void AddNodeBlock();
     // Calls a hook; the values waiting for their ids get them first, as the hook may read them.
     void Notify(const TxdNodeEvent &event, TXmlNode *node);

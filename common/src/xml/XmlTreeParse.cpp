@@ -255,6 +255,14 @@ private:
     std::unique_ptr<std::unordered_set<int>> FMany;
 };
 
+void RefuseTwice(TxdXmlParser &parser, std::string_view name, int64_t position)
+{
+    parser.Refuse(dlFail,
+                  FormatMessage("attribute \"%s\" given twice at pos %lld",
+                                Bytes(name).constData(), (long long)position),
+                  position);
+}
+
 struct TDepthGuard
 {
     explicit TDepthGuard(TxdXmlParser &parser) : FParser(parser) { ++FParser.Depth; }
@@ -278,40 +286,53 @@ TXmlNode *TxdQuotedText::Parse(TxdXmlParser &parser)
     return this;
 }
 
-TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
+namespace {
+
+// The parts of an attribute as its start tag gives them; the value's id is written to *ValueId,
+// maybe later (see TxdStringTable::AddStringLater).
+struct TAttributeParts
 {
-    FSourcePos = parser.Position();
+    int64_t SourcePos = 0;
+    int NameId = 0;
+    int *ValueId = nullptr;
+    char Quote = '"';
+};
+
+// Reads an attribute, for its node or packed.
+void ReadAttribute(TxdXmlParser &parser, TxdStringTable &strings, TAttributeParts &parts)
+{
+    parts.SourcePos = parser.Position();
     int stopped = 0;
     const std::string_view name = TrimView(parser.ReadAttributeName(&stopped));
-    FNameId = AddId(name);
+    parts.NameId = strings.AddString(name);
     if (stopped == TxdXmlParser::EndOfData) {
         parser.ReportPrematureEnd();
-        return this;
+        return;
     }
     if (stopped != '=' || name.empty() || std::any_of(name.begin(), name.end(), IsWhite)) {
         // A quote or ">" was lost before this: read on to the next "=", the name would
         // swallow the markup between, and the elements in it would be lost.
         parser.Refuse(dlFail,
                       FormatMessage("illegal attribute name (\"%s\") at pos %lld",
-                                    Excerpt(name).constData(), (long long)FSourcePos),
-                      FSourcePos);
+                                    Excerpt(name).constData(), (long long)parts.SourcePos),
+                      parts.SourcePos);
         if (stopped == '>')
             parser.MoveBack(); // the start tag ends here
-        return this;
+        return;
     }
     char quote;
     std::string_view value;
     if (parser.ReadPlainQuoted(&value, &quote)) {
         CheckReferences(parser, value, parser.Position() - 1 - int64_t(value.size()));
-        AddIdLater(value, &FValue.Inline.Id);
-        FValue.Inline.Quote = quote;
-        return this;
+        strings.AddStringLater(value, parts.ValueId);
+        parts.Quote = quote;
+        return;
     }
     bool closed = false;
     value = ReadQuoted(parser, quote, &closed);
     if (quote) {
-        AddIdLater(value, &FValue.Inline.Id);
-        FValue.Inline.Quote = quote;
+        strings.AddStringLater(value, parts.ValueId);
+        parts.Quote = quote;
         const auto *less = static_cast<const char *>(std::memchr(value.data(), '<', value.size()));
         if (!closed) {
             parser.ReportPrematureEnd();
@@ -331,9 +352,21 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
         // element has lost a value.
         parser.Report(dlWarn, QuoteExpected(parser));
         parser.Refuse(dlFail, FormatMessage("attribute value without quotes (\"%s\") at pos %lld",
-                                            GetName().constData(),
+                                            Bytes(strings.GetStringView(parts.NameId)).constData(),
                                             (long long)parser.Position()));
     }
+}
+
+} // namespace
+
+TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
+{
+    TAttributeParts parts;
+    parts.ValueId = &FValue.Inline.Id;
+    ReadAttribute(parser, Owner()->StringTable(), parts);
+    FSourcePos = parts.SourcePos;
+    FNameId = parts.NameId;
+    FValue.Inline.Quote = parts.Quote;
     return this;
 }
 
@@ -370,7 +403,7 @@ TXmlNode *TxdStyleSheet::Parse(TxdXmlParser &parser)
     return this;
 }
 
-char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
+char TxdContainerNode::ParseAttributes(TxdXmlParser &parser, bool pack)
 {
     TXmlTree *doc = Owner();
     TAttributeNames names;
@@ -391,6 +424,24 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
             // Two parts run together: a quote or a blank was lost, or the name went on.
             parser.Refuse(dlFail, FormatMessage("white space missing before attribute at pos %lld",
                                                 (long long)parser.Position()));
+        if (pack) {
+            TAttributeParts parts;
+            if (TPackedAttribute *packed = AddPacked()) {
+                packed->ValueId = 0;
+                parts.ValueId = &packed->ValueId;
+                ReadAttribute(parser, doc->StringTable(), parts);
+                packed->NameId = parts.NameId;
+                if (parts.Quote == '\'')
+                    PackedRun()->SingleQuotes |= 1u << (PackedRun()->Count - 1);
+                if (!names.Add(parts.NameId))
+                    RefuseTwice(parser, doc->StringTable().GetStringView(parts.NameId),
+                                parts.SourcePos);
+                continue;
+            }
+            // The run cannot grow where it stands: this element's attributes become nodes.
+            pack = false;
+            Unpack();
+        }
         auto *attribute = Create<TxdAttribute>(doc);
         if (int(FLeadingCount) == FNodes.Count()) {
             AppendParsed(attribute); // the usual case: the attributes of a new start tag
@@ -401,11 +452,7 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
         attribute->NodeCreated();
         attribute->TxdAttribute::Parse(parser);
         if (!names.Add(attribute->NameId()))
-            parser.Refuse(dlFail,
-                          FormatMessage("attribute \"%s\" given twice at pos %lld",
-                                        attribute->GetName().constData(),
-                                        (long long)attribute->SourcePos()),
-                          attribute->SourcePos());
+            RefuseTwice(parser, attribute->NameView(), attribute->SourcePos());
         attribute->NodeLoaded();
     }
 }
@@ -461,8 +508,10 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
                       FSourcePos);
     FNameId = AddId(name);
     NodeCreated();
-    const char c = ParseAttributes(parser);
-    FLeadingCount = uint32_t(FNodes.Count());
+    const char c = ParseAttributes(parser, MayPack());
+    // Packed attributes are no nodes of the leading part until they are made into nodes.
+    if (!FPackedAttributes)
+        FLeadingCount = uint32_t(FNodes.Count());
     TXmlNode *result = this;
     if (c == 0)
         parser.ReportPrematureEnd(); // the data ends inside the start tag
@@ -495,7 +544,11 @@ void TxdElement::ParseText(TxdXmlParser &parser)
     CheckReferences(parser, text, position);
     if (!Owner()->KeepWhiteSpace)
         text = TrimView(text);
-    if (!text.empty()) {
+    if (!text.empty() && FNodes.Count() == 0 && FValueIndex < 0 && !FInlineText && MayPack()) {
+        // The element's first sub-node: kept as an id while it is the only one.
+        FInlineText = 1;
+        Owner()->StringTable().AddStringLater(text, &FValueIndex);
+    } else if (!text.empty()) {
         auto *node = Create<TxdCharData>(Owner());
         node->SetStoredTextLater(text);
         node->FSourcePos = position;

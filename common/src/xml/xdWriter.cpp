@@ -172,6 +172,7 @@ void TxdStyleSheet::WriteTo(TxdStream &stream) const
 
 void TxdContainerNode::WriteAttributes(TxdStream &stream, int count) const
 {
+    Unpack();
     int i = 0;
     const TXmlNode *previous = nullptr;
     for (const TXmlNode *n = FNodes.First(); n && i < count; n = n->Next(), ++i) {
@@ -188,6 +189,7 @@ void TxdContainerNode::WriteAttributes(TxdStream &stream, int count) const
 
 void TxdElement::WriteTo(TxdStream &stream) const
 {
+    Unpack();
     Put(stream, GetIndent());
     Put(stream, "<");
     Put(stream, NameView());
