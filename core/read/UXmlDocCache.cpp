@@ -93,10 +93,12 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
     TXmlTree *tree = document.get();
     const qint64 maxMemory = TXmlDocCache::MaxDocumentMemory();
     tree->MaxMemory = maxMemory;
-    qint64 nodes = 0;
-    tree->OnNodeNew = [&](TXmlTree *, TXmlNode *) {
+    // Told at the end of every element: a hook on every node would keep the parser from
+    // packing attributes and texts.
+    qint64 elements = 0;
+    tree->OnProgress = [&](TXmlTree *, int64_t) {
         // A parse the user cancelled ends here; the document read so far goes with it.
-        if ((++nodes & 0xFFF) == 0)
+        if ((++elements & 0xFFF) == 0)
             CheckCancelled();
     };
     TLogger &log = TLog::GetGlobalLogger();
@@ -123,7 +125,7 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
         // The hooks refer to this function's locals.
         const TScopeExit unhook([tree] {
             tree->OnDebugOut = nullptr;
-            tree->OnNodeNew = nullptr;
+            tree->OnProgress = nullptr;
         });
         tree->LoadFromFile(path);
     }
@@ -136,7 +138,7 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
                             .arg(maxMemory / MegaByte));
     if (!tree->Refusal().isEmpty())
         throw Exception(QString::fromUtf8(tree->Refusal()));
-    return {document, qMax<qint64>(fileSize, 0) + nodes * TXmlDocCache::EstimatedNodeBytes};
+    return {document, tree->HeldBytes()};
 }
 
 } // namespace

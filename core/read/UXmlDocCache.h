@@ -12,7 +12,7 @@ class TXmlTree;
 // (made absolute; case matters) and stamped with the file's modification time in milliseconds
 // and its size: a changed stamp parses the file again. Before a new file is added while more
 // than MaxDocuments are held, the one loaded first is dropped. The documents held also share a
-// memory budget (MaxBytes, counted as the file's size plus EstimatedNodeBytes for each node):
+// memory budget (MaxBytes, counted as the bytes each parsed tree holds for nodes and texts):
 // the oldest documents go until the others fit in it, so that a few large files cannot hold
 // gigabytes. The document loaded last always stays, even when it alone is larger.
 //
@@ -36,8 +36,6 @@ class TXmlDocCache
 public:
     static constexpr int MaxDocuments = 20;
     static constexpr qint64 DefaultMaxBytes = qint64(512) * 1024 * 1024;
-    // A parsed node with its share of the name table, measured on record-shaped files.
-    static constexpr qint64 EstimatedNodeBytes = 96;
 
     // The parsed document of the file. Raises when the file cannot be read or is refused; a
     // cached entry whose reload fails is dropped. A reader keeps the document it was given
