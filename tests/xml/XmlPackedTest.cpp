@@ -144,3 +144,26 @@ TEST(TxdPackedParts, EditsSeeTheUnpackedTree)
     EXPECT_EQ(packed.SaveToText(), nodes.SaveToText());
     EXPECT_EQ(Describe(packed), Describe(nodes));
 }
+
+TEST(TxdPackedParts, ReadingKeepsThePartsPacked)
+{
+    // Records enough to fill more than the node store's first block, so that nodes made while
+    // reading would show in the bytes held.
+    QByteArray text = "<orders>";
+    for (int id = 1; id <= 6000; ++id)
+        text += "<order id=\"" + QByteArray::number(id)
+                + "\" status='new'><name>Ann &amp; Lee</name><line sku=\"A-1\" qty=\"2\"/></order>";
+    text += "</orders>";
+    TXmlTree packed;
+    packed.LoadFromText(text);
+    TXmlTree nodes;
+    LoadWithNodes(nodes, text);
+    const int64_t held = packed.HeldBytes();
+    EXPECT_LT(held, nodes.HeldBytes());
+    QByteArrayList read;
+    ReadPacked(packed.GetRoot(), read);
+    EXPECT_EQ(packed.HeldBytes(), held);
+    QByteArrayList expected;
+    ReadNodes(nodes.GetRoot(), expected);
+    EXPECT_EQ(read, expected);
+}

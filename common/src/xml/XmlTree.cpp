@@ -1073,7 +1073,8 @@ QByteArray TxdElement::GetValue() const
     if (FInlineText) {
         value = ReplaceEntities(IdView(FValueIndex));
     } else {
-        const TXmlNode *valueNode = ValueNode();
+        // Packed attributes shift no index of the list: the value is read without them.
+        const TXmlNode *valueNode = FNodes.GetItems(FValueIndex);
         if (!valueNode)
             return {};
         value = valueNode->GetValue();
@@ -1095,7 +1096,7 @@ bool TxdElement::PlainValue(std::string_view &value) const
         value = IdView(FValueIndex);
         if (value.find('&') != std::string_view::npos)
             return false;
-    } else if (const TXmlNode *valueNode = ValueNode()) {
+    } else if (const TXmlNode *valueNode = FNodes.GetItems(FValueIndex)) {
         if (!valueNode->PlainValue(value))
             return false;
     } else {
