@@ -138,6 +138,8 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
                             .arg(maxMemory / MegaByte));
     if (!tree->Refusal().isEmpty())
         throw Exception(QString::fromUtf8(tree->Refusal()));
+    // Readers on several threads may read it from now on.
+    tree->MarkShared();
     return {document, tree->HeldBytes()};
 }
 

@@ -55,6 +55,19 @@ TXmlNode *FirstContent(const TXmlNode *node)
     return container ? container->FirstContent() : nullptr;
 }
 
+// The child elements of the name (attributes of that name are no records), without making
+// nodes of packed parts: the document is shared with other readers and never changes.
+std::vector<TXmlNode *> ChildElements(const TXmlNode *node, const QString &name, bool firstOnly = false)
+{
+    std::vector<TXmlNode *> found;
+    if (const TxdContainerNode *container = AsContainer(node)) {
+        const QByteArray utf8 = name.toUtf8();
+        container->FindChildElements(std::string_view(utf8.constData(), size_t(utf8.size())), found,
+                                     firstOnly);
+    }
+    return found;
+}
+
 template <typename TVisit> void ForEachAttribute(const TXmlNode *node, TVisit &&visit)
 {
     if (const TxdContainerNode *container = AsContainer(node))
@@ -363,7 +376,9 @@ void TXmlReader::LocateDataItemContainer()
         TXmlNode *node = root;
         for (qsizetype i = 1; i < end; ++i) {
             const QString name = BracketedName(parts.at(i));
-            TXmlNode *next = name.isEmpty() ? nullptr : node->FindChild(name.toUtf8());
+            const std::vector<TXmlNode *> first = name.isEmpty() ? std::vector<TXmlNode *>()
+                                                                 : ChildElements(node, name, true);
+            TXmlNode *next = first.empty() ? nullptr : first.front();
             if (!next)
                 FailRecordPath(
                     QStringLiteral("Element \"%1\" of the record path not found below \"%2\"")
@@ -383,7 +398,7 @@ void TXmlReader::LocateDataItemContainer()
     }
     if (FRecordName.isEmpty())
         return;
-    TXmlNode::GetNodesByName(FContainer, FRecordName.toUtf8(), &FRecords);
+    FRecords = ChildElements(FContainer, FRecordName);
     // Read as the one record, the container would import a row that is no record of the file.
     if (FRecords.empty())
         FailRecordPath(
@@ -401,8 +416,7 @@ void TXmlReader::FailRecordPath(const QString &message) const
 // that), so the records below the others of that name are not read: the item's log says so.
 void TXmlReader::WarnPassedOver(const TXmlNode *parent, const QString &name)
 {
-    std::vector<TXmlNode *> sameNamed;
-    TXmlNode::GetNodesByName(parent, name.toUtf8(), &sameNamed);
+    const std::vector<TXmlNode *> sameNamed = ChildElements(parent, name);
     if (sameNamed.size() < 2)
         return;
     // A line feed in the file's name or the path would end the line and start a forged one.
@@ -425,13 +439,11 @@ std::vector<TXmlNode *> TXmlReader::LocateRecordOnContainer(TXmlNode *record) co
     // are the sub-records, a single one too.
     std::vector<TXmlNode *> containers{record};
     std::vector<TXmlNode *> found;
-    std::vector<TXmlNode *> matches;
     const QStringList parts = FRecordOn.split(u'.');
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QByteArray name = parts.at(i).toUtf8();
         found.clear();
         for (const TXmlNode *container : containers) {
-            TXmlNode::GetNodesByName(container, name, &matches);
+            const std::vector<TXmlNode *> matches = ChildElements(container, parts.at(i));
             found.insert(found.end(), matches.begin(), matches.end());
         }
         if (i < parts.size() - 1 && !found.empty())

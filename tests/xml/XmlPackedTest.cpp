@@ -167,3 +167,40 @@ TEST(TxdPackedParts, ReadingKeepsThePartsPacked)
     ReadNodes(nodes.GetRoot(), expected);
     EXPECT_EQ(read, expected);
 }
+
+// A document that several threads read is never changed under them: asking for its packed parts
+// as nodes raises, while reading them where they are goes on.
+TEST(TxdPackedParts, ASharedDocumentIsNeverUnpacked)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<r><rec id=\"1\">text</rec></r>");
+    doc.MarkShared();
+    const auto *record = static_cast<const TxdContainerNode *>(doc.GetRoot()->GetContainers(0));
+    QByteArrayList read;
+    ReadPacked(record, read);
+    EXPECT_FALSE(read.isEmpty());
+    EXPECT_THROW(record->GetNodeCount(), Exception);
+    EXPECT_THROW(record->GetAttributeValueByName("id"), Exception);
+}
+
+// Nodes link each other within the node arena: documents freed give their chunks back, a chunk
+// taken again starts empty, and a tree built after many others reads as it was built.
+TEST(TxdNodeArena, ChunksGoBackAndComeAgainEmpty)
+{
+    char *chunk = TxdNodeArena::Take(false);
+    ASSERT_NE(chunk, nullptr);
+    chunk[0] = 'x';
+    chunk[TxdNodeArena::ChunkSize - 1] = 'y';
+    TxdNodeArena::Give(chunk);
+    char *again = TxdNodeArena::Take(false);
+    ASSERT_EQ(again, chunk); // the chunk given back last is taken first
+    EXPECT_EQ(again[0], 0);
+    EXPECT_EQ(again[TxdNodeArena::ChunkSize - 1], 0);
+    TxdNodeArena::Give(again);
+
+    for (int round = 0; round < 50; ++round) {
+        TXmlTree doc;
+        doc.LoadFromText("<r><a x=\"1\">one</a><b/></r>");
+        EXPECT_EQ(doc.SaveToText(), "<r><a x=\"1\">one</a><b/></r>") << round;
+    }
+}

@@ -831,6 +831,8 @@ TxdContainerNode::TPackedAttribute *TxdContainerNode::AddPacked()
 void TxdContainerNode::UnpackNodes()
 {
     TXmlTree *doc = Owner();
+    if (doc->FShared)
+        throw Exception(QStringLiteral("A document that several readers share cannot be changed"));
     // The ids of packed values may still wait in the string table.
     doc->StringTable().Flush();
     if (FPackedAttributes) {
@@ -841,7 +843,6 @@ void TxdContainerNode::UnpackNodes()
             attribute->FNameId = run->Items[i].NameId;
             attribute->FValue.Inline.Id = run->Items[i].ValueId;
             attribute->FValue.Inline.Quote = run->SingleQuotes & (1u << i) ? '\'' : '"';
-            attribute->FSourcePos = FSourcePos;
             attribute->FParent = this;
             FNodes.Insert(int(i), attribute);
         }
@@ -853,7 +854,6 @@ void TxdContainerNode::UnpackNodes()
         FInlineText = 0;
         auto *text = Create<TxdCharData>(doc);
         text->FTextId = FValueIndex;
-        text->FSourcePos = FSourcePos;
         text->FParent = this;
         FNodes.Append(text);
         FValueIndex = FNodes.Count() - 1;
@@ -865,6 +865,18 @@ TXmlNode *TxdContainerNode::FirstContent() const
     if (FPackedAttributes || FInlineText)
         return FNodes.First(); // the leading part is all packed, and a packed text is alone
     return FNodes.GetItems(int(FLeadingCount));
+}
+
+void TxdContainerNode::FindChildElements(std::string_view name, std::vector<TXmlNode *> &list,
+                                         bool firstOnly) const
+{
+    list.clear();
+    for (TXmlNode *n = FirstContent(); n; n = n->FNext)
+        if (n->IsContainer() && SameName(n->NameView(), name)) {
+            list.push_back(n);
+            if (firstOnly)
+                return;
+        }
 }
 
 TXmlNode *TxdContainerNode::SearchStart(std::string_view name,

@@ -36,6 +36,34 @@ enum TxdEncodingKind : uint8_t {
 
 const char *EncodingKindName(int kind);
 
+// A link to a node: where the node lies in the node arena, in steps from its start; 0 for no
+// node. It reads and assigns like the pointer it stands for.
+class TxdNodeLink
+{
+public:
+    TxdNodeLink() = default;
+    TxdNodeLink(TXmlNode *node) : FStep(StepOf(node)) {}
+    TxdNodeLink &operator=(TXmlNode *node)
+    {
+        FStep = StepOf(node);
+        return *this;
+    }
+    operator TXmlNode *() const
+    {
+        return FStep ? reinterpret_cast<TXmlNode *>(TxdNodeArena::Base() + size_t(FStep) * TxdNodeArena::Step)
+                     : nullptr;
+    }
+    TXmlNode *operator->() const { return *this; }
+
+private:
+    static uint32_t StepOf(TXmlNode *node)
+    {
+        return node ? uint32_t(size_t(reinterpret_cast<char *>(node) - TxdNodeArena::Base()) / TxdNodeArena::Step)
+                    : 0;
+    }
+    uint32_t FStep = 0;
+};
+
 // The ordered sub-nodes of a container or the top-level nodes of a document. Nodes live in
 // their document's node store, so the list links them but never frees memory itself.
 // Sequential access by index costs O(1) per step through a remembered position.
@@ -51,7 +79,7 @@ public:
             return nullptr;
         if (index == 0)
             return FFirst;
-        return index == FCount - 1 ? FLast : Seek(index);
+        return index == FCount - 1 ? static_cast<TXmlNode *>(FLast) : Seek(index);
     }
     TXmlNode *FindKind(int kind) const;
     int IndexOf(const TXmlNode *node) const;
@@ -67,8 +95,8 @@ private:
     TXmlNode *Seek(int index) const;
     void Forget() const;
 
-    TXmlNode *FFirst = nullptr;
-    TXmlNode *FLast = nullptr;
+    TxdNodeLink FFirst;
+    TxdNodeLink FLast;
     int FCount = 0;
 };
 
@@ -110,7 +138,6 @@ public:
     }
     TXmlNode *Parent() const { return FParent; }
     TXmlNode *Next() const { return FNext; }
-    int64_t SourcePos() const { return FSourcePos; }
 
     void Assign(const TXmlNode *source) { if (source) CopyFrom(source); }
     virtual std::string_view NameView() const { return {}; }
@@ -262,9 +289,8 @@ protected:
     void NodeLoaded();
     void Progress(int64_t position);
 
-    TXmlNode *FParent = nullptr;
-    TXmlNode *FNext = nullptr;
-    int64_t FSourcePos = 0;
+    TxdNodeLink FParent;
+    TxdNodeLink FNext;
 
     friend class TxdNodeList;
     friend class TxdContainerNode;
@@ -355,9 +381,12 @@ public:
     // The value, as GetValueWide gives it, of an attribute whose stored value is this.
     static QString ValueWide(std::string_view stored);
     char Quote() const { return FHasNode ? FValue.Node->Quote() : FValue.Inline.Quote; }
+    // Where the parser read the attribute; 0 for one made otherwise.
+    int64_t SourcePos() const { return FSourcePos; }
 
 private:
     friend class TxdContainerNode;
+    int64_t FSourcePos = 0;
     int FNameId = 0;
     bool FHasNode = false;
     union {
@@ -471,6 +500,10 @@ public:
     template <class TVisit> void ForEachAttributeText(TVisit &&visit) const;
     // The first sub-node after the leading part, without making nodes of packed parts.
     TXmlNode *FirstContent() const;
+    // The child elements of the name, compared as FindChild compares, in document order; the
+    // first of them alone when firstOnly. Packed parts stay packed: no attribute is found.
+    void FindChildElements(std::string_view name, std::vector<TXmlNode *> &list,
+                           bool firstOnly = false) const;
     // The first sub-node of a search by name: packed parts become nodes only when one of them
     // has the name, as only then can the search find one.
     TXmlNode *SearchStart(std::string_view name, bool (*same)(std::string_view, std::string_view)) const;
@@ -723,6 +756,9 @@ public:
 
     // Parsing ends at the next check when a hook sets this.
     bool Stop = false;
+    // Marks a document that threads read at the same time (the document cache's): it is never
+    // changed again, and a call that would make its packed parts into nodes raises instead.
+    void MarkShared() { FShared = true; }
     // The first message of the last load after which the tree is not the whole document (data
     // cut short, markup that cannot be read, bytes not of the encoding); empty when the
     // document was read whole. The parser sets it by the kind of the problem, so a reader
@@ -764,6 +800,7 @@ private:
     void RefuseMemory(TxdXmlParser &parser);
     QByteArray FRefusal;
     bool FMemoryExceeded = false;
+    bool FShared = false;
     int64_t FNodeBytes = 0;
     // Nodes are cut from the current page of the node store; a node never straddles pages.
     void *AllocateNode(size_t size)
@@ -787,6 +824,8 @@ private:
         return memory;
     }
     void AddNodeBlock();
+    // Gives the node store's chunks back to the node arena: every node is gone.
+    void GiveNodeChunks();
     // Calls a hook; the values waiting for their ids get them first, as the hook may read them.
     void Notify(const TxdNodeEvent &event, TXmlNode *node);
     void NotifyProgress(int64_t position);
@@ -797,8 +836,7 @@ private:
 
     TxdNodeList FNodes;
     TxdStringTable FStrings;
-    std::vector<TxdMemoryBlock> FNodeBlocks;
-    size_t FNodeBlockSize = 0;
+    std::vector<char *> FNodeChunks; // of the node arena
     char *FNodeFree = nullptr;
     char *FNodePageEnd = nullptr;
     char *FNodeBlockEnd = nullptr;

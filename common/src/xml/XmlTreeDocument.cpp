@@ -37,25 +37,27 @@ TXmlTree::~TXmlTree()
 {
     FNodes.Reset();
     TxdNodeList::ForgetAll();
+    GiveNodeChunks();
 }
 
 void TXmlTree::AddNodeBlock()
 {
-    // Blocks double up to 4 MB, so that small documents stay small and big ones are few
-    // allocations; from 2 MB on they are mapped for huge pages, which saves most page faults.
-    const size_t size = FNodeBlockSize == 0 ? TXmlNode::NodePageSize
-                                            : std::min<size_t>(FNodeBlockSize * 2, 2 * TxdMemoryBlock::HugePage);
-    FNodeBlocks.emplace_back(size, TXmlNode::NodePageSize);
-    FNodeBytes += int64_t(size);
-    FNodeBlockSize = size;
-    FNodeFree = FNodePageEnd = FNodeBlocks.back().Data();
-    FNodeBlockEnd = FNodeFree + size;
+    // A document's first chunk keeps small pages, so that small documents stay small; the
+    // chunks after it are marked for huge pages, which saves most page faults of a big one.
+    char *chunk = TxdNodeArena::Take(!FNodeChunks.empty());
+    if (!chunk)
+        throw Exception(QStringLiteral("The XML documents open take all of the %1 GB of addresses "
+                                       "set aside for their nodes")
+                            .arg(qint64(TxdNodeArena::Capacity() >> 30)));
+    FNodeChunks.push_back(chunk);
+    FNodeFree = FNodePageEnd = chunk;
+    FNodeBlockEnd = chunk + TxdNodeArena::ChunkSize;
 }
 
 void TXmlTree::NextNodePage(size_t size)
 {
     // Each page starts with its document, which is how a node finds its owner. The header is
-    // written when the page comes into use, so no page of a block is touched before it is needed.
+    // written when the page comes into use, so no page of a chunk is touched before it is needed.
     constexpr size_t PageHeader = 16;
     Q_ASSERT(size + PageHeader <= TXmlNode::NodePageSize);
     Q_UNUSED(size);
@@ -65,6 +67,16 @@ void TXmlTree::NextNodePage(size_t size)
     std::memcpy(FNodePageEnd, &owner, sizeof owner);
     FNodeFree = FNodePageEnd + PageHeader;
     FNodePageEnd += TXmlNode::NodePageSize;
+    FNodeBytes += int64_t(TXmlNode::NodePageSize);
+}
+
+void TXmlTree::GiveNodeChunks()
+{
+    for (char *chunk : FNodeChunks)
+        TxdNodeArena::Give(chunk);
+    FNodeChunks.clear();
+    FNodeBytes = 0;
+    FNodeFree = FNodePageEnd = FNodeBlockEnd = nullptr;
 }
 
 void TXmlTree::ClearNodes()
@@ -72,10 +84,7 @@ void TXmlTree::ClearNodes()
     // Nodes hold no resources of their own: dropping the store ends them all at once.
     FNodes.Reset();
     TxdNodeList::ForgetAll();
-    FNodeBlocks.clear();
-    FNodeBytes = 0;
-    FNodeBlockSize = 0;
-    FNodeFree = FNodePageEnd = FNodeBlockEnd = nullptr;
+    GiveNodeChunks();
     FStrings.Clear();
 }
 

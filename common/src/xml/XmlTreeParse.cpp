@@ -138,7 +138,7 @@ void CheckDeclaration(TxdXmlParser &parser, const TXmlNode &declaration, int64_t
         return;
     QByteArray name = wrong;
     if (index < count) { // the part at hand is there, with a wrong value, unknown or misplaced
-        const TXmlNode *attribute = declaration.GetAttributes(index);
+        const auto *attribute = static_cast<const TxdAttribute *>(declaration.GetAttributes(index));
         name = attribute->GetName();
         position = attribute->SourcePos();
     }
@@ -488,7 +488,7 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
     TDepthGuard depth(parser);
     parser.DiscardConsumed();
     FValueIndex = -1;
-    FSourcePos = parser.Position();
+    const int64_t position = parser.Position();
     if (parser.Depth > TXmlTree::MaxDepth) {
         // Deeper nesting would exhaust the stack of the recursive descent.
         parser.Refuse(dlFail, FormatMessage("elements nested too deep at line %lld (pos %lld)",
@@ -504,8 +504,8 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
     const std::string_view name = TrimView(parser.ReadName());
     if (!IsElementName(name))
         parser.Refuse(dlFail, FormatMessage("illegal element name (\"%s\") at pos %lld",
-                                            Excerpt(name).constData(), (long long)FSourcePos),
-                      FSourcePos);
+                                            Excerpt(name).constData(), (long long)position),
+                      position);
     FNameId = AddId(name);
     NodeCreated();
     const char c = ParseAttributes(parser, MayPack());
@@ -551,7 +551,6 @@ void TxdElement::ParseText(TxdXmlParser &parser)
     } else if (!text.empty()) {
         auto *node = Create<TxdCharData>(Owner());
         node->SetStoredTextLater(text);
-        node->FSourcePos = position;
         const int index = AppendParsed(node);
         if (FValueIndex < 0)
             FValueIndex = index;
@@ -804,8 +803,7 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
         if (!text.empty()) {
             auto *node = TXmlNode::Create<TxdCharData>(this);
             node->SetValue(QByteArray(text.data(), qsizetype(text.size())));
-            node->FSourcePos = position;
-            FNodes.Append(node);
+                FNodes.Append(node);
             node->NodeCreated();
             node->NodeLoaded();
         }

@@ -515,6 +515,34 @@ TEST_F(TXmlReaderTest, PassedOverElementsOfTheRecordPathAreWarned)
     }
 }
 
+// The parts of a record path and of a sub-record path name elements: an attribute of the same
+// name is neither a step of the path nor a record (the reader found it first, and read a row of
+// nothing or walked into no element).
+TEST_F(TXmlReaderTest, AttributesNamedLikeThePathsElementsAreNoPartOfThem)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        const char *dataItem;
+        const char *recordOn;
+        QStringList rows;
+    } cases[] = {
+        {"record", "<orders order=\"x\"><order id=\"1\"/><order id=\"2\"/></orders>",
+         "<orders>|<order>", "", {"1", "2"}},
+        {"middle part", "<r batch=\"x\"><batch><rec a=\"1\"/></batch></r>", "<r>|<batch>|<rec>",
+         "", {"1"}},
+        {"sub-record", "<r><rec a=\"1\" line=\"x\"><line q=\"5\"/><line q=\"6\"/></rec></r>",
+         "<r>|<rec>", "line", {"1|x|5", "1|x|6"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenReader(WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml),
+                   QString::fromUtf8(c.dataItem), 2, QString::fromUtf8(c.recordOn));
+        EXPECT_EQ(Rows(Reader), c.rows);
+    }
+}
+
 TEST_F(TXmlReaderTest, ChildNamesAndTryDataItem)
 {
     Reader.SetFileName(DataFile("orders.xml"));
