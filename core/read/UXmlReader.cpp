@@ -665,7 +665,7 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
     if (parts.Containers.empty())
         values.Store(slotOf(node->NameView()), TextOf(node));
     for (const TxdAttributeText &attribute : parts.Attributes)
-        values.Store(slotOf(attribute.Name), TxdAttribute::ValueWide(attribute.Stored));
+        values.Store(slotOf(attribute.Name), AsContainer(node)->ValueWide(attribute));
     WalkContainers(node, parts.Containers, dotted,
                    [&](TXmlNode *container, const auto &fullName) {
                        if (IsLeaf(container))

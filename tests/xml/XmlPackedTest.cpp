@@ -63,7 +63,7 @@ void ReadPacked(const TXmlNode *node, QByteArrayList &out)
     out += node->GetName() + '=' + node->GetValueWide().toUtf8();
     container->ForEachAttributeText([&](const TxdAttributeText &attribute) {
         out += QByteArray(attribute.Name.data(), qsizetype(attribute.Name.size())) + '='
-               + TxdAttribute::ValueWide(attribute.Stored).toUtf8();
+               + container->ValueWide(attribute).toUtf8();
     });
     for (const TXmlNode *n = container->FirstContent(); n; n = n->Next())
         ReadPacked(n, out);

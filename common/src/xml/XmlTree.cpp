@@ -644,6 +644,8 @@ void TXmlNode::GetNodesByName(const TXmlNode *node, const QByteArray &name,
 
 QString TXmlNode::GetValueWide() const
 {
+    if (QString wide; SpilledValueWide(wide)) [[unlikely]]
+        return wide;
     // Straight from the document where that is the value: one copy instead of two.
     std::string_view plain;
     if (PlainValue(plain))
@@ -683,6 +685,13 @@ std::string_view TxdCharData::NameView() const
 QByteArray TxdCharData::GetValue() const
 {
     return ReplaceEntities(StoredView());
+}
+
+bool TxdCharData::SpilledValueWide(QString &wide) const
+{
+    // A CDATA section's text is its value as it stands; other texts hold references.
+    return Owner()->StringTable().GetSpilledWide(FTextId, false, false,
+                                                 GetElementType() != xeCData, wide);
 }
 
 bool TxdCharData::PlainValue(std::string_view &value) const
@@ -748,6 +757,11 @@ QString TxdAttribute::ValueWide(std::string_view stored)
     return stored.empty() ? QString() : QString::fromUtf8(stored.data(), qsizetype(stored.size()));
 }
 
+bool TxdAttribute::SpilledValueWide(QString &wide) const
+{
+    return Owner()->StringTable().GetSpilledWide(StoredValueId(), false, false, true, wide);
+}
+
 QByteArray TxdAttribute::GetValue() const
 {
     return ReplaceEntities(StoredValue());
@@ -793,10 +807,10 @@ void TxdAttribute::CopyFrom(const TXmlNode *node)
 
 // ---- containers
 
-TxdContainerNode::TPackedRun *TxdContainerNode::PackedRun() const
+TxdContainerNode::TPackedAttribute *TxdContainerNode::PackedRun() const
 {
     // Packed parts are an element's alone, and the run starts right behind it.
-    return reinterpret_cast<TPackedRun *>(reinterpret_cast<uintptr_t>(this) + sizeof(TxdElement));
+    return reinterpret_cast<TPackedAttribute *>(reinterpret_cast<uintptr_t>(this) + sizeof(TxdElement));
 }
 
 bool TxdContainerNode::MayPack() const
@@ -806,26 +820,19 @@ bool TxdContainerNode::MayPack() const
            && !doc->KeepWhiteSpace;
 }
 
-TxdContainerNode::TPackedAttribute *TxdContainerNode::AddPacked()
+TxdContainerNode::TPackedAttribute *TxdContainerNode::AddPacked(uint32_t count)
 {
     // The run grows in place while nothing else was made after it in the node store.
-    const uint32_t count = FPackedAttributes ? PackedRun()->Count : 0;
-    if (count == MaxPacked || (!FPackedAttributes && FNodes.Count() > 0))
+    if (!FPackedAttributes && FNodes.Count() > 0)
         return nullptr;
-    const char *end = reinterpret_cast<const char *>(PackedRun())
-                      + (FPackedAttributes ? PackedHeader + count * sizeof(TPackedAttribute) : 0);
-    const size_t size = FPackedAttributes ? sizeof(TPackedAttribute)
-                                          : PackedHeader + sizeof(TPackedAttribute);
-    if (!Owner()->ExtendNode(end, size))
+    TPackedAttribute *run = PackedRun();
+    if (!Owner()->ExtendNode(reinterpret_cast<const char *>(run + count), sizeof(TPackedAttribute)))
         return nullptr;
-    TPackedRun *run = PackedRun();
-    if (!FPackedAttributes) {
-        run->Count = 0;
-        run->SingleQuotes = 0;
-        FPackedAttributes = 1;
-    }
-    run->Count = count + 1;
-    return &run->Items[count];
+    if (count > 0)
+        run[count - 1].NameId &= ~PackedLast;
+    FPackedAttributes = 1;
+    run[count] = {PackedLast, 0};
+    return &run[count];
 }
 
 void TxdContainerNode::UnpackNodes()
@@ -837,18 +844,20 @@ void TxdContainerNode::UnpackNodes()
     doc->StringTable().Flush();
     if (FPackedAttributes) {
         FPackedAttributes = 0;
-        const TPackedRun *run = PackedRun();
-        for (uint32_t i = 0; i < run->Count; ++i) {
+        int count = 0;
+        for (const TPackedAttribute *packed = PackedRun();; ++packed) {
             auto *attribute = Create<TxdAttribute>(doc);
-            attribute->FNameId = run->Items[i].NameId;
-            attribute->FValue.Inline.Id = run->Items[i].ValueId;
-            attribute->FValue.Inline.Quote = run->SingleQuotes & (1u << i) ? '\'' : '"';
+            attribute->FNameId = packed->Name();
+            attribute->FValue.Inline.Id = packed->ValueId;
+            attribute->FValue.Inline.Quote = packed->NameId & PackedSingleQuote ? '\'' : '"';
             attribute->FParent = this;
-            FNodes.Insert(int(i), attribute);
+            FNodes.Insert(count++, attribute);
+            if (packed->Last())
+                break;
         }
-        FLeadingCount += run->Count;
+        FLeadingCount += uint32_t(count);
         if (FValueIndex >= 0 && !FInlineText)
-            FValueIndex += int(run->Count);
+            FValueIndex += count;
     }
     if (FInlineText) {
         FInlineText = 0;
@@ -858,6 +867,13 @@ void TxdContainerNode::UnpackNodes()
         FNodes.Append(text);
         FValueIndex = FNodes.Count() - 1;
     }
+}
+
+QString TxdContainerNode::ValueWide(const TxdAttributeText &attribute) const
+{
+    if (QString wide; Owner()->StringTable().GetSpilledWide(attribute.StoredId, false, false, true, wide))
+        return wide;
+    return TxdAttribute::ValueWide(StoredView(attribute));
 }
 
 TXmlNode *TxdContainerNode::FirstContent() const
@@ -1100,6 +1116,23 @@ QByteArray TxdElement::GetValue() const
     if (!doc->RawLineBreaks && doc->LineBreakStyle == 1 && value.contains('\n'))
         value.replace("\n", "\r\n");
     return value;
+}
+
+bool TxdElement::SpilledValueWide(QString &wide) const
+{
+    int id = 0;
+    bool references = true;
+    if (FInlineText) {
+        id = FValueIndex;
+    } else if (const TXmlNode *valueNode = FNodes.GetItems(FValueIndex); valueNode && valueNode->IsCharData()) {
+        id = static_cast<const TxdCharData *>(valueNode)->FTextId;
+        references = valueNode->GetElementType() != xeCData;
+    }
+    TXmlTree *doc = Owner();
+    return id > 0
+           && doc->StringTable().GetSpilledWide(id, !doc->KeepWhiteSpace,
+                                                !doc->RawLineBreaks && doc->LineBreakStyle == 1,
+                                                references, wide);
 }
 
 bool TxdElement::PlainValue(std::string_view &value) const

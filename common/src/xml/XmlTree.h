@@ -200,6 +200,9 @@ public:
     QByteArray GetAttributeValueByName(const QByteArray &name) const;
     void SetAttributeValueByName(const QByteArray &name, const QByteArray &value);
     QString GetValueWide() const;
+    // The value as GetValueWide gives it, made piece by piece from the file of a spilled text
+    // (see TxdStringTable::SpillLength); false when the value is no such text.
+    virtual bool SpilledValueWide(QString &) const { return false; }
     static void GetNodesByName(const TXmlNode *node, const QByteArray &name,
                                std::vector<TXmlNode *> *list);
     TXmlNode *FindChild(const QByteArray &name) const;
@@ -329,8 +332,11 @@ public:
     std::string_view StoredView() const { return IdView(FTextId); }
     void SetStoredText(std::string_view text) { FTextId = AddId(text); }
     void SetStoredTextLater(std::string_view text) { AddIdLater(text, &FTextId); }
+    bool SpilledValueWide(QString &wide) const override;
 
 protected:
+    friend class TxdAttribute;
+    friend class TxdElement;
     friend class TxdContainerNode;
     int FTextId = 0;
 };
@@ -381,6 +387,8 @@ public:
     // The value, as GetValueWide gives it, of an attribute whose stored value is this.
     static QString ValueWide(std::string_view stored);
     char Quote() const { return FHasNode ? FValue.Node->Quote() : FValue.Inline.Quote; }
+    int StoredValueId() const { return FHasNode ? FValue.Node->FTextId : FValue.Inline.Id; }
+    bool SpilledValueWide(QString &wide) const override;
     // Where the parser read the attribute; 0 for one made otherwise.
     int64_t SourcePos() const { return FSourcePos; }
 
@@ -454,7 +462,7 @@ public:
 struct TxdAttributeText
 {
     std::string_view Name;
-    std::string_view Stored;
+    int StoredId; // the stored value's id in the document's string table
 };
 
 // A node with sub-nodes: attributes and white space first (the leading part), then texts,
@@ -498,6 +506,9 @@ public:
 
     // The attributes in document order, packed or not, without making nodes of them.
     template <class TVisit> void ForEachAttributeText(TVisit &&visit) const;
+    // An attribute's stored value, and its value as GetValueWide gives it.
+    std::string_view StoredView(const TxdAttributeText &attribute) const { return IdView(attribute.StoredId); }
+    QString ValueWide(const TxdAttributeText &attribute) const;
     // The first sub-node after the leading part, without making nodes of packed parts.
     TXmlNode *FirstContent() const;
     // The child elements of the name, compared as FindChild compares, in document order; the
@@ -520,24 +531,22 @@ protected:
         FNodes.Append(node);
         return FNodes.Count() - 1;
     }
-    // The packed attributes behind an element: a count, a bit per attribute quoted with "'"
-    // and the ids of each name and value.
+    // The packed attributes behind an element: the ids of each name and value, in 8 bytes. The
+    // name's id carries two marks in its top bits: the value is quoted with "'", and this is the
+    // run's last attribute.
     struct TPackedAttribute
     {
-        int NameId;
+        uint32_t NameId;
         int ValueId;
+        int Name() const { return int(NameId & PackedIdMask); }
+        bool Last() const { return NameId & PackedLast; }
     };
-    struct TPackedRun
-    {
-        uint32_t Count;
-        uint32_t SingleQuotes;
-        TPackedAttribute Items[1];
-    };
-    static constexpr uint32_t MaxPacked = 32;
-    static constexpr size_t PackedHeader = 2 * sizeof(uint32_t);
-    TPackedRun *PackedRun() const;
-    // A new packed attribute, or null when the run cannot grow where it stands.
-    TPackedAttribute *AddPacked();
+    static constexpr uint32_t PackedSingleQuote = 0x80000000u, PackedLast = 0x40000000u,
+                              PackedIdMask = 0x3FFFFFFFu;
+    TPackedAttribute *PackedRun() const;
+    // The attribute after the count packed so far, or null when the run cannot grow where it
+    // stands. Its name's id is to be set with AddPackedName.
+    TPackedAttribute *AddPacked(uint32_t count);
     // Makes the packed parts into nodes.
     void Unpack() const
     {
@@ -568,15 +577,16 @@ protected:
 template <class TVisit> void TxdContainerNode::ForEachAttributeText(TVisit &&visit) const
 {
     if (FPackedAttributes) {
-        const TPackedRun *run = PackedRun();
-        for (uint32_t i = 0; i < run->Count; ++i)
-            visit(TxdAttributeText{IdView(run->Items[i].NameId), IdView(run->Items[i].ValueId)});
-        return;
+        for (const TPackedAttribute *packed = PackedRun();; ++packed) {
+            visit(TxdAttributeText{IdView(packed->Name()), packed->ValueId});
+            if (packed->Last())
+                return;
+        }
     }
     int index = 0;
     for (TXmlNode *n = FNodes.First(); n && index < int(FLeadingCount); n = n->FNext, ++index)
         if (n->GetElementType() == xeAttribute)
-            visit(TxdAttributeText{n->NameView(), static_cast<TxdAttribute *>(n)->StoredValue()});
+            visit(TxdAttributeText{n->NameView(), static_cast<TxdAttribute *>(n)->StoredValueId()});
 }
 
 class TxdElement : public TxdContainerNode
@@ -586,6 +596,7 @@ public:
     std::string_view NameView() const override { return IdView(FNameId); }
     QByteArray GetValue() const override;
     bool PlainValue(std::string_view &value) const override;
+    bool SpilledValueWide(QString &wide) const override;
     void SetName(const QByteArray &name) override { FNameId = AddId(std::string_view(name.constData(), size_t(name.size()))); }
     void SetValue(const QByteArray &value) override;
     void CopyFrom(const TXmlNode *node) override;

@@ -407,6 +407,7 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser, bool pack)
 {
     TXmlTree *doc = Owner();
     TAttributeNames names;
+    uint32_t packedCount = 0;
     for (;;) {
         std::string_view white;
         const int c = ReadSeparator(parser, white);
@@ -426,13 +427,13 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser, bool pack)
                                                 (long long)parser.Position()));
         if (pack) {
             TAttributeParts parts;
-            if (TPackedAttribute *packed = AddPacked()) {
-                packed->ValueId = 0;
+            if (TPackedAttribute *packed = AddPacked(packedCount)) {
+                ++packedCount;
                 parts.ValueId = &packed->ValueId;
                 ReadAttribute(parser, doc->StringTable(), parts);
-                packed->NameId = parts.NameId;
-                if (parts.Quote == '\'')
-                    PackedRun()->SingleQuotes |= 1u << (PackedRun()->Count - 1);
+                if (uint32_t(parts.NameId) > PackedIdMask)
+                    throw Exception(QStringLiteral("too many texts"));
+                packed->NameId |= uint32_t(parts.NameId) | (parts.Quote == '\'' ? PackedSingleQuote : 0);
                 if (!names.Add(parts.NameId))
                     RefuseTwice(parser, doc->StringTable().GetStringView(parts.NameId),
                                 parts.SourcePos);

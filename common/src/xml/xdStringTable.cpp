@@ -3,10 +3,14 @@
 #include "common/src/xml/xdStreams.h"
 #include "platform/UException.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 namespace tolvane {
 
@@ -85,8 +89,16 @@ uint32_t StoredLength(const char *entry)
 
 uint32_t StoredId(const char *entry)
 {
-    return Field(entry, 1);
+    return Field(entry, 1) & 0x7FFFFFFFu; // without the mark of a spilled text
 }
+
+bool IsSpilled(const char *entry)
+{
+    return (Field(entry, 1) & 0x80000000u) != 0;
+}
+
+// Spilled texts are read and converted in pieces of this size.
+constexpr size_t SpillPiece = size_t(1) << 20;
 
 // Equal bytes; most texts are short, so up to 16 bytes are compared as overlapping words.
 [[gnu::always_inline]] inline bool SameBytes(const char *a, const char *b, size_t n)
@@ -109,13 +121,13 @@ TxdStringTable::TxdStringTable(TxdDebugComponent *owner) : TxdDebugComponent(own
 
 TxdStringTable::~TxdStringTable() = default;
 
-uint32_t TxdStringTable::Store(std::string_view text, uint32_t id)
+char *TxdStringTable::NewEntry(size_t bytes, uint32_t &ref)
 {
     // A reference is a block index above an offset in 4-byte steps; entries start inside the
     // first MaxBlockSize bytes of their block.
     constexpr size_t MaxBlocks = size_t(1) << (32 - OffsetBits);
     static_assert((MaxBlockSize >> 2) <= (size_t(1) << OffsetBits));
-    const size_t needed = (EntryHeader + text.size() + 3) & ~size_t(3);
+    const size_t needed = (bytes + 3) & ~size_t(3);
     if (needed > FCapacity - FUsed) {
         if (FBlocks.size() >= MaxBlocks)
             throw Exception(QStringLiteral("too many texts"));
@@ -128,12 +140,147 @@ uint32_t TxdStringTable::Store(std::string_view text, uint32_t id)
         FUsed = 0;
     }
     char *entry = FBlocks.back().Data() + FUsed;
+    ref = uint32_t(((FBlocks.size() - 1) << OffsetBits) | (FUsed >> 2));
+    FUsed += needed;
+    return entry;
+}
+
+uint32_t TxdStringTable::Store(std::string_view text, uint32_t id)
+{
+    uint32_t ref = 0;
+    char *entry = NewEntry(EntryHeader + text.size(), ref);
     const uint32_t header[2] = {uint32_t(text.size()), id};
     std::memcpy(entry, header, sizeof header);
     std::memcpy(entry + EntryHeader, text.data(), text.size());
-    const auto ref = uint32_t(((FBlocks.size() - 1) << OffsetBits) | (FUsed >> 2));
-    FUsed += needed;
     return ref;
+}
+
+struct TxdStringTable::TSpill
+{
+    TxdSpillFile File;
+    std::mutex Lock;
+    std::unordered_map<uint32_t, std::unique_ptr<char[]>> ReadBack;
+};
+
+bool TxdStringTable::Spill(std::string_view text, uint64_t hash, uint32_t id, uint32_t &ref)
+{
+    if (!FSpill)
+        FSpill = std::make_unique<TSpill>();
+    const int64_t offset = FSpill->File.Append(text);
+    if (offset < 0)
+        return false;
+    const TSpilledEntry spilled{uint32_t(text.size()), id | SpilledBit, uint64_t(offset), hash,
+                                uint64_t(std::count(text.begin(), text.end(), '\n')),
+                                text.find('&') != std::string_view::npos ? 1u : 0u};
+    std::memcpy(NewEntry(sizeof spilled, ref), &spilled, sizeof spilled);
+    FSpilledBytes += text.size();
+    return true;
+}
+
+TxdStringTable::TSpilledEntry TxdStringTable::SpilledEntry(const char *entry)
+{
+    TSpilledEntry spilled;
+    std::memcpy(&spilled, entry, sizeof spilled);
+    return spilled;
+}
+
+std::string_view TxdStringTable::GetSpilledView(const char *entry)
+{
+    const TSpilledEntry spilled = SpilledEntry(entry);
+    const std::lock_guard<std::mutex> guard(FSpill->Lock);
+    std::unique_ptr<char[]> &bytes = FSpill->ReadBack[spilled.Id];
+    if (!bytes) {
+        auto read = std::make_unique<char[]>(spilled.Length);
+        if (!FSpill->File.Read(int64_t(spilled.Offset), read.get(), spilled.Length)) {
+            FSpill->ReadBack.erase(spilled.Id);
+            throw Exception(QStringLiteral("A text of %1 bytes kept on disk could not be read back")
+                                .arg(spilled.Length));
+        }
+        bytes = std::move(read);
+    }
+    return {bytes.get(), spilled.Length};
+}
+
+bool TxdStringTable::SameAsSpilled(const char *entry, std::string_view text, uint64_t hash) const
+{
+    const TSpilledEntry spilled = SpilledEntry(entry);
+    if (spilled.Hash != hash)
+        return false;
+    auto piece = std::make_unique<char[]>(SpillPiece);
+    for (size_t done = 0; done < text.size(); done += SpillPiece) {
+        const size_t count = std::min(SpillPiece, text.size() - done);
+        if (!FSpill->File.Read(int64_t(spilled.Offset + done), piece.get(), count)
+            || std::memcmp(piece.get(), text.data() + done, count) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool TxdStringTable::GetSpilledWide(int id, bool trim, bool crlf, bool references, QString &wide)
+{
+    if (id <= 0 || size_t(id) > FEntries.size())
+        return false;
+    const char *entry = Entry(FEntries[size_t(id) - 1]);
+    if (!IsSpilled(entry))
+        return false;
+    const TSpilledEntry spilled = SpilledEntry(entry);
+    if (references && spilled.References)
+        return false;
+    const auto readPiece = [&](size_t from, size_t count, char *into) {
+        if (!FSpill->File.Read(int64_t(spilled.Offset + from), into, count))
+            throw Exception(QStringLiteral("A text of %1 bytes kept on disk could not be read back")
+                                .arg(spilled.Length));
+    };
+    auto piece = std::make_unique<char[]>(SpillPiece * 2); // room for a CR before each line feed
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    // The ends of the text without the blanks at either end, found reading from each end.
+    size_t begin = 0, end = spilled.Length;
+    while (trim && begin < end) {
+        const size_t count = std::min(SpillPiece, end - begin);
+        readPiece(begin, count, piece.get());
+        const char *first = std::find_if_not(piece.get(), piece.get() + count, blank);
+        begin += size_t(first - piece.get());
+        if (first != piece.get() + count)
+            break;
+    }
+    while (trim && end > begin) {
+        const size_t count = std::min(SpillPiece, end - begin);
+        readPiece(end - count, count, piece.get());
+        size_t kept = count;
+        while (kept > 0 && blank(piece[kept - 1]))
+            --kept;
+        end -= count - kept;
+        if (kept > 0)
+            break;
+    }
+    if (begin == end) {
+        wide = QString();
+        return true;
+    }
+    // A text in UTF-8 has no more UTF-16 units than bytes, and each CR adds one.
+    wide = QString(qsizetype(end - begin + (crlf ? spilled.LineFeeds : 0)), Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QChar *out = wide.data();
+    for (size_t at = begin; at < end;) {
+        const size_t count = std::min(SpillPiece, end - at);
+        char *bytes = piece.get() + SpillPiece;
+        readPiece(at, count, bytes);
+        size_t length = count;
+        if (crlf && std::memchr(bytes, '\n', count)) {
+            char *to = piece.get();
+            for (size_t i = 0; i < count; ++i) {
+                if (bytes[i] == '\n')
+                    *to++ = '\r';
+                *to++ = bytes[i];
+            }
+            bytes = piece.get();
+            length = size_t(to - bytes);
+        }
+        out = decoder.appendToBuffer(out, QByteArrayView(bytes, qsizetype(length)));
+        at += count;
+    }
+    wide.truncate(qsizetype(out - wide.constData()));
+    return true;
 }
 
 void TxdStringTable::Reserve(size_t count)
@@ -159,7 +306,8 @@ void TxdStringTable::Rehash(int shift)
     const size_t mask = count - 1;
     for (const uint32_t ref : FEntries) {
         const char *entry = Entry(ref);
-        const uint64_t hash = HashBytes({entry + EntryHeader, StoredLength(entry)});
+        const uint64_t hash = IsSpilled(entry) ? SpilledEntry(entry).Hash
+                                               : HashBytes({entry + EntryHeader, StoredLength(entry)});
         size_t i = size_t(hash >> shift);
         while (table[i])
             i = (i + 1) & mask;
@@ -180,7 +328,8 @@ void TxdStringTable::Rehash(int shift)
         if (uint32_t(slot >> 32) == tag) {
             const char *entry = Entry(uint32_t(slot));
             if (StoredLength(entry) == text.size()
-                && SameBytes(entry + EntryHeader, text.data(), text.size()))
+                && (IsSpilled(entry) ? SameAsSpilled(entry, text, hash)
+                                     : SameBytes(entry + EntryHeader, text.data(), text.size())))
                 return int(StoredId(entry));
         } else if (slot == 0) {
             return 0;
@@ -278,7 +427,9 @@ void TxdStringTable::ResolveOldest()
     if ((FEntries.size() + 1) * 4 > (FMask + 1) * 3 || !FTableMemory)
         Rehash(FTableMemory ? FShift - 1 : 64 - 6);
     const auto id = uint32_t(FEntries.size() + 1);
-    const uint32_t ref = Store(text, id);
+    uint32_t ref = 0;
+    if (text.size() < SpillLength || !Spill(text, hash, id, ref))
+        ref = Store(text, id);
     FEntries.push_back(ref);
     size_t i = size_t(hash >> FShift) & FMask;
     while (FSlots[i])
@@ -314,6 +465,8 @@ void TxdStringTable::Clear()
     FCapacity = 0;
     FUsed = 0;
     FStoredBytes = 0;
+    FSpill.reset();
+    FSpilledBytes = 0;
     FTableMemory = TxdMemoryBlock();
     FSlots = &FNoSlot;
     FMask = 0;

@@ -1,8 +1,10 @@
 #pragma once
 #include "common/src/xml/xdDebug.h"
 #include "common/src/xml/xdMemory.h"
+#include "common/src/xml/xdSpillFile.h"
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -81,17 +83,30 @@ public:
     void DiscardPending() { FPendingCount = 0; }
     int AddString(const char *text) { return AddString(std::string_view(text)); }
     int AddString(const QByteArray &text) { return AddString(std::string_view(text.constData(), size_t(text.size()))); }
-    // The stored bytes; valid until the table is cleared.
+    // The stored bytes; valid until the table is cleared. A spilled text is read back into
+    // memory for this, once.
     std::string_view GetStringView(int id)
     {
         if (id > 0 && size_t(id) <= FEntries.size()) [[likely]] {
             const char *entry = Entry(FEntries[size_t(id) - 1]);
-            uint32_t length;
-            std::memcpy(&length, entry, sizeof length);
-            return {entry + EntryHeader, length};
+            uint32_t header[2];
+            std::memcpy(header, entry, sizeof header);
+            if (header[1] & SpilledBit) [[unlikely]]
+                return GetSpilledView(entry);
+            return {entry + EntryHeader, header[0]};
         }
         return GetMissingView(id);
     }
+    // Texts of SpillLength bytes and more are kept in a file of the table's own (see
+    // TxdSpillFile) instead of memory, where a disk has room for them: a document with one huge
+    // value then takes little more memory than its nodes, and the value is made into the UTF-16
+    // of a reader piece by piece. They still count among the bytes held.
+    static constexpr size_t SpillLength = size_t(4) << 20;
+    // The text of a spilled id as UTF-16, converted piece by piece from its file: with bytes 0
+    // .. 32 removed from both ends when trim, and each line feed written as CR LF when crlf.
+    // False, with nothing made, when the text is not spilled, or when it holds a "&" and
+    // references says it has references to replace (which the whole text is read for).
+    bool GetSpilledWide(int id, bool trim, bool crlf, bool references, QString &wide);
     QByteArray GetString(int id);
     int Count()
     {
@@ -102,7 +117,7 @@ public:
     // The bytes held for the texts, their ids and the lookup.
     int64_t HeldBytes() const
     {
-        return int64_t(FStoredBytes + FEntries.capacity() * sizeof(uint32_t)
+        return int64_t(FStoredBytes + FSpilledBytes + FEntries.capacity() * sizeof(uint32_t)
                        + (FTableMemory ? (FMask + 1) * sizeof(uint64_t) : 0));
     }
     // Makes room for about count texts at once, saving the steps of growing to it.
@@ -127,6 +142,25 @@ private:
         return FBlocks[ref >> OffsetBits].Data() + (size_t(ref & ((1u << OffsetBits) - 1)) << 2);
     }
     std::string_view GetMissingView(int id);
+    // A spilled entry: its header's id carries SpilledBit, and its place in the spill file
+    // follows, with the text's hash and what a conversion needs to know of it.
+    static constexpr uint32_t SpilledBit = 0x80000000u;
+    struct TSpilledEntry
+    {
+        uint32_t Length;
+        uint32_t Id;
+        uint64_t Offset;
+        uint64_t Hash;
+        uint64_t LineFeeds;
+        uint32_t References; // 1 when the text holds a "&"
+    };
+    static TSpilledEntry SpilledEntry(const char *entry);
+    std::string_view GetSpilledView(const char *entry);
+    // Keeps a long text in the spill file; false when it cannot, the text then going to memory.
+    bool Spill(std::string_view text, uint64_t hash, uint32_t id, uint32_t &ref);
+    bool SameAsSpilled(const char *entry, std::string_view text, uint64_t hash) const;
+    // Room for a new entry of the given bytes in the last block, and its reference.
+    char *NewEntry(size_t bytes, uint32_t &ref);
     static constexpr size_t ShortLength = 16;
     // Where a short text's key is kept among the recent texts.
     static size_t RecentIndex(uint64_t a, uint64_t b, size_t n)
@@ -162,6 +196,11 @@ private:
     size_t FCapacity = 0;  // bytes in the last block
     size_t FUsed = 0;      // bytes used in the last block
     size_t FStoredBytes = 0; // bytes of every block
+    // The spill file, the spilled texts read back whole (by id; their views stay valid) and the
+    // lock that guards them, as threads may read a document at the same time.
+    struct TSpill;
+    std::unique_ptr<TSpill> FSpill;
+    size_t FSpilledBytes = 0;
     // Open addressing with linear probing: a slot holds 32 bits of the text's hash above its
     // entry's reference, 0 when free; the high bits of the hash choose where a search starts.
     // A text already held costs the slot and its entry, a new text the slot alone.
