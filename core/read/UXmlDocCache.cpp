@@ -136,7 +136,9 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
                             .arg(shownPath)
                             .arg(qMax<qint64>(fileSize, 0))
                             .arg(maxMemory / MegaByte));
-    if (!tree->Refusal().isEmpty())
+    // A stream that holds no document (no root element, an encoding not read) is said as such
+    // by its reader, the parser's message going to the log; a broken one is refused here.
+    if (!tree->Refusal().isEmpty() && (!tree->RefusedAsNoDocument() || tree->GetRoot()))
         throw Exception(QString::fromUtf8(tree->Refusal()));
     // Readers on several threads may read it from now on.
     tree->MarkShared();

@@ -30,7 +30,9 @@ class TXmlTree;
 // A file is refused when the parser marks the document as broken (data ending before the
 // document does, markup that cannot be read, end tags that do not match, bytes not of the
 // encoding): GetDocument raises with the parser's message and keeps nothing for that file, so a
-// broken file is never imported in part.
+// broken file is never imported in part. A stream that holds no document (no root
+// element, an encoding the parser does not read) is handed out without a root, as nothing of it
+// can be imported, and its reader says what it is.
 class TXmlDocCache
 {
 public:

@@ -7,6 +7,9 @@
 #include <QByteArrayList>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 using namespace tolvane;
 
 namespace {
@@ -203,4 +206,20 @@ TEST(TxdNodeArena, ChunksGoBackAndComeAgainEmpty)
         doc.LoadFromText("<r><a x=\"1\">one</a><b/></r>");
         EXPECT_EQ(doc.SaveToText(), "<r><a x=\"1\">one</a><b/></r>") << round;
     }
+}
+
+// A thread's remembered places in node lists do not outlive a document freed on another thread:
+// the next document, cut from the same memory, has its lists at the same addresses.
+TEST(TxdNodeArena, ADocumentFreedOnAnotherThreadLeavesNoPlaceBehind)
+{
+    auto first = std::make_unique<TXmlTree>();
+    first->LoadFromText("<r><v><a/><!--1-->one<!--d--></v></r>");
+    EXPECT_EQ(first->GetRoot()->GetContainers(0)->GetValueWide(), QStringLiteral("one"));
+    std::unique_ptr<TXmlTree> second;
+    std::thread([&] {
+        first.reset();
+        second = std::make_unique<TXmlTree>();
+        second->LoadFromText("<r><v><s>WRONG<!--z--></s><!--k-->right<!--d--></v></r>");
+    }).join();
+    EXPECT_EQ(second->GetRoot()->GetContainers(0)->GetValueWide(), QStringLiteral("right"));
 }

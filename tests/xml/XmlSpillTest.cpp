@@ -47,6 +47,9 @@ TEST_F(TxdSpilledTexts, ReadAsTheSameTextInMemory)
     } cases[] = {
         {"attribute", "<r><rec v=\"" + letters + "\"/></r>", QString::fromUtf8(letters)},
         {"characters across pieces", "<r><rec v=\"" + wide + "\"/></r>", QString::fromUtf8(wide)},
+        // A leading byte order mark goes, as it goes from a text kept in memory.
+        {"byte order mark", "<r><rec>\xEF\xBB\xBF" + letters + "</rec></r>",
+         QString::fromUtf8("\xEF\xBB\xBF" + letters)},
         {"attribute with a reference", "<r><rec v=\"&amp;" + letters + "\"/></r>",
          u'&' + QString::fromUtf8(letters)},
         {"text trimmed, line feeds as CR LF", "<r><rec>  \n" + lines + "  </rec></r>",

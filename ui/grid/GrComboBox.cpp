@@ -21,10 +21,7 @@ void TGrPopupEdit::SetStyle(TDropDownStyle value)
 {
     FStyle = value;
     setReadOnly(value == dsDropDownList);
-    if (value == dsDropDownList)
-        setCursor(Qt::ArrowCursor);
-    else
-        unsetCursor();
+    setCursor(TextCursor());
     UpdateMargins();
     update();
 }
@@ -110,14 +107,6 @@ void TGrPopupEdit::mousePressEvent(QMouseEvent *event)
     });
 }
 
-void TGrPopupEdit::mouseMoveEvent(QMouseEvent *event)
-{
-    if (FStyle == dsDropDownList)
-        setCursor(Qt::ArrowCursor);
-    else
-        unsetCursor();
-    TGrCustomButtonEdit::mouseMoveEvent(event);
-}
 
 void TGrPopupEdit::keyPressEvent(QKeyEvent *event)
 {

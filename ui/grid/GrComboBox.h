@@ -51,7 +51,10 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
+    Qt::CursorShape TextCursor() const override
+    {
+        return FStyle == dsDropDownList ? Qt::ArrowCursor : Qt::IBeamCursor;
+    }
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;

@@ -38,6 +38,7 @@ void TGrEditMargins::SetRight(int value)
 
 TGrEditInfo::TGrEditInfo(TGrCustomEdit &edit) : QWidget(&edit), FEdit(edit)
 {
+    setCursor(Cursor(crReversedArrow));
     hide();
 }
 
@@ -296,7 +297,7 @@ void TGrEdit::mouseMoveEvent(QMouseEvent *event)
     if (IsOverStrip(event->position()))
         setCursor(Cursor(crReversedArrow));
     else
-        unsetCursor();
+        setCursor(TextCursor());
     QLineEdit::mouseMoveEvent(event);
 }
 

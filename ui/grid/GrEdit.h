@@ -145,6 +145,8 @@ public:
     std::function<void()> OnTextChanged;
 
 protected:
+    // The pointer over the text: the text cursor of an edit.
+    virtual Qt::CursorShape TextCursor() const { return Qt::IBeamCursor; }
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -225,7 +225,7 @@ void TGrPopupList::Paint(QPainter &painter)
         const QColor background = ToQColor(hot ? FSelectionColor : FListColor, palette());
         painter.setPen(ToQColor(hot ? FHighlightTextColor : clWindowText, palette()));
         // The hot row is the list's selected and focused item.
-        const TGrItemState state = hot ? isSelected | isFocused : 0;
+        const TGrItemState state = hot ? isSelected : 0;
         if (FDrawingOptions != doCustomOnly)
             painter.fillRect(row.ToQRect(), background);
         if (FDrawingOptions == doNormal || FDrawingOptions == doCustom)

@@ -4,6 +4,8 @@
 #include "common/src/xml/xdParser.h"
 #include "common/src/xml/xdStreams.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace tolvane {
@@ -34,9 +36,14 @@ struct TListCursors
     unsigned Clock = 0;
     int Last = 0;     // the cursor used last, tried first
     int Previous = 0; // the one used before it: a walk by index returns to its list from a child
+    uint64_t Freeings = 0; // the count of freed node stores these cursors were made after
 };
 // One thread-local object, so that a lookup finds the thread's cursors once.
 thread_local TListCursors Cursors;
+// Node stores freed so far in the process. A freed store's memory may hold another document's
+// lists at the very same addresses, on any thread: a thread's cursors made before a freeing are
+// dropped at its next seek.
+std::atomic<uint64_t> NodeStoresFreed{0};
 
 bool IsAscii(std::string_view text)
 {
@@ -237,8 +244,7 @@ void TxdNodeList::Forget() const
 
 void TxdNodeList::ForgetAll()
 {
-    for (auto &cursor : Cursors.Items)
-        cursor = TListCursor{};
+    NodeStoresFreed.fetch_add(1, std::memory_order_acq_rel);
 }
 
 TXmlNode *TxdNodeList::Seek(int index) const
@@ -246,6 +252,11 @@ TXmlNode *TxdNodeList::Seek(int index) const
     // A walk by index asks the same list again and again, or comes back to it from a walk over
     // a child's sub-nodes: those two cursors are tried first.
     TListCursors &cursors = Cursors;
+    if (const uint64_t freeings = NodeStoresFreed.load(std::memory_order_acquire);
+        freeings != cursors.Freeings) [[unlikely]] {
+        std::fill(std::begin(cursors.Items), std::end(cursors.Items), TListCursor{});
+        cursors.Freeings = freeings;
+    }
     TListCursor *slot = &cursors.Items[cursors.Last];
     if (slot->List != this) {
         const int previous = cursors.Previous;

@@ -88,7 +88,8 @@ public:
     TXmlNode *Extract(int index);
     void Exchange(int i, int j);
     void Reset();
-    // Forgets every remembered position of this thread: nodes are about to be freed.
+    // Forgets every remembered position of every thread: nodes are about to be freed, and their
+    // memory may soon hold other lists.
     static void ForgetAll();
 
 private:
@@ -776,6 +777,9 @@ public:
     // that refuses such a document never depends on how a message is worded. It ends with
     // the line and column where the problem stands: " (line 3, column 14)", both from 1.
     const QByteArray &Refusal() const { return FRefusal; }
+    // Whether that first message says the stream holds no document the parser reads (an
+    // encoding it does not read, no root element) rather than a broken one.
+    bool RefusedAsNoDocument() const { return FRefusedAsNoDocument; }
     // Parsing ends at the first refusal: nothing read after it is used.
     bool StopOnRefusal = false;
     // A reference in a text or attribute value that reading it keeps as written (an entity the
@@ -810,6 +814,7 @@ private:
     // Ends the parse: the tree would take more than MaxMemory.
     void RefuseMemory(TxdXmlParser &parser);
     QByteArray FRefusal;
+    bool FRefusedAsNoDocument = false;
     bool FMemoryExceeded = false;
     bool FShared = false;
     int64_t FNodeBytes = 0;

@@ -782,6 +782,7 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
 {
     Stop = false;
     FRefusal.clear();
+    FRefusedAsNoDocument = false;
     FMemoryExceeded = false;
     parser.DetectEncoding();
     bool rootRead = false;
@@ -869,8 +870,8 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
     parser.FinishDecoding();
     if (!rootRead && !Stop && FRefusal.isEmpty())
         // Nothing to read is not an empty table: the file was cut, or is not the one meant.
-        parser.Refuse(dlFail, FormatMessage("document ends before its root element at pos %lld",
-                                            (long long)parser.Position()));
+        parser.RefuseNoDocument(FormatMessage("document ends before its root element at pos %lld",
+                                              (long long)parser.Position()));
 }
 
 } // namespace tolvane

@@ -211,7 +211,7 @@ void TxdXmlParser::DetectEncoding()
         doc.Detection.Mark = found->Mark;
         FKind = found->Kind;
         if (FKind > seUTF16LE) {
-            Refuse(dlFail, FormatMessage("unsupported encoding (%s)", EncodingKindName(FKind)));
+            RefuseNoDocument(FormatMessage("unsupported encoding (%s)", EncodingKindName(FKind)));
             FEof = true;
             return;
         }
@@ -240,8 +240,8 @@ void TxdXmlParser::DeclareEncoding(const QByteArray &name)
     const std::string_view view(name.constData(), size_t(name.size()));
     int codePage = name.isEmpty() ? 0 : CodePageOfName(view);
     if (codePage == 12000 || codePage == 12001) {
-        Refuse(dlFail, FormatMessage("unsupported encoding (%s)",
-                                     EncodingKindName(codePage == 12000 ? seUTF32LE : seUTF32BE)));
+        RefuseNoDocument(FormatMessage("unsupported encoding (%s)",
+                                       EncodingKindName(codePage == 12000 ? seUTF32LE : seUTF32BE)));
         FDocument->Stop = true;
         return;
     }
@@ -553,6 +553,14 @@ void TxdXmlParser::Refuse(TxdDebugLevel level, const QByteArray &text, int64_t p
     // column.
     const qsizetype atLine = text.indexOf(" at line ");
     RefusePlaced(level, text, (atLine < 0 ? text : text.left(atLine)) + PlaceOf(position));
+}
+
+void TxdXmlParser::RefuseNoDocument(const QByteArray &text)
+{
+    const bool first = FDocument->FRefusal.isEmpty();
+    Refuse(dlFail, text);
+    if (first)
+        FDocument->FRefusedAsNoDocument = true;
 }
 
 void TxdXmlParser::RefusePlaced(TxdDebugLevel level, const QByteArray &text,

@@ -259,7 +259,8 @@ bool TxdStringTable::GetSpilledWide(int id, bool trim, bool crlf, bool reference
     }
     // A text in UTF-8 has no more UTF-16 units than bytes, and each CR adds one.
     wide = QString(qsizetype(end - begin + (crlf ? spilled.LineFeeds : 0)), Qt::Uninitialized);
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // As QString::fromUtf8 converts a text held in memory (a leading byte order mark is dropped).
+    QStringDecoder decoder(QStringDecoder::Utf8);
     QChar *out = wide.data();
     for (size_t at = begin; at < end;) {
         const size_t count = std::min(SpillPiece, end - at);

@@ -190,6 +190,9 @@ void TCustomDADataSet::RefreshDetail()
             // The records shown follow the store also when the statement failed.
             try {
                 RefreshRecordSet();
+                // With index fields the record set fetches the rest and sorts them again.
+                if (auto *data = dynamic_cast<TMemData *>(RecordSet()); data && data->IndexFields().Count() > 0)
+                    data->SortItems();
             } catch (...) {
                 Resync(0);
                 First();

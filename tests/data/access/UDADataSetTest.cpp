@@ -656,6 +656,27 @@ TEST(TCustomDADataSet, AMasterMoveShowsTheNewDetailRowsOnce)
     EXPECT_FALSE(md.detail.ControlsDisabled());
 }
 
+// With index fields the detail's rows are in their order after a master move too, not in the
+// order the server sent them.
+TEST(TCustomDADataSet, AMasterMoveKeepsTheDetailsIndexOrder)
+{
+    TMasterDetail md(QStringLiteral("SELECT ID, A FROM D"));
+    md.fake.TypedResult("SELECT ID, A FROM D\nWHERE A = ? ", "ID:4:10,A:12:5", "3|a\n1|a\n2|a");
+    md.detail.SetMasterFields(QStringLiteral("A"));
+    md.detail.SetDetailFields(QStringLiteral("A"));
+    md.detail.SetIndexFieldNames(QStringLiteral("ID"));
+    md.detail.Open();
+    const auto ids = [&] {
+        QList<int> read;
+        for (md.detail.First(); !md.detail.Eof(); md.detail.Next())
+            read.append(md.detail.FieldByName(QStringLiteral("ID"))->AsInteger());
+        return read;
+    };
+    EXPECT_EQ(ids(), QList<int>({1, 2, 3}));
+    md.master.Next();
+    EXPECT_EQ(ids(), QList<int>({1, 2, 3}));
+}
+
 // Calculated fields kept in the record store need descriptors there, which a store prepared
 // before they were added lacks.
 TEST(TCustomDADataSet, ACalculatedFieldAddedAfterPrepareIsDescribedAtOpen)

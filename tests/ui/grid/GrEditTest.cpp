@@ -1,4 +1,5 @@
 #include "platform/UFormatSettings.h"
+#include "ui/base/data/UCursors.h"
 #include "ui/grid/GrButtonEdit.h"
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrPopupControl.h"
@@ -85,6 +86,38 @@ TEST(GrEdit, APressOnOrBesideTheStripSelectsAllText)
         edit.deselect();
         QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(c.x, 12));
         EXPECT_EQ(edit.selectedText() == edit.text(), c.selectsAll);
+    }
+}
+
+// The pointer is the reversed arrow over the strip (and the two pixels beside it) and the text
+// cursor over the text; a drop-down list, which takes no typing, shows the arrow there.
+TEST(GrEdit, ThePointerIsTheReversedArrowOverTheStripAndTheTextCursorElsewhere)
+{
+    TGrEdit edit;
+    QImage glyph(10, 8, QImage::Format_RGB32);
+    glyph.fill(Qt::red);
+    edit.SetGlyph(glyph);
+    edit.resize(200, 24);
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    const QCursor reversed = Cursor(1000); // the edits' reversed arrow
+    EXPECT_EQ(edit.EditInfo().cursor().shape(), reversed.shape());
+    const int stripRight = edit.EditInfo().geometry().right() + 1;
+    QTest::mouseMove(&edit, QPoint(stripRight + 1, 12));
+    EXPECT_EQ(edit.cursor().shape(), reversed.shape());
+    QTest::mouseMove(&edit, QPoint(stripRight + 40, 12));
+    EXPECT_EQ(edit.cursor().shape(), Qt::IBeamCursor);
+
+    TGrPopupEdit popup;
+    popup.resize(200, 24);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    for (const auto &[style, shape] : {std::pair{dsDropDown, Qt::IBeamCursor},
+                                       std::pair{dsDropDownList, Qt::ArrowCursor}}) {
+        popup.SetStyle(style);
+        EXPECT_EQ(popup.cursor().shape(), shape);
+        QTest::mouseMove(&popup, QPoint(20, 12));
+        EXPECT_EQ(popup.cursor().shape(), shape);
     }
 }
 
@@ -309,7 +342,7 @@ TEST_F(TComboTest, ArrowsStepWithinTheItemsAndAltOpensTheList)
 }
 
 // With custom drawing the handler draws each item of the open list with the list's painter;
-// the hot item comes as selected and focused.
+// the hot item comes as selected.
 TEST_F(TComboTest, CustomDrawingDrawsTheOpenListsItems)
 {
     combo.SetStyle(dsDropDownList);
@@ -326,7 +359,8 @@ TEST_F(TComboTest, CustomDrawingDrawsTheOpenListsItems)
     const QImage rows = combo.List().viewport()->grab().toImage();
     EXPECT_EQ(rows.pixel(20, 2 + 16 + 8) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(rows.pixel(20, 2 + 8) & 0xFFFFFF, 0x00FF00u);
-    EXPECT_TRUE(states.contains(TGrItemState(isSelected | isFocused)));
+    EXPECT_TRUE(states.contains(TGrItemState(isSelected)));
+    EXPECT_FALSE(states.contains(TGrItemState(isSelected | isFocused)));
     EXPECT_TRUE(states.contains(TGrItemState(0)));
     QTest::keyClick(&combo, Qt::Key_Up, Qt::AltModifier);
 }

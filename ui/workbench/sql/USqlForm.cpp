@@ -303,8 +303,11 @@ void TSqlForm::actRunSqlExecute()
     SqlGrid->Model().SetDataSet(nullptr);
     bool started = false;
     const TScopeExit end([&] {
-        if (!started)
-            FRun.EndRun();
+        if (started)
+            return;
+        // Nothing ran (a blank text, a refusal): the grid shows its last result again.
+        FRun.EndRun();
+        SqlGrid->Model().SetDataSet(&FController.Query());
     });
     started = FController.RunSql(text);
 }

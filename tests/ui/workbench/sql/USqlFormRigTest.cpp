@@ -157,6 +157,10 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
             rows << Cell(row, 0);
         EXPECT_EQ(rows, c.rows);
     }
+    // A blank run leaves the rows shown (the grid was let go of for a run that never came).
+    TypeAndRun(QStringLiteral("  "));
+    EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 2);
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("b"));
 
     RunInWindow(Sql("update %1 set NAME = 'x' where ID = 1"));
     const QStringList before = Info();
