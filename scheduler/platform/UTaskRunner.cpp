@@ -116,6 +116,34 @@ int ResultOf(int status)
     return WIFEXITED(status) ? WEXITSTATUS(status) : TaskResultNotExecutable;
 }
 
+// Stops the runner of a running instance, for a start that stops the existing one: SIGTERM
+// asks it to end its programs as the task allows, and a second one after the grace period
+// insists (it then no longer waits for a program that ignores the first but may not be killed).
+// The runner is never killed: its programs would keep the task's lock, with none to end them.
+class TRunnerStop
+{
+public:
+    // `running` names a runner that is alive; a later one than the last asked is asked anew.
+    void Ask(const TTaskRunState &running, TDateTime now, int graceSeconds)
+    {
+        if (running.RunningPid != FPid || running.RunningPidStart != FPidStart) {
+            FPid = running.RunningPid;
+            FPidStart = running.RunningPidStart;
+            FInsistAt = AddSeconds(now, graceSeconds);
+        } else if (now < FInsistAt) {
+            return; // asked, within the grace period; or insisted on already
+        } else {
+            FInsistAt = Never;
+        }
+        ::kill(pid_t(FPid), SIGTERM);
+    }
+
+private:
+    qint64 FPid = 0;
+    qint64 FPidStart = 0;
+    TDateTime FInsistAt = 0;
+};
+
 } // namespace
 
 QStringList SplitCommandArguments(const QString &text)
@@ -262,6 +290,9 @@ public:
             ::flock(FHandle.Get(), LOCK_UN);
         FHeld = false;
     }
+    // Leaves the lock to the programs that inherited it, when one was left running: it stays
+    // held until they end, where unlocking would free it for them too.
+    void LeaveToPrograms() { FHeld = false; }
 
 private:
     static TFileHandle Open(const QString &fileName)
@@ -370,7 +401,10 @@ int TTaskRunner::RunTask(const QString &name, TTaskStartReason reason)
         FInheritedLock = lock.Handle();
     const int result = RunWithRestarts(name, *definition, state);
     FInheritedLock = -1;
-    lock.Release();
+    if (FActionLeftRunning)
+        lock.LeaveToPrograms();
+    else
+        lock.Release();
     // a task deleted while it ran leaves no state or lock behind
     FStore.RemoveLeftovers(name);
     DeleteWhenExpired(name, *definition);
@@ -453,31 +487,20 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
     if (lock.TryTake())
         return true;
     const auto taken = [&] { return lock.TryTake(); };
-    switch (definition.Settings.MultipleInstances) {
+    const int policy = definition.Settings.MultipleInstances;
+    switch (policy) {
     case TASK_INSTANCES_IGNORE_NEW:
         Refuse(name, reason, "an instance of the task is running and the task ignores new starts");
         return false;
-    case TASK_INSTANCES_STOP_EXISTING: {
-        // Signalled only when the recorded pid is still the runner that holds the lock; any
-        // other holder is waited for.
-        const TTaskRunState state = FStore.LoadState(name);
-        // the holder may have just started the very run this call is for
-        if (const QString why = NotDueReason(name, definition, reason, state.LastRunTime);
-            !why.isEmpty()) {
-            Refuse(name, reason, why);
-            return false;
-        }
-        if (IsRecordedRunnerAlive(state))
-            Terminate(pid_t(state.RunningPid), taken);
-        break;
-    }
     case TASK_INSTANCES_QUEUE: {
         TTaskRunState state = FStore.LoadState(name);
         state.Queued = true;
         FStore.SaveState(name, state);
         break;
     }
-    default: // parallel: the lock is held only while a runner records its start
+    default:
+        // stop existing: the wait below stops the running instance; parallel: the lock is held
+        // only while a runner records its start
         break;
     }
     const QString lockFile = FStore.InstanceLockFile(name);
@@ -487,22 +510,38 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
     // Real time, not the clock of the calendar: what is waited for is another process.
     const int waitMsecs = FEnvironment.LockWaitSeconds * 1000;
     QDeadlineTimer giveUp(waitMsecs);
-    const bool waitsForRuns = definition.Settings.MultipleInstances != TASK_INSTANCES_PARALLEL;
-    const auto stuck = [&] {
-        if (waitsForRuns && IsRecordedRunnerAlive(FStore.LoadState(name)))
-            giveUp.setRemainingTime(waitMsecs);
-        return giveUp.hasExpired();
+    const bool waitsForRuns = policy != TASK_INSTANCES_PARALLEL;
+    TRunnerStop stop;
+    QString notDue;
+    // Whether the wait ends without the lock. The state is read at every look: the holder may
+    // record its run only now, and another runner may follow it.
+    const auto givesUp = [&] {
+        const TTaskRunState state = FStore.LoadState(name);
+        if (policy == TASK_INSTANCES_STOP_EXISTING) {
+            // the holder may have started the very run this call is for: that one goes on
+            notDue = NotDueReason(name, definition, reason, state.LastRunTime);
+            if (!notDue.isEmpty())
+                return true;
+        }
+        if (!waitsForRuns || !IsRecordedRunnerAlive(state))
+            return giveUp.hasExpired();
+        giveUp.setRemainingTime(waitMsecs);
+        if (policy == TASK_INSTANCES_STOP_EXISTING)
+            stop.Ask(state, FEnvironment.Now(), FEnvironment.GraceSeconds);
+        return false;
     };
-    if (SleepUntil(Never, [&] { return taken() || FEnvironment.StopRequested() || stuck(); })
+    if (SleepUntil(Never, [&] { return taken() || FEnvironment.StopRequested() || givesUp(); })
         && taken())
         return true;
-    if (definition.Settings.MultipleInstances == TASK_INSTANCES_QUEUE) {
+    if (policy == TASK_INSTANCES_QUEUE) {
         TTaskRunState state = FStore.LoadState(name);
         state.Queued = false;
         FStore.SaveState(name, state);
     }
     if (FEnvironment.StopRequested())
         Refuse(name, reason, "the runner was stopped while it waited for the running instance");
+    else if (!notDue.isEmpty())
+        Refuse(name, reason, notDue);
     else
         Refuse(name, reason,
                QString("the task's lock file \"%1\" was held for %2 seconds while no run of the "

@@ -81,14 +81,15 @@ inline constexpr int TaskResultRunnerLost = 128 + 9;
 // the instance policy, the time limit, restarts), starts the program actions in order without
 // a shell and records the run in the task's state file. The instance policy is decided under
 // the task's lock file, held until the run ends, so two runners never both pass it; the programs
-// of a task that allows one instance hold it too, so a runner that dies (SIGKILL) leaves no
-// second instance room beside its program. A start
-// that has to wait for that lock says so in the task's log; it waits as long as a run of the
-// task goes on (the queue and stop-existing policies wait for it to end), else at most
-// LockWaitSeconds. A start that is refused leaves a line in the task's log saying why. A task that deletes itself when
-// expired (DeleteExpiredTaskAfter) and has no further run is deleted by the run, or the call
-// that is not due for a run, that finds its delay over; before then either installs a one-time
-// call for that moment.
+// of a task that allows one instance hold it too, so a runner that dies (SIGKILL), or that leaves
+// a program running, leaves no second instance room beside it. A start that has to wait for that
+// lock says so in the task's log; it waits as long as a run of the task goes on (the queue and
+// stop-existing policies wait for it to end), else at most LockWaitSeconds. A stop-existing start
+// asks the running runner to stop (SIGTERM, and again after GraceSeconds) and lets it end its
+// programs as the task allows. A start that is refused leaves a line in the task's log saying why.
+// A task that deletes itself when expired (DeleteExpiredTaskAfter) and has no further run is
+// deleted by the run, or the call that is not due for a run, that finds its delay over; before then
+// either installs a one-time call for that moment.
 class TTaskRunner
 {
 public:
@@ -148,7 +149,8 @@ private:
 
     TTaskStore &FStore;
     TTaskRunnerEnvironment FEnvironment;
-    // An action that ignored SIGTERM was left running: the run is not restarted.
+    // An action that ignored SIGTERM was left running: the run is not restarted, and the task's
+    // lock is left to it.
     bool FActionLeftRunning = false;
     // The task's lock the programs inherit, -1 when they do not (the parallel policy).
     int FInheritedLock = -1;

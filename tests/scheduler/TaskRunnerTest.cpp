@@ -32,8 +32,8 @@ using namespace tolvane;
 
 namespace {
 
-// Set by SIGTERM in a runner of its own process.
-volatile sig_atomic_t RunnerStopSignalled = 0;
+// The SIGTERMs a runner of its own process got: the first asks it to stop, a second insists.
+volatile sig_atomic_t RunnerStopSignals = 0;
 
 // A temporary home holding the task store and the scripts; a clock that moves ten seconds
 // at every sleep of the runner, so limits and intervals pass at once while the scripts run
@@ -70,7 +70,8 @@ protected:
         environment.PollMsecs = 20;
         environment.LockWaitSeconds = FLockWaitSeconds;
         environment.Backend = FBackend;
-        environment.StopRequested = [] { return RunnerStopSignalled != 0; };
+        environment.StopRequested = [] { return RunnerStopSignals != 0; };
+        environment.StopInsisted = [] { return RunnerStopSignals > 1; };
         return TTaskRunner(*FStore, std::move(environment));
     }
 
@@ -114,7 +115,10 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             // SIGTERM asks the runner to stop, as the runner's program has it
-            ::signal(SIGTERM, [](int) { RunnerStopSignalled = 1; });
+            ::signal(SIGTERM, [](int) {
+                if (RunnerStopSignals < 2)
+                    RunnerStopSignals = RunnerStopSignals + 1;
+            });
             int result = 99;
             try {
                 result = Runner().Run(name, reason);
@@ -474,22 +478,45 @@ TEST_F(TaskRunnerTest, BatteriesAreSeenOnlyWhenNoMainsSupplyIsOnline)
 
 
 
+// A start of the queue policy waits for the running instance; one of the stop-existing policy
+// asks the other runner to stop, and that runner ends its program as the task allows and
+// records the run. It is never killed: its program would go on without it, keeping the task's
+// lock.
 TEST_F(TaskRunnerTest, QueuedStartWaitsAndStopExistingEndsTheOtherRunner)
 {
     // The first run of the script waits; a later one only marks its start.
     const QByteArray script = "echo start >> \"$HOME/order\"\n"
                               "[ -f \"$HOME/first\" ] && exit 0\n"
+                              "echo $$ > \"$HOME/group\"\n"
                               "touch \"$HOME/first\"\n";
-    const struct { const char *what; int policy; QByteArray wait; const char *order; } cases[] = {
-        {"queue", TASK_INSTANCES_QUEUE, "sleep 1\necho end >> \"$HOME/order\"\n", "start\nend\nstart\n"},
-        {"stop existing", TASK_INSTANCES_STOP_EXISTING, "sleep 30\necho end >> \"$HOME/order\"\n", "start\nstart\n"},
+    const QByteArray waitOneSecond = "sleep 1\necho end >> \"$HOME/order\"\n";
+    const QByteArray waitLong = "sleep 30\necho end >> \"$HOME/order\"\n";
+    const struct {
+        const char *what;
+        int policy;
+        bool ignoresSigterm, hardStop;
+        QByteArray wait;
+        const char *order;
+    } cases[] = {
+        {"queue", TASK_INSTANCES_QUEUE, false, true, waitOneSecond, "start\nend\nstart\n"},
+        {"stop existing", TASK_INSTANCES_STOP_EXISTING, false, true, waitLong, "start\nstart\n"},
+        // its runner kills it after the grace period
+        {"stop existing, a program that ignores SIGTERM", TASK_INSTANCES_STOP_EXISTING, true, true,
+         waitLong, "start\nstart\n"},
+        // its runner leaves it running when asked a second time; the program keeps the lock,
+        // and the start is refused once no run of the task goes on for LockWaitSeconds
+        {"stop existing, a program that ignores SIGTERM and may not be killed",
+         TASK_INSTANCES_STOP_EXISTING, true, false, waitLong, "start\n"},
     };
+    FLockWaitSeconds = 2;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(Path("order"));
-        QFile::remove(Path("first"));
-        ITaskDefinition task = Task(WriteScript("both.sh", script + c.wait));
+        for (const char *file : {"order", "first", "group", "Tasks/busy.log"})
+            QFile::remove(Path(file));
+        const QByteArray trap = c.ignoresSigterm ? "trap '' TERM\n" : "";
+        ITaskDefinition task = Task(WriteScript("both.sh", trap + script + c.wait));
         task.Settings.MultipleInstances = c.policy;
+        task.Settings.AllowHardTerminate = c.hardStop;
         FStore->Save("busy", task);
         const pid_t first = StartRunner("busy", TTaskStartReason::Demand);
         // the first runner has recorded itself and its action is under way
@@ -503,7 +530,78 @@ TEST_F(TaskRunnerTest, QueuedStartWaitsAndStopExistingEndsTheOtherRunner)
         EXPECT_EQ(ReadFile("order"), c.order);
         EXPECT_FALSE(FStore->LoadState("busy").Queued);
         int status = 0;
-        ::waitpid(first, &status, 0);
+        ASSERT_EQ(::waitpid(first, &status, 0), first);
+        EXPECT_TRUE(WIFEXITED(status)) << "the first runner was killed: " << status;
+        EXPECT_EQ(WEXITSTATUS(status) != 0, c.policy == TASK_INSTANCES_STOP_EXISTING) << status;
+        const bool leftRunning = c.ignoresSigterm && !c.hardStop;
+        const QString log = ReadFile("Tasks/busy.log");
+        EXPECT_EQ(log.contains("and left it running."), leftRunning) << log.toStdString();
+        EXPECT_EQ(log.contains("was held for 2 seconds while no run of the task went on."),
+                  leftRunning)
+            << log.toStdString();
+        if (leftRunning) {
+            const pid_t group = ReadFile("group").trimmed().toInt();
+            ASSERT_GT(group, 0);
+            ::kill(-group, SIGKILL);
+        }
+    }
+}
+
+// A stop-existing start that finds the task's lock held by a runner that has not recorded its run
+// yet: the runner is asked to stop once it has, unless it records the very start this call is
+// for. The runner here only holds the lock, and ends on SIGTERM.
+TEST_F(TaskRunnerTest, StopExistingStopsARunnerThatRecordsItselfOnlyWhileTheStartWaits)
+{
+    const TDateTime due = FNow;
+    const struct {
+        const char *what;
+        TTaskStartReason reason;
+        TDateTime recorded; // the last run the holder records
+        bool stopped;
+    } cases[] = {
+        {"demand", TTaskStartReason::Demand, due - 1, true},
+        {"the very start of a scheduled call", TTaskStartReason::Scheduled, due, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *file : {"marker", "Tasks/busy.log", "Tasks/busy.state"})
+            QFile::remove(Path(file));
+        ITaskDefinition task = Task(MarkerScript());
+        task.Settings.MultipleInstances = TASK_INSTANCES_STOP_EXISTING;
+        FStore->Save("busy", task);
+        const int held = ::open(QFile::encodeName(FStore->InstanceLockFile("busy")).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            ::alarm(20); // a start that never stops it ends the test all the same
+            for (;;)
+                ::pause();
+        }
+        ::close(held); // the lock is the holder's alone
+        FNow = due;
+        std::thread record([&] {
+            WaitFor([&] { return ReadFile("Tasks/busy.log").contains("Waiting ("); });
+            TTaskRunState state;
+            state.RunningPid = holder;
+            state.RunningPidStart = ProcessStartTime(holder);
+            state.LastRunTime = c.recorded;
+            FStore->SaveState("busy", state);
+        });
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(Runner().Run("busy", c.reason), 0);
+        EXPECT_LT(timer.elapsed(), 10000);
+        record.join();
+        EXPECT_EQ(Runs(), c.stopped ? 1 : 0);
+        if (!c.stopped) {
+            EXPECT_EQ(::kill(holder, 0), 0) << "the runner of the start was stopped";
+            ::kill(holder, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), c.stopped ? SIGTERM : SIGKILL);
     }
 }
 
