@@ -648,11 +648,13 @@ void TDataSet::Delete()
 
 void TDataSet::Refresh()
 {
+    DoBeforeRefresh();
     CheckBrowseMode();
     UpdateCursorPos();
     InternalRefresh();
     Resync(0);
     DataEvent(deDataSetChange, 0);
+    DoAfterRefresh();
 }
 
 void TDataSet::ClearFields()

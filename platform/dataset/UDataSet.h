@@ -52,7 +52,8 @@ public:
     using TDataSetNotifyEvent = std::function<void(TDataSet &)>;
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose, BeforeInsert,
         AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel,
-        BeforeDelete, AfterDelete, BeforeScroll, AfterScroll, OnNewRecord, OnCalcFields;
+        BeforeDelete, AfterDelete, BeforeScroll, AfterScroll, BeforeRefresh, AfterRefresh,
+        OnNewRecord, OnCalcFields;
     using TFilterRecordEvent = std::function<void(TDataSet &, bool &accept)>;
 
     bool AutoCalcFields = true;
@@ -300,6 +301,8 @@ protected:
     int BufferListSize() const { return int(FBuffers.size()); }
     void DoBeforeScroll();
     virtual void DoAfterScroll();
+    void DoBeforeRefresh() { Notify(BeforeRefresh); }
+    void DoAfterRefresh() { Notify(AfterRefresh); }
     void Notify(const TDataSetNotifyEvent &event) { if (event) event(*this); }
     void SetFound(bool value) { FFound = value; }
     bool InternalCalcFields() const { return FInternalCalcFields; }

@@ -175,6 +175,7 @@ void TCustomDADataSet::RefreshDetail()
     TMemDataSet::RefreshDetail();
     if (UseLocalMasterDetail() || !Active())
         return;
+    DoBeforeRefresh();
     std::int32_t messageId = 0;
     {
         DisableControls();
@@ -205,6 +206,7 @@ void TCustomDADataSet::RefreshDetail()
     TraceRefresh(messageId, false);
     QueryRecordCount();
     FRowsAffected = -1;
+    DoAfterRefresh();
 }
 
 void TCustomDADataSet::CheckDetailAfterPost()

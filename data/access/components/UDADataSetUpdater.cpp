@@ -803,6 +803,7 @@ bool TDADataSetUpdater::PerformProviderUpdate(TUpdateKind kind, TDataSet &delta)
 
 void TDADataSetUpdater::RefreshQuick(bool checkDeleted)
 {
+    FDataSet.DoBeforeRefresh();
     FDataSet.AcquireConnection(true);
     TScopeExit release([this] { FDataSet.ReleaseConnection(); });
     TDlRecordSet &recordSet = *FDataSet.GetIRecordSet();
@@ -815,26 +816,30 @@ void TDADataSetUpdater::RefreshQuick(bool checkDeleted)
     TDADataSetOptions &options = FDataSet.Options();
     const bool strict = options.StrictUpdate;
     const bool filtered = FDataSet.Filtered();
-    FDataSet.DisableControls();
-    TScopeExit restore([&] {
-        options.StrictUpdate = strict;
-        Quietly([&] { FDataSet.SetFiltered(filtered); });
-        FDataSet.EnableControls();
-    });
-    FDataSet.SetFiltered(false);
-    options.StrictUpdate = false;
-    TFieldDescArray currentKeyFields;
-    Variant currentKey;
-    FDataSet.GetCurrentKey(currentKeyFields, currentKey);
-    FDataSet.FRowsAffected = 0;
-    if (checkDeleted && FDataSet.RecNo() < FDataSet.RecordCount()) {
-        PerformSQL({}, StatementTypeBit(stRefreshCheckDeleted));
-        // The quick refresh reads the record it stands on: the one the caller was on.
-        FDataSet.LocateByKey(keys, currentKey);
+    {
+        FDataSet.DisableControls();
+        // Settled before AfterRefresh is told, also when the refresh fails.
+        TScopeExit restore([&] {
+            options.StrictUpdate = strict;
+            Quietly([&] { FDataSet.SetFiltered(filtered); });
+            FDataSet.EnableControls();
+        });
+        FDataSet.SetFiltered(false);
+        options.StrictUpdate = false;
+        TFieldDescArray currentKeyFields;
+        Variant currentKey;
+        FDataSet.GetCurrentKey(currentKeyFields, currentKey);
+        FDataSet.FRowsAffected = 0;
+        if (checkDeleted && FDataSet.RecNo() < FDataSet.RecordCount()) {
+            PerformSQL({}, StatementTypeBit(stRefreshCheckDeleted));
+            // The quick refresh reads the record it stands on: the one the caller was on.
+            FDataSet.LocateByKey(keys, currentKey);
+        }
+        PerformSQL({}, StatementTypeBit(stRefreshQuick));
+        if (!FDataSet.LocateByKey(keys, currentKey))
+            FDataSet.First();
     }
-    PerformSQL({}, StatementTypeBit(stRefreshQuick));
-    if (!FDataSet.LocateByKey(keys, currentKey))
-        FDataSet.First();
+    FDataSet.DoAfterRefresh();
 }
 
 QString TDADataSetUpdater::KeyText(const TFieldDescArray &keys, const TDataSet &source)

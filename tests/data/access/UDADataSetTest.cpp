@@ -657,7 +657,7 @@ TEST(TCustomDADataSet, AMasterMoveShowsTheNewDetailRowsOnce)
 }
 
 // With index fields the detail's rows are in their order after a master move too, not in the
-// order the server sent them.
+// order the server sent them; the move is a refresh of the detail to its handlers.
 TEST(TCustomDADataSet, AMasterMoveKeepsTheDetailsIndexOrder)
 {
     TMasterDetail md(QStringLiteral("SELECT ID, A FROM D"));
@@ -673,8 +673,12 @@ TEST(TCustomDADataSet, AMasterMoveKeepsTheDetailsIndexOrder)
         return read;
     };
     EXPECT_EQ(ids(), QList<int>({1, 2, 3}));
+    QStringList told;
+    md.detail.BeforeRefresh = [&](TDataSet &) { told << QStringLiteral("before"); };
+    md.detail.AfterRefresh = [&](TDataSet &) { told << QStringLiteral("after"); };
     md.master.Next();
     EXPECT_EQ(ids(), QList<int>({1, 2, 3}));
+    EXPECT_EQ(told, QStringList({"before", "after"}));
 }
 
 // Calculated fields kept in the record store need descriptors there, which a store prepared

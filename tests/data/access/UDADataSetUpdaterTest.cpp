@@ -876,7 +876,8 @@ TEST_F(TDADataSetUpdaterRigTest, ARowAQuickRefreshAddsIsNoPendingInsert)
     EXPECT_EQ(Rows(), Q("2:two 10:one"));
 }
 
-// A record whose refreshed value moves it in the order of IndexFieldNames takes its new place.
+// A record whose refreshed value moves it in the order of IndexFieldNames takes its new place;
+// the handlers hear of the refresh before it and after it, when the controls show it again.
 TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshSortsTheRecordsAgain)
 {
     auto query = OpenForEditing();
@@ -884,7 +885,13 @@ TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshSortsTheRecordsAgain)
     query->First();
     ASSERT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
     Run(Q("UPDATE %1 SET NAME = 'zzz' WHERE ID = 1"));
+    QStringList told;
+    query->BeforeRefresh = [&](TDataSet &) { told << Q("before"); };
+    query->AfterRefresh = [&](TDataSet &set) {
+        told << (set.ControlsDisabled() ? Q("after, controls off") : Q("after"));
+    };
     query->RefreshQuick(false);
+    EXPECT_EQ(told, QStringList({"before", "after"}));
     QStringList names;
     for (query->First(); !query->Eof(); query->Next())
         names << query->FieldByName(Q("NAME"))->AsString();
