@@ -420,13 +420,18 @@ int TMemData::BuildRecordNoCache()
 
 void TMemData::FillCachedBuffers(TItemHeader *from, TItemHeader *to)
 {
-    if (!OnCalcFields || FCalcRecordSize > 0)
-        return;
     for (TItemHeader *it = from ? from : FFirstItem; it; it = it->Next) {
-        OnCalcFields(TBlockManager::GetRecordPtr(it));
+        FillCachedBuffer(TBlockManager::GetRecordPtr(it));
         if (it == to)
             break;
     }
+}
+
+void TMemData::FillCachedBuffer(void *record)
+{
+    // Calculated fields in an area after the record are computed when a record is read.
+    if (OnCalcFields && FCalcRecordSize == 0)
+        OnCalcFields(record);
 }
 
 bool TMemData::FilterUpdated()

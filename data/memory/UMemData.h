@@ -36,7 +36,10 @@ public:
     void ReorderItems(TItemHeader *item, int mode);
     void RenumberItems(TItemHeader *item, bool count, bool backwards);
     bool IsItemOmitted(TItemHeader *item);
+    // Computes the calculated fields the records keep, over a range of records (all when none
+    // is given) or in one record; nothing when the records keep none.
     void FillCachedBuffers(TItemHeader *from = nullptr, TItemHeader *to = nullptr);
+    void FillCachedBuffer(void *record);
     void RemoveRecord();
     void ResetFilterResults();
     int BuildRecordNoCache();

@@ -7,6 +7,7 @@
 #include "data/access/components/UDATransaction.h"
 #include "data/access/components/UDAUpdateSQL.h"
 #include "data/access/provider/UDlRecordSet.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"
@@ -41,6 +42,21 @@ TStatementType KindOf(TStatementTypes types)
         if (types == StatementTypeBit(TStatementType(type)))
             return TStatementType(type);
     return stCustom;
+}
+
+// Clears the values of a statement's parameters. A BLOB that a parameter shares with a record
+// keeps its content: the parameter takes an empty BLOB of its own instead.
+void ClearParamValues(TDAParams &params)
+{
+    for (int i = 0; i < params.Count(); ++i) {
+        TDAParam &param = *params.Items(i);
+        if (param.IsBlobDataType() && param.GetValueCount() == 1) {
+            TSharedObject *own = param.CreateObject();
+            param.SetParamObject(own);
+            ReleaseShared(own);
+        }
+        param.Clear();
+    }
 }
 
 // Whether a text begins with the word, in any case.
@@ -575,9 +591,7 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
         return false;
     TScopeExit clean([&command] {
         Quietly([&command] { command.Close(); });
-        TDAParams &params = command.Params();
-        for (int i = 0; i < params.Count(); ++i)
-            params.Items(i)->Clear();
+        ClearParamValues(command.Params());
     });
     const bool batchRun = Has(types, stBatchUpdate);
     if (batchRun && FBatchParams)
@@ -701,23 +715,66 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types, const std::func
         CopyReturnedParams();
 }
 
+namespace {
+
+// A returned value goes into the field as its new value, through the field, whose checks and
+// events see it, even a read-only one's; a value the field holds already is not written again.
+void AssignReturnedValue(TDAParam &param, TField &field)
+{
+    const bool readOnly = std::exchange(field.ReadOnly, false);
+    TScopeExit restore([&] { field.ReadOnly = readOnly; });
+    if (param.GetIsNull()) {
+        field.SetNewValue(Variant::Null());
+        return;
+    }
+    const Variant value = param.GetValue();
+    if (!(field.NewValue() == value))
+        field.SetNewValue(value);
+}
+
+} // namespace
+
 void TDADataSetUpdater::CopyReturnedParams()
 {
-    TData &data = *FDataSet.RecordSet();
-    const TDAParams &params = FCommand.Params();
+    TDAParams &params = FCommand.Params();
     for (int i = 0; i < params.Count(); ++i) {
-        const TDAParam &param = *params.Items(i);
+        TDAParam &param = *params.Items(i);
         if ((param.ParamType == ptInput || param.ParamType == ptUnknown) && !IsReturnParam(param))
             continue;
         bool old = false;
         bool master = false;
         TField *field = FindParamField(param.Name, old, master);
-        TFieldDesc *desc = field && !old && !master && FDataSet.AcceptsReturnedValue(*field)
-                               ? FDataSet.GetFieldDesc(field)
-                               : nullptr;
-        if (desc)
-            data.PutFieldAsVariant(desc, FDataSet.GetNewRecBuf(), param.Value());
+        if (!field || old || master || !FDataSet.AcceptsReturnedValue(*field))
+            continue;
+        if (!ShareReturnedBlob(param, *field))
+            AssignReturnedValue(param, *field);
     }
+}
+
+bool TDADataSetUpdater::ShareReturnedBlob(TDAParam &param, const TField &field)
+{
+    TBlob *returned = FCommand.DataSet ? param.GetAsBlobRef() : nullptr;
+    TFieldDesc *desc = returned ? FDataSet.GetFieldDesc(&field) : nullptr;
+    if (!desc || !desc->IsBlob)
+        return false;
+    TData &data = *FDataSet.RecordSet();
+    char *buffer = FDataSet.GetNewRecBuf();
+    TBlob *blob = data.GetBlob(desc, buffer);
+    if (!blob || blob->IsUnicode() != returned->IsUnicode())
+        return false;
+    const bool editing = FDataSet.State() == dsEdit || FDataSet.State() == dsInsert;
+    if (editing)
+        blob->EnableRollback();
+    // A parameter that carried the record's own BLOB got the value in it already.
+    if (blob->GetData() != returned->GetData()) {
+        // The content before stays as the roll-back copy of the edit, which a cancel brings
+        // back.
+        if (editing && !blob->CanRollback())
+            blob->SaveToRollback();
+        blob->AssignData(*returned);
+    }
+    data.SetNull(desc, buffer, blob->IsNull());
+    return true;
 }
 
 bool TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
@@ -758,11 +815,13 @@ bool TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
             changed = true;
         data.PutFieldAsVariant(target, buffer, value);
     }
+    auto *memData = dynamic_cast<TMemData *>(&data);
+    if (memData)
+        memData->FillCachedBuffer(buffer);
     // A record read again outside an edit is as the server holds it: unmodified.
-    if (!compareOnly && !data.InCacheProcessing() && !FRefreshInUpdate
+    if (memData && !compareOnly && !data.InCacheProcessing() && !FRefreshInUpdate
         && FDataSet.State() == dsBrowse)
-        if (auto *memData = dynamic_cast<TMemData *>(&data))
-            memData->PutRecordUnchanged(buffer);
+        memData->PutRecordUnchanged(buffer);
     return changed;
 }
 
@@ -859,6 +918,7 @@ void TDADataSetUpdater::RefreshQuickMerge()
     if (!command.Active() || command.IsEmpty())
         return;
     TData &data = *FDataSet.RecordSet();
+    auto *store = dynamic_cast<TMemData *>(&data);
     const TFieldDescArray keys = FDataSet.GetIRecordSet()->GetKeyFields();
     for (command.First(); !command.Eof(); command.Next()) {
         std::vector<Variant> values;
@@ -885,12 +945,14 @@ void TDADataSetUpdater::RefreshQuickMerge()
                 data.PutFieldAsVariant(target, record, source->Value());
                 changed = changed || IsRefreshQuickField(*target);
             }
+        if (store)
+            store->FillCachedBuffer(record);
         AppendAsUnmodified(data, record);
         if (changed)
             ++FDataSet.FRowsAffected;
     }
     // Refreshed values may move records in the order of IndexFieldNames.
-    if (auto *store = dynamic_cast<TMemData *>(&data))
+    if (store)
         store->SortItems();
     FDataSet.Resync(0);
 }
@@ -1234,9 +1296,7 @@ void TDADataSetUpdater::UnprepareUpdateCommands()
         if (!command)
             continue;
         command->UnPrepare();
-        TDAParams &params = command->Params();
-        for (int i = 0; i < params.Count(); ++i)
-            params.Items(i)->Clear();
+        ClearParamValues(command->Params());
     }
 }
 

@@ -163,6 +163,9 @@ private:
     bool RefreshFromUpdateCommand(TStatementTypes types);
     // Output parameters of the statement go into the fields of their names.
     void CopyReturnedParams();
+    // A BLOB the statement returned for a BLOB field of the record becomes its content by
+    // sharing its data, no copy; false for any other parameter or field.
+    bool ShareReturnedBlob(TDAParam &param, const TField &field);
     // Runs the current update command and checks the records it reached. Under StrictUpdate
     // an update or a delete is meant for exactly one record: the statement and the check are
     // one unit of work, so a statement that reached several records (identical rows of a table

@@ -93,6 +93,25 @@ protected:
     }
 };
 
+// A provider whose update statements give the value of D back in a BLOB of the parameter's
+// own, as an output parameter brings it.
+class TBlobReturningUpdater : public TDADataSetUpdater
+{
+public:
+    using TDADataSetUpdater::TDADataSetUpdater;
+    ~TBlobReturningUpdater() override { ReleaseShared(Returned); }
+
+    TBlob *Returned = new TBlob;
+
+protected:
+    bool IsReturnParam(const TDAParam &param) const override { return param.Name == Q("D"); }
+    void UpdateExecute(TStatementTypes types) override
+    {
+        TDADataSetUpdater::UpdateExecute(types);
+        UpdateQuery().Params().ParamByName(Q("D"))->SetParamObject(Returned);
+    }
+};
+
 class TDADataSetUpdaterRigTest : public ::testing::Test
 {
 protected:
@@ -717,6 +736,104 @@ TEST_F(TDADataSetUpdaterRigTest, ReturnedParametersGoBackIntoTheRecord)
     EXPECT_EQ(Rows(), Q("1:returned 2:two"));
 }
 
+// A value a statement gives back goes into its field as the field's new value, even into a
+// read-only field: the field's events see it, and an equal value is not written again.
+TEST_F(TDADataSetUpdaterRigTest, AReturnedValueGoesThroughItsField)
+{
+    const struct
+    {
+        Variant returned; // Empty: the value the parameter was given
+        QString amount;
+        int changes;
+    } cases[] = {{Variant(9.75), Q("9.75"), 1}, {Variant(), Q("1.5"), 0},
+                 {Variant::Null(), QString(), 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount.toStdString());
+        Run(Q("UPDATE %1 SET AMOUNT = 1.5 WHERE ID = 1"));
+        auto query = EditableQuery(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+        query->Options().ReturnParams = true;
+        query->SQLUpdate().SetText(
+            Q("UPDATE %1 SET NAME = :NAME, AMOUNT = :AMOUNT WHERE ID = :OLD_ID").arg(FTable));
+        query->BeforeUpdateExecute = [&c](TCustomDADataSet &, TStatementTypes,
+                                          TDAParams &params) {
+            TDAParam *amount = params.FindParam(Q("AMOUNT"));
+            amount->ParamType = ptInputOutput;
+            if (c.returned.IsNull())
+                amount->Clear();
+            else if (!c.returned.IsEmpty())
+                amount->SetValue(c.returned);
+        };
+        query->Open();
+        TField *amount = query->FieldByName(Q("AMOUNT"));
+        amount->ReadOnly = true;
+        int changes = 0;
+        amount->OnChange = [&](TField &) { ++changes; };
+        query->Edit();
+        query->FieldByName(Q("NAME"))->SetAsString(Q("typed"));
+        query->Post();
+        EXPECT_EQ(amount->AsString(), c.amount);
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_TRUE(amount->ReadOnly);
+    }
+}
+
+// A BLOB a statement gives back becomes the record's content without a copy of it; an edit
+// that fails after the statement still cancels back to the content before.
+TEST_F(TDADataSetUpdaterRigTest, AReturnedLargeObjectIsSharedByTheRecord)
+{
+    Run(Q("ALTER TABLE %1 ADD COLUMN D BYTEA"));
+    Run(Q("UPDATE %1 SET D = 'old bytes'"));
+    auto query = EditableQuery(Q("SELECT ID, NAME, D FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().ReturnParams = true;
+    query->SQLUpdate().SetText(Q("UPDATE %1 SET NAME = :NAME, D = :D WHERE ID = :OLD_ID").arg(FTable));
+    query->Open();
+    auto updater = std::make_unique<TBlobReturningUpdater>(ServiceOf(*query));
+    TBlob &returned = *updater->Returned;
+    ServiceOf(*query)->ReplaceUpdater(std::move(updater));
+    const QByteArray bytes("\xff\x00\x80 no text", 11);
+    returned.SetAsBytes(bytes);
+    TField *d = query->FieldByName(Q("D"));
+
+    query->AfterUpdateExecute = [](TCustomDADataSet &, TStatementTypes, TDAParams &) {
+        throw Exception(Q("refused"));
+    };
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("typed"));
+    EXPECT_THROW(query->Post(), Exception);
+    query->Cancel();
+    EXPECT_EQ(d->GetAsBytes(), QByteArray("old bytes"));
+
+    query->AfterUpdateExecute = nullptr;
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("typed"));
+    query->Post();
+    EXPECT_EQ(d->GetAsBytes(), bytes);
+    EXPECT_EQ(query->GetBlobByField(d)->GetData(), returned.GetData());
+}
+
+// The parameters of a statement are cleared after it; a BLOB a parameter took from the record
+// keeps its content in the record.
+TEST_F(TDADataSetUpdaterRigTest, AnEditedLargeObjectKeepsItsContentAfterThePost)
+{
+    Run(Q("ALTER TABLE %1 ADD COLUMN D BYTEA"));
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        Run(Q("UPDATE %1 SET D = 'old bytes'"));
+        auto query = EditableQuery(Q("SELECT ID, D FROM %1 ORDER BY ID").arg(FTable));
+        query->SetCachedUpdates(cached);
+        query->Open();
+        query->Edit();
+        query->FieldByName(Q("D"))->SetAsBytes("new bytes");
+        query->Post();
+        if (cached)
+            query->ApplyUpdates();
+        EXPECT_EQ(query->FieldByName(Q("D"))->GetAsBytes(), QByteArray("new bytes"));
+        auto stored = OpenAsText(*FConnection.GetIConnection(),
+                                 Q("SELECT encode(D, 'escape') FROM %1 WHERE ID = 1").arg(FTable));
+        EXPECT_EQ(FieldText(*stored, 0, 0), Q("new bytes"));
+    }
+}
+
 TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
 {
     // Room for the encrypted text.
@@ -896,6 +1013,40 @@ TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshSortsTheRecordsAgain)
     for (query->First(); !query->Eof(); query->Next())
         names << query->FieldByName(Q("NAME"))->AsString();
     EXPECT_EQ(names.join(u' '), Q("two zzz"));
+}
+
+// Calculated fields that the records keep are computed again from the values a refresh reads,
+// and for a row that the quick refresh adds.
+TEST_F(TDADataSetUpdaterRigTest, KeptCalculatedFieldsFollowTheRefreshedValues)
+{
+    auto query = EditableQuery(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
+    query->SetCachedUpdates(true);
+    query->SetRefreshOptions(roBeforeEdit);
+    query->Options().SetCacheCalcFields(true);
+    auto *id = query->AddField<TIntegerField>(Q("ID"));
+    auto *name = query->AddField<TWideStringField>(Q("NAME"), 20);
+    auto *label = query->AddField<TWideStringField>(Q("LABEL"), 24, fkCalculated);
+    query->OnCalcFields = [&](TDataSet &) { label->SetAsString(u'#' + name->AsString()); };
+    query->Open();
+    Run(Q("UPDATE %1 SET NAME = 'uno' WHERE ID = 1"));
+    Run(Q("UPDATE %1 SET NAME = 'dos' WHERE ID = 2"));
+
+    query->RefreshQuick(false);
+    EXPECT_EQ(label->AsString(), Q("#uno"));
+    // The record read again before an edit is kept as read, also when the edit is cancelled.
+    query->Next();
+    query->Edit();
+    query->Cancel();
+    EXPECT_EQ(label->AsString(), Q("#dos"));
+
+    // A key changed in the cache: the server's row of the old key joins the records.
+    query->First();
+    query->Edit();
+    id->SetAsInteger(10);
+    query->Post();
+    query->RefreshQuick(false);
+    ASSERT_TRUE(query->Locate(Q("ID"), Variant(1), {}));
+    EXPECT_EQ(label->AsString(), Q("#uno"));
 }
 
 // A detail bound by parameters is refreshed quickly with its master's values, not with its
