@@ -9,6 +9,7 @@
 #include "platform/UFormatSettings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -94,6 +95,7 @@ void TGridDataConverter::StartWriter()
     Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
     FWriter->BeforeWork();
     FWriterOpen = true;
+    FWriterLost = false;
 }
 
 void TGridDataConverter::PositionReader()
@@ -137,7 +139,43 @@ void TGridDataConverter::FinishWriter()
     if (!FWriterOpen)
         return;
     FWriterOpen = false;
-    FWriter->AfterWork();
+    try {
+        FWriter->AfterWork();
+    } catch (...) {
+        SettleWaitingRows(TWaitingRows::Lost);
+        throw;
+    }
+    SettleWaitingRows(TWaitingRows::Committed);
+}
+
+TGridDataConverter::TWaitingRows TGridDataConverter::TakeWaitingRows()
+{
+    return std::exchange(FWaitingRows, TWaitingRows());
+}
+
+// The first news decides: a writer that lost its connection commits nothing at its end, and the
+// waiting rows were settled by the loss.
+void TGridDataConverter::SettleWaitingRows(TWaitingRows::TFate fate, std::int64_t lostRows)
+{
+    if (FWaitingRows.Fate == TWaitingRows::Waiting)
+        FWaitingRows = TWaitingRows{fate, lostRows};
+}
+
+void TGridDataConverter::NoteConnectionLost(std::int64_t lostRows)
+{
+    // The destination lost the rows written since its last commit. Those beyond this item's own
+    // were the waiting rows of earlier items of the set; when there are none, that commit came
+    // after them. The losses that later rows of the same writer meet repeat the first's rows.
+    if (!FWriterLost) {
+        FWriterLost = true;
+        const std::int64_t earlierRows = lostRows - FStatus.ProcessedRows;
+        if (earlierRows > 0)
+            SettleWaitingRows(TWaitingRows::Lost, earlierRows);
+        else
+            SettleWaitingRows(TWaitingRows::Committed);
+    }
+    // Not counted as imported.
+    FStatus.ProcessedRows = std::max<std::int64_t>(0, FStatus.ProcessedRows - lostRows);
 }
 
 void TGridDataConverter::ReportBadFile()
@@ -208,9 +246,8 @@ void TGridDataConverter::ConvertOneRecord()
         FWriter->Write();
         FStatus.UnmatchedRows = FWriter->UnmatchedRows();
     } catch (const EConnectionLost &error) {
-        // Not a rejected row: every row left would fail the same way. The item ends here, and
-        // the rows the destination lost with its connection are not counted as imported.
-        FStatus.ProcessedRows = std::max<std::int64_t>(0, FStatus.ProcessedRows - error.LostRows());
+        // Not a rejected row: every row left would fail the same way. The item ends here.
+        NoteConnectionLost(error.LostRows());
         throw;
     } catch (const std::exception &error) {
         const QString message = RowErrorMessage(error);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 namespace tolvane {
@@ -17,7 +18,8 @@ class TDataWriter;
 // the item at once. A bad file that cannot be written is reported as the item's error, with
 // its name and the reason. The writer, once started, is
 // always finished: at the item's end, or in the cleanup of an item that failed, so that the
-// rows written so far are committed.
+// rows written so far are committed. The items of a set share one writer, finished after the
+// last; TakeWaitingRows tells what became of the rows the earlier ones left in it.
 class TGridDataConverter : public TIterativeConverter
 {
 public:
@@ -32,6 +34,20 @@ public:
     // Finishes a writer that an item left open (a set of sources whose run stopped or failed
     // before its last item); nothing when none is open. Raises when finishing fails.
     void FinishWriter();
+    // Started and not yet finished: the rows of the item that just ended wait in it for a
+    // later commit (earlier items of a set).
+    bool WriterOpen() const { return FWriterOpen; }
+
+    // What became of the rows that earlier items of a set had left waiting in the open writer.
+    struct TWaitingRows
+    {
+        enum TFate { Waiting, Committed, Lost };
+        TFate Fate = Waiting;
+        // Of the lost rows, those the destination told of (a failed commit tells none).
+        std::int64_t LostRows = 0;
+    };
+    // What the Execute or FinishWriter since the last call found; Waiting when it found nothing.
+    TWaitingRows TakeWaitingRows();
 
     // Lines about the source for the item's log, such as columns no record has.
     std::function<void(const QString &text)> OnWarning;
@@ -53,6 +69,8 @@ private:
     void OpenReader();
     void StartWriter();
     void PositionReader();
+    void NoteConnectionLost(std::int64_t lostRows);
+    void SettleWaitingRows(TWaitingRows::TFate fate, std::int64_t lostRows = 0);
     void ReportBadFile();
     void HandleReadError(const QString &message);
     void HandleSetValueError(int column, const QString &value, const QString &message);
@@ -67,6 +85,10 @@ private:
     bool FReaderOpen = false;
     // Started by BeforeWork and not yet finished by AfterWork; kept across the items of a set.
     bool FWriterOpen = false;
+    // The open writer's connection went away: the losses its later rows meet repeat the rows of
+    // the first.
+    bool FWriterLost = false;
+    TWaitingRows FWaitingRows;
     bool FStatusStarted = false;
 };
 

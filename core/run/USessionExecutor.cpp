@@ -11,11 +11,14 @@
 #include "platform/UFolders.h"
 #include "platform/UTextFiles.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
 
 const QString Failed = QStringLiteral("Failed");
+const QString Success = QStringLiteral("Success");
 
 } // namespace
 
@@ -120,30 +123,26 @@ void TConvertSessionExecutor::Convert()
 {
     const QString noun = GetSetItemNoun(FConvertSession->ConvertTypeOptions().SourceType());
     FTotalRecords = 0;
-    QStringList failed;
-    QStringList succeeded;
+    FResults.clear();
     OutputLine(QStringLiteral("Start Convert"));
-    int attempted = 0;
-    for (int i = 0; i < FItemCount && !FStopRequested; ++i) {
-        ++attempted;
-        QString itemName;
-        if (ConvertOne(i, itemName))
-            succeeded.append(itemName);
-        else
-            failed.append(itemName);
-    }
+    for (int i = 0; i < FItemCount && !FStopRequested; ++i)
+        FResults.push_back(ConvertOne(i));
     FStopRequested = false;
     FinishOpenWriter();
+    QStringList failed;
+    QStringList succeeded;
+    for (const TItemResult &result : FResults)
+        (result.Status == Success && !result.Waiting ? succeeded : failed).append(result.Name);
     OutputLine(QStringLiteral("Total Convert Records: ") + QString::number(FTotalRecords));
     OutputLine(QStringLiteral("End Convert"));
     if (FItemCount > 1)
-        OutputSetSummary(attempted, failed, noun);
+        OutputSetSummary(int(FResults.size()), failed, noun);
     if (FBatchOutputer)
         FBatchOutputer->Finish(FTotalRecords);
     FConvertSession->SourceSetOptions().AfterConvert(succeeded);
 }
 
-bool TConvertSessionExecutor::ConvertOne(int index, QString &itemName)
+TConvertSessionExecutor::TItemResult TConvertSessionExecutor::ConvertOne(int index)
 {
     const TSessionContext &context = FConvertSession->SessionContext();
     bool configured = true;
@@ -155,12 +154,17 @@ bool TConvertSessionExecutor::ConvertOne(int index, QString &itemName)
         configError = ErrorMessage(error);
     }
     // Named by its source even when configuring it failed half way.
-    itemName = FConvertSession->SourceSetOptions().SourceOptions().GetSourceName();
-    if (itemName.isEmpty())
-        itemName = QStringLiteral("Item on index: ") + QString::number(index);
+    TItemResult result;
+    result.Name = FConvertSession->SourceSetOptions().SourceOptions().GetSourceName();
+    if (result.Name.isEmpty())
+        result.Name = QStringLiteral("Item on index: ") + QString::number(index);
+    result.SourceName = FConvertSession->GetItemSourceName();
+    result.DestName = FConvertSession->GetItemDestName();
+    result.Status = Failed;
     if (!configured) {
         ReportException(configError, QStringLiteral("ConvertSession.ConfigOne(%1)").arg(index));
-        return false;
+        ReportItemStatus(result);
+        return result;
     }
     TConvertStatus &status = FConverter->Status();
     if (FConvertSession->NeedsConvert()) {
@@ -173,9 +177,12 @@ bool TConvertSessionExecutor::ConvertOne(int index, QString &itemName)
                     .arg(FConverter->Phase().isEmpty() ? message : FConverter->Phase())
                     .arg(FConverter->LoopCounter()));
             FTotalRecords += status.ProcessedRows;
+            SettleWaitingItems();
             ReportException(message, QStringLiteral("GridDataConverter.Execute"));
-            return false;
+            ReportItemStatus(result);
+            return result;
         }
+        SettleWaitingItems();
     }
     try {
         FConvertSession->AfterConvertOne(index);
@@ -187,8 +194,12 @@ bool TConvertSessionExecutor::ConvertOne(int index, QString &itemName)
     FTotalRecords += status.ProcessedRows;
     const bool partly = FConverter->Stopped() || status.ErrorCount > 0;
     context.NoteRunResult(partly ? ecPartly : ecSuccess);
-    ReportItemStatus(partly ? QStringLiteral("Partly") : QStringLiteral("Success"));
-    return !partly;
+    result.Status = partly ? QStringLiteral("Partly") : Success;
+    result.Rows = status.ProcessedRows;
+    result.Waiting = FConverter->WriterOpen();
+    if (!result.Waiting)
+        ReportItemStatus(result);
+    return result;
 }
 
 void TConvertSessionExecutor::FinishOpenWriter()
@@ -199,6 +210,30 @@ void TConvertSessionExecutor::FinishOpenWriter()
         FConverter->FinishWriter();
     } catch (const std::exception &error) {
         ReportException(ErrorMessage(error), QStringLiteral("DataWriter.AfterWork"));
+    }
+    SettleWaitingItems();
+}
+
+// An item whose rows wait in the writer of a set is reported, and its file moved, only once a
+// commit after its rows succeeded: the writer's final commit, or one that a lost connection
+// shows to have come after them. When the connection or a failed commit takes rows of the
+// waiting items, every one of them fails, also one that a commit in between may have saved
+// (which one cannot be told): its file stays, rather than move without its rows.
+void TConvertSessionExecutor::SettleWaitingItems()
+{
+    const TGridDataConverter::TWaitingRows waiting = FConverter->TakeWaitingRows();
+    if (waiting.Fate == TGridDataConverter::TWaitingRows::Waiting)
+        return;
+    FTotalRecords = std::max<qint64>(0, FTotalRecords - waiting.LostRows);
+    for (TItemResult &result : FResults) {
+        if (!result.Waiting)
+            continue;
+        result.Waiting = false;
+        if (waiting.Fate == TGridDataConverter::TWaitingRows::Lost) {
+            result.Status = Failed;
+            FConvertSession->SessionContext().NoteRunResult(ecFailed);
+        }
+        ReportItemStatus(result);
     }
 }
 
@@ -233,20 +268,19 @@ void TConvertSessionExecutor::ReportException(const QString &message, const QStr
     if (message.trimmed() == QLatin1String("I/O error 32"))
         FOutputer->Output(QStringLiteral("Please close data file if it is opened in other "
                                          "application."));
-    ReportItemStatus(Failed);
     TLog::GetGlobalLogger().Error(QStringLiteral("In ") + place + QStringLiteral(", ") + message);
 }
 
-void TConvertSessionExecutor::ReportItemStatus(const QString &status)
+void TConvertSessionExecutor::ReportItemStatus(const TItemResult &result)
 {
     if (!FBatchOutputer)
         return;
-    FBatchOutputer->BeginItem(FConvertSession->GetItemSourceName());
-    FBatchOutputer->SetStatus(status);
-    // The status of a failed item may still hold the previous item's figures.
-    if (status != Failed)
-        FBatchOutputer->SetRows(FConverter->Status().ProcessedRows);
-    FBatchOutputer->SetDestName(FConvertSession->GetItemDestName());
+    FBatchOutputer->BeginItem(result.SourceName);
+    FBatchOutputer->SetStatus(result.Status);
+    // A failed item shows no row count.
+    if (result.Status != Failed)
+        FBatchOutputer->SetRows(result.Rows);
+    FBatchOutputer->SetDestName(result.DestName);
 }
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace tolvane {
 
@@ -34,7 +35,9 @@ protected:
 
 // Runs every item of a convert session in turn: configures it, converts it and reports it as
 // "Success", "Partly" (rejected rows, or stopped) or "Failed"; one item's failure does not stop
-// the next. The outcome of each item is noted as the run's result.
+// the next. An item of a set whose rows wait in the shared writer is reported once a commit
+// after them succeeded, and as "Failed" when they were lost. The outcome of each item is noted
+// as the run's result.
 class TConvertSessionExecutor : public TSessionExecutor
 {
 public:
@@ -51,21 +54,37 @@ public:
     TGridDataConverter &Converter() const { return *FConverter; }
 
 private:
+    // How an item ended, for the set summary, the batch outputer and the moving of its file.
+    struct TItemResult
+    {
+        // Its source's location.
+        QString Name;
+        QString SourceName;
+        QString DestName;
+        // "Success", "Partly" or "Failed".
+        QString Status;
+        qint64 Rows = 0;
+        // Its rows wait in the open writer of the set for a commit after them.
+        bool Waiting = false;
+    };
+
     void DumpRecentSession();
     void BindOutputer();
     void Convert();
-    // False when the item failed.
-    bool ConvertOne(int index, QString &itemName);
+    TItemResult ConvertOne(int index);
     void FinishOpenWriter();
+    void SettleWaitingItems();
     void OutputSetSummary(int attempted, const QStringList &failed, const QString &noun);
     void OutputLine(const QString &text);
     void ReportException(const QString &message, const QString &place);
-    void ReportItemStatus(const QString &status);
+    void ReportItemStatus(const TItemResult &result);
 
     TConvertSession *FConvertSession = nullptr;
     TConvertOutputer *FConvertOutputer = nullptr;
     TBatchOutputer *FBatchOutputer = nullptr;
     std::unique_ptr<TGridDataConverter> FConverter;
+    // The items of the run so far, in order.
+    std::vector<TItemResult> FResults;
     int FItemCount = 0;
     bool FStopRequested = false;
     qint64 FTotalRecords = 0;

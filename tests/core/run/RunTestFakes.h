@@ -58,7 +58,8 @@ public:
     }
     void Write() override
     {
-        if (RowsBegun == LoseConnectionAt) {
+        // A destination once gone stays gone: every later row meets the loss too.
+        if (ConnectionLost || RowsBegun == LoseConnectionAt) {
             ConnectionLost = true;
             throw EConnectionLost(QStringLiteral("connection gone"), int(Pending.size()));
         }

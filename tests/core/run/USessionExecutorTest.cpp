@@ -620,16 +620,108 @@ TEST_F(SessionExecutorTest, AFileThatFailsBeforeItsRowsStartAddsNothingToTheTota
     EXPECT_EQ(batch.Total, 10);
 }
 
-// A failed file shows no row count: the status may still hold the file before it.
+// A failed file shows no row count: the status may still hold the file before it. (The first
+// file is shown once the last one's commit saved its rows.)
 TEST_F(SessionExecutorTest, AFailedFileInTheItemTableShowsNoRows)
 {
     auto session = NewSetSession({RecordsXml(2), "<r><rec><a>broken", RecordsXml(1)});
     TRecordingBatchOutputer table;
     FExecutor.SetBatchOutputer(&table);
     Run(*session);
-    EXPECT_EQ(table.Calls, QStringList({"BeginItem f1.xml", "SetStatus Success", "SetRows 2",
-                                        "BeginItem f2.xml", "SetStatus Failed",
+    EXPECT_EQ(table.Calls, QStringList({"BeginItem f2.xml", "SetStatus Failed",
+                                        "BeginItem f1.xml", "SetStatus Success", "SetRows 2",
                                         "BeginItem f3.xml", "SetStatus Success", "SetRows 1"}));
+}
+
+// The files of a set wait in the open writer for a commit after their rows: only then are they
+// "Success" and moved. A lost connection or a failed commit that takes their rows fails every file
+// still waiting, in the summary and in the item table, and leaves it where it is.
+TEST_F(SessionExecutorTest, ASetFileSucceedsAndMovesOnlyOnceACommitAfterItsRowsSucceeded)
+{
+    const std::vector<QByteArray> files{RecordsXml(10), RecordsXml(5), RecordsXml(3)};
+    const QStringList allFailed{"BeginItem f1.xml", "SetStatus Failed", "BeginItem f2.xml",
+                                "SetStatus Failed", "BeginItem f3.xml", "SetStatus Failed"};
+    const struct
+    {
+        const char *name;
+        std::vector<QByteArray> files;
+        std::function<void(TRecordingWriter &)> arrange;
+        qsizetype committed;
+        QStringList failed, moved, table;
+        qint64 total;
+    } cases[] = {
+        {"all committed", files, [](TRecordingWriter &) {}, 18, {}, {"f1.xml", "f2.xml", "f3.xml"},
+         {"BeginItem f1.xml", "SetStatus Success", "SetRows 10", "BeginItem f2.xml",
+          "SetStatus Success", "SetRows 5", "BeginItem f3.xml", "SetStatus Success", "SetRows 3"},
+         18},
+        // Which rows an earlier commit saved is not known: the total counts the rows written.
+        {"the final commit fails", files, [](TRecordingWriter &w) { w.FailAfterWork = true; }, 0,
+         {"f1.xml", "f2.xml", "f3.xml"}, {}, allFailed, 18},
+        {"the last file fails, then its commit", files,
+         [](TRecordingWriter &w) {
+             w.FailAfterWork = true;
+             w.OnBeginRecord = [](int row) {
+                 if (row == 17) // the second row of the last file
+                     throw Exception(QStringLiteral("statement failed"));
+             };
+         },
+         0, {"f1.xml", "f2.xml", "f3.xml"}, {}, allFailed, 16},
+        {"the run stops, then the commit fails", files,
+         [this](TRecordingWriter &w) {
+             w.FailAfterWork = true;
+             w.OnBeginRecord = [this](int row) {
+                 if (row == 12) // the second row of the second file
+                     FExecutor.Stop();
+             };
+         },
+         0, {"f1.xml", "f2.xml"}, {}, allFailed.mid(0, 4), 12},
+        // The second row of the second file finds the destination gone, with the first file's
+        // rows: the total counts none of them.
+        {"the connection is lost in a later file", files,
+         [](TRecordingWriter &w) { w.LoseConnectionAt = 12; }, 0, {"f1.xml", "f2.xml", "f3.xml"},
+         {}, allFailed, 0},
+        // A commit after the first file's rows saved them before the connection went.
+        {"the connection is lost after a commit", files,
+         [](TRecordingWriter &w) {
+             w.CommitEvery = 10;
+             w.LoseConnectionAt = 12;
+         },
+         10, {"f2.xml", "f3.xml"}, {"f1.xml"},
+         QStringList{"BeginItem f1.xml", "SetStatus Success", "SetRows 10"} + allFailed.mid(2), 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FOutputer.Lines.clear();
+        FSink.Noted.clear();
+        QDir(FDir.filePath(QStringLiteral("set"))).removeRecursively();
+        QDir(FDir.filePath(QStringLiteral("moved"))).removeRecursively();
+        QDir().mkpath(FDir.filePath(QStringLiteral("moved")));
+        auto session = NewSetSession(c.files);
+        auto &choice = dynamic_cast<TFolderChoiceOptions &>(
+            dynamic_cast<TNItemSourceSetOptions &>(session->SourceSetOptions()).ChoiceOptions());
+        choice.SetMoveFiles(true);
+        choice.SetMoveToFolder(FDir.filePath(QStringLiteral("moved")));
+        c.arrange(Writer(*session));
+        TRecordingBatchOutputer table;
+        FExecutor.SetBatchOutputer(&table);
+        Run(*session);
+        FExecutor.SetBatchOutputer(nullptr);
+        EXPECT_EQ(Writer(*session).Committed.size(), c.committed);
+        // The names below the summary's heading of failed files, the last lines of the run.
+        QStringList failed;
+        const qsizetype heading = FOutputer.Lines.indexOf(QStringLiteral("Failed (partly) files:"));
+        if (heading >= 0)
+            for (const QString &line : FOutputer.Lines.mid(heading + 1))
+                failed.append(QFileInfo(line).fileName());
+        EXPECT_EQ(failed, c.failed) << FOutputer.Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(HasLine(QStringLiteral("Succeeded %1 files").arg(c.moved.size())));
+        EXPECT_EQ(QDir(FDir.filePath(QStringLiteral("moved"))).entryList(QDir::Files), c.moved);
+        EXPECT_EQ(table.Calls, c.table);
+        EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: %1").arg(c.total)))
+            << FOutputer.Lines.join(u'\n').toStdString();
+        EXPECT_EQ(table.Total, c.total);
+        EXPECT_EQ(FSink.Worst(), c.failed.isEmpty() ? ecSuccess : ecFailed);
+    }
 }
 
 // In the window, any error the run logged opens the exception report once, at the end: a
