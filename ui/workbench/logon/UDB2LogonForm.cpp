@@ -38,7 +38,9 @@ TDB2LogonForm::TDB2LogonForm(QWidget *parent)
     FUi->edtServer->lineEdit()->setAccessibleName(FUi->lbServer->text());
     FUi->edtPort->SetDisplayFormat(dfInteger);
     FUi->edtPassword->SetPasswordChar(u'*');
-    FUi->VxLinkLabel1->SetCaption(QStringLiteral("<link>Configure DB2 CLI Driver</link>"));
+    // Plain text: the whole label answers a click, and Return or Space once the Tab key
+    // brought the focus there.
+    FUi->VxLinkLabel1->SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
     FConfigCliDlg = new TConfigCliDlg(this);
     BindControls();
     ShowValues();
@@ -87,7 +89,7 @@ void TDB2LogonForm::ForwardInput()
         values.ProtocolIndex = FUi->rgProtocol->ItemIndex();
         ShowProtocolFields();
     });
-    connect(FUi->VxLinkLabel1, &TVxCustomLinkLabel::OnLinkClick, this,
+    connect(FUi->VxLinkLabel1, &TVxCustomLinkLabel::OnClick, this,
             [this] { Guarded([this] { VxLinkLabel1Click(); }); });
 }
 

@@ -36,6 +36,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+
 using namespace tolvane;
 using namespace tolvane::test;
 
@@ -344,26 +346,37 @@ TEST_F(TDB2LogonFormTest, HelpOpensTheLogonPage)
     EXPECT_TRUE(QFileInfo::exists(page)) << page.toStdString();
 }
 
+// The label opens the CLI driver dialog wherever it is clicked, and by Return or Space when it
+// has the focus.
 TEST_F(TDB2LogonFormTest, TheLinkOpensTheCliDriverDialog)
 {
-    SetCLIDriverFolder(QStringLiteral("/opt/old"));
     TDB2LogonForm form;
     form.show();
-    QString shownFolder;
-    FPrompter->OnShowModal = [&](QDialog &dialog) {
-        EXPECT_EQ(&dialog, &form.ConfigCliDlg());
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Configure DB2 CLI Driver"));
-        auto *folder = Control<TVxDirectoryEdit>(dialog, "edtFolder");
-        shownFolder = folder->Directory();
-        folder->SetDirectory(QStringLiteral("/opt/ibm/clidriver"));
-        QTest::mouseClick(Control<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
-        return dialog.result();
-    };
     auto *link = Control<QWidget>(form, "VxLinkLabel1");
-    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
-    EXPECT_EQ(shownFolder, QStringLiteral("/opt/old"));
-    EXPECT_EQ(GetCLIDriverFolder(), QStringLiteral("/opt/ibm/clidriver"));
-    EXPECT_TRUE(form.ConfigCliDlg().Controller().OK);
+    const std::function<void()> opens[] = {
+        [&] { QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2)); },
+        [&] { QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() - 2, link->height() / 2)); },
+        [&] { link->setFocus(); QTest::keyClick(link, Qt::Key_Return); },
+        [&] { link->setFocus(); QTest::keyClick(link, Qt::Key_Space); },
+    };
+    for (size_t i = 0; i < std::size(opens); ++i) {
+        SCOPED_TRACE(i);
+        SetCLIDriverFolder(QStringLiteral("/opt/old"));
+        QString shownFolder;
+        FPrompter->OnShowModal = [&](QDialog &dialog) {
+            EXPECT_EQ(&dialog, &form.ConfigCliDlg());
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Configure DB2 CLI Driver"));
+            auto *folder = Control<TVxDirectoryEdit>(dialog, "edtFolder");
+            shownFolder = folder->Directory();
+            folder->SetDirectory(QStringLiteral("/opt/ibm/clidriver"));
+            QTest::mouseClick(Control<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+            return dialog.result();
+        };
+        opens[i]();
+        EXPECT_EQ(shownFolder, QStringLiteral("/opt/old"));
+        EXPECT_EQ(GetCLIDriverFolder(), QStringLiteral("/opt/ibm/clidriver"));
+        EXPECT_TRUE(form.ConfigCliDlg().Controller().OK);
+    }
 }
 
 namespace {
