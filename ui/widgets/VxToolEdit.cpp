@@ -729,7 +729,10 @@ void TVxCustomComboEdit::SetButtonWidth(int value)
         FSavedButtonWidth = ButtonWidth();
         FBtnControl->hide();
     } else {
-        if (value >= width())
+        // The button stays inside the frame and leaves the text some room; an edit without a
+        // parent is measured by its whole width.
+        const int room = parentWidget() ? width() - 2 * FrameWidth() : width();
+        if (value >= room)
             return;
         FBtnControl->resize(value, FBtnControl->height());
         FFixedWidth = false;

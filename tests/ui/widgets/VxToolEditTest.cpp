@@ -357,6 +357,39 @@ TEST_F(TComboEditFixture, ButtonWidthHidesRestoresAndRefusesTooWide)
     EXPECT_EQ(edit->textMargins().right(), 32);
 }
 
+// A width is taken only while it leaves room inside the edit's frame; an edit without a parent
+// measures against its whole width.
+TEST(VxCustomComboEdit, AButtonWidthFromTheInsideWidthOnIsIgnored)
+{
+    const struct {
+        const char *what;
+        bool inWindow, framed;
+        int framesOff; // the value: the edit's width less this many frame widths, plus delta
+        int delta;
+        bool taken;
+    } cases[] = {
+        {"the inside width", true, true, 2, 0, false},
+        {"one less than the inside", true, true, 2, -1, true},
+        {"over the frame", true, true, 1, 0, false},
+        {"the width, no frame", true, false, 0, 0, false},
+        {"one less, no frame", true, false, 0, -1, true},
+        {"the width, no parent", false, true, 0, 0, false},
+        {"over the frame, no parent", false, true, 1, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        TVxCustomComboEdit edit(c.inWindow ? &window : nullptr);
+        edit.setFrame(c.framed);
+        edit.resize(160, 24);
+        const int frame = EditFrameWidth(edit);
+        ASSERT_EQ(frame > 0, c.framed);
+        const int value = edit.width() - c.framesOff * frame + c.delta;
+        edit.SetButtonWidth(value);
+        EXPECT_EQ(edit.ButtonWidth(), c.taken ? value : 21);
+    }
+}
+
 TEST_F(TComboEditFixture, GlyphKindsSetTheButtonsPicture)
 {
     const int scrollBar = edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit);
