@@ -536,12 +536,46 @@ std::unique_ptr<TAutoCompleteSource> TAutoCompleteSource::Clone() const
     return std::make_unique<TAutoCompleteSource>(FComboEdit, FCurrentIndex);
 }
 
+// ---- TComboEditCancelModeWatch ----
+
+// While its edit's drop-down is shown, tells the edit of each press on another control of the
+// edit's window before that control handles it. The edit handles presses on itself.
+class TComboEditCancelModeWatch : public QObject
+{
+public:
+    explicit TComboEditCancelModeWatch(TVxCustomComboEdit &edit) : FEdit(edit) {}
+
+    void SetActive(bool value)
+    {
+        if (value)
+            qApp->installEventFilter(this);
+        else
+            qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+            return false;
+        auto *pressed = static_cast<QWidget *>(watched);
+        const bool inEdit = pressed == &FEdit || FEdit.isAncestorOf(pressed);
+        if (!inEdit && pressed->window() == FEdit.window())
+            Guarded([&] { FEdit.CancelMode(pressed); });
+        return false; // the press still goes to the control
+    }
+
+private:
+    TVxCustomComboEdit &FEdit;
+};
+
 // ---- TVxCustomComboEdit ----
 
 TVxCustomComboEdit::TVxCustomComboEdit(QWidget *parent)
     : TVxExCustomMaskEdit(parent), FBtnControl(new QWidget(this)),
       FButton(new TVxEditButton(FBtnControl)), FButtonName(FButton->accessibleName()),
-      FCaretStyle(std::make_unique<TCaretStyle>(*this))
+      FCaretStyle(std::make_unique<TCaretStyle>(*this)),
+      FCancelModeWatch(std::make_unique<TComboEditCancelModeWatch>(*this))
 {
     setStyle(FCaretStyle.get());
     FDataConnector = MakeDataConnector();
@@ -992,6 +1026,7 @@ void TVxCustomComboEdit::OpenPopup(bool disableEdit)
     setFocus(Qt::PopupFocusReason);
     PresentPopup(origin);
     FPopupVisible = true;
+    FCancelModeWatch->SetActive(true);
     if (disableEdit)
         setReadOnly(true);
 }
@@ -1047,9 +1082,14 @@ void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
         return;
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
+    FCancelModeWatch->SetActive(false);
     Variant value = ReadPopupValue();
     ConcealPopup();
-    if (window()->isVisible())
+    // The focus comes back from the drop-down; a control that took it from the edit keeps it.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusElsewhere =
+        focus && focus != this && !isAncestorOf(focus) && !IsInPopup(*focus);
+    if (window()->isVisible() && !focusElsewhere)
         setFocus(Qt::PopupFocusReason);
     FPopupVisible = false;
     SetDirectInput(FDirectInput);
@@ -1067,6 +1107,18 @@ void TVxCustomComboEdit::ClosePopupLater(bool accept)
 {
     QMetaObject::invokeMethod(this, [this, accept] { ClosePopup(this, accept); },
                               Qt::QueuedConnection);
+}
+
+void TVxCustomComboEdit::CancelMode(QWidget *sender)
+{
+    const bool button = sender == FBtnControl || FBtnControl->isAncestorOf(sender);
+    if (FPopupVisible && !button && !IsInPopup(*sender))
+        ClosePopup(sender, false);
+}
+
+bool TVxCustomComboEdit::IsInPopup(const QWidget &widget) const
+{
+    return FPopup && (&widget == FPopup || FPopup->isAncestorOf(&widget));
 }
 
 void TVxCustomComboEdit::Change()
@@ -1198,8 +1250,7 @@ void TVxCustomComboEdit::focusOutEvent(QFocusEvent *event)
 {
     FFocused = false;
     QWidget *now = QApplication::focusWidget();
-    const bool intoPopup = FPopup && now && (now == FPopup || FPopup->isAncestorOf(now));
-    if (FPopupVisible && now != this && !intoPopup)
+    if (FPopupVisible && now != this && !(now && IsInPopup(*now)))
         ClosePopupLater(false);
     if (event->reason() != Qt::PopupFocusReason)
         Guarded([this] { DoExit(); });

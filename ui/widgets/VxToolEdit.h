@@ -63,6 +63,7 @@ public:
 };
 
 class TVxCustomComboEdit;
+class TComboEditCancelModeWatch;
 
 // The button inside the edit. It takes no focus unless its edit gives it a place in the tab
 // order (then Space or Return clicks it and it shows a focus mark); pressing it while the edit's
@@ -276,6 +277,10 @@ public:
     void ButtonClick();
     void ClosePopup(QObject *sender, bool accept);
     virtual void ClosePopupLater(bool accept);
+    // Another control tells the edit to cancel its modes, as a control pressed in the edit's
+    // window does: a shown drop-down closes without taking its value, unless the control is the
+    // button or the drop-down or lies within the drop-down.
+    void CancelMode(QWidget *sender);
     virtual void OpenPopup(bool disableEdit);
     virtual void RefreshLayout();
     // Takes what the action shows; with checkDefaults only into settings still at default.
@@ -348,6 +353,7 @@ private:
     void RebuildGlyph();
     void PassImagesToButton();
     int FrameWidth() const { return EditFrameWidth(*this); }
+    bool IsInPopup(const QWidget &widget) const;
     bool HasAutoCompleteOption(TVxAutoCompleteOption option) const;
     // Opens the completion list on the text as it stands.
     bool DropCompletionList(const QKeyEvent &event);
@@ -383,6 +389,7 @@ private:
     bool FPopupVisible = false;
     bool FFocused = false;
     QPointer<QWidget> FPopup;
+    std::unique_ptr<TComboEditCancelModeWatch> FCancelModeWatch;
     bool FLoading = false;
     bool FFlat = false;
     bool FParentFlat = true;

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionFrame>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tolvane;
 
@@ -286,6 +290,80 @@ TEST_F(TComboEditFixture, LeavingTheEditClosesThePopupWithoutAccepting)
     QCoreApplication::processEvents();
     EXPECT_FALSE(edit->PopupVisible());
     EXPECT_EQ(edit->text(), QStringLiteral("start"));
+}
+
+// A press on another control of the window closes the drop-down without taking its value, and
+// the control still gets its click (and the focus, when it takes one); presses in the drop-down
+// leave it open.
+TEST_F(TComboEditFixture, ClickingAnotherControlClosesThePopupWithoutAccepting)
+{
+    auto *noFocusButton = new QPushButton(QStringLiteral("Refresh"), &window);
+    noFocusButton->setFocusPolicy(Qt::NoFocus);
+    noFocusButton->setGeometry(180, 10, 70, 24);
+    auto *label = new QLabel(QStringLiteral("Rows"), &window);
+    label->setGeometry(180, 80, 70, 24);
+    noFocusButton->show();
+    label->show();
+    QWidget elsewhere;
+    elsewhere.resize(100, 40);
+    auto *elsewhereEdit = new QLineEdit(&elsewhere);
+    elsewhere.show();
+    QSignalSpy clicked(noFocusButton, &QPushButton::clicked);
+    enum TFocusAfter { EditKeepsIt, OtherTakesIt, TheOtherWindowHasIt };
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        bool closes;
+        TFocusAfter focus;
+    } cases[] = {
+        {"a button that takes no focus", [&] { QTest::mouseClick(noFocusButton, Qt::LeftButton); },
+         true, EditKeepsIt},
+        {"a label, right button", [&] { QTest::mouseClick(label, Qt::RightButton); }, true,
+         EditKeepsIt},
+        {"the window's background",
+         [&] { QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(200, 60)); }, true,
+         EditKeepsIt},
+        {"a control that takes the focus", [&] { QTest::mouseClick(other, Qt::LeftButton); },
+         true, OtherTakesIt},
+        {"another window becoming active",
+         [&] {
+             elsewhere.activateWindow();
+             QApplication::setActiveWindow(&elsewhere);
+         },
+         true, TheOtherWindowHasIt},
+        {"inside the drop-down", [&] { QTest::mouseClick(&popup, Qt::LeftButton); }, false,
+         EditKeepsIt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        edit->setText(QStringLiteral("start"));
+        QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(edit->PopupVisible());
+        popup.setText(QStringLiteral("chosen"));
+        c.act();
+        // Posted events only: the offscreen platform would also make the shown drop-down the
+        // active window, which no window manager does with a window that takes no focus.
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(edit->PopupVisible(), !c.closes);
+        EXPECT_EQ(popup.isVisible(), !c.closes);
+        EXPECT_EQ(edit->text(), QStringLiteral("start"));
+        switch (c.focus) {
+        case EditKeepsIt:
+            EXPECT_TRUE(edit->hasFocus());
+            break;
+        case OtherTakesIt:
+            EXPECT_TRUE(other->hasFocus());
+            break;
+        case TheOtherWindowHasIt:
+            EXPECT_TRUE(elsewhereEdit->hasFocus());
+            break;
+        }
+        edit->ClosePopup(edit, false);
+    }
+    EXPECT_EQ(clicked.count(), 1); // the press that closed the drop-down was not taken from it
 }
 
 TEST_F(TComboEditFixture, TypingInAGroupClearsTheOtherEditsOfTheWindow)
