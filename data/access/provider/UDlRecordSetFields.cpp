@@ -219,8 +219,10 @@ void TDlRecordSet::AnalyseFields()
             part = info.NormalizeName(part, false, true);
         names.push_back(parts);
     }
-    auto sameName = [&](const QString &a, const QString &b) {
-        return info.NormalizeName(a, false, true) == info.NormalizeName(b, false, true);
+    // A table as the statement writes it against a column's table, which is as the server
+    // names it already.
+    auto sameName = [&](const QString &written, const QString &named) {
+        return info.NormalizeName(written, false, true) == named;
     };
     TDlColumnsInfo columns;
     info.ParseColumnsInfo(FCommand->SQL(), columns);
@@ -233,7 +235,7 @@ void TDlRecordSet::AnalyseFields()
                 TDlTableInfo *table = FTablesInfo->GetItem(i);
                 const QString &shown =
                     table->TableAlias().isEmpty() ? table->TableName() : table->TableAlias();
-                if (sameName(shown, column.Table) || sameName(names[size_t(i)][0], column.Table))
+                if (sameName(shown, column.Table) || names[size_t(i)][0] == column.Table)
                     column.TableIndex = i;
             }
         }
@@ -262,12 +264,13 @@ void TDlRecordSet::AssignFieldsTableInfo(TDlColumnsInfo &columns, bool requireTa
                                          int defaultIndex)
 {
     const TSQLInfo &info = SQLInfo();
-    // An alias written without quotes folds as the server folds the names it reports.
+    // Column names and aliases are already as the server names them (a name written without
+    // quotes folded, a quoted or catalog name exact): folding them again would lose a column
+    // named in lower case.
     auto matches = [&](const QString &alias, const QString &actualName) {
-        const QString folded = info.NormalizeName(alias, false, true);
         if (info.IdentCase() == sicMixed)
-            return folded.compare(actualName, Qt::CaseInsensitive) == 0;
-        return folded == actualName;
+            return alias.compare(actualName, Qt::CaseInsensitive) == 0;
+        return alias == actualName;
     };
     for (const auto &f : FFields) {
         auto *field = static_cast<TDlFieldDesc *>(f.get());
@@ -291,7 +294,7 @@ void TDlRecordSet::AssignFieldsTableInfo(TDlColumnsInfo &columns, bool requireTa
             if (index >= 0 && index < FTablesInfo->Count())
                 field->TableInfo = FTablesInfo->GetItem(index);
             if (!found->Name.isEmpty() && found->Name != QLatin1String("*"))
-                field->ActualName = info.NormalizeName(found->Name, false, true);
+                field->ActualName = found->Name;
             field->Expression = found->Expr;
         } else if (!requireTable && defaultIndex >= 0 && defaultIndex < FTablesInfo->Count()
                    && !field->TableInfo) {

@@ -682,7 +682,8 @@ void TODBCRecordSet::FillExtFieldsInfo(const std::vector<std::array<QString, 4>>
                 continue;
             }
             for (const auto &[name, deflt] : catalogColumns) {
-                if (!sameName(SQLInfo().NormalizeName(column->Name, false, true), name))
+                // The column's name is as the server names it already.
+                if (!sameName(column->Name, name))
                     continue;
                 column->TableIndex = t;
                 if (FDefaultValues && isUpdating)

@@ -1142,3 +1142,44 @@ TEST_F(TDADataSetUpdaterRigTest, BatchesOfCachedChangesReachTheServer)
     query->CommitUpdates();
     EXPECT_EQ(Rows(), Q("1:uno 2:two 3:n3 4:n4 5:n5"));
 }
+
+// A table whose columns were made quoted in lower case, edited as the SQL window edits a result
+// (its key from the catalog): every column reaches the server under its exact name.
+TEST_F(TDADataSetUpdaterRigTest, ColumnsNamedInLowerCaseAreWritten)
+{
+    const QString table = FTable + Q("_lc");
+    Run(Q("DROP TABLE IF EXISTS %1").arg(table));
+    Run(Q("CREATE TABLE %1 (\"id\" INTEGER NOT NULL PRIMARY KEY, \"name\" VARCHAR(20))").arg(table));
+    Run(Q("INSERT INTO %1 VALUES (1, 'a')").arg(table));
+    const auto drop = qScopeGuard([&] { Run(Q("DROP TABLE IF EXISTS %1").arg(table)); });
+    const auto names = [&] {
+        auto recordSet = OpenAsText(*FConnection.GetIConnection(),
+                                    Q("SELECT \"id\" || ':' || \"name\" FROM %1 ORDER BY 1").arg(table));
+        QStringList rows;
+        for (int i = 0; i < RecordCount(*recordSet); ++i)
+            rows << FieldText(*recordSet, i, 0);
+        return rows.join(u' ');
+    };
+    for (const char *select : {"SELECT * FROM %1", "SELECT \"id\", \"name\" FROM %1"}) {
+        SCOPED_TRACE(select);
+        TUniQuery query;
+        query.SetConnection(&FConnection);
+        query.Options().SetSetFieldsReadOnly(false);
+        query.SetCachedUpdates(true);
+        query.SQL().SetText(Q(select).arg(table));
+        query.Open();
+        query.Edit();
+        query.FieldByName(Q("name"))->SetAsString(Q("b"));
+        query.Post();
+        query.Append();
+        query.FieldByName(Q("id"))->SetAsInteger(2);
+        query.FieldByName(Q("name"))->SetAsString(Q("c"));
+        query.Post();
+        query.ApplyUpdates();
+        query.CommitUpdates();
+        EXPECT_EQ(names(), Q("1:b 2:c"));
+        Run(Q("UPDATE %1 SET \"name\" = 'a'").arg(table));
+        Run(Q("DELETE FROM %1 WHERE \"id\" = 2").arg(table));
+        query.Close();
+    }
+}
