@@ -438,6 +438,9 @@ int TVxCustomEditorState::SmartTabStop(int x, int y, bool next)
 {
     FTabPos.fill(false);
     if (SmartTab) {
+        // The scan position counts characters from 1 and carries over to the line above, so
+        // a line contributes only the columns right of what nearer lines already covered;
+        // the character at position p sits in column p - 1.
         int position = 1;
         const int limit = 2 * VisibleRowCount();
         for (int row = y - 1, scanned = 0; row >= 0 && scanned < limit && position < VxMaxCols;
@@ -446,11 +449,11 @@ int TVxCustomEditorState::SmartTabStop(int x, int y, bool next)
             const int length = static_cast<int>(line.size());
             if (position < length && length <= VxMaxCols)
                 FTabPos[static_cast<size_t>(length)] = true;
-            while (position < length) {
-                if (IsIdentChar(line[position])) {
-                    if (position <= VxMaxCols)
-                        FTabPos[static_cast<size_t>(position)] = true;
-                    while (position < length && IsIdentChar(line[position]))
+            while (position <= length) {
+                if (IsIdentChar(line[position - 1])) {
+                    if (position - 1 <= VxMaxCols)
+                        FTabPos[static_cast<size_t>(position - 1)] = true;
+                    while (position <= length && IsIdentChar(line[position - 1]))
                         ++position;
                 }
                 ++position;
@@ -833,7 +836,7 @@ void TVxCustomEditorState::Tab(TEditCommand command, int &x, int &y, bool &caret
     x = SmartTabStop(CaretX(), CaretY(), forward);
     if (ReadOnly())
         return;
-    if (forward && InsertMode() && Selection().IsSelected && !PersistentBlocks)
+    if (forward && InsertMode() && Selection().IsSelected)
         DeleteSelected();
     ReLine();
     y = CaretY();

@@ -178,20 +178,47 @@ TEST_F(VxEditorStateTest, TypingBelowTheTextFirstAddsTheLinesBetween)
 
 TEST_F(VxEditorStateTest, TabAlignsWithWordStartsAboveThenWithTheList)
 {
-    Host.SetText({"select  name,", ""});
-    Ed.MoveCaret(0, 1);
-    Ed.Command(edcTab);
-    EXPECT_EQ(Ed.CaretX(), 1) << "the scan of a line starts at its second column";
-    Ed.Command(edcTab);
-    EXPECT_EQ(Ed.CaretX(), 8);
-    Ed.Command(edcTab);
-    EXPECT_EQ(Ed.CaretX(), 13) << "just after the end of the line above";
-    Ed.Command(edcTab);
-    EXPECT_EQ(Ed.CaretX(), 14);
+    struct Case
+    {
+        QStringList above;
+        QList<int> stops; // caret columns after each Tab from column 0 below the lines
+    };
+    const Case cases[] = {
+        {{"select  name,"}, {8, 13, 14}},
+        {{"ab    cd", "x"}, {6, 8, 10}},
+        // The nearer line covers columns 0..3; the line above adds the columns right of it.
+        {{"a   b   c", "xy"}, {2, 4, 8, 9, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.above.join(u'|').toStdString());
+        Host.SetText(c.above + QStringList{QString()});
+        Ed.MoveCaret(0, int(c.above.size()));
+        QList<int> stops;
+        for (qsizetype i = 0; i < c.stops.size(); ++i) {
+            Ed.Command(edcTab);
+            stops.append(Ed.CaretX());
+        }
+        EXPECT_EQ(stops, c.stops);
+    }
     Ed.SmartTab = false;
     Ed.MoveCaret(0, 1);
     Ed.Command(edcTab);
     EXPECT_EQ(Ed.CaretX(), 2);
+}
+
+TEST_F(VxEditorStateTest, TabInInsertModeDeletesTheSelectionFirstPersistentOrNot)
+{
+    for (const bool persistent : {false, true}) {
+        SCOPED_TRACE(persistent ? "persistent" : "not persistent");
+        Ed.PersistentBlocks = persistent;
+        Host.SetText({"abcdef"});
+        Ed.SelectRange(1, 0, 4, 0);
+        Ed.MoveCaret(1, 0);
+        Ed.Command(edcTab);
+        EXPECT_EQ(Host.Lines(), QStringList({"a ef"}));
+        EXPECT_FALSE(Ed.Selection().IsSelected);
+        EXPECT_EQ(Ed.CaretX(), 2);
+    }
 }
 
 TEST_F(VxEditorStateTest, BackspaceUnindentsToTheIndentOfLinesAbove)
