@@ -90,8 +90,11 @@ void TVxCustomEditorBase::BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &
 {
     wrapper.SetHandle([bar](const TVxControlScrollBar95 &w) {
         const QSignalBlocker block(bar);
-        bar->setRange(w.Min(), w.Max());
-        bar->setPageStep(std::max(w.Page(), 1));
+        // The range holds the page, as a system scroll bar's does: the thumb's last position
+        // shows the range's end at the page's end (the editor's last line at the top).
+        const int page = std::max(w.Page(), 1);
+        bar->setRange(w.Min(), std::max(w.Min(), w.Max() - page + 1));
+        bar->setPageStep(page);
         bar->setSingleStep(w.SmallChange);
         bar->setValue(w.Position());
     });

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -399,6 +400,41 @@ TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&editor, &ctrl);
     EXPECT_EQ(editor.State().TopRow(), 3 + editor.State().VisibleRowCount());
+}
+
+TEST(VxEditorTest, DraggingAThumbToTheEndShowsTheLastLineOrColumnAtThePageEnd)
+{
+    TVxEditor editor;
+    editor.resize(300, 200);
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines.append(QString::number(i));
+    editor.Lines().SetText(lines.join(QStringLiteral("\n")));
+    editor.show();
+    QApplication::processEvents();
+    const TVxCustomEditorBaseState &state = editor.State();
+    const struct
+    {
+        Qt::Orientation orientation;
+        std::function<int()> position;
+        int expected;
+        int page;
+    } cases[] = {
+        {Qt::Vertical, [&] { return state.TopRow(); }, 99, state.VisibleRowCount()},
+        {Qt::Horizontal, [&] { return state.LeftCol(); }, 1024 - state.VisibleColCount(),
+         state.VisibleColCount()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.orientation == Qt::Vertical ? "vertical" : "horizontal");
+        QScrollBar *bar = nullptr;
+        for (QScrollBar *child : editor.findChildren<QScrollBar *>())
+            if (child->orientation() == c.orientation)
+                bar = child;
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->pageStep(), c.page);
+        bar->setSliderPosition(bar->maximum()); // the drag's last move
+        EXPECT_EQ(c.position(), c.expected);
+    }
 }
 
 TEST(VxEditorTest, ClipboardMessagesRunLaterAsCommands)
