@@ -584,6 +584,9 @@ public:
     }
 
 protected:
+    // The entries the control's own menu offers.
+    virtual TVxClipboardCommands MenuClipboardCommands() const { return FClipboardCommands; }
+
     bool event(QEvent *event) override
     {
         if (event->type() == TVxClipboardEvent::EventType()) {
@@ -596,7 +599,7 @@ protected:
         if (ClipboardCommandOfEvent(*event, command) && !Allows(command))
             return RefuseClipboardEvent(*event);
         if (event->type() == QEvent::ContextMenu) {
-            PopupClipboardMenu(*this, FClipboardCommands,
+            PopupClipboardMenu(*this, MenuClipboardCommands(),
                                static_cast<QContextMenuEvent *>(event)->globalPos());
             return true;
         }

@@ -19,6 +19,10 @@ namespace tolvane {
 
 namespace {
 
+// What password protection refuses.
+constexpr TVxClipboardCommands ProtectedCommands = ClipboardCommandBit(caCopy)
+                                                   | ClipboardCommandBit(caCut);
+
 // The edit's own style answers: no line caret when the edit paints its own, and the edit's
 // password character.
 class TEditStyle : public QProxyStyle
@@ -597,12 +601,19 @@ bool TVxCustomEdit::IsProtectedCopy(QEvent *event) const
         return false;
     if (event->type() == TVxClipboardEvent::EventType()) {
         const TVxClipboardCommand command = static_cast<TVxClipboardEvent *>(event)->Command;
-        return command == caCopy || command == caCut;
+        return (ProtectedCommands & ClipboardCommandBit(command)) != 0;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut);
+}
+
+TVxClipboardCommands TVxCustomEdit::MenuClipboardCommands() const
+{
+    // The own menu's entries call the line edit directly, past the refusal in event().
+    const TVxClipboardCommands commands = TVxExCustomEdit::MenuClipboardCommands();
+    return FProtectPassword ? TVxClipboardCommands(commands & ~ProtectedCommands) : commands;
 }
 
 bool TVxCustomEdit::event(QEvent *event)

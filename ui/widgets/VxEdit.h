@@ -183,6 +183,7 @@ protected:
     void HandleMouseLeave(QWidget *control) override;
     bool HandleHintShow(TVxHintInfo &info) override;
 
+    TVxClipboardCommands MenuClipboardCommands() const override;
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -438,42 +438,72 @@ TEST(TVxCustomEdit, AutoHintShowsTextWiderThanTheBox)
     }
 }
 
-// Password protection refuses copy and cut, by key and by command, and lets paste through.
+// Password protection refuses copy and cut, by key, by command and from the edit's own menu, and
+// lets paste through.
 TEST(TVxCustomEdit, ProtectedPasswordIsNeitherCopiedNorCut)
 {
+    enum TWay { wKey, wCommand, wOwnMenu };
     struct TCase
     {
         const char *Name;
         bool Protect;
         TVxClipboardCommand Command;
-        bool ByKey;
+        TWay Way;
         const char *Clipboard; // afterwards
         const char *Text;      // afterwards
     };
     const TCase cases[] = {
-        {"copy key", true, caCopy, true, "before", "secret"},
-        {"cut key", true, caCut, true, "before", "secret"},
-        {"copy command", true, caCopy, false, "before", "secret"},
-        {"cut command", true, caCut, false, "before", "secret"},
-        {"paste key", true, caPaste, true, "before", "before"},
-        {"unprotected copy", false, caCopy, true, "secret", "secret"},
-        {"unprotected cut", false, caCut, false, "secret", ""},
+        {"copy key", true, caCopy, wKey, "before", "secret"},
+        {"cut key", true, caCut, wKey, "before", "secret"},
+        {"copy command", true, caCopy, wCommand, "before", "secret"},
+        {"cut command", true, caCut, wCommand, "before", "secret"},
+        {"copy from the own menu", true, caCopy, wOwnMenu, "before", "secret"},
+        {"cut from the own menu", true, caCut, wOwnMenu, "before", "secret"},
+        {"paste key", true, caPaste, wKey, "before", "before"},
+        {"unprotected copy", false, caCopy, wKey, "secret", "secret"},
+        {"unprotected cut", false, caCut, wCommand, "secret", ""},
+        {"unprotected cut from the own menu", false, caCut, wOwnMenu, "secret", ""},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
         TVxCustomEdit edit;
         edit.SetProtectPassword(c.Protect);
+        edit.SetUseFixedPopup(false);
         edit.SetText(QStringLiteral("secret"));
+        edit.show();
         edit.selectAll();
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        if (c.ByKey) {
+        switch (c.Way) {
+        case wKey: {
             const QKeySequence::StandardKey key = c.Command == caCopy ? QKeySequence::Copy
                                                   : c.Command == caCut ? QKeySequence::Cut
                                                                        : QKeySequence::Paste;
             QTest::keySequence(&edit, key);
-        } else {
+            break;
+        }
+        case wCommand: {
             TVxClipboardEvent command(c.Command);
             QApplication::sendEvent(&edit, &command);
+            break;
+        }
+        case wOwnMenu: {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                      edit.mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(&edit, &request);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            const QString caption = c.Command == caCopy ? QStringLiteral("&Copy")
+                                                        : QStringLiteral("Cu&t");
+            QAction *entry = nullptr;
+            for (QAction *action : menu->actions())
+                if (action->text().section(u'\t', 0, 0) == caption)
+                    entry = action;
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->isEnabled(), !c.Protect);
+            entry->trigger();
+            menu->close();
+            break;
+        }
         }
         EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(c.Clipboard));
         EXPECT_EQ(edit.text(), QString::fromUtf8(c.Text));
