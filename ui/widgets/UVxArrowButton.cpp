@@ -2,7 +2,6 @@
 
 #include "ui/widgets/UVxGraphicUtils.h"
 #include "ui/widgets/UVxThemedDrawing.h"
-#include "ui/widgets/data/UVxLibException.h"
 
 #include <QAction>
 #include <QCursor>
@@ -271,7 +270,9 @@ TVxArrowButton::TVxArrowButton(QWidget *parent)
 {
     ++ArrowButtonCount;
     setGeometry(0, 0, 42, 25);
-    setFocusPolicy(Qt::StrongFocus); // reachable by keyboard: Space clicks, Alt+Down drops
+    // Every control is reachable by keyboard, and a dialog may offer a menu only through the
+    // arrow part (the start dialog's recent sessions): Space clicks, Alt+Down or F4 drops.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     AddThemedControlStyle(this, csParentBackground);
 }
@@ -330,9 +331,7 @@ void TVxArrowButton::SetFillFont(const QFont &value)
 
 void TVxArrowButton::SetMargin(int value)
 {
-    if (value < -1)
-        throw EVxLibException(QStringLiteral("Margin %1 is below -1.").arg(value));
-    if (value == FMargin)
+    if (value < -1 || value == FMargin)
         return;
     FMargin = value;
     update();

@@ -141,7 +141,7 @@ public:
     TButtonLayout Layout() const { return FLayout; }
     void SetLayout(TButtonLayout value);
     int Margin() const { return FMargin; }
-    // Values below -1 are refused.
+    // A value below -1 is ignored.
     void SetMargin(int value);
     bool PressBoth() const { return FPressBoth; }
     void SetPressBoth(bool value);
@@ -216,7 +216,7 @@ private:
     bool FDropOnButtonClick = false;
     TVerticalAlignment FVerticalAlignment = taVerticalCenter;
     TAlignment FAlignment = taCenter;
-    TColor FFlatArrowColor = clBtnText; // the palette's button text, readable in any palette
+    TColor FFlatArrowColor = clBlack;
     TColor FFlatArrowDisabledColor = clBtnShadow;
     bool FSplittedButton = true;
     TButtonState FState = bsUp;

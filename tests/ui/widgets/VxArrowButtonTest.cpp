@@ -1,7 +1,6 @@
 #include "ui/widgets/UVxArrowButton.h"
 
 #include "tests/support/UiTestSupport.h"
-#include "ui/widgets/data/UVxLibException.h"
 
 #include "WidgetTestSupport.h"
 
@@ -17,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 using namespace tolvane;
 using test::Paint;
@@ -196,7 +196,10 @@ TEST(VxArrowButton, GroupMembersReleaseEachOther)
 TEST(VxArrowButton, RefusedAndClampedValues)
 {
     TVxArrowButton button;
-    EXPECT_THROW(button.SetMargin(-2), EVxLibException);
+    button.SetMargin(3);
+    button.SetMargin(-2); // ignored
+    EXPECT_EQ(button.Margin(), 3);
+    button.SetMargin(-1);
     EXPECT_EQ(button.Margin(), -1);
     button.SetNumGlyphs(7);
     EXPECT_EQ(button.NumGlyphs(), 4);
@@ -225,35 +228,35 @@ TEST(VxArrowButton, ButtonsShareOneImageListPerSize)
     }
 }
 
-// The arrow of a flat button follows the palette's button text unless a colour is set.
-TEST(VxArrowButton, FlatArrowTakesThePalettesButtonText)
+// The arrow of a flat button is black, in any palette, unless a colour is set.
+TEST(VxArrowButton, FlatArrowIsBlackUnlessAColourIsSet)
 {
     QPalette dark(QColor(0x35, 0x35, 0x35));
     dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
     const struct {
         const char *name;
-        TColor set; // 0: left as it is
+        std::optional<TColor> set;
         QColor expected;
-    } cases[] = {{"default", 0, QColor(0xe6, 0xe6, 0xe6)}, {"set", clSilver, QColor(0xc0, 0xc0, 0xc0)}};
+    } cases[] = {{"default", std::nullopt, Qt::black}, {"set", clSilver, QColor(0xc0, 0xc0, 0xc0)}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TVxArrowButton button;
         button.setPalette(dark);
         button.SetFlat(true);
         if (c.set)
-            button.SetFlatArrowColor(c.set);
+            button.SetFlatArrowColor(*c.set);
         button.resize(42, 25);
         QCursor::setPos(5000, 5000); // not hovered
         const QImage shot = Paint(button, 1);
         // The arrow's middle column in the arrow part.
         const int x = 42 - 13 / 2 - 1;
-        int arrow = 0, black = 0;
+        int arrow = 0, buttonText = 0;
         for (int y = 0; y < shot.height(); ++y) {
             arrow += shot.pixelColor(x, y).rgb() == c.expected.rgb();
-            black += shot.pixelColor(x, y).rgb() == QColor(Qt::black).rgb();
+            buttonText += shot.pixelColor(x, y).rgb() == dark.color(QPalette::ButtonText).rgb();
         }
         EXPECT_GT(arrow, 0);
-        EXPECT_EQ(black, 0);
+        EXPECT_EQ(buttonText, 0);
     }
 }
 
