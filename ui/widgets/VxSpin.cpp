@@ -1,5 +1,6 @@
 #include "ui/widgets/VxSpin.h"
 
+#include "platform/UFormatFloat.h"
 #include "platform/UGuard.h"
 #include "ui/widgets/SmPaintRatio.h"
 #include "ui/widgets/UVxGraphicUtils.h"

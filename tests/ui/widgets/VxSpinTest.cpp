@@ -121,6 +121,9 @@ TEST(VxSpinRules, ValueToTextByKind)
         {0.5, vtFloat, false, 2, "#.00", ",50"},
         {-0.001, vtFloat, false, 2, "0.##", "0"},
         {3, vtFloat, false, 2, "0.0 m", "3,0 m"},
+        {1.5, vtFloat, false, 2, "0.00;(0.00)", "1,50"},
+        {-1.5, vtFloat, false, 2, "0.00;(0.00)", "(1,50)"},
+        {12345, vtFloat, false, 2, "0.00E+00", "1,23E+04"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);

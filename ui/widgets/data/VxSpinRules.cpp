@@ -1,5 +1,6 @@
 #include "ui/widgets/data/VxSpinRules.h"
 
+#include "platform/UFormatFloat.h"
 #include "ui/widgets/data/UVxSupportUtils.h"
 
 #include <algorithm>
@@ -50,11 +51,6 @@ QString FixedText(double value, int decimals, bool thousands, const TFormatSetti
     if (value < 0 && HasNonZeroDigit(plain))
         text.prepend(u'-');
     return text;
-}
-
-bool IsDigitPlace(QChar c)
-{
-    return c == u'0' || c == u'#' || c == u'.' || c == u',';
 }
 
 } // namespace
@@ -183,44 +179,6 @@ QString SpinValueToText(double value, const TVxSpinFormat &format, const TFormat
         return FixedText(value, 0, format.Thousands, settings);
     }
     return QString();
-}
-
-QString FormatFloat(const QString &format, double value, const TFormatSettings &settings)
-{
-    qsizetype first = 0;
-    while (first < format.size() && !IsDigitPlace(format[first]))
-        ++first;
-    qsizetype last = format.size() - 1;
-    while (last >= first && !IsDigitPlace(format[last]))
-        --last;
-    const QString body = format.mid(first, last - first + 1);
-    const qsizetype point = body.indexOf(u'.');
-    const QString integerPlaces = point < 0 ? body : body.left(point);
-    const QString fractionPlaces = point < 0 ? QString() : body.mid(point + 1);
-    const int minDecimals = int(fractionPlaces.count(u'0'));
-    const int maxDecimals = minDecimals + int(fractionPlaces.count(u'#'));
-
-    const QString plain = QString::number(std::fabs(value), 'f', maxDecimals);
-    const qsizetype dot = plain.indexOf(u'.');
-    QString integer = dot < 0 ? plain : plain.left(dot);
-    QString fraction = dot < 0 ? QString() : plain.mid(dot + 1);
-    while (fraction.size() > minDecimals && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    const int minIntegers = int(integerPlaces.count(u'0'));
-    if (integer == QStringLiteral("0") && minIntegers == 0)
-        integer.clear();
-    while (integer.size() < minIntegers)
-        integer.prepend(u'0');
-    if (integerPlaces.contains(u','))
-        integer = GroupThousands(integer, settings.ThousandSeparator);
-
-    QString text = format.left(first) + integer;
-    if (!fraction.isEmpty())
-        text += settings.DecimalSeparator + fraction;
-    text += format.mid(last + 1);
-    if (value < 0 && HasNonZeroDigit(integer + fraction))
-        text.prepend(u'-');
-    return text;
 }
 
 double SpinIncrementFor(TValueType valueType, double increment)

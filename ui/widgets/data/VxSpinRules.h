@@ -86,10 +86,6 @@ double SpinTextToValue(const QString &text, const TVxSpinFormat &format, double 
 // The text of an (already clamped) value.
 QString SpinValueToText(double value, const TVxSpinFormat &format,
                         const TFormatSettings &settings);
-// A float by a format of digit places: "0" a digit always shown, "#" a digit shown when
-// significant, "." the decimal separator, "," anywhere before it groups thousands; other
-// characters before the first and after the last place are copied.
-QString FormatFloat(const QString &format, double value, const TFormatSettings &settings);
 // The increment a value kind steps by: integer kinds step by whole numbers, at least 1.
 double SpinIncrementFor(TValueType valueType, double increment);
 
