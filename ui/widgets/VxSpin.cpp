@@ -645,6 +645,10 @@ TVxSpinFormat TVxCustomSpinEdit::Format() const
 
 void TVxCustomSpinEdit::WriteText(const QString &text)
 {
+    // Setting the text empties the undo history, and a change rewrites the value at every
+    // keystroke: only a new text is set.
+    if (text == this->text())
+        return;
     const bool modified = isModified();
     setText(text);
     setModified(modified);

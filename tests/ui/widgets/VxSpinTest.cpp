@@ -625,6 +625,27 @@ TEST_F(TSpinEditFixture, TypedTextIsHeldWithinTheRange)
     EXPECT_EQ(edit->text(), QStringLiteral("0")); // an empty text reads as the minimum
 }
 
+// Typing keeps the undo history: Ctrl+Z takes back what was typed.
+TEST_F(TSpinEditFixture, UndoTakesBackTyping)
+{
+    const struct { double value; int caret; bool selectAll; const char *keys; const char *typed; } cases[] = {
+        {5, 1, false, "3", "53"},
+        {3, 0, true, "7", "7"},
+        {12, 2, false, "34", "1234"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->SetValue(c.value);
+        edit->setCursorPosition(c.caret);
+        if (c.selectAll)
+            edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(c.keys));
+        ASSERT_EQ(edit->text(), QString::fromUtf8(c.typed));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(edit->Value(), c.value);
+    }
+}
+
 TEST_F(TSpinEditFixture, KeysAndWheelStep)
 {
     edit->SetValue(2);
