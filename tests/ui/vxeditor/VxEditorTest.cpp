@@ -382,9 +382,9 @@ TEST(VxEditorTest, AWideCharacterTakesTwoCells)
     EXPECT_FALSE(RedUnder(image, editor, 3, 0));
 }
 
-TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
+// Shows the lines "0" to "99" in a 300 x 200 editor.
+void ShowHundredLines(TVxEditor &editor)
 {
-    TVxEditor editor;
     editor.resize(300, 200);
     QStringList lines;
     for (int i = 0; i < 100; ++i)
@@ -392,6 +392,12 @@ TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
     editor.Lines().SetText(lines.join(QStringLiteral("\n")));
     editor.show();
     QApplication::processEvents();
+}
+
+TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
+{
+    TVxEditor editor;
+    ShowHundredLines(editor);
     QWheelEvent plain(QPointF(50, 50), editor.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&editor, &plain);
@@ -405,13 +411,7 @@ TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
 TEST(VxEditorTest, DraggingAThumbToTheEndShowsTheLastLineOrColumnAtThePageEnd)
 {
     TVxEditor editor;
-    editor.resize(300, 200);
-    QStringList lines;
-    for (int i = 0; i < 100; ++i)
-        lines.append(QString::number(i));
-    editor.Lines().SetText(lines.join(QStringLiteral("\n")));
-    editor.show();
-    QApplication::processEvents();
+    ShowHundredLines(editor);
     const TVxCustomEditorBaseState &state = editor.State();
     const struct
     {
