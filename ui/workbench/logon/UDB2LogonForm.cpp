@@ -7,6 +7,8 @@
 #include "ui/workbench/logon/UConfigCliDlg.h"
 #include "ui/workbench/logon/UDB2LogonController.h"
 
+#include <QFont>
+#include <QPalette>
 #include <QRadioButton>
 
 namespace tolvane {
@@ -38,8 +40,15 @@ TDB2LogonForm::TDB2LogonForm(QWidget *parent)
     FUi->edtServer->lineEdit()->setAccessibleName(FUi->lbServer->text());
     FUi->edtPort->SetDisplayFormat(dfInteger);
     FUi->edtPassword->SetPasswordChar(u'*');
-    // Plain text: the whole label answers a click, and Return or Space once the Tab key
-    // brought the focus there.
+    // Plain text drawn as a link, blue and underlined: the whole label answers a click, and
+    // Return or Space once the Tab key brought the focus there.
+    QFont linkFont(QStringLiteral("Tahoma"));
+    linkFont.setPixelSize(11);
+    linkFont.setUnderline(true);
+    FUi->VxLinkLabel1->setFont(linkFont);
+    QPalette linkPalette = FUi->VxLinkLabel1->palette();
+    linkPalette.setColor(QPalette::WindowText, Qt::blue);
+    FUi->VxLinkLabel1->setPalette(linkPalette);
     FUi->VxLinkLabel1->SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
     FConfigCliDlg = new TConfigCliDlg(this);
     BindControls();

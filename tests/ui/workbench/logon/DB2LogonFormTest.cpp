@@ -346,13 +346,15 @@ TEST_F(TDB2LogonFormTest, HelpOpensTheLogonPage)
     EXPECT_TRUE(QFileInfo::exists(page)) << page.toStdString();
 }
 
-// The label opens the CLI driver dialog wherever it is clicked, and by Return or Space when it
-// has the focus.
+// The label, drawn as a link, opens the CLI driver dialog wherever it is clicked, and by Return
+// or Space when it has the focus.
 TEST_F(TDB2LogonFormTest, TheLinkOpensTheCliDriverDialog)
 {
     TDB2LogonForm form;
     form.show();
     auto *link = Control<QWidget>(form, "VxLinkLabel1");
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
     const std::function<void()> opens[] = {
         [&] { QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2)); },
         [&] { QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() - 2, link->height() / 2)); },
