@@ -224,7 +224,7 @@ void TGrPopupList::Paint(QPainter &painter)
         const bool hot = index == FHotIndex;
         const QColor background = ToQColor(hot ? FSelectionColor : FListColor, palette());
         painter.setPen(ToQColor(hot ? FHighlightTextColor : clWindowText, palette()));
-        // The hot row is the list's selected and focused item.
+        // The hot row is the list's selected item.
         const TGrItemState state = hot ? isSelected : 0;
         if (FDrawingOptions != doCustomOnly)
             painter.fillRect(row.ToQRect(), background);
