@@ -188,8 +188,9 @@ void TxdXmlParser::DetectEncoding()
 {
     TXmlTree &doc = *FDocument;
     if (FRaw.size() <= 4) {
-        Refuse(dlWarn, FormatMessage("stream terminated prematurely at pos %d", int(FRaw.size())),
-               FRaw.size());
+        // Too short for any document: an empty file is no broken one.
+        RefuseNoDocument(FormatMessage("stream terminated prematurely at pos %d", int(FRaw.size())),
+                         dlWarn, FRaw.size());
         FEof = true;
         return;
     }
@@ -555,10 +556,15 @@ void TxdXmlParser::Refuse(TxdDebugLevel level, const QByteArray &text, int64_t p
     RefusePlaced(level, text, (atLine < 0 ? text : text.left(atLine)) + PlaceOf(position));
 }
 
-void TxdXmlParser::RefuseNoDocument(const QByteArray &text)
+void TxdXmlParser::RefuseNoDocument(const QByteArray &text, TxdDebugLevel level)
+{
+    RefuseNoDocument(text, level, Position());
+}
+
+void TxdXmlParser::RefuseNoDocument(const QByteArray &text, TxdDebugLevel level, int64_t position)
 {
     const bool first = FDocument->FRefusal.isEmpty();
-    Refuse(dlFail, text);
+    Refuse(level, text, position);
     if (first)
         FDocument->FRefusedAsNoDocument = true;
 }

@@ -222,7 +222,8 @@ public:
     void Refuse(TxdDebugLevel level, const QByteArray &text, int64_t position);
     // Refuses the stream as holding no document this parser reads: an encoding it does not
     // read, or no root element.
-    void RefuseNoDocument(const QByteArray &text);
+    void RefuseNoDocument(const QByteArray &text, TxdDebugLevel level = dlFail);
+    void RefuseNoDocument(const QByteArray &text, TxdDebugLevel level, int64_t position);
     // The line and column of a position in the text at hand as a refusal ends with them:
     // " (line 3, column 14)", both counted from 1, columns in characters.
     QByteArray PlaceOf(int64_t position) const;

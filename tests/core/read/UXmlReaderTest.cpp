@@ -391,7 +391,8 @@ TEST_F(TXmlReaderTest, BrokenFilesAreRefused)
         const char *message;
     } cases[] = {
         {"truncated", "<r><rec><a>1</a></rec><rec><a>2</a>", "stream terminated prematurely"},
-        {"tiny", "<r/>", "stream terminated prematurely"},
+        {"tiny", "<r/>", "maybe not a valid XML file."},
+        {"empty", "", "The file is empty: "},
         {"mismatch", "<r><rec><a>1</b></rec></r>", "begin and end tag mismatch"},
         {"illegal", "<r><!FOO></r>", "illegal tag"},
         // The declaration would end r's records there and leave the rest to the top level.
