@@ -2,6 +2,7 @@
 
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/logon/UDBLogonOption.h"
+#include "core/model/UConvertTypeOptions.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
@@ -164,6 +165,12 @@ QString TLogonBatchOptions::GetTargetParamsText() const
 
 bool TLogonBatchOptions::Validate()
 {
+    // A logon is written into the session file: a file of another kind (the session's XML, a
+    // program) would be changed and its mode narrowed.
+    if (!SessionFileName.isEmpty() && !MayHoldSession(SessionFileName)) {
+        Message = NotSessionFileText(SessionFileName);
+        return false;
+    }
     return ValidateLogon(LogonToWrite(SourceLogonOption, SourceSection), Message)
            && ValidateLogon(LogonToWrite(TargetLogonOption, TargetSection), Message)
            && TBatchOptions::Validate();

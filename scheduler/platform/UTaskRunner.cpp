@@ -492,12 +492,10 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
     case TASK_INSTANCES_IGNORE_NEW:
         Refuse(name, reason, "an instance of the task is running and the task ignores new starts");
         return false;
-    case TASK_INSTANCES_QUEUE: {
-        TTaskRunState state = FStore.LoadState(name);
-        state.Queued = true;
-        FStore.SaveState(name, state);
+    case TASK_INSTANCES_QUEUE:
+        // One step: the running runner may be recording its start right now.
+        FStore.UpdateState(name, [](TTaskRunState &state) { state.Queued = true; });
         break;
-    }
     default:
         // stop existing: the wait below stops the running instance; parallel: the lock is held
         // only while a runner records its start
@@ -533,11 +531,8 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
     if (SleepUntil(Never, [&] { return taken() || FEnvironment.StopRequested() || givesUp(); })
         && taken())
         return true;
-    if (policy == TASK_INSTANCES_QUEUE) {
-        TTaskRunState state = FStore.LoadState(name);
-        state.Queued = false;
-        FStore.SaveState(name, state);
-    }
+    if (policy == TASK_INSTANCES_QUEUE)
+        FStore.UpdateState(name, [](TTaskRunState &state) { state.Queued = false; });
     if (FEnvironment.StopRequested())
         Refuse(name, reason, "the runner was stopped while it waited for the running instance");
     else if (!notDue.isEmpty())
@@ -664,13 +659,24 @@ int TTaskRunner::RunAction(const QString &name, const IAction &action, TDateTime
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    // A stop signal sent to the program's group before the program runs would meet the
+    // runner's own handler in the child and be lost: it waits, blocked, until the child has the
+    // default handling back, and ends the program then.
+    sigset_t stopSignal, before;
+    sigemptyset(&stopSignal);
+    sigaddset(&stopSignal, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &stopSignal, &before);
     const pid_t pid = ::fork();
+    if (pid != 0)
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
     if (pid < 0) {
         Tell(name, QString("The program \"%1\" could not be started: %2")
                        .arg(program, qt_error_string(errno)));
         return TaskResultNotExecutable;
     }
     if (pid == 0) {
+        ::signal(SIGTERM, SIG_DFL);
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
         ::setpgid(0, 0); // its own group, so a time limit also ends what the action started
         if (FInheritedLock >= 0)
             ::fcntl(FInheritedLock, F_SETFD, 0); // the program keeps the task's instance

@@ -684,11 +684,13 @@ void TTaskStore::Remove(const QString &name)
     QFile::remove(LogFile(name));
 }
 
-TTaskRunState TTaskStore::LoadState(const QString &name) const
+namespace {
+
+// The state of the task in the folder, read while its lock is held.
+TTaskRunState ReadState(const QString &folder, const QString &name)
 {
-    const TFolderLock lock(FFolder, false);
     TTaskRunState state;
-    const QString fileName = StateFile(FFolder, name);
+    const QString fileName = StateFile(folder, name);
     if (!QFileInfo::exists(fileName))
         return state;
     CheckTrusted(fileName);
@@ -698,16 +700,39 @@ TTaskRunState TTaskStore::LoadState(const QString &name) const
     return state;
 }
 
-void TTaskStore::SaveState(const QString &name, const TTaskRunState &state)
+// Writes the state while the folder's lock is held for writing; a task deleted meanwhile gets
+// no state file again.
+void WriteState(const QString &folder, const QString &name, const TTaskRunState &state)
 {
-    CheckTaskName(name);
     TIniText text;
     TFieldWriter writer(text);
     StateFields(writer, StateSection, state);
+    if (QFileInfo::exists(TaskFile(folder, name)))
+        WriteFileAtomic(StateFile(folder, name), text.Bytes(), 0600);
+}
+
+} // namespace
+
+TTaskRunState TTaskStore::LoadState(const QString &name) const
+{
+    const TFolderLock lock(FFolder, false);
+    return ReadState(FFolder, name);
+}
+
+void TTaskStore::SaveState(const QString &name, const TTaskRunState &state)
+{
+    CheckTaskName(name);
     const TFolderLock lock(FFolder, true);
-    // a task deleted meanwhile gets no state file again
-    if (QFileInfo::exists(TaskFile(FFolder, name)))
-        WriteFileAtomic(StateFile(FFolder, name), text.Bytes(), 0600);
+    WriteState(FFolder, name, state);
+}
+
+void TTaskStore::UpdateState(const QString &name, const std::function<void(TTaskRunState &)> &change)
+{
+    CheckTaskName(name);
+    const TFolderLock lock(FFolder, true);
+    TTaskRunState state = ReadState(FFolder, name);
+    change(state);
+    WriteState(FFolder, name, state);
 }
 
 void TTaskStore::RemoveLeftovers(const QString &name)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,9 @@ public:
     TTaskRunState LoadState(const QString &name) const;
     // Writes nothing for a task that no longer exists.
     void SaveState(const QString &name, const TTaskRunState &state);
+    // Reads the state, changes it and writes it back as one step, so that what another runner
+    // wrote meanwhile is not lost. Writes nothing for a task that no longer exists.
+    void UpdateState(const QString &name, const std::function<void(TTaskRunState &)> &change);
     // For a task deleted meanwhile: removes its state file and its lock file unless a runner
     // holds it. Nothing for a task that exists.
     void RemoveLeftovers(const QString &name);

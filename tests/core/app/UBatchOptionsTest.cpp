@@ -160,6 +160,27 @@ TEST(TBatchOptions, ASessionKeepsItsOwnLogon)
     EXPECT_TRUE(QFileInfo::exists(options.BatchFileName));
 }
 
+// A file that is no session (the session's XML, a program) is refused before anything is
+// written into it.
+TEST(TBatchOptions, AFileThatIsNoSessionIsRefusedUnchanged)
+{
+    QTemporaryDir dir;
+    TDB2DBLogonOption target = TargetLogon();
+    TLogonBatchOptions options;
+    options.TargetLogonOption = &target;
+    options.SessionFileName = dir.filePath(QStringLiteral("orders.xml"));
+    options.LogFileName = dir.filePath(QStringLiteral("orders.log"));
+    options.BatchFileName = dir.filePath(QStringLiteral("orders.sh"));
+    const QByteArray xml = "<?xml version=\"1.0\"?>\n<orders><order id=\"1\"/></orders>\n";
+    WriteFileAtomic(options.SessionFileName, xml, 0644);
+    EXPECT_FALSE(options.Validate());
+    EXPECT_EQ(options.Message, options.SessionFileName + QStringLiteral(" is not a session file"));
+    EXPECT_EQ(ReadFileBytes(options.SessionFileName), xml);
+    EXPECT_EQ(QFileInfo(options.SessionFileName).permissions() & QFileDevice::ReadOther,
+              QFileDevice::ReadOther);
+    EXPECT_FALSE(QFileInfo::exists(options.BatchFileName));
+}
+
 TEST(TBatchOptions, SavesTheTargetLogonAndAShellScriptWithoutPassword)
 {
     QTemporaryDir dir;
