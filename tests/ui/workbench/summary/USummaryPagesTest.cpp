@@ -12,6 +12,7 @@
 #include "ui/widgets/VxFileDirEdit.h"
 #include "ui/widgets/VxSpin.h"
 #include "ui/workbench/pages/summary/USimpleSummaryDlg.h"
+#include "platform/UFormatSettings.h"
 #include "ui/workbench/pages/summary/UStringGrid.h"
 #include "ui/workbench/pages/summary/USummaryPageClasses.h"
 #include "ui/workbench/pages/summary/data/UConvertMiscController.h"
@@ -159,6 +160,20 @@ TEST(SummaryPages, AreMadeByNameWithTheirControls)
     auto package = TRttiUtil::CreateTyped<TGridPreviewUIPackage>(
         QStringLiteral("UGridPreviewUIPackage.TGridPreviewUIPackage"));
     EXPECT_THROW(package->Bind(simple.get()), Exception);
+}
+
+// A value of megabytes is kept whole in the grid but shows only its start, so that painting the
+// preview does not lay out the whole value again and again.
+TEST(SummaryPages, APreviewCellShowsTheStartOfAHugeValue)
+{
+    TStringGrid grid;
+    grid.SetColCount(2);
+    grid.SetRowCount(2);
+    const QString huge(MaxShownChars * 50, u'x');
+    grid.SetCell(1, 1, huge);
+    EXPECT_EQ(grid.Cell(1, 1), huge);
+    EXPECT_EQ(grid.item(1, 1)->text(), CutShown(huge));
+    EXPECT_LT(grid.item(1, 1)->text().size(), MaxShownChars + 40);
 }
 
 TEST(SummaryPages, ThePartsWorkThroughTheWidgets)

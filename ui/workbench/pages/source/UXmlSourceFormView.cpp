@@ -1,5 +1,6 @@
 #include "ui/workbench/pages/source/UXmlSourceFormView.h"
 
+#include "platform/UFormatSettings.h"
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 #include "ui/base/data/UCursors.h"
@@ -27,7 +28,8 @@ void TTablePreviewGrid::SetSize(int columnCount, int rowCount)
 
 void TTablePreviewGrid::SetCell(int column, int row, const QString &text)
 {
-    FTable.setItem(row, column, new QTableWidgetItem(text));
+    // A value of megabytes would be laid out again at every paint: the cell shows its start.
+    FTable.setItem(row, column, new QTableWidgetItem(CutShown(text)));
 }
 
 int TTablePreviewGrid::ColumnWidth(int column) const

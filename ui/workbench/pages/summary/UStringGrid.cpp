@@ -1,5 +1,7 @@
 #include "ui/workbench/pages/summary/UStringGrid.h"
 
+#include "platform/UFormatSettings.h"
+
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -102,7 +104,8 @@ void TStringGrid::ShowCell(int column, int row)
         }
         setItem(row, column, cell);
     }
-    cell->setText(FCells.value({column, row}));
+    // A value of megabytes would be laid out again at every paint: the cell shows its start.
+    cell->setText(CutShown(FCells.value({column, row})));
 }
 
 void TStringGrid::ShowAll()
