@@ -137,16 +137,18 @@ protected:
 
     void Run(const QString &sql) { FConnection.GetIConnection()->ExecuteSQL(sql.arg(FTable)); }
 
-    QString Rows()
+    // The rows of a select of one text column, joined by blanks.
+    QString RowsOf(const QString &select)
     {
-        auto recordSet = OpenAsText(*FConnection.GetIConnection(),
-                                    Q("SELECT ID || ':' || coalesce(NAME, '-') FROM %1 "
-                                      "ORDER BY ID")
-                                        .arg(FTable));
+        auto recordSet = OpenAsText(*FConnection.GetIConnection(), select);
         QStringList rows;
         for (int i = 0; i < RecordCount(*recordSet); ++i)
             rows << FieldText(*recordSet, i, 0);
         return rows.join(u' ');
+    }
+    QString Rows()
+    {
+        return RowsOf(Q("SELECT ID || ':' || coalesce(NAME, '-') FROM %1 ORDER BY ID").arg(FTable));
     }
 
     // A query of the table (%1 in the text), open.
@@ -240,14 +242,7 @@ TEST_F(TDADataSetUpdaterRigTest, AStatementReachingSeveralRecordsChangesNone)
     const QString table = FTable + Q("_NOKEY");
     Run(Q("DROP TABLE IF EXISTS %1").arg(table));
     Run(Q("CREATE TABLE %1 (A INTEGER, B VARCHAR(20))").arg(table));
-    const auto rows = [&] {
-        auto recordSet = OpenAsText(*FConnection.GetIConnection(),
-                                    Q("SELECT A || ':' || B FROM %1 ORDER BY A, B").arg(table));
-        QStringList found;
-        for (int i = 0; i < RecordCount(*recordSet); ++i)
-            found << FieldText(*recordSet, i, 0);
-        return found.join(u' ');
-    };
+    const auto rows = [&] { return RowsOf(Q("SELECT A || ':' || B FROM %1 ORDER BY A, B").arg(table)); };
     const struct
     {
         bool remove; // a delete rather than an edit
@@ -1153,12 +1148,7 @@ TEST_F(TDADataSetUpdaterRigTest, ColumnsNamedInLowerCaseAreWritten)
     Run(Q("INSERT INTO %1 VALUES (1, 'a')").arg(table));
     const auto drop = qScopeGuard([&] { Run(Q("DROP TABLE IF EXISTS %1").arg(table)); });
     const auto names = [&] {
-        auto recordSet = OpenAsText(*FConnection.GetIConnection(),
-                                    Q("SELECT \"id\" || ':' || \"name\" FROM %1 ORDER BY 1").arg(table));
-        QStringList rows;
-        for (int i = 0; i < RecordCount(*recordSet); ++i)
-            rows << FieldText(*recordSet, i, 0);
-        return rows.join(u' ');
+        return RowsOf(Q("SELECT \"id\" || ':' || \"name\" FROM %1 ORDER BY 1").arg(table));
     };
     for (const char *select : {"SELECT * FROM %1", "SELECT \"id\", \"name\" FROM %1"}) {
         SCOPED_TRACE(select);
