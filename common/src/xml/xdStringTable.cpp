@@ -100,6 +100,16 @@ bool IsSpilled(const char *entry)
 // Spilled texts are read and converted in pieces of this size.
 constexpr size_t SpillPiece = size_t(1) << 20;
 
+// Reads count bytes from the given place of a spilled text of length bytes that starts at
+// offset in the file; raises when they cannot be read.
+void ReadSpilled(const TxdSpillFile &file, uint64_t offset, uint32_t length, size_t from,
+                 char *into, size_t count)
+{
+    if (!file.Read(int64_t(offset + from), into, count))
+        throw Exception(QStringLiteral("A text of %1 bytes kept on disk could not be read back")
+                            .arg(length));
+}
+
 // Equal bytes; most texts are short, so up to 16 bytes are compared as overlapping words.
 [[gnu::always_inline]] inline bool SameBytes(const char *a, const char *b, size_t n)
 {
@@ -191,10 +201,11 @@ std::string_view TxdStringTable::GetSpilledView(const char *entry)
     std::unique_ptr<char[]> &bytes = FSpill->ReadBack[spilled.Id];
     if (!bytes) {
         auto read = std::make_unique<char[]>(spilled.Length);
-        if (!FSpill->File.Read(int64_t(spilled.Offset), read.get(), spilled.Length)) {
+        try {
+            ReadSpilled(FSpill->File, spilled.Offset, spilled.Length, 0, read.get(), spilled.Length);
+        } catch (...) {
             FSpill->ReadBack.erase(spilled.Id);
-            throw Exception(QStringLiteral("A text of %1 bytes kept on disk could not be read back")
-                                .arg(spilled.Length));
+            throw;
         }
         bytes = std::move(read);
     }
@@ -227,9 +238,7 @@ bool TxdStringTable::GetSpilledWide(int id, bool trim, bool crlf, bool reference
     if (references && spilled.References)
         return false;
     const auto readPiece = [&](size_t from, size_t count, char *into) {
-        if (!FSpill->File.Read(int64_t(spilled.Offset + from), into, count))
-            throw Exception(QStringLiteral("A text of %1 bytes kept on disk could not be read back")
-                                .arg(spilled.Length));
+        ReadSpilled(FSpill->File, spilled.Offset, spilled.Length, from, into, count);
     };
     auto piece = std::make_unique<char[]>(SpillPiece * 2); // room for a CR before each line feed
     const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
