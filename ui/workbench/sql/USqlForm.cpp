@@ -37,11 +37,33 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace tolvane {
 
 namespace {
 
 const QString SqlFilter = QStringLiteral("Sql file (*.sql)");
+
+// The dialog a window runs in modally: Escape and the close button ask first, as closing the
+// window does, so that grid edits not posted are not dropped without a word.
+class TAskingDialog : public QDialog
+{
+public:
+    TAskingDialog(QWidget *parent, std::function<bool()> mayClose)
+        : QDialog(parent), FMayClose(std::move(mayClose))
+    {
+    }
+    void reject() override
+    {
+        if (FMayClose())
+            QDialog::reject();
+    }
+
+private:
+    std::function<bool()> FMayClose;
+};
 
 bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
 {
@@ -433,7 +455,7 @@ void TSqlForm::ShowState()
 
 void TSqlForm::RunModal()
 {
-    QDialog dialog(parentWidget());
+    TAskingDialog dialog(parentWidget(), [this] { return MayLoseGridEdits(); });
     dialog.setObjectName(QStringLiteral("SqlDialog"));
     dialog.setWindowTitle(windowTitle());
     auto *layout = new QVBoxLayout(&dialog);
