@@ -118,7 +118,7 @@ void TVxCustomLinkLabel::SetCaption(const QString &value)
     TDynamicNode::ResetCount();
     FNodeTree = FParser->Parse(FText);
     FNodeTree->Root().SetStyles(StylesOf(font()));
-    FNodeTree->Root().SetColor(clWindowText);
+    FNodeTree->Root().SetColor(FontColor());
     setAccessibleName(FNodeTree->Root().CollectText());
     update();
     AdjustHeight();
@@ -218,7 +218,7 @@ void TVxCustomLinkLabel::HandleFontChanged()
     if (!FNodeTree)
         return;
     FNodeTree->Root().SetStyles(StylesOf(font()));
-    FNodeTree->Root().SetColor(clWindowText);
+    FNodeTree->Root().SetColor(FontColor());
     const auto strings = FNodeTree->GetTopLevelNodeEnumerator(TNodeClass::Of<TStringNode>());
     while (strings->HasNext()) {
         auto *node = static_cast<TStringNode *>(strings->GetNext());
@@ -226,6 +226,20 @@ void TVxCustomLinkLabel::HandleFontChanged()
         node->SetFirstWordWidthRetrieved(false);
     }
     AdjustHeight();
+    update();
+}
+
+// The text's colour is the palette's window text, which a palette change may set anew.
+TColor TVxCustomLinkLabel::FontColor() const
+{
+    return FromQColor(palette().color(QPalette::WindowText));
+}
+
+void TVxCustomLinkLabel::HandleColorChanged()
+{
+    TVxExGraphicControl::HandleColorChanged();
+    if (FNodeTree)
+        FNodeTree->Root().SetColor(FontColor());
     update();
 }
 

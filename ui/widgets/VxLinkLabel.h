@@ -82,6 +82,7 @@ protected:
     virtual void FireDynamicTagInit(QString &source, int number);
 
     void HandleFontChanged() override;
+    void HandleColorChanged() override;
     void HandleTextChanged() override;
     void HandleMouseLeave(QWidget *control) override;
 
@@ -101,6 +102,7 @@ private:
     int RenderInto(QImage &image);
     int RenderInto(QImage &image, const QSize &size);
     QSize InnerSize(const QSize &size) const;
+    TColor FontColor() const;
     QPoint TextOrigin(int textHeight) const;
     // Follows the text's height: resizes the label, or tells the layout that holds it.
     void AdjustHeight();

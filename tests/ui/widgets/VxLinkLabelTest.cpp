@@ -288,6 +288,31 @@ TEST(VxLinkLabel, LinksAreBlueTextFollowsThePaletteAndDisabledIsGreyed)
     }
 }
 
+// Plain text takes the palette's window text, as the logon form's blue label does, whether the
+// palette comes before the caption or after it.
+TEST(VxLinkLabel, PlainTextIsDrawnInThePalettesWindowText)
+{
+    const QColor blue(0, 0, 255);
+    for (const bool paletteFirst : {true, false}) {
+        SCOPED_TRACE(paletteFirst ? "palette, then caption" : "caption, then palette");
+        TVxLinkLabel label;
+        QFont font = label.font();
+        font.setUnderline(true);
+        label.setFont(font);
+        QPalette palette = label.palette();
+        palette.setColor(QPalette::WindowText, blue);
+        palette.setColor(QPalette::Text, Qt::black);
+        if (paletteFirst)
+            label.setPalette(palette);
+        label.SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
+        if (!paletteFirst)
+            label.setPalette(palette);
+        const QImage shot = Paint(label, 1);
+        EXPECT_GT(CountExact(shot, blue), 10);
+        EXPECT_EQ(CountExact(shot, Qt::black), 0);
+    }
+}
+
 TEST(VxLinkLabel, AFocusedLabelShowsTheFocusMark)
 {
     QWidget form;

@@ -829,3 +829,34 @@ TEST_F(SqlFormRig, AnEditedRowOfAQuotedTableReachesThatTable)
     EXPECT_EQ(value("\"lower\"\"q\""), QStringLiteral("changed"));
     EXPECT_EQ(value("\"lower\""), QStringLiteral("plain"));
 }
+
+// The window View shows modally after a run asks as the SQL window does before Escape drops a
+// pasted edit not yet posted: Cancel keeps the window and the edit, No closes it and the table
+// keeps its rows.
+TEST_F(SqlFormRig, TheModalWindowAsksBeforeEscapeDropsAnEdit)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    FForm->SetSqlText(Sql("select ID, NAME from %1 order by ID"));
+    QStringList shownAfterEscape;
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        EXPECT_TRUE(WaitForRun(*FForm));
+        FForm->SqlGrid->setFocus();
+        FForm->SqlGrid->setCurrentIndex(FForm->SqlGrid->Model().index(1, 1));
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        QTest::keyClick(FForm->SqlGrid, Qt::Key_V, Qt::ControlModifier);
+        for (const int answer : {int(mrCancel), int(mrNo)}) {
+            FPrompter->Answers = {answer};
+            QTest::keyClick(FForm->SqlGrid, Qt::Key_Escape);
+            shownAfterEscape << (dialog.isVisible() ? Cell(1, 1) : QStringLiteral("closed"));
+        }
+        return dialog.result();
+    };
+    FPrompter->Messages.clear();
+    FForm->RunModal();
+    EXPECT_EQ(shownAfterEscape, QStringList({QStringLiteral("pasted"), QStringLiteral("closed")}));
+    EXPECT_EQ(FPrompter->Messages, QStringList(2, TSqlRunRules::PostGridEditsQuestion()));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+}
