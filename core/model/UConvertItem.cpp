@@ -69,9 +69,10 @@ void TConvertItem::Prepare(bool destinationOpen)
     }
     // Every item whose writer resolves "auto detect" date formats from the sample gets it, a
     // single file as well as each file of a set: otherwise its date columns stay undetected.
+    // The writer's items are the selected columns, so the sample comes in their order.
     if (FDataWriter->NeedsReadSourceSample()) {
         Step("FDataWriter.ReadSourceSample");
-        FDataWriter->ReadSourceSample(FSourceOptions->SampleRows());
+        FDataWriter->ReadSourceSample(FSourceOptions->SelectedSampleRows());
     }
     LogDescriptions();
 }

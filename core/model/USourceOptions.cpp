@@ -184,6 +184,22 @@ TDataReader *TSourceOptions::GetDataReader()
     return FColumnReaderAdapter->Wrap(FDataReader.get(), FSelectedIndexes);
 }
 
+TSampleRows TSourceOptions::SelectedSampleRows() const
+{
+    if (AllColumnsSelected())
+        return FSampleRows;
+    TSampleRows rows;
+    rows.reserve(FSampleRows.size());
+    for (const QStringList &row : FSampleRows) {
+        QStringList values;
+        values.reserve(FSelectedIndexes.size());
+        for (const QString &index : FSelectedIndexes)
+            values.append(row.value(index.toInt()));
+        rows.append(values);
+    }
+    return rows;
+}
+
 void TSourceOptions::ConfigSampleReader()
 {
     ConfigDataReader();

@@ -119,6 +119,8 @@ public:
     const QStringList &SelectedColumnNames() const { return FSelectedColumnNames; }
     const QStringList &OriginColumnNames() const { return FOriginColumnNames; }
     const TSampleRows &SampleRows() const { return FSampleRows; }
+    // The sample as the run's reader gives it: the selected columns in the map's order.
+    TSampleRows SelectedSampleRows() const;
     // The source's own reader, whatever the selection.
     TDataReader &DataReader() const { return *FDataReader; }
     TTableStruct &TableStruct() const { return *FTableStruct; }

@@ -150,12 +150,22 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows &rows)
 {
     if (rows.isEmpty())
         return;
+    // A format the user chose on the field map stays: detected again from a few rows, a
+    // day-first column whose days are all 12 or less would be written month-first.
+    TColumnValueList chosen;
+    for (int k = 0; k < FDateFormats.Count(); ++k)
+        if (FDateFormats.ValueFromIndex(k).toLower() != AutoDetectLower)
+            chosen.SetValue(FDateFormats.Names(k), FDateFormats.ValueFromIndex(k));
     FDateFormats.Clear();
     FNumericColumns.Clear();
     const int columnCount = int(rows.first().size());
     for (int i = 0; i < FSelectedFieldNames.Count(); ++i) {
         const QString name = FSelectedFieldNames[i];
         CheckSampleColumn("ReadSourceSampleForToFile", name, i, columnCount);
+        if (const int index = chosen.IndexOfName(name); index >= 0) {
+            FDateFormats.SetValue(name, chosen.ValueFromIndex(index));
+            continue;
+        }
         const QString format = FDateFormatParser->DetectColumnFormat(rows, i);
         if (IsDateFormat(format))
             FDateFormats.SetValue(name, FDateFormatParser->ToDBFormat(format));
@@ -192,12 +202,14 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
             FFieldTypes.Add(name, ftInteger);
         } else if (AllValuesLargeint(rows, i)) {
             FFieldTypes.Add(name, ftLargeint);
-        } else if (DecimalWidthOf(rows, i, width)) {
-            // Wider than a decimal holds, the column stays text, which keeps every digit.
+        } else if (DecimalWidthOf(rows, i, width) && width.Precision > MaxFloatPrecision) {
+            // A float would lose digits of such a value. The decimal takes the widest precision,
+            // so that later rows with more digits before the point fit too; wider than a
+            // decimal holds, the column stays text, which keeps every digit.
             if (width.Precision <= MaxDecimalPrecision) {
                 FFieldTypes.Add(name, ftBCD);
                 FFieldSizes.insert(name.toUpper(), QStringLiteral("(%1,%2)")
-                                                       .arg(width.Precision)
+                                                       .arg(MaxDecimalPrecision)
                                                        .arg(width.Scale));
             }
         } else if (AllValuesFloat(rows, i)) {

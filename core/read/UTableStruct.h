@@ -95,11 +95,13 @@ public:
     // Proposes for each selected column the field type that keeps every sampled value: memo,
     // time-stamp (fractions of seconds), date-time, date (no time of day), time (no date), each
     // only when the column's detected format reads every value,
-    // integer, large integer, a decimal wide enough for every value (digits and a point, at
-    // most MaxDecimalPrecision digits), float (numbers with an exponent) or string.
+    // integer, large integer, float, a decimal of the widest precision where a float would lose
+    // digits (more than MaxFloatPrecision, at most MaxDecimalPrecision) or string.
     void ReadSourceSampleForFieldTypes(const TSampleRows &rows);
     // The most digits a proposed decimal column holds (DB2's DECIMAL).
     static constexpr int MaxDecimalPrecision = 31;
+    // The most digits a float gives back exactly.
+    static constexpr int MaxFloatPrecision = 15;
 
     // Tests of a column of the sample; a sample without that column answers false. The AllValues
     // tests skip empty and "N/A" values and are false when no value is left.

@@ -250,9 +250,21 @@ TEST_F(ImportRigTest, AStrayLetterInANumberColumnGoesToTheBadFile)
     EXPECT_EQ(bad[1], QStringLiteral("\"B\",\"nB\""));
 }
 
-// A new table's DECIMAL is as wide as its sampled values. A later value with more places than
-// it holds goes to the bad file: stored, it would be rounded (cut on DB2) without a word.
-class ImportProposedDecimalRigTest : public ImportRigTest
+// A new table's number column takes the later rows of its file too: amounts a double gives back
+// exactly make a DOUBLE, whatever their places; longer ones a DECIMAL of the widest precision with
+// the sample's places, which takes more digits before the point. Only a value with more places
+// than such a DECIMAL keeps goes to the bad file: stored, it would be rounded without a word.
+struct TProposedNumberCase
+{
+    const char *name;
+    QStringList sample, later;
+    const char *proposed, *column;
+    QStringList rows, bad;
+    friend void PrintTo(const TProposedNumberCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class ImportProposedNumberRigTest : public ImportRigTest,
+                                    public testing::WithParamInterface<TProposedNumberCase>
 {
 protected:
     void SetUp() override
@@ -260,44 +272,60 @@ protected:
         TTableStruct proposal;
         proposal.SetFieldNames({QStringLiteral("NAME")});
         TSampleRows sample;
-        for (int id = 1; id <= 10; ++id)
-            sample.append({Amount(id)});
+        for (const QString &value : GetParam().sample)
+            sample.append({value});
         proposal.ReadSourceSampleForFieldTypes(sample);
-        const QString type = proposal.GetFieldTypeNames().Values(QStringLiteral("NAME"));
-        ASSERT_EQ(type, QStringLiteral("ftBCD(3,1)"));
-        FNameType = "DECIMAL" + type.mid(5).toUtf8();
+        ASSERT_EQ(proposal.GetFieldTypeNames().Values(QStringLiteral("NAME")),
+                  QLatin1String(GetParam().proposed));
+        FNameType = GetParam().column;
         ImportRigTest::SetUp();
-    }
-    // The amounts of the records: 7.5 and 12 for the sample, then 7.25.
-    static QString Amount(int id)
-    {
-        return id > 10 ? QStringLiteral("7.25") : id % 2 ? QStringLiteral("7.5") : QStringLiteral("12");
     }
 };
 
-TEST_F(ImportProposedDecimalRigTest, AValueWithMorePlacesThanTheSampleGoesToTheBadFile)
+TEST_P(ImportProposedNumberRigTest, LaterRowsFitTheProposedColumn)
 {
+    const TProposedNumberCase &c = GetParam();
+    const QStringList values = c.sample + c.later;
     QByteArray xml = "<r>";
-    for (int id = 1; id <= 11; ++id)
-        xml += "<rec id=\"" + QByteArray::number(id) + "\"><name>" + Amount(id).toUtf8()
+    for (int id = 1; id <= values.size(); ++id)
+        xml += "<rec id=\"" + QByteArray::number(id) + "\"><name>" + values[id - 1].toUtf8()
                + "</name></rec>";
     const QString session = WriteSession(
         QStringLiteral("amounts.xif"), WriteFile(QStringLiteral("amounts.xml"), xml + "</r>\n"),
         "ErrorsToAllow=0\n");
     const TRun run = RunSession(session);
-    EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();
-    // The rig names the type numeric(3,1), as its catalogue does; DB2 says decimal(3,1).
-    EXPECT_TRUE(run.Stderr.contains(
-        QStringLiteral("'7.25' does not fit the column NAME of type numeric(3,1)")))
-        << run.Stderr.toStdString();
-    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), MIN(\"NAME\"), MAX(\"NAME\") FROM "
-                                  "\"IMPORT_ROWS\"")),
-              QStringList({"10|7.5|12.0"}));
-    const QStringList bad = DecodeText(ReadFileBytes(Path(QStringLiteral("amounts_bad.txt"))))
-                                .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    ASSERT_EQ(bad.size(), 2); // the header and the row
-    EXPECT_EQ(bad[1], QStringLiteral("\"11\",\"7.25\""));
+    EXPECT_EQ(run.ExitCode, c.bad.isEmpty() ? 0 : 2) << run.Stderr.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT CAST(\"NAME\" AS VARCHAR(40)) FROM \"IMPORT_ROWS\" "
+                                  "WHERE \"ID\" > %1 ORDER BY \"ID\"")
+                       .arg(c.sample.size())),
+              c.rows);
+    const QString badFile = Path(QStringLiteral("amounts_bad.txt"));
+    const QStringList bad = QFileInfo::exists(badFile)
+                                ? DecodeText(ReadFileBytes(badFile)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+                                : QStringList();
+    EXPECT_EQ(bad.mid(1), c.bad); // after the header
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Proposals, ImportProposedNumberRigTest,
+    testing::Values(
+        TProposedNumberCase{"amounts",
+                            {"12", "7.5", "12", "7.5", "12", "7.5", "12", "7.5", "12", "7.5"},
+                            {"19.99", "150.125"},
+                            "ftFloat",
+                            "DOUBLE",
+                            {"19.99", "150.125"},
+                            {}},
+        TProposedNumberCase{"long amounts",
+                            {"99999999999999999.99", "-0.05"},
+                            {"1234567890123456789012.5", "0.125"},
+                            "ftBCD(31,2)",
+                            "DECIMAL(31,2)",
+                            {"1234567890123456789012.50"},
+                            {"\"4\",\"0.125\""}}),
+    [](const testing::TestParamInfo<TProposedNumberCase> &info) {
+        return QString::fromUtf8(info.param.name).remove(u' ').toStdString();
+    });
 
 // A session file names its source relative to its own folder: a batch file or a task started
 // in another folder imports the same file, and the rejected rows go beside it.

@@ -28,7 +28,7 @@ const struct
     const char *typeName; // as GetFieldTypeNames gives it
 } FieldTypeColumns[] = {
     {"counts", ftInteger, "ftInteger"},       // 12, 7 and N/A
-    {"prices", ftBCD, "ftBCD(3,1)"},          // 12 and 7.5
+    {"prices", ftFloat, "ftFloat"},           // 12 and 7.5: a float keeps every digit
     {"sparse", ftInteger, "ftInteger"},       // 12 and an empty value
     {"missing", ftString, "ftString"},        // only N/A and empty values
     {"notes", ftMemo, "ftMemo"},              // one value of 300 characters among numbers
@@ -40,10 +40,11 @@ const struct
     {"months", ftInteger, "ftInteger"},       // yyyymm is not taken as a date
     {"words", ftString, "ftString"},
     {"big", ftLargeint, "ftLargeint"},        // beyond 32 bits
-    {"long", ftBCD, "ftBCD(19,2)"},           // 17 digits before the point, 2 after
+    {"long", ftBCD, "ftBCD(31,2)"},           // 17 digits before the point, 2 after
     {"huge", ftBCD, "ftBCD(31,0)"},           // beyond 64 bits: the widest decimal
     {"wider", ftString, "ftString"},          // beyond a decimal's 31 digits: text keeps them
-    {"small", ftBCD, "ftBCD(4,4)"},           // leading zeros and signs take no digits
+    {"small", ftFloat, "ftFloat"},            // leading zeros and signs take no digits
+    {"places", ftBCD, "ftBCD(31,16)"},        // sixteen places: more than a float gives back
     {"exponents", ftFloat, "ftFloat"},        // only a floating-point type reads 1e300
 };
 
@@ -52,11 +53,12 @@ TSampleRows FieldTypeSample()
     return {
         {"12", "12", "12", "N/A", "1", "2020-06-05 13:45:10.123", "2020-06-05", "05.03.2024",
          "2020-06-05 13:45", "13:45:10", "202006", "abc", "5000000000",
-         "99999999999999999.99", QString(31, u'9'), QString(32, u'9'), "-0.0005", "1e300"},
+         "99999999999999999.99", QString(31, u'9'), QString(32, u'9'), "-0.0005",
+         "0.1234567890123456", "1e300"},
         {"7", "7.5", "", "", QString(300, u'x'), "2020-06-06 08:00:00.500", "2020-06-06",
          "31.12.2024", "2020-06-06 08:00", "08:00:00", "202007", "1", "1", "-0.05", "1",
-         "1", "+.5", "2.5"},
-        {"N/A", "", "", "n/a", "3", "", "", "", "", "", "", "", "", "", "", "", "00.1234", ""},
+         "1", "+.5", "1.5", "2.5"},
+        {"N/A", "", "", "n/a", "3", "", "", "", "", "", "", "", "", "", "", "", "00.1234", "", ""},
     };
 }
 
@@ -99,7 +101,8 @@ TEST_F(TTableStructTest, WithoutRowsEveryFieldIsString)
 // A column is proposed a type only when that type takes every sampled value as the run will
 // read it: dates with and without a time of day in one column have no date format that reads
 // them all (the run would refuse the rows of the other kind), and a decimal written in the
-// user's locale is measured as the run reads it, not handed to a double that rounds it.
+// user's locale is measured as the run reads it: one of more digits than a double gives back is
+// not handed to a double that rounds it.
 TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
 {
     const struct
@@ -112,10 +115,11 @@ TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
         {"C.UTF-8", {"2024-03-07", "2024-03-05 13:45:30"}, "ftString"},
         {"C.UTF-8", {"05.03.2024 13:45", "05.03.2024"}, "ftString"},
         {"C.UTF-8", {"2024-03-05", "N/A", "2024-03-07"}, "ftDate"},
-        {"C.UTF-8", {" 99999999999999999.99 ", "-0.05"}, "ftBCD(19,2)"},
+        {"C.UTF-8", {" 99999999999999999.99 ", "-0.05"}, "ftBCD(31,2)"},
         {"C.UTF-8", {"1,5", "2"}, "ftString"}, // no decimal comma in this locale
-        {"de_DE.UTF-8", {"99999999999999999,99", "-0,05"}, "ftBCD(19,2)"},
-        {"de_DE.UTF-8", {"12345678901234,123456", "-0,5"}, "ftBCD(20,6)"},
+        {"de_DE.UTF-8", {"99999999999999999,99", "-0,05"}, "ftBCD(31,2)"},
+        {"de_DE.UTF-8", {"12345678901234,123456", "-0,5"}, "ftBCD(31,6)"},
+        {"de_DE.UTF-8", {"7,5", "12"}, "ftFloat"},
         {"de_DE.UTF-8", {"1,5e3", "2"}, "ftFloat"},
     };
     for (const auto &c : cases) {

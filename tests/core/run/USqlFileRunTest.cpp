@@ -107,4 +107,67 @@ TEST(SqlFileRun, ASessionWritesItsRowsAsStatements)
     EXPECT_TRUE(outputer.Lines.contains(QStringLiteral("2 records    Elapsed: 00:00:00")));
 }
 
+// A session into a script of the people of the XML text, with the map's items (name and date
+// format) taken from the source's columns of those indexes.
+struct TMappedColumn
+{
+    int index;
+    const char *name, *format;
+};
+
+QString ScriptOf(const QByteArray &people, const std::vector<TMappedColumn> &map)
+{
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("people.xml"));
+    WriteFileAtomic(xml, "<people>" + people + "</people>");
+    TTableFactory factory;
+    auto session = factory.NewSessionByType(TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable")));
+    auto &source = dynamic_cast<TXmlSourceOptions &>(session->SourceSetOptions().SourceOptions());
+    source.SetSourceFile(xml);
+    source.SetDataItem(QStringLiteral("<people>|<p>"));
+    auto &dest = dynamic_cast<TTableDestOptions &>(session->DestSetOptions().DestOptions());
+    dest.TableOptions().DestTable = QStringLiteral("PEOPLE");
+    const QString script = dir.filePath(QStringLiteral("people.sql"));
+    dest.TableOptions().SaveToSqlFile = script;
+    dest.TableOptions().SqlToSqlEncoding = QStringLiteral("UTF-8");
+    for (const TMappedColumn &column : map) {
+        source.AddSelectedColumn(column.index, QString::fromLatin1(column.name));
+        dest.AddStoredItem({QString::fromLatin1(column.name), QString::fromLatin1(column.format),
+                            QString(), false});
+    }
+    TLinesOutputer outputer;
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    EXPECT_TRUE(executor.Execute()) << outputer.Errors.join(u'\n').toStdString();
+    return DecodeText(ReadFileBytes(script));
+}
+
 } // namespace
+
+// The dates of the script are read as the user said on the map, from the column the map takes:
+// an "auto detect" column behind a column left out is detected from its own values, and a
+// format chosen on the map stays, even where a few day-first dates read month-first too.
+TEST(SqlFileRun, DatesAreWrittenInTheMapsFormatsFromTheMapsColumns)
+{
+    const QByteArray people = "<p><ID>1</ID><NAME>Ann</NAME><BORN>05/06/1990</BORN></p>"
+                              "<p><ID>2</ID><NAME>Bob</NAME><BORN>07/08/1985</BORN></p>";
+    const struct
+    {
+        const char *name;
+        std::vector<TMappedColumn> map;
+        const char *written;
+    } cases[] = {
+        {"auto detect behind a column left out",
+         {{0, "ID", ""}, {2, "BORN", "auto detect"}},
+         "TIMESTAMP_FORMAT('05/06/1990','MM/DD/YYYY')"},
+        {"chosen day first",
+         {{0, "ID", ""}, {1, "NAME", ""}, {2, "BORN", "DD/MM/YYYY"}},
+         "TIMESTAMP_FORMAT('05/06/1990','DD/MM/YYYY')"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = ScriptOf(people, c.map);
+        EXPECT_TRUE(text.contains(QLatin1String(c.written))) << text.toStdString();
+    }
+}

@@ -1,6 +1,6 @@
 // A table made by the destination page's "new table" holds every value of the file it was
 // proposed from: a file with a column of each kind the sample tells apart (whole numbers of 32
-// and 64 bits, decimals of 17 and 31 digits, numbers with an exponent, dates without a time of
+// and 64 bits, short decimals, decimals of 17 and 31 digits, numbers with an exponent, dates without a time of
 // day in two forms, times of day, dates with a time of day and with fractions of seconds, long
 // text, text), the table made through the create-table dialog with the keyboard, the import run
 // through the wizard's pages, and the rows read back from the rig exactly as the file has them.
@@ -30,7 +30,8 @@ struct TTypeCase
 const TTypeCase TypeCases[] = {
     {"id", "1", "2", "integer", "1", "2"},
     {"big", "5000000000", "-9223372036854775807", "bigint", "5000000000", "-9223372036854775807"},
-    {"amount", "99999999999999999.99", "-0.05", "decimal(19,2)", "99999999999999999.99", "-0.05"},
+    {"amount", "99999999999999999.99", "-0.05", "decimal(31,2)", "99999999999999999.99", "-0.05"},
+    {"price", "7.5", "12.25", "double", "7.5", "12.25"},
     {"huge", QString(31, u'9'), "1", "decimal(31,0)", QString(31, u'9'), "1"},
     {"rate", "1e300", "2.5", "double", "1e+300", "2.5"},
     {"day", "2024-03-05", "2024-12-31", "date", "2024-03-05", "2024-12-31"},
