@@ -96,23 +96,18 @@ TNodeParts SplitNode(const TXmlNode *node)
     return parts;
 }
 
-// The starts of the runs of equal names among many containers: from a run's start the next
-// one lies as many places on as the node has sub-nodes of that name.
-std::vector<TXmlNode *> RunStarts(const TXmlNode *node, TNodeSpan containers)
+// The first container of each name among many, in document order: equal names need not stand
+// together (k, v, k, v, ...).
+std::vector<TXmlNode *> FirstOfEachName(TNodeSpan containers)
 {
-    QHash<QString, int> counts;
-    ForEachAttribute(node, [&](const TxdAttributeText &attribute) {
-        ++counts[Key(NameOf(attribute.Name))];
-    });
-    for (TXmlNode *sub = FirstContent(node); sub; sub = sub->Next())
-        ++counts[Key(NameOf(sub))];
-    std::vector<TXmlNode *> starts;
-    for (size_t index = 0; index < containers.size();) {
-        TXmlNode *start = containers[index];
-        starts.push_back(start);
-        index += size_t(std::max(1, counts.value(Key(NameOf(start)))));
-    }
-    return starts;
+    QSet<QString> seen;
+    std::vector<TXmlNode *> firsts;
+    for (TXmlNode *container : containers)
+        if (!seen.contains(Key(NameOf(container)))) {
+            seen.insert(Key(NameOf(container)));
+            firsts.push_back(container);
+        }
+    return firsts;
 }
 
 bool IsAscii(std::string_view text)
@@ -139,13 +134,12 @@ bool IsNamedLikeLast(const QString &dotted, const TXmlNode *container, const TXm
 // The one walk over a node's containers, for column names, values and the names below a record
 // path: visit(container, fullName) for each container reached, fullName() giving the dotted
 // prefix and the container's name (made only for a visit that needs it). Many containers are
-// visited at their run starts. Fewer are visited in order, up to and including the first whose
+// visited once for each name, at its first. Fewer are visited in order, up to and including the first whose
 // full name is the last container's name: at the top of a record (no prefix) a run of repeated
 // elements gives its columns once, from its first element, while below the top every container
 // is visited.
 template <typename TVisit>
-void WalkContainers(const TXmlNode *node, TNodeSpan containers,
-                    const QString &dotted, TVisit &&visit)
+void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
 {
     if (containers.empty())
         return;
@@ -153,8 +147,8 @@ void WalkContainers(const TXmlNode *node, TNodeSpan containers,
         visit(container, [&] { return dotted + NameOf(container); });
     };
     if (containers.size() >= size_t(ManyContainers)) {
-        for (TXmlNode *start : RunStarts(node, containers))
-            visitOne(start);
+        for (TXmlNode *first : FirstOfEachName(containers))
+            visitOne(first);
         return;
     }
     for (TXmlNode *container : containers) {
@@ -640,7 +634,7 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
         if (!repeatedNames->contains(name))
             repeatedNames->append(name);
     }
-    WalkContainers(node, parts.Containers, dotted,
+    WalkContainers(parts.Containers, dotted,
                    [&](TXmlNode *container, const auto &fullName) {
                        if (IsLeaf(container))
                            columns.Add(fullName());
@@ -666,7 +660,7 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
         values.Store(slotOf(node->NameView()), TextOf(node));
     for (const TxdAttributeText &attribute : parts.Attributes)
         values.Store(slotOf(attribute.Name), AsContainer(node)->ValueWide(attribute));
-    WalkContainers(node, parts.Containers, dotted,
+    WalkContainers(parts.Containers, dotted,
                    [&](TXmlNode *container, const auto &fullName) {
                        if (IsLeaf(container))
                            values.Store(slotOf(container->NameView()), TextOf(container));
@@ -712,7 +706,7 @@ void TXmlReader::CollectRecordNodes()
     }
     FChildNames.clear();
     // Each name once: a name may start more than one run, or recur before the last name.
-    WalkContainers(FContainer, SplitNode(FContainer).Containers, QString(),
+    WalkContainers(SplitNode(FContainer).Containers, QString(),
                    [this](TXmlNode *, const auto &fullName) {
                        const QString name = fullName();
                        if (!FChildNames.contains(name))

@@ -164,6 +164,10 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
     for (int i = 0; i < 300; ++i)
         many += "<y>y" + QByteArray::number(i) + "</y>";
     many += "</rec></r>";
+    QByteArray alternating = "<r><rec>";
+    for (int i = 0; i < 250; ++i)
+        alternating += "<k>k" + QByteArray::number(i) + "</k><v>v" + QByteArray::number(i) + "</v>";
+    alternating += "</rec></r>";
     const struct
     {
         const char *name;
@@ -180,6 +184,8 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
         {"below", "<r><rec><g><a>1</a><c>3</c><c>4</c><c>5</c></g></rec></r>", 2,
          {"g.a", "g.c"}, "1|5"},
         {"runs", many, 1, {"x", "y"}, "x0|y0"},
+        // Many children whose names alternate: each name is a column.
+        {"alternating", alternating, 1, {"k", "v"}, "k0|v0"},
         // Names that differ in case are one column, named as first met, read as last visited.
         {"case", "<r><rec><g><Name>1</Name><NAME>2</NAME><k>3</k></g></rec></r>", 2,
          {"g.Name", "g.k"}, "2|3"},
@@ -562,8 +568,8 @@ TEST_F(TXmlReaderTest, ChildNamesAndTryDataItem)
 // The names below the reached node are listed once, however many children it has.
 TEST_F(TXmlReaderTest, ChildNamesAreListedOnce)
 {
-    // Many children are walked by runs of equal names, and a run is taken to be as long as
-    // the node's count of that name: the second run of x is a run start too, and y is passed.
+    // Many children are walked by name: every name is listed, also where runs of equal names
+    // come back.
     QByteArray many = "<r>";
     for (const char *name : {"x", "y", "x"})
         for (int i = 0; i < 250; ++i)
@@ -576,7 +582,7 @@ TEST_F(TXmlReaderTest, ChildNamesAreListedOnce)
         QStringList childNames;
     } cases[] = {
         {"few", "<r><a>1</a><b>2</b><a>3</a><c>4</c><c>5</c></r>", {"a", "b", "c"}},
-        {"many", many, {"x"}},
+        {"many", many, {"x", "y"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
