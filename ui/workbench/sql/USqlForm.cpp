@@ -47,7 +47,7 @@ namespace {
 const QString SqlFilter = QStringLiteral("Sql file (*.sql)");
 
 // The dialog a window runs in modally: Escape and the close button ask first, as closing the
-// window does, so that grid edits not posted are not dropped without a word.
+// window does, so that neither a running script nor grid edits not posted go without a word.
 class TAskingDialog : public QDialog
 {
 public:
@@ -455,7 +455,7 @@ void TSqlForm::ShowState()
 
 void TSqlForm::RunModal()
 {
-    TAskingDialog dialog(parentWidget(), [this] { return MayLoseGridEdits(); });
+    TAskingDialog dialog(parentWidget(), [this] { return MayStopRun() && MayLoseGridEdits(); });
     dialog.setObjectName(QStringLiteral("SqlDialog"));
     dialog.setWindowTitle(windowTitle());
     auto *layout = new QVBoxLayout(&dialog);

@@ -860,3 +860,34 @@ TEST_F(SqlFormRig, TheModalWindowAsksBeforeEscapeDropsAnEdit)
     EXPECT_EQ(FPrompter->Messages, QStringList(2, TSqlRunRules::PostGridEditsQuestion()));
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
 }
+
+// Escape in that window while its script runs asks as closing the SQL window does: No keeps the
+// window and the script running, Yes stops it and closes.
+TEST_F(SqlFormRig, TheModalWindowAsksBeforeEscapeStopsItsScript)
+{
+    FForm->SetSqlText(Sql("insert into %1 values (1, 'a');\n"
+                          "select count(*) from (select pg_sleep(10)) t;\n"
+                          "insert into %1 values (2, 'b');"));
+    QStringList afterEscape;
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::qWait(300);
+        EXPECT_TRUE(FForm->Controller().StatementRunning());
+        for (const int answer : {int(mrNo), int(mrYes)}) {
+            FPrompter->Answers = {answer};
+            QTest::keyClick(FForm->edtSql, Qt::Key_Escape);
+            afterEscape << QStringLiteral("%1 %2").arg(
+                dialog.isVisible() ? QStringLiteral("open") : QStringLiteral("closed"),
+                FForm->Controller().StatementRunning() ? QStringLiteral("running")
+                                                       : QStringLiteral("stopped"));
+        }
+        return dialog.result();
+    };
+    FPrompter->Messages.clear();
+    FForm->RunModal();
+    EXPECT_EQ(afterEscape, QStringList({QStringLiteral("open running"), QStringLiteral("closed stopped")}));
+    EXPECT_EQ(FPrompter->Messages, QStringList(2, TSqlRunRules::StopRunQuestion()));
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("a")});
+}
