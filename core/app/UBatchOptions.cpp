@@ -123,7 +123,10 @@ QString TLogonBatchOptions::GetTargetDBKind() const
 TDBLogonOption *TLogonBatchOptions::LogonToWrite(TDBLogonOption *option,
                                                  const QString &section) const
 {
-    if (!option || SessionFileName.isEmpty() || !QFileInfo::exists(SessionFileName))
+    // A file that is no session is not read as one (the dialog asks while the name is typed);
+    // the batch file refuses it.
+    if (!option || SessionFileName.isEmpty() || !QFileInfo::exists(SessionFileName)
+        || !MayHoldSession(SessionFileName))
         return option;
     return TMyIniFile(QFileInfo(SessionFileName).absoluteFilePath()).SectionExists(section)
                ? nullptr

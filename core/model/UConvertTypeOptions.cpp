@@ -2,7 +2,10 @@
 
 #include "platform/UIniFile.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -77,13 +80,37 @@ QString GetSessionSectionName(const QString &fileName)
     return ReadWhole(fileName, [](const TMyIniFile &ini) { return GetSessionSectionName(ini); });
 }
 
+namespace {
+
+// The sections a session keeps its settings in.
+const char *const SessionSections[] = {"load", "unload", "import", "export", "convert"};
+
+bool IsSessionSectionHeader(QByteArray line)
+{
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
+    line = line.trimmed();
+    if (!line.startsWith('[') || !line.endsWith(']'))
+        return false;
+    const QByteArray name = line.mid(1, line.size() - 2).trimmed().toLower();
+    return std::any_of(std::begin(SessionSections), std::end(SessionSections),
+                       [&](const char *section) { return name == section; });
+}
+
+} // namespace
+
 bool MayHoldSession(const TIniFile &ini)
 {
     const QFileInfo file(ini.FileName());
     if (!file.exists())
         return true;
-    // A folder (or a device) in the way is no session either.
-    return file.isFile() && (file.size() == 0 || !GetSessionSectionName(ini).isEmpty());
+    // A folder (or a device) in the way is no session either; nor is a file that only names a
+    // session's section in its text.
+    if (!file.isFile())
+        return false;
+    return file.size() == 0
+           || std::any_of(std::begin(SessionSections), std::end(SessionSections),
+                          [&](const char *section) { return ini.SectionExists(QLatin1String(section)); });
 }
 
 bool MayHoldSession(const QString &fileName)
@@ -91,7 +118,30 @@ bool MayHoldSession(const QString &fileName)
     const QFileInfo file(fileName);
     if (!file.exists() || !file.isFile())
         return !file.exists();
-    return ReadWhole(fileName, [](const TMyIniFile &ini) { return MayHoldSession(ini); });
+    // Looked for line by line instead of read as settings: the name may be that of a large file
+    // of another kind, asked about while it is typed. A file that cannot be read is no session
+    // this program can use either.
+    QFile in(fileName);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    if (in.size() == 0)
+        return true;
+    // A session's section holds settings: a header alone names it only.
+    bool lineStart = true;
+    bool inSession = false;
+    while (!in.atEnd()) {
+        const QByteArray piece = in.readLine(4096);
+        if (piece.contains('\0'))
+            return false;
+        if (lineStart) {
+            if (piece.trimmed().startsWith('['))
+                inSession = IsSessionSectionHeader(piece);
+            else if (inSession && piece.contains('='))
+                return true;
+        }
+        lineStart = piece.endsWith('\n');
+    }
+    return false;
 }
 
 QString NotSessionFileText(const QString &fileName)

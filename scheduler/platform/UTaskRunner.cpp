@@ -567,22 +567,37 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
         const bool restart = state.LastTaskResult != 0 && state.RestartsDone < settings.RestartCount
             && !FEnvironment.StopRequested() && !FActionLeftRunning;
         if (restart) {
-            FStore.SaveState(name, state);
+            SaveRunState(name, state);
             const TDateTime at =
                 AddSeconds(FEnvironment.Now(), DurationToSeconds(settings.RestartInterval));
             if (!SleepUntil(at, FEnvironment.StopRequested)) {
                 // the runner stays the running instance through the restart intervals
                 ++state.RestartsDone;
                 state.LastRunTime = FEnvironment.Now();
-                FStore.SaveState(name, state);
+                SaveRunState(name, state);
                 continue;
             }
         }
         state.RunningPid = 0;
         state.RunningPidStart = 0;
-        FStore.SaveState(name, state);
+        SaveRunState(name, state);
         return state.LastTaskResult;
     }
+}
+
+void TTaskRunner::SaveRunState(const QString &name, const TTaskRunState &run)
+{
+    FStore.UpdateState(name, [&run](TTaskRunState &stored) {
+        stored.LastTaskResult = run.LastTaskResult;
+        // A run of the parallel policy that started later keeps its start and its running
+        // mark: set back, they would make the later start due once more. A start waiting in
+        // the queue keeps its mark.
+        if (stored.LastRunTime > run.LastRunTime)
+            return;
+        const bool queued = stored.Queued;
+        stored = run;
+        stored.Queued = queued;
+    });
 }
 
 TDateTime TTaskRunner::Deadline(const ITaskDefinition &definition) const

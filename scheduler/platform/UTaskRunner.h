@@ -121,6 +121,8 @@ private:
     void Tell(const QString &name, const QString &line);
     int RunWithRestarts(const QString &name, const ITaskDefinition &definition,
                         TTaskRunState &state);
+    // Writes this run's state without setting back what a later run recorded meanwhile.
+    void SaveRunState(const QString &name, const TTaskRunState &run);
     // When the actions must have ended: at the time limit, and at the end of the repetition
     // duration now falls in of a trigger that stops the task then.
     TDateTime Deadline(const ITaskDefinition &definition) const;

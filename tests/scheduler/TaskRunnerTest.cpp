@@ -1166,3 +1166,32 @@ TEST_F(TaskRunnerTest, AStartThatRanIsNotRunAgainByALateCall)
         EXPECT_EQ(FStore->LoadState("daily").LastRunTime, ran.LastRunTime);
     }
 }
+
+// Under the parallel policy a run that ends while a later one goes on records its result only:
+// the later run keeps its start and its running mark, so that start is not taken as due again.
+TEST_F(TaskRunnerTest, AnEarlierParallelRunEndingLeavesTheLaterRunsRecord)
+{
+    const QString script = WriteScript(
+        "first-short.sh",
+        "if [ -e \"$HOME/first\" ]; then sleep 3; exit 0; fi\ntouch \"$HOME/first\"\nsleep 1\nexit 7\n");
+    ITaskDefinition task = Task(script);
+    task.Settings.MultipleInstances = TASK_INSTANCES_PARALLEL;
+    FStore->Save("par", task);
+    const pid_t first = StartRunner("par", TTaskStartReason::Demand);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Path("first")); }));
+    FNow += 5.0 / SecsPerDay;
+    const TDateTime later = FNow;
+    const pid_t second = StartRunner("par", TTaskStartReason::Demand);
+    ASSERT_TRUE(WaitFor([&] { return FStore->LoadState("par").RunningPid == second; }));
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    TTaskRunState state = FStore->LoadState("par");
+    EXPECT_EQ(state.LastTaskResult, 7);
+    EXPECT_EQ(state.RunningPid, second);
+    EXPECT_NEAR(state.LastRunTime, later, 1.0 / MSecsPerDay);
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    state = FStore->LoadState("par");
+    EXPECT_EQ(state.LastTaskResult, 0);
+    EXPECT_EQ(state.RunningPid, 0);
+    EXPECT_NEAR(state.LastRunTime, later, 1.0 / MSecsPerDay);
+}

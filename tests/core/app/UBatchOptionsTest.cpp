@@ -160,25 +160,33 @@ TEST(TBatchOptions, ASessionKeepsItsOwnLogon)
     EXPECT_TRUE(QFileInfo::exists(options.BatchFileName));
 }
 
-// A file that is no session (the session's XML, a program) is refused before anything is
-// written into it.
+// A file that is no session (the session's XML, one that names a session's section in its text,
+// a program) is refused before anything is written into it.
 TEST(TBatchOptions, AFileThatIsNoSessionIsRefusedUnchanged)
 {
-    QTemporaryDir dir;
-    TDB2DBLogonOption target = TargetLogon();
-    TLogonBatchOptions options;
-    options.TargetLogonOption = &target;
-    options.SessionFileName = dir.filePath(QStringLiteral("orders.xml"));
-    options.LogFileName = dir.filePath(QStringLiteral("orders.log"));
-    options.BatchFileName = dir.filePath(QStringLiteral("orders.sh"));
-    const QByteArray xml = "<?xml version=\"1.0\"?>\n<orders><order id=\"1\"/></orders>\n";
-    WriteFileAtomic(options.SessionFileName, xml, 0644);
-    EXPECT_FALSE(options.Validate());
-    EXPECT_EQ(options.Message, options.SessionFileName + QStringLiteral(" is not a session file"));
-    EXPECT_EQ(ReadFileBytes(options.SessionFileName), xml);
-    EXPECT_EQ(QFileInfo(options.SessionFileName).permissions() & QFileDevice::ReadOther,
-              QFileDevice::ReadOther);
-    EXPECT_FALSE(QFileInfo::exists(options.BatchFileName));
+    const QByteArray files[] = {
+        "<?xml version=\"1.0\"?>\n<orders><order id=\"1\"/></orders>\n",
+        "<?xml version=\"1.0\"?>\n<notes>\n[Load]\n<note>See [Export] and [Convert]</note>\n</notes>\n",
+        QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(3, '\0')
+            + "\n[Load]\nConvertType=XmlToTable\n",
+    };
+    for (const QByteArray &file : files) {
+        SCOPED_TRACE(file.left(40).toStdString());
+        QTemporaryDir dir;
+        TDB2DBLogonOption target = TargetLogon();
+        TLogonBatchOptions options;
+        options.TargetLogonOption = &target;
+        options.SessionFileName = dir.filePath(QStringLiteral("orders.xml"));
+        options.LogFileName = dir.filePath(QStringLiteral("orders.log"));
+        options.BatchFileName = dir.filePath(QStringLiteral("orders.sh"));
+        WriteFileAtomic(options.SessionFileName, file, 0644);
+        EXPECT_FALSE(options.Validate());
+        EXPECT_EQ(options.Message, options.SessionFileName + QStringLiteral(" is not a session file"));
+        EXPECT_EQ(ReadFileBytes(options.SessionFileName), file);
+        EXPECT_EQ(QFileInfo(options.SessionFileName).permissions() & QFileDevice::ReadOther,
+                  QFileDevice::ReadOther);
+        EXPECT_FALSE(QFileInfo::exists(options.BatchFileName));
+    }
 }
 
 TEST(TBatchOptions, SavesTheTargetLogonAndAShellScriptWithoutPassword)
