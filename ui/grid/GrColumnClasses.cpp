@@ -2,6 +2,8 @@
 
 #include "platform/UFormatSettings.h"
 
+#include <limits>
+
 namespace tolvane {
 
 // ---- text ----
@@ -74,7 +76,8 @@ void TGrTextColumn::PrepareEditor()
     if (!editor)
         return;
     editor->SetInGrid(true);
-    editor->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+    // 0 is no limit: the line edit's own default would cut a longer cell text.
+    editor->setMaxLength(FMaxLength > 0 ? FMaxLength : std::numeric_limits<int>::max());
     if (FPasswordChar.isNull()) {
         editor->setEchoMode(QLineEdit::Normal);
         editor->setStyleSheet(QString());

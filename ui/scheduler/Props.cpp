@@ -543,6 +543,7 @@ void TPropsDlg::SaveSchedule()
         return;
     TTrigger &trigger = *FTask->Triggers()->Items(index);
     _TRIGGER_TYPE_UNION details = trigger.Details();
+    bool weekChosen = false;
     switch (trigger.TriggerType()) {
     case ttOnce:
         trigger.SetStartTime(TimeOf(*FUi->dtStartTimeOnce));
@@ -565,16 +566,23 @@ void TPropsDlg::SaveSchedule()
         details.MonthlyDate.rgfMonths = CheckedTags(*FUi->Months);
         details.MonthlyDate.rgfDays = CheckedBits(*FUi->seMonthDays);
         break;
-    case ttMonthlyDow:
+    case ttMonthlyDow: {
         trigger.SetStartTime(TimeOf(*FUi->dtStartTimeMonthly));
         details.MonthlyDOW.rgfMonths = CheckedTags(*FUi->Months);
-        details.MonthlyDOW.wWhichWeek = uint16_t(FUi->cbWhichWeek->currentIndex() + 1);
+        const auto week = uint16_t(FUi->cbWhichWeek->currentIndex() + 1);
+        weekChosen = week != details.MonthlyDOW.wWhichWeek;
+        details.MonthlyDOW.wWhichWeek = week;
         details.MonthlyDOW.rgfDaysOfTheWeek = uint16_t(CheckedBits(*FUi->cbDaysOfTheWeeks));
         break;
+    }
     default:
         break;
     }
     trigger.SetDetails(details);
+    // The weeks read with the task stand for the week shown until another one is chosen; the
+    // chosen week then replaces them all.
+    if (weekChosen)
+        trigger.SetVistaMonthlyDOWWeeks({});
     FTask->Triggers()->UpdateTriggers();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/widgets/UVxThemedDrawing.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
@@ -406,13 +407,24 @@ void TVxArrowButton::Click()
         emit OnClick();
 }
 
+void TVxArrowButton::RemovePendingMouseEvents()
+{
+    // What the mouse did while the menu was open belongs to the menu; moves made afterwards
+    // are the button's again.
+    for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress,
+                                    QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::Wheel})
+        QCoreApplication::removePostedEvents(this, type);
+}
+
 void TVxArrowButton::Drop()
 {
     FArrowClick = true;
     repaint();
     if (FDropDown) {
         FDropDown->exec(mapToGlobal(QPoint(0, height())));
-        FIgnoreMouse = true; // what the mouse did while the menu was open is not a click
+        RemovePendingMouseEvents();
+        FIgnoreRelease = true; // the release of a press that closed the menu is not a click
     }
     emit OnDrop();
     FArrowClick = false;
@@ -495,7 +507,7 @@ bool TVxArrowButton::HandleDialogChar(int key, Qt::KeyboardModifiers shift)
 
 void TVxArrowButton::mousePressEvent(QMouseEvent *event)
 {
-    FIgnoreMouse = false;
+    FIgnoreRelease = false;
     const QPoint point = event->position().toPoint();
     emit OnMouseDown(event->button(), event->modifiers(), point.x(), point.y());
     if (!isEnabled())
@@ -510,7 +522,7 @@ void TVxArrowButton::mousePressEvent(QMouseEvent *event)
 
 void TVxArrowButton::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (FIgnoreMouse)
+    if (FIgnoreRelease)
         return;
     const QPoint point = event->position().toPoint();
     emit OnMouseUp(event->button(), event->modifiers(), point.x(), point.y());
@@ -545,8 +557,6 @@ void TVxArrowButton::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TVxArrowButton::mouseMoveEvent(QMouseEvent *event)
 {
-    if (FIgnoreMouse)
-        return;
     const QPoint point = event->position().toPoint();
     emit OnMouseMove(event->modifiers(), point.x(), point.y());
 }

@@ -191,6 +191,7 @@ private:
     void ButtonPressed(int groupIndex, TVxArrowButton *sender);
     void UpdateExclusive();
     void UpdateTracking();
+    void RemovePendingMouseEvents();
     bool Themed() const;
     // The frame of a face part (button or arrow); answers the content rectangle.
     QRect DrawFace(QPainter &painter, const QRect &rect, bool pressed, bool whole);
@@ -220,8 +221,8 @@ private:
     TColor FFlatArrowDisabledColor = clBtnShadow;
     bool FSplittedButton = true;
     TButtonState FState = bsUp;
-    // The mouse events left over from a drop are dropped until the next press.
-    bool FIgnoreMouse = false;
+    // After a drop, releases are no clicks until the next press.
+    bool FIgnoreRelease = false;
 };
 
 } // namespace tolvane

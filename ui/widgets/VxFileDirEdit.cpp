@@ -23,8 +23,6 @@ namespace tolvane {
 
 namespace {
 
-// A dropped name is taken up to this many characters.
-constexpr qsizetype MaxDroppedName = 511;
 constexpr TColor MaskColor = 0x00FF00FF;
 
 // The default glyphs, 14 x 12 on the mask colour: a page with a folded corner for files, a
@@ -177,7 +175,7 @@ void TVxFileDirEdit::DropFiles(const QStringList &names)
         return;
     ForgetSelectedFiles();
     for (const QString &name : names) {
-        AcceptDroppedName(name.left(MaxDroppedName));
+        AcceptDroppedName(name);
         if (!FMultipleDirs)
             break;
     }

@@ -229,10 +229,11 @@ void TVxCustomLinkLabel::HandleFontChanged()
     update();
 }
 
-// The text's colour is the palette's window text, which a palette change may set anew.
+// The text's colour is the palette's window text, which a palette change may set anew. It is
+// the colour of the enabled label, whatever the label's state when it is read: it is kept.
 TColor TVxCustomLinkLabel::FontColor() const
 {
-    return FromQColor(palette().color(QPalette::WindowText));
+    return FromQColor(palette().color(QPalette::Active, QPalette::WindowText));
 }
 
 void TVxCustomLinkLabel::HandleColorChanged()

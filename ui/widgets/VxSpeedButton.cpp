@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -255,10 +256,15 @@ void TVxCustomSpeedButton::FollowFont()
 
 void TVxCustomSpeedButton::Click()
 {
-    if (FModalResult != 0)
-        if (auto *dialog = qobject_cast<QDialog *>(window()))
-            dialog->done(FModalResult);
+    // The dialog takes the result first and closes only after the click handler, which may
+    // still take the result back (to 0) and so keep the dialog open.
+    const QPointer<QDialog> dialog =
+        FModalResult != 0 ? qobject_cast<QDialog *>(window()) : nullptr;
+    if (dialog)
+        dialog->setResult(FModalResult);
     RunClickAction();
+    if (dialog && dialog->isVisible() && dialog->result() != 0)
+        dialog->done(dialog->result());
 }
 
 void TVxCustomSpeedButton::RunClickAction()
@@ -575,7 +581,7 @@ void TVxCustomSpeedButton::PaintThemed(QPainter &canvas)
     else if (FTransparent)
         CopyParentImage(this, canvas);
     else
-        canvas.fillRect(rect(), palette().color(QPalette::Window));
+        PerformEraseBackground(this, canvas);
     SelectFont(canvas, (MouseOver() || FDragging) && FHotTrack);
 
     const bool pressed = FState == rbsDown || FState == rbsExclusive;

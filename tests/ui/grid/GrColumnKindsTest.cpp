@@ -111,6 +111,12 @@ TEST(GrColumnKinds, TextColumnsFrameAndMaskTheirText)
     editor.setText(QStringLiteral("secret"));
     EXPECT_EQ(editor.text(), "secre");
     EXPECT_EQ(editor.displayText(), "*****");
+
+    column.SetMaxLength(0); // no limit: a long cell text is edited whole
+    column.PrepareEditor();
+    const QString longText(40000, u'x');
+    editor.setText(longText);
+    EXPECT_EQ(editor.text(), longText);
 }
 
 TEST(GrColumnKinds, TypedKeysThatStartAnEdit)

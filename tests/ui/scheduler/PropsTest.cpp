@@ -214,6 +214,37 @@ TEST_F(PropsDlg, WeeklyAndMonthlySchedulesShowTheirPanels)
     }
 }
 
+// The week chosen for a monthly schedule by weekday is the week saved; weeks the window does
+// not show one by one stay as stored while no other week is chosen.
+TEST_F(PropsDlg, OkSavesTheWeekChosenForAMonthlyScheduleByWeekday)
+{
+    const struct { int16_t Stored; const char *Chosen; int16_t Saved; bool Last; } cases[] = {
+        {1, "Third", 4, false},
+        {1, "Last", 16, true},
+        {16, "First", 1, false},
+        {1 | 4, "Third", 1 | 4, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Stored << " " << c.Chosen);
+        Definition.Triggers.Items.clear();
+        auto trigger = Definition.Triggers.Create(TASK_TRIGGER_MONTHLYDOW);
+        trigger->StartBoundary = "2031-03-05T06:15:00";
+        trigger->DaysOfWeek = 2; // Monday
+        trigger->WeeksOfMonth = c.Stored;
+        trigger->RunOnLastWeekOfMonth = (c.Stored & 16) != 0;
+        trigger->MonthsOfYear = 0xFFF;
+        EXPECT_TRUE(Show([&](QDialog &dialog) {
+            test::FindChild<QComboBox>(dialog, "cbWhichWeek").setCurrentText(c.Chosen);
+            Click(dialog, "OKBtn");
+        }));
+        const auto stored = Stored();
+        ASSERT_EQ(stored->Triggers.Items.size(), 1u);
+        EXPECT_EQ(stored->Triggers.Items.front()->WeeksOfMonth, c.Saved);
+        EXPECT_EQ(stored->Triggers.Items.front()->RunOnLastWeekOfMonth, c.Last);
+        EXPECT_EQ(stored->Triggers.Items.front()->DaysOfWeek, 2);
+    }
+}
+
 // OK keeps the stored settings the user did not touch: the wizard's limit of 72 hours is the item
 // "3 days", and a value that fits no item is shown and kept as it is.
 TEST_F(PropsDlg, OkKeepsTheTimeSettingsAsStored)

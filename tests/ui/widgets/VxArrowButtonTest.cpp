@@ -151,6 +151,38 @@ TEST(VxArrowButton, TheArrowPartDropsTheMenuAndTheButtonPartClicks)
     EXPECT_EQ(clicks.count(), 2);
 }
 
+TEST(VxArrowButton, OnlyTheMouseMovesPendingWhenTheMenuClosesAreDropped)
+{
+    TVxArrowButton button;
+    button.resize(42, 25);
+    button.setMouseTracking(true); // as a form that follows the mouse over the button does
+    QMenu menu;
+    menu.addAction(QStringLiteral("nightly.ximp"));
+    button.SetDropDown(&menu);
+    // A move is still queued for the button when the menu closes.
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&] {
+        QMetaObject::invokeMethod(&menu, [&] {
+            QCoreApplication::postEvent(
+                &button, new QMouseEvent(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5),
+                                         Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+            menu.close();
+        }, Qt::QueuedConnection);
+    });
+    QList<int> moves; // the x of each move reported
+    QObject::connect(&button, &TVxArrowButton::OnMouseMove,
+                     [&](Qt::KeyboardModifiers, int x, int) { moves << x; });
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(35, 12));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(moves.isEmpty());
+
+    for (const int x : {10, 12}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 12), button.mapToGlobal(QPointF(x, 12)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &move);
+    }
+    EXPECT_EQ(moves, QList<int>({10, 12}));
+}
+
 TEST(VxArrowButton, DropOnButtonClickAndNoMenu)
 {
     TRecentButton form;

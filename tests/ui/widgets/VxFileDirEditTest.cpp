@@ -267,6 +267,18 @@ TEST_F(VxFileDirEdit, DroppedFilesSetTheName)
     EXPECT_TRUE(refusing.text().isEmpty());
 }
 
+// Paths here may be thousands of characters long: a deep one is dropped whole.
+TEST_F(VxFileDirEdit, ADroppedLongPathIsTakenWhole)
+{
+    QString deep = FDir.path();
+    while (deep.size() < 3000)
+        deep += u'/' + QString(200, u'd');
+    deep += QStringLiteral("/orders.xml");
+    TVxFilenameEdit edit;
+    EXPECT_TRUE(Drop(edit, {deep}));
+    EXPECT_EQ(edit.FileName(), deep);
+}
+
 TEST_F(VxFileDirEdit, DroppedNamesBecomeFolders)
 {
     const struct { QString text; bool multiple; QString dropped, expected; } cases[] = {

@@ -290,26 +290,37 @@ TEST(VxLinkLabel, LinksAreBlueTextFollowsThePaletteAndDisabledIsGreyed)
 
 // Plain text takes the palette's window text, as the logon form's blue label does, whether the
 // palette comes before the caption or after it.
+// The text takes the palette's (active) window text, also when the caption or the palette
+// came while the label was disabled.
 TEST(VxLinkLabel, PlainTextIsDrawnInThePalettesWindowText)
 {
     const QColor blue(0, 0, 255);
+    const QColor grey(128, 128, 128);
     for (const bool paletteFirst : {true, false}) {
-        SCOPED_TRACE(paletteFirst ? "palette, then caption" : "caption, then palette");
-        TVxLinkLabel label;
-        QFont font = label.font();
-        font.setUnderline(true);
-        label.setFont(font);
-        QPalette palette = label.palette();
-        palette.setColor(QPalette::WindowText, blue);
-        palette.setColor(QPalette::Text, Qt::black);
-        if (paletteFirst)
-            label.setPalette(palette);
-        label.SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
-        if (!paletteFirst)
-            label.setPalette(palette);
-        const QImage shot = Paint(label, 1);
-        EXPECT_GT(CountExact(shot, blue), 10);
-        EXPECT_EQ(CountExact(shot, Qt::black), 0);
+        for (const bool setWhileDisabled : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (paletteFirst ? "palette, then caption" : "caption, then palette")
+                         << (setWhileDisabled ? ", while disabled" : ""));
+            TVxLinkLabel label;
+            QFont font = label.font();
+            font.setUnderline(true);
+            label.setFont(font);
+            QPalette palette = label.palette();
+            palette.setColor(QPalette::WindowText, blue);
+            palette.setColor(QPalette::Disabled, QPalette::WindowText, grey);
+            palette.setColor(QPalette::Text, Qt::black);
+            label.setEnabled(!setWhileDisabled);
+            if (paletteFirst)
+                label.setPalette(palette);
+            label.SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
+            if (!paletteFirst)
+                label.setPalette(palette);
+            label.setEnabled(true);
+            const QImage shot = Paint(label, 1);
+            EXPECT_GT(CountExact(shot, blue), 10);
+            EXPECT_EQ(CountExact(shot, grey), 0);
+            EXPECT_EQ(CountExact(shot, Qt::black), 0);
+        }
     }
 }
 

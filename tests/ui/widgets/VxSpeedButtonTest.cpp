@@ -11,6 +11,7 @@
 #include <QEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -423,15 +424,56 @@ TEST(VxHotTrackOptions, SettersAnnounceTheirPropertyAndAssignIsOneChange)
     EXPECT_EQ(options.FrameColor(), clBlue);
 }
 
+// The dialog closes with the button's result after the click handler ran, unless the handler
+// took the result back.
 TEST(VxSpeedButton, ClickGivesTheDialogItsModalResult)
 {
-    QDialog dialog;
-    TVxImageSpeedButton button(&dialog);
-    button.SetModalResult(QDialog::Accepted);
-    dialog.show();
-    QTest::mouseClick(&button, Qt::LeftButton, {}, Inside);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_FALSE(dialog.isVisible());
+    for (const bool handlerKeepsItOpen : {false, true}) {
+        SCOPED_TRACE(handlerKeepsItOpen);
+        QDialog dialog;
+        TVxImageSpeedButton button(&dialog);
+        button.SetModalResult(QDialog::Accepted);
+        int seenByHandler = -1;
+        bool openInHandler = false;
+        QObject::connect(&button, &TVxImageSpeedButton::OnClick, [&] {
+            seenByHandler = dialog.result();
+            openInHandler = dialog.isVisible();
+            if (handlerKeepsItOpen)
+                dialog.setResult(0);
+        });
+        QSignalSpy finished(&dialog, &QDialog::finished);
+        dialog.show();
+        QTest::mouseClick(&button, Qt::LeftButton, {}, Inside);
+        EXPECT_EQ(seenByHandler, QDialog::Accepted);
+        EXPECT_TRUE(openInHandler);
+        EXPECT_EQ(dialog.isVisible(), handlerKeepsItOpen);
+        EXPECT_EQ(finished.count(), handlerKeepsItOpen ? 0 : 1);
+        EXPECT_EQ(dialog.result(), handlerKeepsItOpen ? 0 : int(QDialog::Accepted));
+    }
+}
+
+// A themed button shows its parent's own background around its face, whatever colour or
+// picture that is.
+TEST(VxSpeedButton, ThemedButtonShowsTheParentsBackgroundUnderIt)
+{
+    struct TTwoColourParent : QWidget
+    {
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            painter.fillRect(0, 0, 50, height(), Qt::red);
+            painter.fillRect(50, 0, width() - 50, height(), Qt::blue);
+        }
+    } parent;
+    parent.resize(100, 40);
+    std::unique_ptr<QStyle> style{QStyleFactory::create(QStringLiteral("Fusion"))};
+    TVxImageSpeedButton button(&parent);
+    button.setStyle(style.get());
+    button.SetFlat(true);
+    button.setGeometry(40, 5, 20, 20);
+    const QImage image = Paint(button);
+    EXPECT_EQ(image.pixelColor(2, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(17, 10), QColor(Qt::blue));
 }
 
 // A click runs the button's own click handler when it has one, else its action: never both.

@@ -219,6 +219,38 @@ TEST(TVxValidateValue, ValueReadsAndWritesByFormat)
     EXPECT_EQ(text.Value(QStringLiteral("<abc>")).AsString(), QStringLiteral("abc"));
 }
 
+TEST(TVxValidateValue, ANullOrEmptyVariantIsNoValueWithoutAllowEmpty)
+{
+    const struct { TVxValidateEditDisplayFormat format; const char *text; } cases[] = {
+        {dfInteger, "12"}, {dfFloat, "1.5"}, {dfAlphabetic, "ab"}};
+    for (const auto &c : cases) {
+        for (const Variant &nothing : {Variant(), Variant::Null()}) {
+            SCOPED_TRACE(testing::Message() << c.format << " " << nothing.VarType());
+            TVxValidateValue value = ValueOf(c.format);
+            value.SetEditText(QString::fromLatin1(c.text));
+            EXPECT_THROW(value.SetValue(nothing), EVariantError);
+            EXPECT_EQ(value.EditText(), QString::fromLatin1(c.text));
+            value.SetAllowEmpty(true);
+            value.SetValue(nothing);
+            EXPECT_EQ(value.EditText(), QString());
+        }
+    }
+}
+
+TEST(TVxValidateValue, AScientificValueReadsAWholeNumberOrZero)
+{
+    const struct { const char *text; double value; } cases[] = {
+        {"1.5e3", 1500}, {"2E", 0}, {"1.5E+", 0}, {"", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TVxValidateValue value = ValueOf(dfScientific);
+        value.SetEditText(QString::fromLatin1(c.text));
+        const Variant read = value.Value(QString());
+        EXPECT_EQ(read.VarType(), varDouble);
+        EXPECT_DOUBLE_EQ(read.AsDouble(), c.value);
+    }
+}
+
 TEST(TVxValidateValue, LimitsClampTheValue)
 {
     TVxValidateValue value = ValueOf(dfInteger);

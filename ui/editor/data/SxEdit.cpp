@@ -7,6 +7,7 @@
 #include "ui/editor/data/SxEditUndoList.h"
 #include "ui/editor/data/SxEditWordWrap.h"
 #include "platform/UFreeNotifier.h"
+#include "platform/UScopeGuard.h"
 
 #include <QObject>
 
@@ -714,7 +715,11 @@ void TCustomSxEdit::HighlighterAttrChanged(void *sender)
     RecalcCharExtent();
     if (sender) {
         FLines->BeginUpdate();
-        ScanRanges();
+        {
+            // A highlighter that fails must not leave the store's bracket open for good.
+            const TScopeFail close([this] { FLines->EndUpdate(); });
+            ScanRanges();
+        }
         FLines->EndUpdate();
     } else {
         Invalidate();

@@ -273,12 +273,12 @@ void TSxEditStringList::Fire(const TStringListChangeEvent &event, int index, int
 
 void TSxEditStringList::BeginUpdate()
 {
+    // Every change runs in a bracket of its own, so dropping the character indexes at every
+    // depth keeps them from outliving a change made inside a bracket the caller holds open.
+    FCharIndexesValid = false;
     // Counted only after OnChanging returns: a handler that raises leaves no bracket open.
-    if (FUpdateCount == 0) {
-        FCharIndexesValid = false;
-        if (OnChanging)
-            OnChanging(*this);
-    }
+    if (FUpdateCount == 0 && OnChanging)
+        OnChanging(*this);
     ++FUpdateCount;
 }
 
@@ -287,11 +287,9 @@ void TSxEditStringList::EndUpdate()
     Q_ASSERT(FUpdateCount > 0);
     if (FUpdateCount == 0)
         return;
-    if (--FUpdateCount == 0) {
-        FCharIndexesValid = false;
-        if (OnChange)
-            OnChange(*this);
-    }
+    FCharIndexesValid = false;
+    if (--FUpdateCount == 0 && OnChange)
+        OnChange(*this);
 }
 
 void TSxEditStringList::SetCapacity(int value)

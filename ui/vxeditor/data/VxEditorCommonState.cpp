@@ -503,6 +503,21 @@ void TVxCustomEditorBaseState::CaretFromPos(int pos, int &x, int &y) const
     }
 }
 
+void TVxCustomEditorBaseState::CaretInText(qint64 pos, int &x, int &y) const
+{
+    // A selection end outside the text would leave rows the editing operations cannot
+    // address and text that undo cannot restore: a position before the text is its start,
+    // one past it is its end, and one inside a line break is the start of the next line.
+    const int last = GetLineCount() - 1;
+    if (last < 0) {
+        x = y = 0;
+        return;
+    }
+    const int end = PosFromCaret(GetLineLength(last), last);
+    CaretFromPos(static_cast<int>(std::clamp<qint64>(pos, 0, end)), x, y);
+    x = std::max(x, 0);
+}
+
 int TVxCustomEditorBaseState::PosFromCaret(int x, int y) const
 {
     if (y < 0 || y >= GetLineCount())
@@ -687,7 +702,7 @@ void TVxCustomEditorBaseState::SetSelStart(int value)
 {
     FSelection.IsSelected = false;
     FSelection.Selecting = false;
-    CaretFromPos(value, FSelection.SelBegX, FSelection.SelBegY);
+    CaretInText(value, FSelection.SelBegX, FSelection.SelBegY);
     MoveCaret(FSelection.SelBegX, FSelection.SelBegY);
     SetSelLength(0);
     MakeRowVisible(FSelection.SelBegY);
@@ -699,7 +714,7 @@ void TVxCustomEditorBaseState::SetSelLength(int value)
     const int start = SelStart();
     FSelection.IsSelected = value > 0;
     FSelection.Selecting = false;
-    CaretFromPos(value + start, FSelection.SelEndX, FSelection.SelEndY);
+    CaretInText(static_cast<qint64>(start) + value, FSelection.SelEndX, FSelection.SelEndY);
     WidenSelectionRepaint(FSelection.SelBegY, FSelection.SelEndY);
     MoveCaret(FSelection.SelEndX, FSelection.SelEndY);
     if (FView)

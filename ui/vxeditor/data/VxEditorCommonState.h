@@ -310,6 +310,7 @@ public:
     void ClampToLineEnd(int &x, int y) const;
     void Mouse2Caret(int pixelX, int pixelY, int textAreaLeft, int &x, int &y) const;
     void CaretFromPos(int pos, int &x, int &y) const;
+    void CaretInText(qint64 pos, int &x, int &y) const;
     int PosFromCaret(int x, int y) const;
 
     // ---- selection

@@ -704,11 +704,10 @@ Variant TVxValidateValue::Value(const QString &windowText) const
     case dfFloat:
     case dfFloatGeneral:
     case dfPercent:
+    case dfScientific:
     case dfDecimal:
     case dfFloatFixed:
         return Variant(TextToFloatLooseDef(FEditText, FLocale.DecimalSeparator, 0));
-    case dfScientific:
-        return Variant(AsFloat());
     case dfHex:
         return Variant(Int32Or0(u'$' + FEditText));
     case dfInteger:
@@ -731,13 +730,19 @@ void TVxValidateValue::SetValue(const Variant &value)
         SetEditText(QString());
         return;
     }
+    // An empty variant is no value either: it fails as a null one does, not as 0 or "".
+    const auto given = [&value](TVarType to) -> const Variant & {
+        if (value.IsEmpty())
+            throw EVariantTypeCastError(varEmpty, to);
+        return value;
+    };
     switch (FDisplayFormat) {
     case dfBinary:
     case dfHex:
     case dfInteger:
     case dfOctal:
     case dfYear:
-        SetAsInteger(value.AsInt64());
+        SetAsInteger(given(varInt64).AsInt64());
         break;
     case dfCurrency:
     case dfFloat:
@@ -746,10 +751,10 @@ void TVxValidateValue::SetValue(const Variant &value)
     case dfScientific:
     case dfDecimal:
     case dfFloatFixed:
-        SetAsFloat(value.AsDouble());
+        SetAsFloat(given(varDouble).AsDouble());
         break;
     default:
-        SetEditText(value.AsString());
+        SetEditText(given(varUString).AsString());
         break;
     }
 }

@@ -15,6 +15,16 @@
 
 namespace tolvane {
 
+namespace {
+
+// A tab shows its window's caption as it stands: an "&" there is no mnemonic.
+QString TabText(QString caption)
+{
+    return caption.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
 void TMDIChild::closeEvent(QCloseEvent *event)
 {
     QMdiSubWindow::closeEvent(event);
@@ -76,7 +86,7 @@ TMDIChild *TMDIPager::AddForm(const std::function<QWidget *()> &create, const QS
     connect(child, &TMDIChild::Closed, this, &TMDIPager::ChildClosed);
     FOwner.addSubWindow(child);
     child->showMaximized();
-    const int page = FPages.addTab(caption);
+    const int page = FPages.addTab(TabText(caption));
     FPages.setTabData(page, QVariant::fromValue(static_cast<QObject *>(child)));
     FPages.setCurrentIndex(page);
     SyncActiveForm();
@@ -180,12 +190,12 @@ void TMDIPager::RenameClick()
     TMDIChild *child = ChildOfPage(FPopupIndex);
     if (!child)
         return;
-    FRenameDlg->Prepare(FPages.tabText(FPopupIndex));
+    FRenameDlg->Prepare(child->windowTitle());
     Prompter().ShowModal(*FRenameDlg);
     const QString name = FRenameDlg->NewName();
     if (!RenameAccepted(FRenameDlg->Confirmed(), name))
         return;
-    FPages.setTabText(FPopupIndex, name);
+    FPages.setTabText(FPopupIndex, TabText(name));
     child->setWindowTitle(name);
 }
 

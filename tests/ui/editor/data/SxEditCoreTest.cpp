@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace tolvane::test {
 namespace {
 
@@ -152,6 +154,24 @@ TEST(SxEditCore, ReferencedHighlighterAndSearchEngineAreDroppedWhenDestroyed)
         EXPECT_EQ(other.Highlighter(), &second);
         EXPECT_EQ(other.SearchEngine(), &secondEngine);
     } // the editor goes first: the highlighter and the engine must not call it afterwards
+}
+
+// A highlighter that fails while the editor scans its lines leaves the line store usable: its
+// changes are announced as before.
+TEST(SxEditCore, AFailingHighlighterLeavesNoUpdateOpen)
+{
+    struct TFailingHighlighter : TSxSQLSx
+    {
+        void SetLineText(const QString &, int) override { throw std::runtime_error("scan"); }
+    } failing;
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("select 1\nfrom t"));
+    EXPECT_THROW(edit.SetHighlighter(&failing), std::runtime_error);
+    EXPECT_FALSE(edit.StateFlag(sfLinesChanging));
+    edit.Lines().BeginUpdate();
+    EXPECT_TRUE(edit.StateFlag(sfLinesChanging));
+    edit.Lines().EndUpdate();
+    EXPECT_FALSE(edit.StateFlag(sfLinesChanging));
 }
 
 TEST(SxEditCore, ReplacedHighlighterGoingAwayLeavesTheNewOne)

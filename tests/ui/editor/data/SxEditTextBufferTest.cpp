@@ -697,6 +697,34 @@ TEST(SxEditStringList, CharIndexesFollowEveryChange)
     EXPECT_EQ(seen, std::vector<int>({7, 0, 3, 0, 3}));
 }
 
+TEST(SxEditStringList, CharIndexesFollowAChangeInsideAnOpenBracket)
+{
+    struct Case
+    {
+        const char *change;
+        std::function<void(TSxEditStringList &)> apply;
+        QString text;
+        int secondLineIndex;
+    };
+    const Case cases[] = {
+        {"Put", [](TSxEditStringList &l) { l.Put(0, QStringLiteral("aaaaaaaaaa")); },
+         QStringLiteral("aaaaaaaaaa\r\nb"), 10},
+        {"Insert", [](TSxEditStringList &l) { l.Insert(0, QStringLiteral("xyz")); },
+         QStringLiteral("xyz\r\na\r\nb"), 3},
+        {"Delete", [](TSxEditStringList &l) { l.Delete(0); }, QStringLiteral("b"), 0},
+    };
+    for (const Case &c : cases) {
+        TSxEditStringList list;
+        list.SetText(QStringLiteral("a\nb"));
+        list.BeginUpdate();
+        EXPECT_EQ(list.LineCharIndex(1), 1) << c.change;
+        c.apply(list);
+        EXPECT_EQ(list.Text(), c.text) << c.change;
+        EXPECT_EQ(list.LineCharIndex(1), c.secondLineIndex) << c.change;
+        list.EndUpdate();
+    }
+}
+
 TEST(SxEditStringList, ALargeFileLoadsAndSavesWhole)
 {
     QByteArray bytes;

@@ -536,6 +536,31 @@ TEST_F(VxEditorStateTest, SelectionMessages)
     EXPECT_EQ(end, 7000 * 12 - 2);
 }
 
+TEST_F(VxEditorStateTest, ASelectionSetOutsideTheTextIsKeptInsideIt)
+{
+    struct Case
+    {
+        int start;
+        int length;
+        QStringList cleared;
+    };
+    const Case cases[] = {
+        {0, 100, {""}},
+        {1, 100, {"a"}},
+        {-1, 3, {"cd"}},
+        {-5, 5, {"d"}},
+        {3, 2, {"ab", ""}},
+    };
+    for (const Case &c : cases) {
+        Host.SetText({"ab", "cd"});
+        Ed.HandleMessage(VX_EM_SETSEL, c.start, c.length);
+        EXPECT_EQ(Ed.HandleMessage(VX_WM_CLEAR, 0, 0), 0) << c.start << "," << c.length;
+        EXPECT_EQ(Host.Lines(), c.cleared) << c.start << "," << c.length;
+        Ed.Undo();
+        EXPECT_EQ(Host.Lines(), QStringList({"ab", "cd"})) << c.start << "," << c.length;
+    }
+}
+
 TEST_F(VxEditorStateTest, TextAndClipboardMessages)
 {
     Host.SetText({"ab", "c"});

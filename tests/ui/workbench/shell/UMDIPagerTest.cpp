@@ -259,6 +259,29 @@ TEST_F(MDIPager, ThePopupClosesAndRenamesTheTabUnderTheClick)
     EXPECT_EQ(Tabs(), (QStringList{u" One"_qs, u" Three"_qs}));
 }
 
+// An "&" in a caption is shown as it stands on the tab, not taken as a mnemonic, and renaming
+// starts from the caption itself.
+TEST_F(MDIPager, AnAmpersandInACaptionIsShownAsItStands)
+{
+    TMDIChild *child = Add(u" R&D.sql"_qs);
+    EXPECT_EQ(Tabs(), QStringList{u" R&&D.sql"_qs});
+    QString shownName;
+    Prompter->OnShowModal = [&](QDialog &dialog) {
+        auto &rename = static_cast<TTabRenameDlg &>(dialog);
+        auto *edit = dialog.findChild<QLineEdit *>(u"edtNewName"_qs);
+        shownName = edit->text();
+        edit->setText(u"Q&A"_qs);
+        rename.OKBtnClick();
+        return mrOk;
+    };
+    RightClick(0);
+    Manager.Pager().PopupMenu().hide();
+    Manager.Pager().RenameClick();
+    EXPECT_EQ(shownName, u" R&D.sql"_qs);
+    EXPECT_EQ(Tabs(), QStringList{u"Q&&A"_qs});
+    EXPECT_EQ(child->windowTitle(), u"Q&A"_qs);
+}
+
 TEST_F(MDIPager, AFailedWindowIsReportedAndAddsNothing)
 {
     Add(u" One"_qs);
