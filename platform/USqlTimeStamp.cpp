@@ -2,16 +2,11 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdlib>
 
 namespace tolvane {
 
 namespace {
-
-int OwnOffsetMinutes(const TSQLTimeStampOffset &value)
-{
-    return value.TimeZoneHour >= 0 ? value.TimeZoneHour * 60 + value.TimeZoneMinute
-                                   : value.TimeZoneHour * 60 - value.TimeZoneMinute;
-}
 
 // Moves a date-time by minutes. Before day 0 the fraction counts forward from the day's start
 // while the integral part counts backward, so the shift is made on a linear day count.
@@ -49,6 +44,25 @@ TSQLTimeStampOffset WithOffset(const TSQLTimeStamp &value, int16_t hours, int16_
             value.Second, value.Fractions, hours,     minutes};
 }
 
+TSQLTimeStampOffset WithOffsetMinutes(const TSQLTimeStamp &value, int minutes)
+{
+    const int hours = minutes / 60;
+    const int rest = hours == 0 ? minutes : std::abs(minutes) % 60;
+    return WithOffset(value, int16_t(hours), int16_t(rest));
+}
+
+int OffsetMinutes(const TSQLTimeStampOffset &value)
+{
+    return value.TimeZoneHour >= 0 ? value.TimeZoneHour * 60 + value.TimeZoneMinute
+                                   : value.TimeZoneHour * 60 - value.TimeZoneMinute;
+}
+
+bool IsValidOffsetMinutes(const TSQLTimeStampOffset &value)
+{
+    const int lowest = value.TimeZoneHour == 0 ? -59 : 0;
+    return value.TimeZoneMinute >= lowest && value.TimeZoneMinute <= 59;
+}
+
 bool IsValidSqlTimeStamp(const TSQLTimeStamp &value)
 {
     const bool noDate = value.Year == 0 && value.Month == 0 && value.Day == 0;
@@ -64,8 +78,7 @@ bool IsValidSqlTimeStamp(const TSQLTimeStamp &value)
 
 bool IsValidSqlTimeStampOffset(const TSQLTimeStampOffset &value)
 {
-    return IsValidSqlTimeStamp(StripOffset(value)) && value.TimeZoneMinute >= 0
-           && value.TimeZoneMinute <= 59;
+    return IsValidSqlTimeStamp(StripOffset(value)) && IsValidOffsetMinutes(value);
 }
 
 TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp &value)
@@ -93,8 +106,7 @@ int LocalUtcOffsetMinutes()
 
 TSQLTimeStampOffset SQLTimeStampToSQLTimeStampOffset(const TSQLTimeStamp &value)
 {
-    const int offset = LocalUtcOffsetMinutes();
-    return WithOffset(value, int16_t(offset / 60), int16_t(std::abs(offset) % 60));
+    return WithOffsetMinutes(value, LocalUtcOffsetMinutes());
 }
 
 TSQLTimeStamp SQLTimeStampOffsetToSQLTimeStamp(const TSQLTimeStampOffset &value)
@@ -108,7 +120,7 @@ TSQLTimeStamp MoveToLocalTime(const TSQLTimeStampOffset &value)
 {
     TSQLTimeStamp moved = StripOffset(value);
     moved.Fractions = 0;
-    const int shift = LocalUtcOffsetMinutes() - OwnOffsetMinutes(value);
+    const int shift = LocalUtcOffsetMinutes() - OffsetMinutes(value);
     moved = DateTimeToSQLTimeStamp(ShiftMinutes(SQLTimeStampToDateTime(moved), shift));
     moved.Fractions = value.Fractions;
     return moved;

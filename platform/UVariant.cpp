@@ -649,7 +649,7 @@ QString Variant::AsString(const TFormatSettings &settings) const
         const TSQLTimeStampOffset &stamp = FPayload->Stamp;
         return FormatDateTimeParts(QString(), SQLTimeStampParts(StripOffset(stamp)), settings)
                + QStringLiteral(" %1%2:%3")
-                     .arg(stamp.TimeZoneHour >= 0 ? QStringLiteral("+") : QStringLiteral("-"))
+                     .arg(OffsetMinutes(stamp) >= 0 ? QStringLiteral("+") : QStringLiteral("-"))
                      .arg(std::abs(stamp.TimeZoneHour), 2, 10, QLatin1Char('0'))
                      .arg(std::abs(stamp.TimeZoneMinute), 2, 10, QLatin1Char('0'));
     }

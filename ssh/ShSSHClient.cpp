@@ -274,9 +274,6 @@ void TShSSHClient::DoConnect()
     };
     parameter.Info = &FInfo;
     parameter.Timeout = int(std::min<std::int64_t>(std::int64_t(FTimeout) * 1000, INT_MAX));
-    // A receive window as large as OpenSSH's keeps a fast link busy; the buffer behind it
-    // still never holds more than the window, since adjustments follow the reader.
-    parameter.WindowSize = 2097152;
     FForwarder.reset();
     auto forwarder = std::make_unique<TSshClientForwarder>(FHostName.toLatin1(), FPort);
     forwarder->Connect(parameter);

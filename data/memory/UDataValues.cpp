@@ -37,8 +37,7 @@ TSQLTimeStampOffset SqlTimeStampOffsetToUtc(const TSQLTimeStampOffset &value)
     TSQLTimeStampOffset result = value;
     if (value.TimeZoneHour == 0 && value.TimeZoneMinute == 0)
         return result;
-    int minutes = value.Hour * 60 + value.Minute - value.TimeZoneHour * 60;
-    minutes += value.TimeZoneHour > 0 ? -value.TimeZoneMinute : value.TimeZoneMinute;
+    int minutes = value.Hour * 60 + value.Minute - OffsetMinutes(value);
     int year = value.Year, month = value.Month, day = value.Day;
     if (minutes < 0) {
         minutes += MinsPerDay;

@@ -31,10 +31,33 @@ TEST(SqlTimeStamp, ValidityFollowsTheCalendarAndAllowsBlankParts)
             EXPECT_THROW(SQLTimeStampToDateTime(c.value), EConvertError);
         }
     }
-    TSQLTimeStampOffset offset{2024, 1, 1, 0, 0, 0, 0, 2, 75};
-    EXPECT_FALSE(IsValidSqlTimeStampOffset(offset));
-    offset.TimeZoneMinute = 30;
-    EXPECT_TRUE(IsValidSqlTimeStampOffset(offset));
+    // Negative minutes only where they carry the sign: with offset hours 0.
+    const struct { int16_t hours, minutes; bool valid; } offsets[] = {
+        {2, 75, false}, {2, 30, true}, {-2, 30, true}, {0, -30, true}, {0, -59, true},
+        {0, -60, false}, {2, -30, false}, {-2, -30, false},
+    };
+    for (const auto &o : offsets) {
+        SCOPED_TRACE(testing::Message() << o.hours << ':' << o.minutes);
+        EXPECT_EQ(IsValidSqlTimeStampOffset(WithOffset({2024, 1, 1, 0, 0, 0, 0}, o.hours,
+                                                       o.minutes)),
+                  o.valid);
+    }
+}
+
+TEST(SqlTimeStamp, OffsetMinutesSplitIntoHoursAndMinutesAndBack)
+{
+    // The hours carry the sign; below an hour the minutes do.
+    const struct { int minutes; int16_t hours, rest; } cases[] = {
+        {330, 5, 30}, {-330, -5, 30}, {-60, -1, 0}, {30, 0, 30}, {-30, 0, -30},
+        {-59, 0, -59}, {0, 0, 0}, {840, 14, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minutes);
+        const TSQLTimeStampOffset value = WithOffsetMinutes({2024, 1, 1, 0, 0, 0, 0}, c.minutes);
+        EXPECT_EQ(value.TimeZoneHour, c.hours);
+        EXPECT_EQ(value.TimeZoneMinute, c.rest);
+        EXPECT_EQ(OffsetMinutes(value), c.minutes);
+    }
 }
 
 TEST(SqlTimeStamp, ConvertsToAndFromDateTime)
@@ -56,17 +79,11 @@ TEST(SqlTimeStamp, OffsetValuesMoveToLocalTime)
     // A value written at the local offset stays as it is.
     const TSQLTimeStamp stamp{2024, 3, 5, 14, 7, 9, 123};
     const TSQLTimeStampOffset labelled = SQLTimeStampToSQLTimeStampOffset(stamp);
-    EXPECT_EQ(labelled.TimeZoneHour, local / 60);
-    EXPECT_EQ(labelled.TimeZoneMinute, std::abs(local) % 60);
+    EXPECT_EQ(OffsetMinutes(labelled), local);
     EXPECT_EQ(SQLTimeStampOffsetToSQLTimeStamp(labelled), stamp);
 
     // Two hours east of the local offset is two hours earlier here; fractions stay.
-    TSQLTimeStampOffset east = labelled;
-    const int eastOffset = local + 120;
-    east.TimeZoneHour = int16_t(eastOffset / 60);
-    east.TimeZoneMinute = int16_t(std::abs(eastOffset) % 60);
-    if (eastOffset > -60 && eastOffset < 0)
-        GTEST_SKIP() << "an offset of less than an hour west of UTC has no hour to carry its sign";
+    TSQLTimeStampOffset east = WithOffsetMinutes(stamp, local + 120);
     EXPECT_EQ(SQLTimeStampOffsetToSQLTimeStamp(east), (TSQLTimeStamp{2024, 3, 5, 12, 7, 9, 123}));
 
     // Across midnight into the previous day, and before day 0 too.

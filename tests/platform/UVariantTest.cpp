@@ -160,6 +160,8 @@ TEST(Variant, ConvertsToText)
          "05.03.24 14:07:09"},
         {Variant(TSQLTimeStampOffset{2024, 3, 5, 0, 0, 0, 0, -5, 30}), "2024-03-05 -05:30",
          "05.03.24 -05:30"},
+        {Variant(TSQLTimeStampOffset{2024, 3, 5, 0, 0, 0, 0, 0, -30}), "2024-03-05 -00:30",
+         "05.03.24 -00:30"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.c);

@@ -103,12 +103,16 @@ protected:
         return socket;
     }
 
-    // Sends the text and reads it back; the text read (short when the far end closed).
-    static QByteArray Echo(Socket &socket, const QByteArray &text)
+    static void Send(Socket &socket, const QByteArray &text)
     {
         const TBytes data(text.begin(), text.end());
         socket.Send(data, 0, 0, int(data.size()));
-        TBytes back(data.size());
+    }
+
+    // Up to size bytes; fewer when the far end closed or went quiet.
+    static QByteArray Read(Socket &socket, qsizetype size)
+    {
+        TBytes back(std::size_t(size), 0);
         int total = 0;
         while (total < int(back.size()) && socket.WaitForData(Patience)) {
             const int n = socket.Receive(back, total, 0, int(back.size()) - total);
@@ -117,6 +121,13 @@ protected:
             total += n;
         }
         return QByteArray(reinterpret_cast<const char *>(back.data()), total);
+    }
+
+    // Sends the text and reads it back; the text read (short when the far end closed).
+    static QByteArray Echo(Socket &socket, const QByteArray &text)
+    {
+        Send(socket, text);
+        return Read(socket, text.size());
     }
 
     QTemporaryDir FFolder;
@@ -179,6 +190,24 @@ TEST_F(TShForwardingRigTest, ConnectionsThroughTheLocalPortReachTheEchoServer)
     FChannel.Disconnect();
     EXPECT_FALSE(FChannel.GetConnected());
     EXPECT_TRUE(FClient.GetConnected());
+}
+
+TEST_F(TShForwardingRigTest, ChannelsOpenWithTheDefaultWindowAndCarryManyWindowsOfData)
+{
+    FChannel.Connect();
+    ASSERT_TRUE(FChannel.GetConnected());
+    const TSsh2Connection *connection = TShClientUtils::Forwarder(FClient)->Connection();
+    EXPECT_EQ(connection->Parameter().WindowSize, 131072);
+
+    // Eight windows each way: the server goes on as the reader gives the window back.
+    QByteArray text(8 * 131072, '\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = char('a' + i % 26);
+    auto socket = Dial();
+    std::thread sender([&] { Send(*socket, text); });
+    const QByteArray back = Read(*socket, text.size());
+    sender.join();
+    EXPECT_EQ(back, text);
 }
 
 TEST_F(TShForwardingRigTest, TheThirtyThirdConnectionIsRefused)

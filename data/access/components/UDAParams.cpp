@@ -462,12 +462,20 @@ void TDAParam::SetValueCount(int count)
     if (count > 1) {
         CheckArrayType(DataType);
         if (FValueCount == 1) {
-            const Variant old = GetValue();
+            // A BLOB moves into element 0 as it is: through text, bytes that are no text would
+            // change.
+            TSharedObject *blob = IsBlobDataType() ? GetParamObject() : nullptr;
+            const Variant old = blob ? Variant() : GetValue();
             FValues = Variant::CreateArray(0, count - 1);
-            FreeObject();
             FValueCount = count;
-            TDAParamValue first(*this);
-            first.SetValue(old);
+            if (blob) {
+                FValues.PutElement(0, blob->ToVariant());
+                FParamObject = nullptr; // its reference now belongs to element 0
+            } else {
+                FreeObject();
+                TDAParamValue first(*this);
+                first.SetValue(old);
+            }
         } else {
             if (IsObjectDataType())
                 for (int i = count; i < FValueCount; ++i)
@@ -478,6 +486,19 @@ void TDAParam::SetValueCount(int count)
             FValues = values;
             FValueCount = count;
         }
+        return;
+    }
+    // Element 0's BLOB, when it has one, becomes the single value's as it is.
+    TSharedObject *blob =
+        IsBlobDataType() ? TSharedObject::FromVariant(FValues.GetElement(0)) : nullptr;
+    if (blob) {
+        FValues.PutElement(0, Variant::Null()); // its reference passes to the single value
+        FreeValues();
+        FValueCount = 1;
+        FValues = Variant();
+        FreeObject();
+        FParamObject = blob;
+        Bound = true;
         return;
     }
     TDAParamValue first(*this);

@@ -170,12 +170,6 @@ bool TDB2Connection::SetProp(int prop, const Variant &value)
         }
         return true;
     }
-    case prDriverManager:
-        // The DB2 connection is the one that logon and session settings configure; the
-        // driver manager names a library for the whole process to load, which no such
-        // setting may choose.
-        throw Exception(
-            QStringLiteral("The driver manager cannot be set on a DB2 connection"));
     default:
         return TODBCConnection::SetProp(prop, value);
     }

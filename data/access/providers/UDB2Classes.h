@@ -11,7 +11,6 @@ public:
     TDB2Connection() = default;
 
     void Assign(const TDlConnection &source) override;
-    // Refuses prDriverManager: it would choose the library the whole process loads.
     bool SetProp(int prop, const Variant &value) override;
     bool GetProp(int prop, Variant &value) override;
     std::shared_ptr<TODBCEnvironment> GetEnvironment() override;

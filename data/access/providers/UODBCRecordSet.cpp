@@ -22,6 +22,22 @@ size_t AlignUp(size_t value, size_t alignment)
     return (value + alignment - 1) / alignment * alignment;
 }
 
+// The size of a value of a fixed-size C type, 0 for texts and bytes. In a column-wise array the
+// driver places values of a fixed-size type at this size, whatever buffer length was bound.
+size_t FixedCTypeSize(SQLSMALLINT cType)
+{
+    switch (cType) {
+    case -26: case -28: return 1; // tiny integers
+    case -15: case -17: return 2; // short integers
+    case -16: case -18: return 4; // long integers
+    case -25: case -27: case 8: return 8; // big integers, double
+    case 91: return sizeof(SQL_DATE_STRUCT);
+    case 92: return sizeof(SQL_TIME_STRUCT);
+    case 93: return sizeof(SQL_TIMESTAMP_STRUCT);
+    default: return 0;
+    }
+}
+
 SQLPOINTER AttrValue(SQLLEN value)
 {
     return reinterpret_cast<SQLPOINTER>(value);
@@ -474,8 +490,10 @@ void TODBCRecordSet::LayOutBindings()
         } else if (FColumnWise) {
             binding.InBuffer = binding.IndicatorInBuffer = true;
             binding.ValueAt = at;
-            binding.ValueStride = size_t(field->BindSize);
-            at += AlignUp(size_t(field->BindSize) * rows, IndicatorSize);
+            const size_t fixedSize =
+                FixedCTypeSize(Command().GetCDataType(field->StoredDataType()));
+            binding.ValueStride = fixedSize > 0 ? fixedSize : size_t(field->BindSize);
+            at += AlignUp(binding.ValueStride * rows, IndicatorSize);
         } else if (FSeparateBuffer) {
             binding.InBuffer = binding.IndicatorInBuffer = true;
             binding.ValueAt = at;

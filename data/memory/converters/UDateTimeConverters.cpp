@@ -256,10 +256,9 @@ QString DateText(std::uint16_t source, const void *buf, const QString &format,
         return SqlTimeStampToStr(format, Load<TSQLTimeStamp>(buf), settings);
     default: {
         const auto value = Load<TSQLTimeStampOffset>(buf);
-        const int hours = value.TimeZoneHour;
         return SqlTimeStampToStr(format, StripOffset(value), settings) + u' '
-            + (hours >= 0 ? u'+' : u'-') + TwoDigits(std::abs(hours)) + u':'
-            + TwoDigits(value.TimeZoneMinute);
+            + (OffsetMinutes(value) >= 0 ? u'+' : u'-') + TwoDigits(std::abs(value.TimeZoneHour))
+            + u':' + TwoDigits(std::abs(value.TimeZoneMinute));
     }
     }
 }
@@ -374,8 +373,7 @@ bool ParseTextDateTime(const QString &text, const QString &format, TDateTime &va
 
 void AddLocalOffset(const TSQLTimeStamp &value, TSQLTimeStampOffset &result)
 {
-    const int offset = LocalTimeZoneBias();
-    result = WithOffset(value, qint16(offset / 60), qint16(std::abs(offset) % 60));
+    result = WithOffsetMinutes(value, LocalTimeZoneBias());
 }
 
 ConverterStatus CheckSqlTimeStamp(const TSQLTimeStamp &value, TSQLTimeStamp &result)
@@ -398,7 +396,7 @@ ConverterStatus CheckSqlTimeStampOffset(const TSQLTimeStampOffset &value,
         return status;
     }
     result = value;
-    if (value.TimeZoneMinute < 0 || value.TimeZoneMinute > 59) {
+    if (!IsValidOffsetMinutes(value)) {
         result.TimeZoneMinute = 0;
         status = csInvalidSQLTimeStampValue;
     }

@@ -296,6 +296,33 @@ TEST_F(TDAParamTest, BlobElementsOfADmlArray)
     EXPECT_EQ(param.GetAsString(), QStringLiteral("first"));
 }
 
+TEST_F(TDAParamTest, BlobBytesMoveBetweenTheSingleValueAndElementZeroUnchanged)
+{
+    // Bytes that are no UTF-8 text.
+    const QByteArray bytes("\xFF\x00\x80", 3);
+    for (const TFieldType type : {ftBlob, ftGraphic, ftMemo}) {
+        SCOPED_TRACE(int(type));
+        TDAParam &param = Param(type);
+        param.SetAsBytes(bytes);
+        param.SetValueCount(2);
+        EXPECT_EQ(param.GetParamValue(0)->GetAsBytes(), bytes);
+        EXPECT_TRUE(param.GetParamValue(1)->GetIsNull());
+        param.SetValueCount(1);
+        EXPECT_EQ(param.GetAsBytes(), bytes);
+
+        // Written into element 0 of an array, and a NULL element 0 that stays NULL.
+        param.SetValueCount(3);
+        param.GetParamValue(0)->SetAsBytes(bytes.repeated(2));
+        param.SetValueCount(1);
+        EXPECT_EQ(param.GetAsBytes(), bytes.repeated(2));
+        EXPECT_FALSE(param.GetIsNull());
+        param.SetValueCount(2);
+        param.GetParamValue(0)->SetIsNull(true);
+        param.SetValueCount(1);
+        EXPECT_TRUE(param.GetIsNull());
+    }
+}
+
 TEST_F(TDAParamTest, LoadFromStreamTakesOnlyBlobTypes)
 {
     QByteArray content("stream content");

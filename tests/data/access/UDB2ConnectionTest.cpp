@@ -555,13 +555,15 @@ TEST(DlConnectionProps, SettingsTravelByCode)
         EXPECT_EQ(error.Message(), QStringLiteral("12345"));
     }
 
-    // The driver manager is process-wide: put back whatever happens below. Only the generic
-    // kind sets it; a DB2 connection, which session settings configure, refuses it.
+    // The driver manager is process-wide: put back whatever happens below. A DB2 connection
+    // sets and reads it as the generic kind does.
     const auto restore = qScopeGuard(
         [saved = GetODBCDriverManager()] { SetODBCDriverManager(saved); });
-    EXPECT_THROW(connection.SetProp(prDriverManager, "/tmp/planted.so"), Exception);
-    EXPECT_NE(GetODBCDriverManager(), QStringLiteral("/tmp/planted.so"));
+    EXPECT_TRUE(connection.SetProp(prDriverManager, "libodbc-db2.so"));
+    EXPECT_EQ(GetODBCDriverManager(), QStringLiteral("libodbc-db2.so"));
     TODBCConnection generic;
+    generic.GetProp(prDriverManager, value);
+    EXPECT_EQ(value.AsString(), QStringLiteral("libodbc-db2.so"));
     generic.SetProp(prDriverManager, "libodbc-test.so");
     connection.GetProp(prDriverManager, value);
     EXPECT_EQ(value.AsString(), QStringLiteral("libodbc-test.so"));

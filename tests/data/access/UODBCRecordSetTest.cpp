@@ -69,6 +69,34 @@ TEST_F(TODBCRecordSetTest, RowsComeInBlocksOfFetchRows)
     EXPECT_EQ(recordSet->Command().Handle(), nullptr);
 }
 
+TEST_F(TODBCRecordSetTest, ColumnWiseArraysReadEveryRowOfEachType)
+{
+    // With column-wise binding the driver places numbers and dates at the size of their C type
+    // and texts at the buffer length bound.
+    const struct
+    {
+        const char *Column;
+        const char *Rows;
+        QStringList Values;
+    } cases[] = {
+        {"C1:-6:3", "1\n2\n-3", {Q("1"), Q("2"), Q("-3")}},
+        {"C1:5:5", "1\n2\n-3", {Q("1"), Q("2"), Q("-3")}},
+        {"C1:4:10", "1\n2\n-3", {Q("1"), Q("2"), Q("-3")}},
+        {"C1:-5:19", "1\n2\n-3", {Q("1"), Q("2"), Q("-3")}},
+        {"C1:8:15", "1.5\n2.5\n-3.5", {Q("1.5"), Q("2.5"), Q("-3.5")}},
+        {"C1:1:3", "abc\nde\nf", {Q("abc"), Q("de"), Q("f")}},
+    };
+    FConnection->SetProp(prColumnWiseBinding, Variant(true));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Column);
+        FFake.TypedResult("SELECT C1 FROM T", c.Column, c.Rows);
+        auto recordSet = RecordSet(25);
+        recordSet->Open();
+        EXPECT_FALSE(recordSet->RowByRow());
+        EXPECT_EQ(Values(*recordSet), c.Values);
+    }
+}
+
 TEST_F(TODBCRecordSetTest, ColumnsBoundToTheFetchBufferAreBoundOncePerResult)
 {
     // Values kept out of line come through the fetch buffer, which stays put from block to

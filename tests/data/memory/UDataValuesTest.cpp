@@ -113,6 +113,27 @@ TEST(SqlTimeStamps, CompareAndMoveToUtc)
     EXPECT_EQ(late, (TSQLTimeStampOffset{2024, 3, 1, 1, 0, 0, 0, -1, 30}));
 }
 
+TEST(SqlTimeStamps, OffsetsBelowAnHourMoveToUtcByTheirSign)
+{
+    // Both are 09:30 UTC.
+    EXPECT_EQ(CompareSqlTimeStampOffsets({2024, 1, 1, 10, 0, 0, 0, 0, 30},
+                                         {2024, 1, 1, 9, 30, 0, 0, 0, 0}),
+              0);
+    const struct { TSQLTimeStampOffset value, utc; } cases[] = {
+        {{2024, 1, 1, 10, 0, 0, 0, 0, 30}, {2024, 1, 1, 9, 30, 0, 0, 0, 30}},
+        {{2024, 1, 1, 10, 0, 0, 0, 0, -30}, {2024, 1, 1, 10, 30, 0, 0, 0, -30}},
+        {{2024, 1, 1, 0, 10, 0, 0, 0, 45}, {2023, 12, 31, 23, 25, 0, 0, 0, 45}},
+        {{2024, 2, 29, 23, 30, 5, 7, 0, -59}, {2024, 3, 1, 0, 29, 5, 7, 0, -59}},
+        {{2024, 1, 1, 10, 0, 0, 0, 5, 30}, {2024, 1, 1, 4, 30, 0, 0, 5, 30}},
+        {{2024, 1, 1, 10, 0, 0, 0, -5, 30}, {2024, 1, 1, 15, 30, 0, 0, -5, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value.TimeZoneHour << ':' << c.value.TimeZoneMinute
+                                        << " at " << c.value.Hour << ':' << c.value.Minute);
+        EXPECT_EQ(SqlTimeStampOffsetToUtc(c.value), c.utc);
+    }
+}
+
 TEST(SqlTimeStamps, Format)
 {
     TFormatSettings settings = TFormatSettings::FromLocaleName(QStringLiteral("C"));

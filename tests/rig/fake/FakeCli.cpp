@@ -771,6 +771,22 @@ SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT *count)
     return rc;
 }
 
+// The size of a value of a fixed-size C type, 0 for texts and bytes: the stride of such a
+// column in a column-wise array, whatever buffer length was bound.
+SQLLEN FixedCTypeSize(SQLSMALLINT cType)
+{
+    switch (cType) {
+    case SQL_C_STINYINT: case SQL_C_UTINYINT: return 1;
+    case SQL_C_SSHORT: case SQL_C_USHORT: return 2;
+    case SQL_C_SLONG: case SQL_C_ULONG: return 4;
+    case SQL_C_SBIGINT: case SQL_C_UBIGINT: case SQL_C_DOUBLE: return 8;
+    case SQL_C_TYPE_DATE: return sizeof(SQL_DATE_STRUCT);
+    case SQL_C_TYPE_TIME: return sizeof(SQL_TIME_STRUCT);
+    case SQL_C_TYPE_TIMESTAMP: return sizeof(SQL_TIMESTAMP_STRUCT);
+    default: return 0;
+    }
+}
+
 SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
 {
     const SQLRETURN rc = Call("SQLFetch", Name(stmt), stmt);
@@ -791,7 +807,11 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
         ++h->Row;
         for (const auto &[number, column] : h->Columns) {
             const SQLLEN stride = h->RowBindType;
-            char *value = column.Value + (stride ? stride : column.BufferLength) * SQLLEN(count);
+            const SQLLEN fixedSize = FixedCTypeSize(column.CType);
+            const SQLLEN valueStride = stride ? stride
+                                     : fixedSize ? fixedSize
+                                                 : column.BufferLength;
+            char *value = column.Value + valueStride * SQLLEN(count);
             auto *indicator = reinterpret_cast<SQLLEN *>(
                 reinterpret_cast<char *>(column.Indicator)
                 + (stride ? stride : SQLLEN(sizeof(SQLLEN))) * SQLLEN(count));
@@ -801,6 +821,10 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
             } else if (column.CType == SQL_C_WCHAR) {
                 PutWide(text, reinterpret_cast<SQLWCHAR *>(value), column.BufferLength / 2);
                 *indicator = SQLLEN(text.size() * 2);
+            } else if (column.CType == SQL_C_STINYINT) {
+                const signed char number8 = static_cast<signed char>(std::atoi(text.c_str()));
+                std::memcpy(value, &number8, sizeof number8);
+                *indicator = sizeof number8;
             } else if (column.CType == SQL_C_SSHORT) {
                 const short number16 = short(std::atoi(text.c_str()));
                 std::memcpy(value, &number16, sizeof number16);

@@ -5,9 +5,11 @@
 #include "data/memory/UDlDataTypeMap.h"
 #include "data/memory/UFieldDesc.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ctime>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -112,8 +114,7 @@ TEST(DateTimeConverters, BetweenTheDateKinds)
          csInvalidSQLTimeStampValue, {}, Form(base)},
         {"invalid timestamp to offset form", dtSQLTimeStamp, Form(Stamp(2020, 2, 30)),
          dtSQLTimeStampOffset, csInvalidSQLTimeStampValue, {},
-         Form(WithOffset(base, qint16(LocalTimeZoneBias() / 60),
-                         qint16(std::abs(LocalTimeZoneBias()) % 60)))},
+         Form(WithOffsetMinutes(base, LocalTimeZoneBias()))},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,12 +154,31 @@ TEST(DateTimeConverters, AnOffsetTimestampComesOutInLocalTime)
 
 TEST(DateTimeConverters, AddLocalOffsetSplitsTheMinutes)
 {
-    // -330 minutes are written as -5 hours and 30 minutes.
-    const int offset = LocalTimeZoneBias();
-    TSQLTimeStampOffset result;
-    AddLocalOffset(Stamp(2020, 1, 1), result);
-    EXPECT_EQ(result.TimeZoneHour, offset / 60);
-    EXPECT_EQ(result.TimeZoneMinute, std::abs(offset) % 60);
+    // The process's time zone, put back below; POSIX writes the offset west of UTC.
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", savedZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    // -330 minutes are written as -5 hours and 30 minutes; below an hour the minutes keep the
+    // sign.
+    const struct { const char *zone; qint16 hours, minutes; } cases[] = {
+        {"<-0530>5:30", -5, 30}, {"<+0530>-5:30", 5, 30},
+        {"<-0030>0:30", 0, -30}, {"<+0030>-0:30", 0, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zone);
+        qputenv("TZ", c.zone);
+        tzset();
+        TSQLTimeStampOffset result;
+        AddLocalOffset(Stamp(2020, 1, 1), result);
+        EXPECT_EQ(result.TimeZoneHour, c.hours);
+        EXPECT_EQ(result.TimeZoneMinute, c.minutes);
+    }
 }
 
 QString TextOf(std::uint16_t source, const QByteArray &value, const QString &format, int room,
@@ -191,6 +211,8 @@ TEST(DateTimeConverters, DatesToText)
          csSuccess, "2020/01/02 03:04:05"},
         {dtSQLTimeStampOffset, Form(WithOffset(Stamp(2020, 1, 2), -5, 30)), "yyyy-mm-dd", 30,
          csSuccess, "2020-01-02 -05:30"},
+        {dtSQLTimeStampOffset, Form(WithOffset(Stamp(2020, 1, 2), 0, -30)), "yyyy-mm-dd", 30,
+         csSuccess, "2020-01-02 -00:30"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);
