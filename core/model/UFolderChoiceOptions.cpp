@@ -92,6 +92,14 @@ void TFolderChoiceOptions::ScanFolder()
     FScanner->Scan();
 }
 
+void TFolderChoiceOptions::CheckSource() const
+{
+    if (FDataFolder.isEmpty())
+        throw Exception(QStringLiteral("Please select data folder."));
+    if (!QFileInfo(FDataFolder).isDir())
+        throw Exception(QStringLiteral("The Data Folder \"%1\" not exists.").arg(FDataFolder));
+}
+
 void TFolderChoiceOptions::BuildItemNames()
 {
     FItemNames.clear();

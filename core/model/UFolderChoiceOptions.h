@@ -57,6 +57,9 @@ public:
     // together as EMoveFileError, so that none is left silently for the next run to import
     // again.
     void AfterConvert(const QStringList &succeededItems) override;
+    // A folder that is not there (mistyped, renamed, a share not mounted) fails the run: taken
+    // for an empty one, it would import nothing at every run and say so as a success.
+    void CheckSource() const override;
 
     void ScanFolder();
     void BuildItemNames();

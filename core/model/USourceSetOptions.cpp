@@ -162,6 +162,11 @@ void TNItemSourceSetOptions::AfterConvert(const QStringList &succeededItems)
     FChoiceOptions->AfterConvert(succeededItems);
 }
 
+void TNItemSourceSetOptions::FetchSource()
+{
+    FChoiceOptions->CheckSource();
+}
+
 void TNItemSourceSetOptions::ConfigOne(int index)
 {
     FChoiceOptions->ConfigItem(*FSourceOptions, index);
@@ -223,6 +228,10 @@ QString TSourceSetChoiceOptions::GetItemBaseName(const QString &name) const
 }
 
 void TSourceSetChoiceOptions::AfterConvert(const QStringList &)
+{
+}
+
+void TSourceSetChoiceOptions::CheckSource() const
 {
 }
 

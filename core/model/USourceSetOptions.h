@@ -87,6 +87,8 @@ public:
     void SetSessionContext(const TSessionContext &context) override;
 
     void AfterConvert(const QStringList &succeededItems) override;
+    // A run takes its items from a place that is there: see the choice's CheckSource.
+    void FetchSource() override;
     void ConfigOne(int index) override;
     int GetItemCount() const override;
     // The first file the choice found.
@@ -130,6 +132,8 @@ public:
     virtual QString GetItemBaseName(const QString &name) const;
     // Nothing here.
     virtual void AfterConvert(const QStringList &succeededItems);
+    // Raises when the place the items come from is not there; nothing here.
+    virtual void CheckSource() const;
 };
 
 } // namespace tolvane

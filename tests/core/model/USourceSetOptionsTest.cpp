@@ -343,6 +343,34 @@ TEST_F(SourceSetTest, FolderNamesTurnBetweenRelativeAndFull)
     EXPECT_EQ(set->IndexOfItem(QStringLiteral("c.xml")), -1);
 }
 
+// A run of a folder that is not there fails before any item; an empty folder runs, with nothing.
+TEST_F(SourceSetTest, ARunOfAFolderThatIsNotThereFails)
+{
+    const QString gone = FDir.filePath(QStringLiteral("no such dir"));
+    const struct
+    {
+        QByteArray folder;
+        QString error;
+    } cases[] = {
+        {FIn.toUtf8(), QString()},
+        {gone.toUtf8(), QStringLiteral("The Data Folder \"%1\" not exists.").arg(gone)},
+        {"", QStringLiteral("Please select data folder.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        WriteFileAtomic(SessionFile(), "[Load]\nFilter=*.xml\nDataFolder=" + c.folder + "\n");
+        auto set = LoadSet();
+        EXPECT_EQ(set->GetItemCount(), 0);
+        QString error;
+        try {
+            set->FetchSource();
+        } catch (const Exception &e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST_F(SourceSetTest, FolderWithoutANameScansNothing)
 {
     TFolderChoiceOptions folder;
