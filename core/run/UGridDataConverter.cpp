@@ -41,6 +41,7 @@ void TGridDataConverter::Init()
 {
     Q_ASSERT(FItem);
     FStatusStarted = false;
+    FItemConverting = false;
     Step(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
     FItem->Prepare(FWriterOpen);
     Step(QStringLiteral("TGridDataConverter.Init DataReader"));
@@ -75,6 +76,7 @@ void TGridDataConverter::StartConvert()
 {
     TIterativeConverter::StartConvert();
     FStatusStarted = true;
+    FItemConverting = true;
     try {
         StartWriter();
         PositionReader();
@@ -113,6 +115,7 @@ void TGridDataConverter::EndConvert()
         FinishWriter();
     }
     Step(QStringLiteral("TGridDataConverter.EndConvert Done"));
+    FItemConverting = false;
     ReportBadFile();
     TIterativeConverter::EndConvert();
 }
@@ -128,6 +131,7 @@ void TGridDataConverter::AbandonConvert()
             ReportError(ErrorMessage(error));
         }
     }
+    FItemConverting = false;
     if (!FStatusStarted)
         return;
     ReportBadFile();
@@ -141,6 +145,9 @@ void TGridDataConverter::FinishWriter()
     FWriterOpen = false;
     try {
         FWriter->AfterWork();
+    } catch (const EConnectionLost &error) {
+        NoteConnectionLost(error.LostRows());
+        throw;
     } catch (...) {
         SettleWaitingRows(TWaitingRows::Lost);
         throw;
@@ -166,16 +173,20 @@ void TGridDataConverter::NoteConnectionLost(std::int64_t lostRows)
     // The destination lost the rows written since its last commit. Those beyond this item's own
     // were the waiting rows of earlier items of the set; when there are none, that commit came
     // after them. The losses that later rows of the same writer meet repeat the first's rows.
+    // Once the item has ended (a set's writer finished after the run stopped), its rows are
+    // among the waiting ones.
+    const std::int64_t ownRows = FItemConverting ? FStatus.ProcessedRows : 0;
     if (!FWriterLost) {
         FWriterLost = true;
-        const std::int64_t earlierRows = lostRows - FStatus.ProcessedRows;
+        const std::int64_t earlierRows = lostRows - ownRows;
         if (earlierRows > 0)
             SettleWaitingRows(TWaitingRows::Lost, earlierRows);
         else
             SettleWaitingRows(TWaitingRows::Committed);
     }
     // Not counted as imported.
-    FStatus.ProcessedRows = std::max<std::int64_t>(0, FStatus.ProcessedRows - lostRows);
+    if (FItemConverting)
+        FStatus.ProcessedRows = std::max<std::int64_t>(0, FStatus.ProcessedRows - lostRows);
 }
 
 void TGridDataConverter::ReportBadFile()

@@ -90,6 +90,8 @@ private:
     bool FWriterLost = false;
     TWaitingRows FWaitingRows;
     bool FStatusStarted = false;
+    // Between the item's start and its end: its rows are its own, not yet waiting ones.
+    bool FItemConverting = false;
 };
 
 } // namespace tolvane

@@ -15,9 +15,10 @@ class TTableStruct;
 // The first rows of a source: one list of value texts per row, in reader column order.
 using TSampleRows = QList<QStringList>;
 
-// The destination went away while a row was written. No later row can reach it, so the run
-// ends the item at once instead of rejecting every row that is left. LostRows: rows written
-// without error since the destination's last commit, which it does not hold.
+// The destination went away while a row was written, or its final commit failed. No later row
+// can reach it, so the run ends the item at once instead of rejecting every row that is left.
+// LostRows: rows written without error since the destination's last commit, which it does not
+// hold.
 class EConnectionLost : public Exception
 {
 public:

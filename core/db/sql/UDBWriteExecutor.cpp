@@ -206,6 +206,7 @@ void TOneByOneExecutor::Prepare()
     TUniConnection &connection = UniConnectionOf(*FDataSet);
     FDateLog.clear();
     FCommittedRows = 0;
+    FWrittenRows = 0;
     FUnmatchedRows = 0;
     FConnectionLost = false;
     FUpdates = FSqlCreator->TableStruct().LoadType.compare(QLatin1String("update"),
@@ -332,6 +333,7 @@ void TOneByOneExecutor::PostRow(int row)
         FDataSet->Execute();
         if (FUpdates && FDataSet->GetRowsAffected() == 0)
             ++FUnmatchedRows;
+        FWrittenRows = row + 1;
         if (UsesTransaction() && (row + 1) % FCommitCount == 0) {
             CommitAndContinue();
             FCommittedRows = row + 1;
@@ -389,8 +391,19 @@ void TOneByOneExecutor::Finish()
     // a driver may answer that commit with success though the rows since the last one are gone.
     if (FConnectionLost)
         return;
-    if (UsesTransaction())
-        UniConnectionOf(*FDataSet).Commit();
+    if (UsesTransaction()) {
+        try {
+            UniConnectionOf(*FDataSet).Commit();
+        } catch (const Exception &error) {
+            // The rows since the last commit are not in the table: said, and not counted as
+            // imported, as when the connection goes away during a row.
+            throw EConnectionLost(QStringLiteral("The final commit failed: %1 rows were committed, "
+                                                 "the rows written after them were not.")
+                                          .arg(FCommittedRows)
+                                      + CrLf + error.Message(),
+                                  FWrittenRows - FCommittedRows);
+        }
+    }
     FDataSet->UnPrepare();
 }
 

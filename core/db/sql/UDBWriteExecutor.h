@@ -87,8 +87,9 @@ private:
     int FRow = 0;
     // The statement is an UPDATE (load type Update).
     bool FUpdates = false;
-    // Rows written up to the last commit.
+    // Rows written up to the last commit, and written at all.
     int FCommittedRows = 0;
+    int FWrittenRows = 0;
     // A row failed because the connection went away.
     bool FConnectionLost = false;
     QString FDateLog;

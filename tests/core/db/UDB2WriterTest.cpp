@@ -542,6 +542,34 @@ TEST_P(TDB2WriterFakeTest, ALostConnectionIsToldByTheRowThatMeetsIt)
     }
 }
 
+// The final commit fails after 1200 rows: the end of the work says so, naming the 1000 rows
+// committed, and gives the 200 written since as lost.
+TEST_P(TDB2WriterFakeTest, AFailedFinalCommitTellsTheRowsItTook)
+{
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    for (const TRow &row : Rows(1200, Q("x"))) {
+        for (int i = 0; i < row.size(); ++i)
+            FWriter->SetValue(i, row[i]);
+        FWriter->Write();
+    }
+    const int commits = int(FFake->Calls(Q("SQLEndTran")).size());
+    FFake->Script("SQLEndTran", commits + 1, -1, "08S01", -30081, "communication error");
+    std::optional<EConnectionLost> lost;
+    try {
+        FWriter->AfterWork();
+    } catch (const EConnectionLost &error) {
+        lost = error;
+    }
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(lost->LostRows(), 200);
+    EXPECT_TRUE(lost->Message().startsWith(
+        Q("The final commit failed: 1000 rows were committed, the rows written after them were "
+          "not.\r\n")))
+        << lost->Message().toStdString();
+    EXPECT_TRUE(lost->Message().contains(Q("communication error")));
+}
+
 // A table with a long-text column: one statement prepared for every row, each row executed
 // with its long value sent in pieces, and parameters bound again only when their binding
 // changes.

@@ -40,6 +40,8 @@ public:
             return;
         if (FailAfterWork)
             throw Exception(QStringLiteral("commit failed: connection lost"));
+        if (LoseAtFinalCommit)
+            throw EConnectionLost(QStringLiteral("final commit failed"), int(Pending.size()));
         Committed += Pending;
         Pending.clear();
     }
@@ -86,6 +88,8 @@ public:
     int RowsBegun = 0;
     bool FailBeforeWork = false;
     bool FailAfterWork = false;
+    // The final commit fails, and the writer tells how many rows it took.
+    bool LoseAtFinalCommit = false;
     bool FailWrite = false;
     std::set<int> FailingRows;
     bool BatchMode = false;

@@ -351,6 +351,9 @@ TEST_F(SessionExecutorTest, AFailingCommitOrAnEscapedErrorFailsTheItem)
     } cases[] = {
         {"final commit", [](TRecordingWriter &w) { w.FailAfterWork = true; }, {},
          "commit failed: connection lost", "3 records"},
+        // A writer that tells the rows its failed final commit took: none is counted.
+        {"final commit that tells its rows", [](TRecordingWriter &w) { w.LoseAtFinalCommit = true; },
+         {}, "final commit failed", "0 records"},
         {"row loop ends",
          [](TRecordingWriter &w) {
              w.OnBeginRecord = [](int row) {
@@ -675,6 +678,19 @@ TEST_F(SessionExecutorTest, ASetFileSucceedsAndMovesOnlyOnceACommitAfterItsRowsS
              };
          },
          0, {"f1.xml", "f2.xml"}, {}, allFailed.mid(0, 4), 12},
+        // A final commit that tells the rows it took counts none of them, also after a stop.
+        {"the final commit loses the rows", files,
+         [](TRecordingWriter &w) { w.LoseAtFinalCommit = true; }, 0, {"f1.xml", "f2.xml", "f3.xml"},
+         {}, allFailed, 0},
+        {"the run stops, then the final commit loses the rows", files,
+         [this](TRecordingWriter &w) {
+             w.LoseAtFinalCommit = true;
+             w.OnBeginRecord = [this](int row) {
+                 if (row == 12)
+                     FExecutor.Stop();
+             };
+         },
+         0, {"f1.xml", "f2.xml"}, {}, allFailed.mid(0, 4), 0},
         // The second row of the second file finds the destination gone, with the first file's
         // rows: the total counts none of them.
         {"the connection is lost in a later file", files,
