@@ -135,7 +135,7 @@ TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
 
 // What the user types runs as typed: one select with its closing ";" opens in the grid, a text
 // of several statements (two selects, as a file of them holds) runs one after the other with
-// the last one's rows in the grid, and a blank editor runs nothing.
+// the last one's rows in the grid, and a blank editor sends nothing and says so.
 TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
 {
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
@@ -157,16 +157,13 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
             rows << Cell(row, 0);
         EXPECT_EQ(rows, c.rows);
     }
-    // A blank run leaves the rows shown (the grid was let go of for a run that never came).
-    TypeAndRun(QStringLiteral("  "));
+    // A blank run sends nothing and says that nothing was affected; the grid keeps its rows
+    // (it was let go of for a run that never came).
+    TypeAndRun(QStringLiteral("  \n  "));
+    EXPECT_EQ(Info(), QStringList({QStringLiteral("0 Affected"), QStringLiteral("0 seconds. ")}));
+    EXPECT_TRUE(FForm->pnlInfo->isVisible());
     EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 2);
     EXPECT_EQ(Cell(1, 0), QStringLiteral("b"));
-
-    RunInWindow(Sql("update %1 set NAME = 'x' where ID = 1"));
-    const QStringList before = Info();
-    TypeAndRun(QStringLiteral("  \n  "));
-    EXPECT_EQ(Info(), before);
-    EXPECT_FALSE(Info().contains(QStringLiteral("0 Affected")));
 }
 
 // A select's statement reaches the server once a run: each run takes one value of a sequence,

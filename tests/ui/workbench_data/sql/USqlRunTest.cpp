@@ -136,7 +136,7 @@ TEST(SqlRun, StopReachesTheRunningWorkUntilItEnds)
 }
 
 // A run that cannot reach its database ends as any failed statement: the message in red, the
-// affected line and the time, and busy off again; a blank text starts nothing.
+// affected line and the time, and busy off again; a blank text starts nothing and says so.
 TEST(SqlFormController, ARunThatCannotConnectEndsInRed)
 {
     const TApp app;
@@ -145,6 +145,7 @@ TEST(SqlFormController, ARunThatCannotConnectEndsInRed)
     controller.OnBusy = [&](bool running) { busy << running; };
     EXPECT_FALSE(controller.RunSql(QStringLiteral("  \n ")));
     EXPECT_TRUE(busy.isEmpty());
+    EXPECT_EQ(controller.InfoLines(), QStringList({QStringLiteral("0 Affected"), QStringLiteral("0 seconds. ")}));
 
     EXPECT_TRUE(controller.RunSql(QStringLiteral("select 1 from sysibm.sysdummy1")));
     const QDeadlineTimer deadline(10000);

@@ -117,9 +117,18 @@ void TSqlFormController::SetBusy(bool running)
 
 bool TSqlFormController::RunSql(const QString &text)
 {
-    // An empty editor has nothing to run, and no "0 Affected" to report.
-    if (FRunning || text.trimmed().isEmpty())
+    if (FRunning)
         return false;
+    // An empty editor has nothing to send: its run ends at once, with nothing affected, and the
+    // grid keeps the result it holds.
+    if (text.trimmed().isEmpty()) {
+        FStatus.clear();
+        FInfoLines = {TSqlRunRules::AffectedLine(0), TSqlRunRules::ElapsedLine(0)};
+        FInfoRed = false;
+        FGridShown = false;
+        Changed();
+        return false;
+    }
     SetBusy(true);
     FAffectedTotal = 0;
     FClock.start();
