@@ -207,8 +207,9 @@ void TOneByOneExecutor::Prepare()
     FDateLog.clear();
     FCommittedRows = 0;
     FWrittenRows = 0;
+    FRowsLost = false;
+    FRowsLostMessage.clear();
     FUnmatchedRows = 0;
-    FConnectionLost = false;
     FUpdates = FSqlCreator->TableStruct().LoadType.compare(QLatin1String("update"),
                                                            Qt::CaseInsensitive) == 0;
     FProviderName = connection.ProviderName().toLower();
@@ -329,15 +330,15 @@ void TOneByOneExecutor::SetLobValue(TDAParam &param, TFieldType fieldType, const
 void TOneByOneExecutor::PostRow(int row)
 {
     FRow = row;
+    // Rows the database lost since the last commit take every later row of the writer with
+    // them: kept in a transaction begun anew, they would be in the table without those before.
+    if (FRowsLost)
+        throw EConnectionLost(FRowsLostMessage, row - CommittedRows(row));
     try {
         FDataSet->Execute();
         if (FUpdates && FDataSet->GetRowsAffected() == 0)
             ++FUnmatchedRows;
         FWrittenRows = row + 1;
-        if (UsesTransaction() && (row + 1) % FCommitCount == 0) {
-            CommitAndContinue();
-            FCommittedRows = row + 1;
-        }
     } catch (const Exception &error) {
         if (FRow <= LoggedDateRows && !FDateLog.isEmpty()) {
             TLog::GetGlobalLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ")
@@ -346,35 +347,62 @@ void TOneByOneExecutor::PostRow(int row)
         }
         const QString text = StatementErrorText(FDataSet->SQL(), error.Message());
         if (IsConnectionLoss(error))
-            RaiseConnectionLost(row, text);
+            RaiseRowsLost(row, QStringLiteral("The connection to the database was lost"), text);
+        // A deadlock or a lock timeout rolls the whole transaction back, not the row alone.
+        if (UsesTransaction() && IsRollback(error))
+            RaiseRowsLost(row, QStringLiteral("The database rolled the transaction back"), text);
         throw Exception(text);
     }
     FDateLog.clear();
+    if (UsesTransaction() && (row + 1) % FCommitCount == 0) {
+        try {
+            CommitAndContinue();
+        } catch (const Exception &error) {
+            RaiseRowsLost(row, QStringLiteral("A commit failed"), error.Message());
+        }
+        FCommittedRows = row + 1;
+    }
 }
 
-void TOneByOneExecutor::RaiseConnectionLost(int row, const QString &text)
+int TOneByOneExecutor::CommittedRows(int row) const
 {
-    FConnectionLost = true;
     // Without a transaction of the writer's every row written before is in the table.
-    const int committed = UsesTransaction() ? FCommittedRows : row;
-    throw EConnectionLost(QStringLiteral("The connection to the database was lost: %1 rows were "
-                                         "committed, the rows written after them were not.")
-                                  .arg(committed)
-                              + CrLf + text,
-                          row - committed);
+    return UsesTransaction() ? FCommittedRows : row;
+}
+
+void TOneByOneExecutor::RaiseRowsLost(int row, const QString &what, const QString &text)
+{
+    FRowsLost = true;
+    const int committed = CommittedRows(row);
+    FRowsLostMessage = what
+                       + QStringLiteral(": %1 rows were committed, the rows written after them "
+                                        "were not.")
+                             .arg(committed)
+                       + CrLf + text;
+    throw EConnectionLost(FRowsLostMessage, row - committed);
 }
 
 // SQLSTATE class 08 (connection exception) and 40003 (statement completion unknown: the
 // connection failed during the statement).
 bool TOneByOneExecutor::IsConnectionLoss(const Exception &error)
 {
+    const QString state = CliState(error);
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("40003");
+}
+
+// SQLSTATE class 40 (transaction rollback): a deadlock, a lock timeout.
+bool TOneByOneExecutor::IsRollback(const Exception &error)
+{
+    return CliState(error).startsWith(QLatin1String("40"));
+}
+
+QString TOneByOneExecutor::CliState(const Exception &error)
+{
     const Exception *inner = &error;
     if (const auto *uniError = dynamic_cast<const EUniError *>(&error); uniError && uniError->InnerError())
         inner = uniError->InnerError();
     const auto *cliError = dynamic_cast<const EODBCError *>(inner);
-    return cliError
-           && (cliError->State().startsWith(QLatin1String("08"))
-               || cliError->State() == QLatin1String("40003"));
+    return cliError ? cliError->State() : QString();
 }
 
 void TOneByOneExecutor::CommitAndContinue()
@@ -387,9 +415,9 @@ void TOneByOneExecutor::CommitAndContinue()
 void TOneByOneExecutor::Finish()
 {
     FDateLog.clear();
-    // The row that met the loss told it. Nothing is committed on a connection that went away:
-    // a driver may answer that commit with success though the rows since the last one are gone.
-    if (FConnectionLost)
+    // The row that met the loss told it. Nothing is committed after it: a driver may answer
+    // a commit on a connection that went away with success though the rows are gone.
+    if (FRowsLost)
         return;
     if (UsesTransaction()) {
         try {
@@ -397,11 +425,7 @@ void TOneByOneExecutor::Finish()
         } catch (const Exception &error) {
             // The rows since the last commit are not in the table: said, and not counted as
             // imported, as when the connection goes away during a row.
-            throw EConnectionLost(QStringLiteral("The final commit failed: %1 rows were committed, "
-                                                 "the rows written after them were not.")
-                                          .arg(FCommittedRows)
-                                      + CrLf + error.Message(),
-                                  FWrittenRows - FCommittedRows);
+            RaiseRowsLost(FWrittenRows, QStringLiteral("The final commit failed"), error.Message());
         }
     }
     FDataSet->UnPrepare();

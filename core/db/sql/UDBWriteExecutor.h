@@ -80,8 +80,15 @@ private:
     void SetLobValue(TDAParam &param, TFieldType fieldType, const QString &text);
     void SetTypedNull(TDAParam &param, TFieldType fieldType);
     void CommitAndContinue();
-    [[noreturn]] void RaiseConnectionLost(int row, const QString &text);
+    // The rows written before row that the last commit holds.
+    int CommittedRows(int row) const;
+    // The database lost the rows written since the last commit (what says how): raised for
+    // row as EConnectionLost, and for every later row.
+    [[noreturn]] void RaiseRowsLost(int row, const QString &what, const QString &text);
     static bool IsConnectionLoss(const Exception &error);
+    static bool IsRollback(const Exception &error);
+    // The SQLSTATE of a CLI error, also inside a universal one; empty for other errors.
+    static QString CliState(const Exception &error);
     bool UsesTransaction() const;
 
     int FRow = 0;
@@ -90,8 +97,10 @@ private:
     // Rows written up to the last commit, and written at all.
     int FCommittedRows = 0;
     int FWrittenRows = 0;
-    // A row failed because the connection went away.
-    bool FConnectionLost = false;
+    // The database lost the rows since the last commit (the connection went away, the
+    // transaction was rolled back, a commit failed), as the message says.
+    bool FRowsLost = false;
+    QString FRowsLostMessage;
     QString FDateLog;
     QString FProviderName;
     bool FUnicode = false;

@@ -506,11 +506,19 @@ TEST_P(TDB2WriterFakeTest, ErrorsCarryTheStatementAndEarlyRowsTheirDates)
     EXPECT_EQ(log.count(line), 1) << log.toStdString();
 }
 
-// The driver reports a lost connection at the 1200th row: that row raises the loss, naming the
-// 1000 rows committed and the 199 written since, and the end of the work commits nothing more.
+// The driver reports a lost connection, or a deadlock that rolled the transaction back, at the
+// 1200th row: that row raises the loss, naming the 1000 rows committed and the 199 written
+// since, a later row is refused with it, and the end of the work commits nothing more.
 TEST_P(TDB2WriterFakeTest, ALostConnectionIsToldByTheRowThatMeetsIt)
 {
-    for (const char *state : {"08S01", "08003", "40003"}) {
+    const struct
+    {
+        const char *state, *what;
+    } cases[] = {{"08S01", "The connection to the database was lost"},
+                 {"08003", "The connection to the database was lost"},
+                 {"40003", "The connection to the database was lost"},
+                 {"40001", "The database rolled the transaction back"}};
+    for (const auto &[state, what] : cases) {
         SCOPED_TRACE(state);
         FFake->Reset();
         FFake->Script("SQLExecute", 1200, -1, state, -30081, "communication error");
@@ -533,41 +541,56 @@ TEST_P(TDB2WriterFakeTest, ALostConnectionIsToldByTheRowThatMeetsIt)
         EXPECT_EQ(written, 1199);
         EXPECT_EQ(lost->LostRows(), 199);
         EXPECT_TRUE(lost->Message().startsWith(
-            Q("The connection to the database was lost: 1000 rows were committed, the rows "
-              "written after them were not.\r\ninsert into")))
+            Q(what) + Q(": 1000 rows were committed, the rows written after them were not.\r\ninsert into")))
             << lost->Message().toStdString();
         EXPECT_TRUE(lost->Message().contains(Q("communication error")));
+        FWriter->SetValue(0, Q("1201"));
+        EXPECT_THROW(FWriter->Write(), EConnectionLost);
         EXPECT_NO_THROW(FWriter->AfterWork());
         EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1000}));
     }
 }
 
-// The final commit fails after 1200 rows: the end of the work says so, naming the 1000 rows
-// committed, and gives the 200 written since as lost.
-TEST_P(TDB2WriterFakeTest, AFailedFinalCommitTellsTheRowsItTook)
+// A commit fails: the first one, at the 1000th row, or the final one after 1200 rows. The row or
+// the end of the work that met it says so, naming the rows committed before, and gives the rows
+// written since as lost.
+TEST_P(TDB2WriterFakeTest, AFailedCommitTellsTheRowsItTook)
 {
-    FTable.LoadType = Q("Append");
-    FWriter->BeforeWork();
-    for (const TRow &row : Rows(1200, Q("x"))) {
-        for (int i = 0; i < row.size(); ++i)
-            FWriter->SetValue(i, row[i]);
-        FWriter->Write();
+    const struct
+    {
+        int failingCommit, writtenWithoutError, lostRows;
+        const char *message;
+    } cases[] = {
+        {1, 999, 999, "A commit failed: 0 rows were committed, the rows written after them were not.\r\n"},
+        {2, 1200, 200,
+         "The final commit failed: 1000 rows were committed, the rows written after them were not.\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        FFake->Reset();
+        FTable.LoadType = Q("Append");
+        FWriter->BeforeWork();
+        const int done = int(FFake->Calls(Q("SQLEndTran")).size());
+        FFake->Script("SQLEndTran", done + c.failingCommit, -1, "40001", -911, "deadlock");
+        int written = 0;
+        std::optional<EConnectionLost> lost;
+        try {
+            for (const TRow &row : Rows(1200, Q("x"))) {
+                for (int i = 0; i < row.size(); ++i)
+                    FWriter->SetValue(i, row[i]);
+                FWriter->Write();
+                ++written;
+            }
+            FWriter->AfterWork();
+        } catch (const EConnectionLost &error) {
+            lost = error;
+        }
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(written, c.writtenWithoutError);
+        EXPECT_EQ(lost->LostRows(), c.lostRows);
+        EXPECT_TRUE(lost->Message().startsWith(Q(c.message))) << lost->Message().toStdString();
+        EXPECT_TRUE(lost->Message().contains(Q("deadlock")));
     }
-    const int commits = int(FFake->Calls(Q("SQLEndTran")).size());
-    FFake->Script("SQLEndTran", commits + 1, -1, "08S01", -30081, "communication error");
-    std::optional<EConnectionLost> lost;
-    try {
-        FWriter->AfterWork();
-    } catch (const EConnectionLost &error) {
-        lost = error;
-    }
-    ASSERT_TRUE(lost);
-    EXPECT_EQ(lost->LostRows(), 200);
-    EXPECT_TRUE(lost->Message().startsWith(
-        Q("The final commit failed: 1000 rows were committed, the rows written after them were "
-          "not.\r\n")))
-        << lost->Message().toStdString();
-    EXPECT_TRUE(lost->Message().contains(Q("communication error")));
 }
 
 // A table with a long-text column: one statement prepared for every row, each row executed

@@ -65,57 +65,23 @@ public:
     }();
 };
 
-// The "auto detect" date format of a single file is resolved from its sample before the rows
-// are written.
-TEST(SqlFileRun, ASessionWritesItsRowsAsStatements)
-{
-    QTemporaryDir dir;
-    const QString xml = dir.filePath(QStringLiteral("people.xml"));
-    WriteFileAtomic(xml, "<people>"
-                         "<p><ID>1</ID><NAME>Ann</NAME><BORN>05.03.1990</BORN></p>"
-                         "<p><ID>2</ID><NAME>O'Hara</NAME><BORN>17.11.1985</BORN></p>"
-                         "</people>");
-    TTableFactory factory;
-    auto session = factory.NewSessionByType(TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable")));
-    auto &source = dynamic_cast<TXmlSourceOptions &>(session->SourceSetOptions().SourceOptions());
-    source.SetSourceFile(xml);
-    source.SetDataItem(QStringLiteral("<people>|<p>"));
-    auto &dest = dynamic_cast<TTableDestOptions &>(session->DestSetOptions().DestOptions());
-    dest.TableOptions().DestTable = QStringLiteral("PEOPLE");
-    dest.TableOptions().LoadType = QStringLiteral("Replace");
-    const QString script = dir.filePath(QStringLiteral("people.sql"));
-    dest.TableOptions().SaveToSqlFile = script;
-    dest.TableOptions().SqlToSqlEncoding = QStringLiteral("UTF-8");
-    for (const char *name : {"ID", "NAME", "BORN"})
-        dest.AddStoredItem({QString::fromLatin1(name),
-                            name == QLatin1String("BORN") ? QStringLiteral("auto detect") : QString(),
-                            QString(), false});
-
-    TLinesOutputer outputer;
-    TConvertSessionExecutor executor;
-    executor.SetSession(session.get());
-    executor.SetOutputer(&outputer);
-    EXPECT_TRUE(executor.Execute());
-    EXPECT_TRUE(outputer.Errors.isEmpty()) << outputer.Errors.join(u'\n').toStdString();
-    const QString text = DecodeText(ReadFileBytes(script));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("delete from \"DB2INST1\".\"PEOPLE\";\r\n")))
-        << text.toStdString();
-    EXPECT_EQ(text.count(QStringLiteral("insert into \"DB2INST1\".\"PEOPLE\"")), 2);
-    EXPECT_TRUE(text.contains(QStringLiteral("TIMESTAMP_FORMAT('05.03.1990','DD.MM.YYYY')")))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("'O''Hara'")));
-    EXPECT_TRUE(outputer.Lines.contains(QStringLiteral("2 records    Elapsed: 00:00:00")));
-}
-
-// A session into a script of the people of the XML text, with the map's items (name and date
-// format) taken from the source's columns of those indexes.
+// A session of the people of the XML text into a script, with the map's items (name and date
+// format) taken from the source's columns of those indexes: the script's text, and what the run
+// said.
 struct TMappedColumn
 {
     int index;
     const char *name, *format;
 };
 
-QString ScriptOf(const QByteArray &people, const std::vector<TMappedColumn> &map)
+struct TScriptRun
+{
+    QString Script;
+    TLinesOutputer Outputer;
+};
+
+void RunIntoScript(const QByteArray &people, const std::vector<TMappedColumn> &map,
+                   TScriptRun &run, const QString &loadType = QStringLiteral("Append"))
 {
     QTemporaryDir dir;
     const QString xml = dir.filePath(QStringLiteral("people.xml"));
@@ -127,6 +93,7 @@ QString ScriptOf(const QByteArray &people, const std::vector<TMappedColumn> &map
     source.SetDataItem(QStringLiteral("<people>|<p>"));
     auto &dest = dynamic_cast<TTableDestOptions &>(session->DestSetOptions().DestOptions());
     dest.TableOptions().DestTable = QStringLiteral("PEOPLE");
+    dest.TableOptions().LoadType = loadType;
     const QString script = dir.filePath(QStringLiteral("people.sql"));
     dest.TableOptions().SaveToSqlFile = script;
     dest.TableOptions().SqlToSqlEncoding = QStringLiteral("UTF-8");
@@ -135,15 +102,34 @@ QString ScriptOf(const QByteArray &people, const std::vector<TMappedColumn> &map
         dest.AddStoredItem({QString::fromLatin1(column.name), QString::fromLatin1(column.format),
                             QString(), false});
     }
-    TLinesOutputer outputer;
     TConvertSessionExecutor executor;
     executor.SetSession(session.get());
-    executor.SetOutputer(&outputer);
-    EXPECT_TRUE(executor.Execute()) << outputer.Errors.join(u'\n').toStdString();
-    return DecodeText(ReadFileBytes(script));
+    executor.SetOutputer(&run.Outputer);
+    EXPECT_TRUE(executor.Execute()) << run.Outputer.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(run.Outputer.Errors.isEmpty()) << run.Outputer.Errors.join(u'\n').toStdString();
+    run.Script = DecodeText(ReadFileBytes(script));
 }
 
 } // namespace
+
+// The "auto detect" date format of a single file is resolved from its sample before the rows
+// are written.
+TEST(SqlFileRun, ASessionWritesItsRowsAsStatements)
+{
+    TScriptRun run;
+    RunIntoScript("<p><ID>1</ID><NAME>Ann</NAME><BORN>05.03.1990</BORN></p>"
+                  "<p><ID>2</ID><NAME>O'Hara</NAME><BORN>17.11.1985</BORN></p>",
+                  {{0, "ID", ""}, {1, "NAME", ""}, {2, "BORN", "auto detect"}}, run,
+                  QStringLiteral("Replace"));
+    const QString &text = run.Script;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("delete from \"DB2INST1\".\"PEOPLE\";\r\n")))
+        << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("insert into \"DB2INST1\".\"PEOPLE\"")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("TIMESTAMP_FORMAT('05.03.1990','DD.MM.YYYY')")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("'O''Hara'")));
+    EXPECT_TRUE(run.Outputer.Lines.contains(QStringLiteral("2 records    Elapsed: 00:00:00")));
+}
 
 // The dates of the script are read as the user said on the map, from the column the map takes:
 // an "auto detect" column behind a column left out is detected from its own values, and a
@@ -167,7 +153,8 @@ TEST(SqlFileRun, DatesAreWrittenInTheMapsFormatsFromTheMapsColumns)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString text = ScriptOf(people, c.map);
-        EXPECT_TRUE(text.contains(QLatin1String(c.written))) << text.toStdString();
+        TScriptRun run;
+        RunIntoScript(people, c.map, run);
+        EXPECT_TRUE(run.Script.contains(QLatin1String(c.written))) << run.Script.toStdString();
     }
 }
