@@ -89,10 +89,12 @@ bool IsSessionSectionHeader(QByteArray line)
 {
     if (line.startsWith("\xEF\xBB\xBF"))
         line.remove(0, 3);
+    // As the settings read a header: "[", the name, and the first "]".
     line = line.trimmed();
-    if (!line.startsWith('[') || !line.endsWith(']'))
+    const qsizetype end = line.indexOf(']');
+    if (!line.startsWith('[') || end < 0)
         return false;
-    const QByteArray name = line.mid(1, line.size() - 2).trimmed().toLower();
+    const QByteArray name = line.mid(1, end - 1).trimmed().toLower();
     return std::any_of(std::begin(SessionSections), std::end(SessionSections),
                        [&](const char *section) { return name == section; });
 }
@@ -126,6 +128,10 @@ bool MayHoldSession(const QString &fileName)
         return false;
     if (in.size() == 0)
         return true;
+    // A session file in UTF-16 is read as settings are.
+    const QByteArray start = in.peek(2);
+    if (start == "\xFF\xFE" || start == "\xFE\xFF")
+        return ReadWhole(fileName, [](const TMyIniFile &ini) { return MayHoldSession(ini); });
     // A session's section holds settings: a header alone names it only.
     bool lineStart = true;
     bool inSession = false;

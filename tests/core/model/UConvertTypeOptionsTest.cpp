@@ -50,6 +50,38 @@ TEST_F(ConvertTypeOptionsTest, SessionSectionFollowsTheFixedOrderNotTheFile)
     }
 }
 
+// What may be written as a session, by the name alone and as read settings: a file with a session's
+// section holding settings, in any encoding the settings are read in, an empty file and one not
+// there yet; not a file that only names such a section in its text, nor a program or a folder.
+TEST_F(ConvertTypeOptionsTest, OnlyAFileWithASessionsSectionMayHoldASession)
+{
+    QByteArray utf16 = "\xFF\xFE";
+    for (const char c : QByteArray("[Load]\r\nConvertType=XmlToTable\r\n"))
+        utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool may;
+    } cases[] = {
+        {"session", "[Load]\nConvertType=XmlToTable\n", true},
+        {"after a mark and another section", "\xEF\xBB\xBF[TargetDB]\nx=1\n [ convert ] \nA=1\n", true},
+        {"utf-16", utf16, true},
+        {"empty", "", true},
+        {"named in a text", "<notes>See [Load] and [Export]</notes>\nx=1\n", false},
+        {"header alone", "<x>\n[Load]\n<y/>\n", false},
+        {"program", QByteArray("\x7f" "ELF\x02\x01\0\0\0\x01", 10), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteFile(QString::fromUtf8(c.name), c.content);
+        EXPECT_EQ(MayHoldSession(file), c.may);
+        EXPECT_EQ(MayHoldSession(TMyIniFile(file)), c.may);
+    }
+    EXPECT_TRUE(MayHoldSession(FDir.filePath(QStringLiteral("not there yet"))));
+    EXPECT_FALSE(MayHoldSession(FDir.path()));
+}
+
 TEST_F(ConvertTypeOptionsTest, SessionSectionOfAMissingFileRaises)
 {
     EXPECT_THROW(GetSessionSectionName(FDir.filePath("none.xif")), EFOpenError);
