@@ -3,11 +3,13 @@
 #include "core/base/UUtils.h"
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
+#include "platform/USqlTimeStamp.h"
 #include "platform/UStringList.h"
 
 #include <QObject>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace tolvane {
@@ -195,10 +197,12 @@ QString SQLTimeStampToText(const TSQLTimeStamp &value)
 
 QString SQLTimeStampOffsetToText(const TSQLTimeStampOffset &value)
 {
-    return QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%u %.2d:%.2d", int(value.Year),
+    // The offset's sign stands before its hours, also when they are 0 (-00:30).
+    const int offset = OffsetMinutes(value);
+    return QString::asprintf("%.4d-%.2d-%.2d %.2d:%.2d:%.2d.%u %s%.2d:%.2d", int(value.Year),
                              int(value.Month), int(value.Day), int(value.Hour), int(value.Minute),
-                             int(value.Second), unsigned(value.Fractions), int(value.TimeZoneHour),
-                             int(value.TimeZoneMinute));
+                             int(value.Second), unsigned(value.Fractions), offset < 0 ? "-" : "",
+                             std::abs(offset) / 60, std::abs(offset) % 60);
 }
 
 QString FieldToDateText(const TFieldDateValue &field)

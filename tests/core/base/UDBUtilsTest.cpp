@@ -149,6 +149,10 @@ TEST(DateTexts, FixedFormsWithTheProgramsSeparators)
         field.DataType = c.type;
         EXPECT_EQ(FieldToDateText(field), Q(c.expected));
     }
+    // An offset below an hour keeps its sign.
+    field.DataType = ftTimeStampOffset;
+    field.TimeStampOffset = {2024, 3, 7, 9, 5, 4, 0, 0, -30};
+    EXPECT_EQ(FieldToDateText(field), Q("2024-03-07 09:05:04.0 -00:30"));
 }
 
 TEST(ValueTexts, NullAndEmptyMarkers)
