@@ -128,9 +128,13 @@ TDBLogonOption *TLogonBatchOptions::LogonToWrite(TDBLogonOption *option,
     if (!option || SessionFileName.isEmpty() || !QFileInfo::exists(SessionFileName)
         || !MayHoldSession(SessionFileName))
         return option;
-    return TMyIniFile(QFileInfo(SessionFileName).absoluteFilePath()).SectionExists(section)
-               ? nullptr
-               : option;
+    // A session whose own logon goes through an SSH tunnel keeps it while the window's logon
+    // does not: written over, the batch file and every task made from it would bypass the
+    // tunnel. Any other logon of the window is written, the current password with it.
+    const TMyIniFile ini(QFileInfo(SessionFileName).absoluteFilePath());
+    const bool ownTunnel = ini.SectionExists(section)
+                           && ini.ReadBool(section, QStringLiteral("UseSSH"), false);
+    return ownTunnel && !option->UseSSH ? nullptr : option;
 }
 
 QString TLogonBatchOptions::LogonText(TDBLogonOption *option, const QString &section) const

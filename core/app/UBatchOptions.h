@@ -65,7 +65,8 @@ public:
     void SaveBatchFile() override;
 
 private:
-    // The option when the session file has no logon of its own in the section; else none.
+    // The option, unless the session file's own logon in the section goes through a tunnel
+    // and the option does not: then none.
     TDBLogonOption *LogonToWrite(TDBLogonOption *option, const QString &section) const;
     QString LogonText(TDBLogonOption *option, const QString &section) const;
 };
