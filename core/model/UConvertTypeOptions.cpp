@@ -85,12 +85,9 @@ namespace {
 // The sections a session keeps its settings in.
 const char *const SessionSections[] = {"load", "unload", "import", "export", "convert"};
 
-bool IsSessionSectionHeader(QByteArray line)
+// A trimmed line read as the settings read a header: "[", the name, and the first "]".
+bool IsSessionSectionHeader(const QByteArray &line)
 {
-    if (line.startsWith("\xEF\xBB\xBF"))
-        line.remove(0, 3);
-    // As the settings read a header: "[", the name, and the first "]".
-    line = line.trimmed();
     const qsizetype end = line.indexOf(']');
     if (!line.startsWith('[') || end < 0)
         return false;
@@ -135,14 +132,18 @@ bool MayHoldSession(const QString &fileName)
     // A session's section holds settings: a header alone names it only.
     bool lineStart = true;
     bool inSession = false;
+    bool first = true;
     while (!in.atEnd()) {
-        const QByteArray piece = in.readLine(4096);
+        QByteArray piece = in.readLine(4096);
         if (piece.contains('\0'))
             return false;
+        if (std::exchange(first, false) && piece.startsWith("\xEF\xBB\xBF"))
+            piece.remove(0, 3);
         if (lineStart) {
-            if (piece.trimmed().startsWith('['))
-                inSession = IsSessionSectionHeader(piece);
-            else if (inSession && piece.contains('='))
+            const QByteArray line = piece.trimmed();
+            if (line.startsWith('['))
+                inSession = IsSessionSectionHeader(line);
+            else if (inSession && line.contains('=') && !line.startsWith(';'))
                 return true;
         }
         lineStart = piece.endsWith('\n');

@@ -416,9 +416,17 @@ void TOneByOneExecutor::Finish()
 {
     FDateLog.clear();
     // The row that met the loss told it. Nothing is committed after it: a driver may answer
-    // a commit on a connection that went away with success though the rows are gone.
-    if (FRowsLost)
+    // a commit on a connection that went away with success though the rows are gone. A
+    // connection still there (a transaction rolled back, a commit refused) gets its transaction
+    // ended, so that later work on it is not held in it.
+    if (FRowsLost) {
+        try {
+            RollBackLeftTransaction(UniConnectionOf(*FDataSet));
+        } catch (const Exception &) {
+            // gone with the connection
+        }
         return;
+    }
     if (UsesTransaction()) {
         try {
             UniConnectionOf(*FDataSet).Commit();

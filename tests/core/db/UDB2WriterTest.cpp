@@ -548,6 +548,8 @@ TEST_P(TDB2WriterFakeTest, ALostConnectionIsToldByTheRowThatMeetsIt)
         EXPECT_THROW(FWriter->Write(), EConnectionLost);
         EXPECT_NO_THROW(FWriter->AfterWork());
         EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1000}));
+        // The transaction is ended, not left open for the next work on the connection.
+        EXPECT_EQ(FFake->Calls(Q("SQLEndTran")).last(), Q("SQLEndTran(DBC, D1, 1)"));
     }
 }
 

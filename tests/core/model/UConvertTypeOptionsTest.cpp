@@ -66,6 +66,8 @@ TEST_F(ConvertTypeOptionsTest, OnlyAFileWithASessionsSectionMayHoldASession)
     } cases[] = {
         {"session", "[Load]\nConvertType=XmlToTable\n", true},
         {"after a mark and another section", "\xEF\xBB\xBF[TargetDB]\nx=1\n [ convert ] \nA=1\n", true},
+        {"after a mark", "\xEF\xBB\xBF[Load]\r\nConvertType=XmlToTable\r\n", true},
+        {"only a comment", "[Load]\n;ConvertType=XmlToTable\n", false},
         {"utf-16", utf16, true},
         {"empty", "", true},
         {"named in a text", "<notes>See [Load] and [Export]</notes>\nx=1\n", false},
