@@ -82,6 +82,9 @@ QString GetSessionSectionName(const QString &fileName)
 
 namespace {
 
+// The largest file taken for a session.
+constexpr qint64 MaxSessionFileSize = 8 * 1024 * 1024;
+
 // The sections a session keeps its settings in.
 const char *const SessionSections[] = {"load", "unload", "import", "export", "convert"};
 
@@ -105,7 +108,7 @@ bool MayHoldSession(const TIniFile &ini)
         return true;
     // A folder (or a device) in the way is no session either; nor is a file that only names a
     // session's section in its text.
-    if (!file.isFile())
+    if (!file.isFile() || file.size() > MaxSessionFileSize)
         return false;
     return file.size() == 0
            || std::any_of(std::begin(SessionSections), std::end(SessionSections),
@@ -125,6 +128,10 @@ bool MayHoldSession(const QString &fileName)
         return false;
     if (in.size() == 0)
         return true;
+    // Far larger than the settings of thousands of columns: a file of another kind, which the
+    // dialog would read at every key typed.
+    if (in.size() > MaxSessionFileSize)
+        return false;
     // A session file in UTF-16 is read as settings are.
     const QByteArray start = in.peek(2);
     if (start == "\xFF\xFE" || start == "\xFE\xFF")

@@ -371,7 +371,7 @@ void TMainForm::FillWindowMenu()
         FWindowMenu->addSeparator();
     for (int i = 0; i < pager.PageCount(); ++i) {
         TMDIChild *child = pager.ChildOfPage(i);
-        QAction *item = FWindowMenu->addAction(child->windowTitle());
+        QAction *item = FWindowMenu->addAction(CaptionText(child->windowTitle()));
         item->setCheckable(true);
         item->setChecked(child == FMdiArea->activeSubWindow());
         connect(item, &QAction::triggered, FMdiArea,

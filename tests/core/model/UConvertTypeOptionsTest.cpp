@@ -73,6 +73,7 @@ TEST_F(ConvertTypeOptionsTest, OnlyAFileWithASessionsSectionMayHoldASession)
         {"named in a text", "<notes>See [Load] and [Export]</notes>\nx=1\n", false},
         {"header alone", "<x>\n[Load]\n<y/>\n", false},
         {"program", QByteArray("\x7f" "ELF\x02\x01\0\0\0\x01", 10), false},
+        {"a large file", "[Load]\nConvertType=XmlToTable\n" + QByteArray(9 * 1024 * 1024, 'x'), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

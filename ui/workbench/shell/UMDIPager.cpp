@@ -15,16 +15,6 @@
 
 namespace tolvane {
 
-namespace {
-
-// A tab shows its window's caption as it stands: an "&" there is no mnemonic.
-QString TabText(QString caption)
-{
-    return caption.replace(u'&', QStringLiteral("&&"));
-}
-
-} // namespace
-
 void TMDIChild::closeEvent(QCloseEvent *event)
 {
     QMdiSubWindow::closeEvent(event);
@@ -86,7 +76,7 @@ TMDIChild *TMDIPager::AddForm(const std::function<QWidget *()> &create, const QS
     connect(child, &TMDIChild::Closed, this, &TMDIPager::ChildClosed);
     FOwner.addSubWindow(child);
     child->showMaximized();
-    const int page = FPages.addTab(TabText(caption));
+    const int page = FPages.addTab(CaptionText(caption));
     FPages.setTabData(page, QVariant::fromValue(static_cast<QObject *>(child)));
     FPages.setCurrentIndex(page);
     SyncActiveForm();
@@ -195,7 +185,7 @@ void TMDIPager::RenameClick()
     const QString name = FRenameDlg->NewName();
     if (!RenameAccepted(FRenameDlg->Confirmed(), name))
         return;
-    FPages.setTabText(FPopupIndex, TabText(name));
+    FPages.setTabText(FPopupIndex, CaptionText(name));
     child->setWindowTitle(name);
 }
 

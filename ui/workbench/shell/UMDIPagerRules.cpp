@@ -29,4 +29,9 @@ QString FormCreateErrorText()
     return QStringLiteral("Form create error, please send mail to ") + SupportEmail() + u'!';
 }
 
+QString CaptionText(QString caption)
+{
+    return caption.replace(u'&', QStringLiteral("&&"));
+}
+
 } // namespace tolvane

@@ -12,6 +12,9 @@ int TabAfterClose(int removedIndex, int remaining);
 // name itself is then taken untrimmed).
 bool RenameAccepted(bool confirmed, const QString &newName);
 
+// A window's caption as a tab or a menu item shows it: an "&" there is no mnemonic.
+QString CaptionText(QString caption);
+
 } // namespace tolvane
 
 namespace tolvane {

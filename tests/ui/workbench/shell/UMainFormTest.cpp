@@ -985,6 +985,9 @@ TEST_F(MainForm, TheWindowMenuListsTheOpenWindows)
     EXPECT_EQ(items(), off);
     OpenWindows(2);
     EXPECT_EQ(items(), fixed + QStringList({u"-"_qs, u" Query"_qs, u" Query"_qs}));
+    // An "&" of a caption is shown as it stands, no mnemonic.
+    Form.FormManager().Pager().ChildOfPage(1)->setWindowTitle(u"R&D.sql"_qs);
+    EXPECT_EQ(items(), fixed + QStringList({u"-"_qs, u" Query"_qs, u"R&&D.sql"_qs}));
     Form.FormManager().CloseAll();
     EXPECT_EQ(items(), off);
 }
