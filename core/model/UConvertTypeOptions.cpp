@@ -146,14 +146,16 @@ bool MayHoldSession(const QString &fileName)
             return false;
         if (std::exchange(first, false) && piece.startsWith("\xEF\xBB\xBF"))
             piece.remove(0, 3);
-        if (lineStart) {
-            const QByteArray line = piece.trimmed();
+        // A line may end in CR alone, as the settings read it.
+        const QList<QByteArray> lines = piece.split('\r');
+        for (qsizetype i = lineStart ? 0 : 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
             if (line.startsWith('['))
                 inSession = IsSessionSectionHeader(line);
-            else if (inSession && line.contains('=') && !line.startsWith(';'))
+            else if (inSession && line.indexOf('=') > 0 && !line.startsWith(';'))
                 return true;
         }
-        lineStart = piece.endsWith('\n');
+        lineStart = piece.endsWith('\n') || piece.endsWith('\r');
     }
     return false;
 }

@@ -415,28 +415,35 @@ void TOneByOneExecutor::CommitAndContinue()
 void TOneByOneExecutor::Finish()
 {
     FDateLog.clear();
-    // The row that met the loss told it. Nothing is committed after it: a driver may answer
-    // a commit on a connection that went away with success though the rows are gone. A
-    // connection still there (a transaction rolled back, a commit refused) gets its transaction
-    // ended, so that later work on it is not held in it.
-    if (FRowsLost) {
-        try {
-            RollBackLeftTransaction(UniConnectionOf(*FDataSet));
-        } catch (const Exception &) {
-            // gone with the connection
-        }
-        return;
-    }
-    if (UsesTransaction()) {
+    // The row that met a loss told it. Nothing is committed after it: a driver may answer a
+    // commit on a connection that went away with success though the rows are gone.
+    if (!FRowsLost && UsesTransaction()) {
         try {
             UniConnectionOf(*FDataSet).Commit();
         } catch (const Exception &error) {
             // The rows since the last commit are not in the table: said, and not counted as
             // imported, as when the connection goes away during a row.
+            EndLostTransaction();
             RaiseRowsLost(FWrittenRows, QStringLiteral("The final commit failed"), error.Message());
         }
     }
+    if (FRowsLost) {
+        EndLostTransaction();
+        return;
+    }
     FDataSet->UnPrepare();
+}
+
+void TOneByOneExecutor::EndLostTransaction()
+{
+    // A connection still there (a transaction rolled back, a commit refused) gets its
+    // transaction ended, so that later work on it is not held in it.
+    try {
+        RollBackLeftTransaction(UniConnectionOf(*FDataSet));
+        FDataSet->UnPrepare();
+    } catch (const Exception &) {
+        // gone with the connection
+    }
 }
 
 // --- Arrays of 1000 rows ---------------------------------------------------------------------

@@ -85,6 +85,8 @@ private:
     // The database lost the rows written since the last commit (what says how): raised for
     // row as EConnectionLost, and for every later row.
     [[noreturn]] void RaiseRowsLost(int row, const QString &what, const QString &text);
+    // Rolls back what is left of a transaction that lost its rows, on a connection still there.
+    void EndLostTransaction();
     static bool IsConnectionLoss(const Exception &error);
     static bool IsRollback(const Exception &error);
     // The SQLSTATE of a CLI error, also inside a universal one; empty for other errors.

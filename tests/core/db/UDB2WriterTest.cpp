@@ -592,6 +592,10 @@ TEST_P(TDB2WriterFakeTest, AFailedCommitTellsTheRowsItTook)
         EXPECT_EQ(lost->LostRows(), c.lostRows);
         EXPECT_TRUE(lost->Message().startsWith(Q(c.message))) << lost->Message().toStdString();
         EXPECT_TRUE(lost->Message().contains(Q("deadlock")));
+        if (written < 1200) // the end of the work after a row met the loss
+            EXPECT_NO_THROW(FWriter->AfterWork());
+        // The transaction is ended, not left open for the next work on the connection.
+        EXPECT_EQ(FFake->Calls(Q("SQLEndTran")).last(), Q("SQLEndTran(DBC, D1, 1)"));
     }
 }
 

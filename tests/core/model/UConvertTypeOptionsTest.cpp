@@ -68,6 +68,8 @@ TEST_F(ConvertTypeOptionsTest, OnlyAFileWithASessionsSectionMayHoldASession)
         {"after a mark and another section", "\xEF\xBB\xBF[TargetDB]\nx=1\n [ convert ] \nA=1\n", true},
         {"after a mark", "\xEF\xBB\xBF[Load]\r\nConvertType=XmlToTable\r\n", true},
         {"only a comment", "[Load]\n;ConvertType=XmlToTable\n", false},
+        {"no name before the sign", "[Load]\n=XmlToTable\n", false},
+        {"lines ending in CR", "[Load]\rConvertType=XmlToTable\r", true},
         {"utf-16", utf16, true},
         {"empty", "", true},
         {"named in a text", "<notes>See [Load] and [Export]</notes>\nx=1\n", false},
