@@ -102,11 +102,13 @@ std::vector<TXmlNode *> FirstOfEachName(TNodeSpan containers)
 {
     QSet<QString> seen;
     std::vector<TXmlNode *> firsts;
-    for (TXmlNode *container : containers)
-        if (!seen.contains(Key(NameOf(container)))) {
-            seen.insert(Key(NameOf(container)));
+    for (TXmlNode *container : containers) {
+        const QString key = Key(NameOf(container));
+        if (!seen.contains(key)) {
+            seen.insert(key);
             firsts.push_back(container);
         }
+    }
     return firsts;
 }
 
@@ -134,10 +136,10 @@ bool IsNamedLikeLast(const QString &dotted, const TXmlNode *container, const TXm
 // The one walk over a node's containers, for column names, values and the names below a record
 // path: visit(container, fullName) for each container reached, fullName() giving the dotted
 // prefix and the container's name (made only for a visit that needs it). Many containers are
-// visited once for each name, at its first. Fewer are visited in order, up to and including the first whose
-// full name is the last container's name: at the top of a record (no prefix) a run of repeated
-// elements gives its columns once, from its first element, while below the top every container
-// is visited.
+// visited once for each name, at its first. Fewer are visited in order, up to and including the
+// first whose full name is the last container's name: at the top of a record (no prefix) a run
+// of repeated elements gives its columns once, from its first element, while below the top every
+// container is visited.
 template <typename TVisit>
 void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
 {

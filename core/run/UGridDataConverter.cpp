@@ -146,7 +146,7 @@ void TGridDataConverter::FinishWriter()
     try {
         FWriter->AfterWork();
     } catch (const EConnectionLost &error) {
-        NoteConnectionLost(error.LostRows());
+        NoteRowsLost(error.LostRows());
         throw;
     } catch (...) {
         SettleWaitingRows(TWaitingRows::Lost);
@@ -168,7 +168,7 @@ void TGridDataConverter::SettleWaitingRows(TWaitingRows::TFate fate, std::int64_
         FWaitingRows = TWaitingRows{fate, lostRows};
 }
 
-void TGridDataConverter::NoteConnectionLost(std::int64_t lostRows)
+void TGridDataConverter::NoteRowsLost(std::int64_t lostRows)
 {
     // The destination lost the rows written since its last commit. Those beyond this item's own
     // were the waiting rows of earlier items of the set; when there are none, that commit came
@@ -258,7 +258,7 @@ void TGridDataConverter::ConvertOneRecord()
         FStatus.UnmatchedRows = FWriter->UnmatchedRows();
     } catch (const EConnectionLost &error) {
         // Not a rejected row: every row left would fail the same way. The item ends here.
-        NoteConnectionLost(error.LostRows());
+        NoteRowsLost(error.LostRows());
         throw;
     } catch (const std::exception &error) {
         const QString message = RowErrorMessage(error);

@@ -69,7 +69,7 @@ private:
     void OpenReader();
     void StartWriter();
     void PositionReader();
-    void NoteConnectionLost(std::int64_t lostRows);
+    void NoteRowsLost(std::int64_t lostRows);
     void SettleWaitingRows(TWaitingRows::TFate fate, std::int64_t lostRows = 0);
     void ReportBadFile();
     void HandleReadError(const QString &message);
@@ -85,8 +85,9 @@ private:
     bool FReaderOpen = false;
     // Started by BeforeWork and not yet finished by AfterWork; kept across the items of a set.
     bool FWriterOpen = false;
-    // The open writer's connection went away: the losses its later rows meet repeat the rows of
-    // the first.
+    // The open writer lost its rows since its last commit (its connection went away, its
+    // transaction was rolled back, a commit failed): the losses its later rows meet repeat the
+    // rows of the first.
     bool FWriterLost = false;
     TWaitingRows FWaitingRows;
     bool FStatusStarted = false;
