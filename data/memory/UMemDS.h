@@ -92,6 +92,8 @@ public:
     TUpdateErrorEvent OnUpdateError;
 
     TData *RecordSet() const { return FIRecordSet.get(); }
+    // The records held here, whatever count of the server's the dataset answers.
+    int HeldRecordCount() const { return TMemDataSet::CountRecords(); }
     // The record store's descriptors, for tests and descendants.
     TDataSetService *DataSetService() const { return FDataSetService.get(); }
     // A service class makes the service of a dataset.

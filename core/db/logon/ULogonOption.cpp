@@ -170,9 +170,9 @@ void TLogonOption::ReadIni(const TIniFile &ini, const QString &section)
 
 void TLogonOption::WriteIni(TIniFile &ini, const QString &section) const
 {
-    // The command line reads its logon from here: the password goes in whatever the user
-    // chose for the settings store, and the section says that it is stored.
-    ini.WriteBool(section, QStringLiteral("SavePassword"), true);
+    // The command line reads its logon from here: the password goes in whatever the user chose
+    // for the settings store, and that choice is kept for the logon form that loads it again.
+    ini.WriteBool(section, QStringLiteral("SavePassword"), SavePassword);
     ini.WriteString(section, QStringLiteral("PasswordEncrypted"), QStringLiteral("1"));
     ini.WriteString(section, QStringLiteral("Password"), StoredPassword(Password, true));
 }

@@ -62,7 +62,7 @@ void TSSHConnectionOption::SaveToIni(TIniFile &ini, const QString &section) cons
     ini.WriteString(section, QStringLiteral("SSHHost"), SSHHost);
     ini.WriteInteger(section, QStringLiteral("SSHPort"), SSHPort);
     ini.WriteString(section, QStringLiteral("SSHUserName"), SSHUserName);
-    ini.WriteBool(section, QStringLiteral("SSHSavePassword"), true); // stored, as below
+    ini.WriteBool(section, QStringLiteral("SSHSavePassword"), SSHSavePassword);
     ini.WriteString(section, QStringLiteral("SSHPasswordEncrypted"), QStringLiteral("1"));
     ini.WriteString(section, QStringLiteral("SSHPassword"), StoredPassword(SSHPassword, true));
 }

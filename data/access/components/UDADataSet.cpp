@@ -1374,12 +1374,18 @@ void TCustomDADataSet::RefreshRecordSet()
 void TCustomDADataSet::QueryRecordCount()
 {
     FServerRecordCount = 0;
+    FRecordCountFailed = false;
     // Rows fetched all at once are counted as they arrive; a background fetch of all of them
     // still needs the server's count meanwhile.
     if ((FFetchAll && !GetNonBlocking()) || !FOptions->QueryRecCount)
         return;
     CheckDataSetService();
-    FServerRecordCount = Service()->GetRecCount();
+    try {
+        FServerRecordCount = Service()->GetRecCount();
+    } catch (...) {
+        FRecordCountFailed = true;
+        throw;
+    }
 }
 
 int TCustomDADataSet::CountRecords() const

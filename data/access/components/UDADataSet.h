@@ -203,6 +203,8 @@ public:
     // With QueryRecCount, until every row is fetched: the server's count adjusted by the
     // records inserted and deleted here.
     int CountRecords() const override;
+    // The last open failed in counting the server's records, before its own statement ran.
+    bool RecordCountFailed() const { return FRecordCountFailed; }
 
     // A condition added to the statement's WHERE clause. A change reopens an open dataset;
     // when that fails the old condition is restored and the error passed on.
@@ -557,6 +559,7 @@ private:
     int FRowsAffected = -1;
     int FParamsProcessed = 0;
     int FServerRecordCount = 0;
+    bool FRecordCountFailed = false;
     std::int64_t FLastInsertId = 0;
     // Connection uses held by Prepare, by an unfinished fetch and by an execution until the
     // command reports its end.

@@ -228,7 +228,7 @@ TEST(TBatchOptions, SavesTheTargetLogonAndAShellScriptWithoutPassword)
     TDB2DBLogonOption loaded;
     loaded.LoadFromIni(options.SessionFileName, QStringLiteral("TargetDB"));
     EXPECT_EQ(loaded.Password, target.Password);
-    EXPECT_TRUE(loaded.SavePassword); // the section says that it holds the password
+    EXPECT_FALSE(loaded.SavePassword); // as the user chose: the password is there all the same
 
     const QString script = QString::fromUtf8(ReadFileBytes(options.BatchFileName));
     EXPECT_EQ(ModeOf(options.BatchFileName), 0700u);

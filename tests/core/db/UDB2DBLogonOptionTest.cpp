@@ -116,7 +116,7 @@ TEST_F(TDB2DBLogonOptionTest, SettingsStoreWithoutSavePasswordKeepsNoPasswordAnd
     EXPECT_FALSE(Store().ValueExists(key, QStringLiteral("SSHHost")));
 
     // A session file gets the password whatever SavePassword says: the command line needs it.
-    // The section says that it is stored, the tunnel's password likewise.
+    // The choice itself is kept as it was made, the tunnel's likewise.
     const QString session = Path("orders.xif");
     option.UseSSH = true;
     option.SSHOption.SSHSavePassword = false;
@@ -125,9 +125,11 @@ TEST_F(TDB2DBLogonOptionTest, SettingsStoreWithoutSavePasswordKeepsNoPasswordAnd
     const QString section = QStringLiteral("TargetDB");
     EXPECT_EQ(ini.ReadString(section, QStringLiteral("Password"), QString()),
               EncryptPassword(option.Password));
-    EXPECT_EQ(ini.ReadString(section, QStringLiteral("SavePassword"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("SSHPassword"), QString()),
+              EncryptPassword(option.SSHOption.SSHPassword));
+    EXPECT_EQ(ini.ReadString(section, QStringLiteral("SavePassword"), QString()), QStringLiteral("0"));
     EXPECT_EQ(ini.ReadString(section, QStringLiteral("SSHSavePassword"), QString()),
-              QStringLiteral("1"));
+              QStringLiteral("0"));
 }
 
 TEST_F(TDB2DBLogonOptionTest, SettingsStoreReadsOldAndMissingValues)

@@ -160,7 +160,6 @@ TSqlForm::TSqlForm(QWidget *parent)
     FRun.OnStop = [this] { FController.Break(); };
     SqlGrid->Model().SetDataSet(&FController.Query());
     SqlGrid->Model().MoreRows = [this] { return !FController.Query().IsFetched(); };
-    SqlGrid->Model().OnFetched = [this] { FController.RowsFetched(); };
     ShowState();
 }
 
@@ -174,7 +173,6 @@ TSqlForm::~TSqlForm()
     FController.StopAndWait();
     // The grid and the editor outlive the members they show (Qt frees children after them).
     SqlGrid->Model().MoreRows = nullptr;
-    SqlGrid->Model().OnFetched = nullptr;
     SqlGrid->Model().SetDataSet(nullptr);
     edtSql->SetHighlighter(nullptr);
     FController.Query().Close();

@@ -164,27 +164,23 @@ TEST_F(OpenUrlDlg, TheUrlNamesTheFileInTheDataFolder)
     EXPECT_EQ(QFileInfo(Page.GetSaveToFile()).fileName(), QStringLiteral("a.xml"));
 }
 
-// The URL proposes the Save To name only while the page's own proposal stands there: a path the
-// user typed stays whatever the URL becomes, and an emptied box gets the proposal again.
-TEST_F(OpenUrlDlg, ATypedSaveToPathStaysWhenTheUrlChanges)
+// Each change of the URL names its file in the data folder again, typed key by key as well:
+// the Save To box then shows where that URL's file goes.
+TEST_F(OpenUrlDlg, EveryChangeOfTheUrlNamesItsFileAgain)
 {
     Page.SetUrl(QStringLiteral("http://example.org/a.xml"));
     auto *saveTo = Child<QLineEdit>("edtSaveToFileName");
-    const QString typed = Dir.filePath(QStringLiteral("mine.xml"));
     saveTo->setFocus();
     saveTo->selectAll();
-    QTest::keyClicks(saveTo, typed);
+    QTest::keyClicks(saveTo, Dir.filePath(QStringLiteral("mine.xml")));
     auto *url = Child<QLineEdit>("edtUrl");
     url->setFocus();
     url->selectAll();
     QTest::keyClicks(url, QStringLiteral("http://example.org/b.xml"));
-    EXPECT_EQ(Page.GetSaveToFile(), typed);
-
+    EXPECT_EQ(Page.GetSaveToFile(), GetAppDataSubFolder(QStringLiteral("Tolvane2")) + "b.xml");
     saveTo->clear();
     Page.SetUrl(QStringLiteral("http://example.org/c.xml"));
     EXPECT_EQ(Page.GetSaveToFile(), GetAppDataSubFolder(QStringLiteral("Tolvane2")) + "c.xml");
-    Page.SetUrl(QStringLiteral("http://example.org/d.xml"));
-    EXPECT_EQ(Page.GetSaveToFile(), GetAppDataSubFolder(QStringLiteral("Tolvane2")) + "d.xml");
 }
 
 TEST_F(OpenUrlDlg, ChecksReportTheFirstProblemAndFocusItsEdit)

@@ -166,9 +166,9 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
     EXPECT_EQ(Cell(1, 0), QStringLiteral("b"));
 }
 
-// A select's statement reaches the server once a run: each run takes one value of a sequence,
-// and the status counts the rows fetched.
-TEST_F(SqlFormRig, ASelectRunsOnce)
+// A select that takes a sequence value reaches the server once a run, counted or not: each run
+// takes one value, and the status shows the seconds only.
+TEST_F(SqlFormRig, ASelectTakingASequenceValueRunsOnce)
 {
     const QString sequence = FTable + QStringLiteral("_SQ");
     Run(QStringLiteral("drop sequence if exists %1").arg(sequence));
@@ -177,10 +177,24 @@ TEST_F(SqlFormRig, ASelectRunsOnce)
         TypeAndRun(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence));
         ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
         EXPECT_EQ(Cell(0, 0), QLatin1String(value));
-        EXPECT_TRUE(FForm->StatusPanel->text().startsWith(QStringLiteral("1 record(s)  ")))
-            << FForm->StatusPanel->text().toStdString();
+        const QString status = FForm->StatusPanel->text();
+        EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
+        EXPECT_TRUE(status.endsWith(QStringLiteral(" second(s)"))) << status.toStdString();
     }
     Run(QStringLiteral("drop sequence %1").arg(sequence));
+}
+
+// A select the count cannot wrap (the count leaves out its ORDER BY, without which its WITH TIES
+// is refused) shows its rows all the same, without the count.
+TEST_F(SqlFormRig, ASelectTheCountCannotWrapShowsItsRowsWithoutTheCount)
+{
+    Run(Sql("insert into %1 values (1, 'ab'), (2, 'cd'), (3, 'e')"));
+    TypeAndRun(Sql("select ID, NAME from %1 order by length(NAME) desc fetch first 1 rows with ties"));
+    ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
+    EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 2);
+    const QString status = FForm->StatusPanel->text();
+    EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
+    EXPECT_TRUE(status.endsWith(QStringLiteral(" second(s)"))) << status.toStdString();
 }
 
 TEST_F(SqlFormRig, TheQueryAfterExecuteHandlerAddsTheRowsAffected)
@@ -479,45 +493,37 @@ TEST_F(SqlFormRig, LastFetchesToTheEndShowingTheRowsFetched)
     }
 }
 
-// The rows the grid fetches as the user scrolls down are counted in the status at once: it never
-// counts fewer rows than the grid shows, and its seconds stay those of the run. A query without
-// the record count shows the seconds only, however far it is scrolled.
-TEST_F(SqlFormRig, TheStatusCountsTheRowsTheGridFetchesAsItScrolls)
+// The status counts every row of a result bigger than one fetch, before the grid has fetched
+// them, and keeps that count as the grid fetches the rest; the grid's rows are the rows fetched.
+// A query without the record count shows the seconds only, however far it is scrolled.
+TEST_F(SqlFormRig, TheStatusCountsAllRowsOfTheResultBeforeTheyAreFetched)
 {
     Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 2500) g"));
     const struct
     {
         const char *query;
-        QStringList counts; // the status's count after each block the grid fetched
+        QString count; // the status before the seconds; empty without the record count
     } cases[] = {
-        {"select ID, NAME from %1 order by ID",
-         {QStringLiteral("1000 record(s)"), QStringLiteral("2000 record(s)"),
-          QStringLiteral("2500 record(s)")}},
-        {"select ID, NAME as pivot from %1 order by ID", {}},
+        {"select ID, NAME from %1 order by ID", QStringLiteral("2500 record(s)")},
+        {"select ID, NAME as pivot from %1 order by ID", QString()},
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.query);
         RunInWindow(Sql(test.query));
         const QString first = FForm->StatusPanel->text();
-        const QString seconds = first.section(QStringLiteral("  "), -1);
-        ASSERT_TRUE(seconds.endsWith(QStringLiteral(" second(s)"))) << first.toStdString();
+        ASSERT_TRUE(first.endsWith(QStringLiteral(" second(s)"))) << first.toStdString();
+        EXPECT_EQ(first.contains(QStringLiteral("  ")), !test.count.isEmpty());
+        if (!test.count.isEmpty())
+            EXPECT_EQ(first.section(QStringLiteral("  "), 0, 0), test.count);
         TResultGridModel &model = FForm->SqlGrid->Model();
+        EXPECT_EQ(model.rowCount(), TResultGridModel::FetchBlock);
         FForm->SqlGrid->setFocus();
-        // The count the status shows each time it changes, down to the last row.
-        QStringList counts;
-        for (int presses = 0; presses < 2000; ++presses) {
-            const QString count = FForm->StatusPanel->text().section(QStringLiteral("  "), 0, 0);
-            if (count != seconds && (counts.isEmpty() || counts.constLast() != count))
-                counts << count;
-            if (FForm->SqlGrid->currentIndex().row() == 2499)
-                break;
+        for (int presses = 0; presses < 2000 && FForm->SqlGrid->currentIndex().row() < 2499;
+             ++presses)
             QTest::keyClick(FForm->SqlGrid, Qt::Key_PageDown);
-        }
         EXPECT_EQ(model.rowCount(), 2500);
-        EXPECT_EQ(counts, test.counts);
-        EXPECT_EQ(FForm->StatusPanel->text().section(QStringLiteral("  "), -1), seconds);
-        if (test.counts.isEmpty())
-            EXPECT_EQ(FForm->StatusPanel->text(), first);
+        EXPECT_EQ(Cell(2499, 1), QStringLiteral("n2500"));
+        EXPECT_EQ(FForm->StatusPanel->text(), first);
     }
 }
 

@@ -213,9 +213,10 @@ TEST_F(WizardChainRig, ASessionFileThatIsNotThereOpensNoPage)
     }
 }
 
-// A session whose XML file was moved away opens on its source page, which names the missing
-// file; once the file is back, Return in the box loads it and the pages lead on.
-TEST_F(WizardChainRig, ASessionWhoseFileIsGoneOpensAtItsSourcePage)
+// A session whose XML file was moved away opens at its summary as any other; its source page,
+// two pages back, names the missing file, and once the file is back, Return in the box loads it
+// and the pages lead on.
+TEST_F(WizardChainRig, ASessionWhoseFileIsGoneNamesItOnItsSourcePage)
 {
     const QString xml = FDir.filePath(QStringLiteral("moved.xml"));
     ASSERT_TRUE(QFile::copy(ExampleXml, xml));
@@ -231,10 +232,14 @@ TEST_F(WizardChainRig, ASessionWhoseFileIsGoneOpensAtItsSourcePage)
     bool walked = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!Page(0).isVisible() || walked)
+        if (!Page(2).isVisible() || walked)
             return;
         walked = true;
         poll.stop();
+        ExpectShown(2);
+        EXPECT_EQ(FPrompter->Messages, QStringList());
+        QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
+        QTest::mouseClick(&Control<QPushButton>(1, "btnBack"), Qt::LeftButton);
         ExpectShown(0);
         const QLabel &problem = Control<QLabel>(0, "lblDataFileProblem");
         EXPECT_TRUE(problem.isVisible());

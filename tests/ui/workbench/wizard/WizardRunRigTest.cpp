@@ -347,8 +347,8 @@ TEST_F(WizardRunRig, ASessionSavedOverAnotherRunsAsItselfFromTheShell)
               QStringLiteral("THEIR_KEY"));
     EXPECT_EQ(saved.ReadString(QStringLiteral("TargetDB"), QStringLiteral("Database"), {}),
               qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
-    EXPECT_EQ(saved.ReadString(QStringLiteral("TargetDB"), QStringLiteral("SavePassword"), {}),
-              QStringLiteral("1"));
+    EXPECT_FALSE(
+        saved.ReadString(QStringLiteral("TargetDB"), QStringLiteral("Password"), {}).isEmpty());
     FWizard.reset();
     Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
 

@@ -19,6 +19,14 @@ TEST(SqlRunRules, ChoosesTheQueryPathAndTheRecordCount)
         {"with c as (select 1) select * from c", false, true},
         {"update t set a = 1", false, true},
         {"selected", true, true}, // the first word is not checked, only the start
+        // Counted, these would change data or take sequence values a second time.
+        {"select id from final table (insert into t (a) values (1))", true, false},
+        {"SELECT * FROM NEW\n TABLE (UPDATE t SET a = 2)", true, false},
+        {"select * from old table (delete from t)", true, false},
+        {"select next value for s from sysibm.sysdummy1", true, false},
+        {"select NEXTVAL FOR s, a from t", true, false},
+        {"select nextval('s')", true, false},
+        {"select a as final_table, newtable, next_value from t", true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -31,6 +39,21 @@ TEST(SqlRunRules, RetriesOnlyTheNamedErrors)
 {
     EXPECT_TRUE(TSqlRunRules::IsRetriedOpenError(QStringLiteral(" Invalid expression\n")));
     EXPECT_FALSE(TSqlRunRules::IsRetriedOpenError(QStringLiteral("Invalid expression here")));
+    const struct
+    {
+        const char *message;
+        bool recordCount;
+    } cases[] = {
+        {" 23000 count overflow", true},
+        {"Cannot access field 'count(*)' as type Integer\n", true},
+        {"Cannot access field 'count(*)' as type Float", false},
+        {"SQL0204N \"T\" is an undefined name. SQLSTATE=42704 23", false},
+        {"Invalid expression", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(TSqlRunRules::IsRecordCountError(QString::fromUtf8(c.message)), c.recordCount);
+    }
 }
 
 TEST(SqlRunRules, Texts)

@@ -66,14 +66,8 @@ void TOpenUrlDlg::edtUrlChange()
     if (FDownloading)
         FDownloader->Stop();
     FMonitor->Reset();
-    // A name the user typed (or a session gave) stays; only the page's own proposal follows
-    // the URL.
-    const QString saveTo = GetSaveToFile();
-    if (!saveTo.isEmpty() && saveTo != FProposedSaveTo)
-        return;
-    FProposedSaveTo =
-        GetAppDataSubFolder(QStringLiteral("Tolvane2")) + DownloadFileName(GetUrl(), SourceType);
-    SetSaveToFile(FProposedSaveTo);
+    SetSaveToFile(GetAppDataSubFolder(QStringLiteral("Tolvane2"))
+                  + DownloadFileName(GetUrl(), SourceType));
 }
 
 bool TOpenUrlDlg::CheckInputs()

@@ -51,8 +51,6 @@ private:
     std::unique_ptr<TGUIProgressMonitor> FMonitor;
     std::unique_ptr<TFileDownloader> FDownloader;
     bool FDownloading = false;
-    // The Save To name the URL proposed last; a different name there is the user's.
-    QString FProposedSaveTo;
 };
 
 } // namespace tolvane

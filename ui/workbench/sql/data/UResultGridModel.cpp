@@ -2,6 +2,7 @@
 
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
+#include "data/memory/UMemDS.h"
 #include "platform/dataset/UDataSet.h"
 
 #include <algorithm>
@@ -21,10 +22,18 @@ bool TResultGridModel::Usable() const
     return FDataSet && FDataSet->Active();
 }
 
+int TResultGridModel::HeldRecords() const
+{
+    // A query's count may be the server's, rows it has not fetched included.
+    if (const auto *held = dynamic_cast<const TMemDataSet *>(FDataSet))
+        return held->HeldRecordCount();
+    return FDataSet->RecordCount();
+}
+
 void TResultGridModel::Reset()
 {
     beginResetModel();
-    FRows = Usable() ? FDataSet->RecordCount() : 0;
+    FRows = Usable() ? HeldRecords() : 0;
     FNewRow = -1;
     FNewValues.clear();
     FMarked.assign(Usable() ? size_t(FDataSet->Fields().Count()) : 0, false);
@@ -68,7 +77,7 @@ void TResultGridModel::DeleteRecord(int row)
             --FNewRow;
         endRemoveRows();
         // A delete the dataset refused, or a count it changed otherwise, is read anew.
-        if (!deleted || FDataSet->RecordCount() != FRows)
+        if (!deleted || HeldRecords() != FRows)
             Reset();
     });
     // Reading the rows moved the dataset: the record is made current again.
@@ -109,7 +118,7 @@ int TResultGridModel::PostNewRow()
         throw;
     }
     const int posted = FDataSet->RecNo() - 1;
-    if (posted != row || FDataSet->RecordCount() != FRows + 1) {
+    if (posted != row || HeldRecords() != FRows + 1) {
         Reset();
         return posted;
     }
@@ -260,13 +269,11 @@ void TResultGridModel::fetchMore(const QModelIndex &parent)
         FDataSet->First();
     FDataSet->MoveBy(FetchBlock);
     RowsFetched();
-    if (OnFetched)
-        OnFetched();
 }
 
 void TResultGridModel::RowsFetched()
 {
-    const int rows = Usable() ? FDataSet->RecordCount() : 0;
+    const int rows = Usable() ? HeldRecords() : 0;
     if (rows <= FRows)
         return;
     // After the new record's row, which stands before a record fetched already.

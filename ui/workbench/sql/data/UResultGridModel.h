@@ -33,8 +33,6 @@ public:
     TDataSet *DataSet() const { return FDataSet; }
     // Whether the dataset holds rows it has not counted yet; none when unset.
     std::function<bool()> MoreRows;
-    // The view fetched more rows as it scrolled (after they became rows of the model).
-    std::function<void()> OnFetched;
     void Reset();
     // Rows the dataset fetched since become rows of the model.
     void RowsFetched();
@@ -85,6 +83,7 @@ public:
 
 private:
     bool Usable() const;
+    int HeldRecords() const;
     // The dataset's record (from 0) a row shows; -1 for the new record's row.
     int RecordAt(int row) const;
 

@@ -21,9 +21,6 @@ TSqlFormController::TSqlFormController()
 {
     FQuery.Options().SetTrimFixedChar(false);
     FQuery.Options().SetSetFieldsReadOnly(false);
-    // The count the status shows is the rows fetched: a count asked of the server would run
-    // the user's statement a second time, with its side effects and its time.
-    FQuery.Options().QueryRecCount = false;
     FQuery.SetCachedUpdates(true);
     // The rows come from the server in blocks of the size the grid asks for them: every block
     // a dataset with cached updates receives renumbers all its records, so small blocks make
@@ -140,21 +137,26 @@ bool TSqlFormController::RunSql(const QString &text)
     FStopRequested = false;
     FStopped = false;
     FRunText = text;
+    FRecordCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(text);
     Changed();
+    Execute();
+    return true;
+}
+
+void TSqlFormController::Execute()
+{
     std::function<void()> work;
     try {
-        work = PrepareRun(text);
+        work = PrepareRun(FRunText);
     } catch (const std::exception &error) {
         EndRun(QString::fromUtf8(error.what()));
-        return true;
+        return;
     }
     FSqlRun.Start(std::move(work), [this](const QString &error) { EndRun(error); });
-    return true;
 }
 
 std::function<void()> TSqlFormController::PrepareRun(const QString &text)
 {
-    FRecordCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(text);
     TLog::GetGlobalLogger().Debug(text);
     Substitute(text);
     const QString query = SingleQuery();
@@ -165,6 +167,7 @@ std::function<void()> TSqlFormController::PrepareRun(const QString &text)
         if (!TSqlRunRules::KeepsRecordCount(query))
             FRecordCount = false;
     }
+    FQuery.Options().QueryRecCount = FRecordCount;
     // Made here, so that Stop finds the connection it cancels on.
     if (!FConnection.Connected())
         FConnection.Connect();
@@ -175,6 +178,14 @@ std::function<void()> TSqlFormController::PrepareRun(const QString &text)
 
 void TSqlFormController::EndRun(const QString &error)
 {
+    // A count the server could not give is left out, and the run made again without it: the
+    // count wraps the select, and some sound selects cannot be wrapped ("... with ur").
+    if (FRecordCount && !FStopRequested
+        && (TSqlRunRules::IsRecordCountError(error) || FQuery.RecordCountFailed())) {
+        FRecordCount = false;
+        Execute();
+        return;
+    }
     const TBusyEnd busyEnd{*this};
     if (!error.isEmpty())
         AddError(error);
@@ -182,16 +193,16 @@ void TSqlFormController::EndRun(const QString &error)
         FInfoLines.removeFirst();
     if (FStopped || (FStopRequested && !error.isEmpty()))
         FInfoLines << TSqlRunRules::StoppedLine();
-    FRunMilliseconds = FClock.elapsed();
+    const qint64 milliseconds = FClock.elapsed();
     if (FOpenedInRun && FQuery.Active() && FQuery.IsQuery()) {
         FGridShown = true;
-        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), FRunMilliseconds);
+        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), milliseconds);
         if (OnResultOpened)
             OnResultOpened();
     } else {
         FGridShown = false;
         FInfoLines << TSqlRunRules::AffectedLine(FAffectedTotal)
-                   << TSqlRunRules::ElapsedLine(FRunMilliseconds);
+                   << TSqlRunRules::ElapsedLine(milliseconds);
     }
     Changed();
     // Also after a failure: the statements before it stay done.
@@ -324,15 +335,6 @@ int TSqlFormController::FetchToEnd()
     FStatus = TSqlRunRules::QueryStatus(true, position, clock.elapsed());
     Changed();
     return position;
-}
-
-void TSqlFormController::RowsFetched()
-{
-    // The count is of the rows fetched: the status follows the grid as it fetches more.
-    if (!FGridShown || !FRecordCount || !FQuery.Active())
-        return;
-    FStatus = TSqlRunRules::QueryStatus(true, FQuery.RecordCount(), FRunMilliseconds);
-    Changed();
 }
 
 void TSqlFormController::Break()

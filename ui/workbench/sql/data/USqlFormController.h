@@ -4,6 +4,9 @@
 // values and asks for macros first, and keeps the message pane's lines, their colour, which of
 // grid and messages shows, and the status text. The window shows that state after each change.
 //
+// A query's status counts its rows: the server counts them (before the rows are fetched, on the
+// run's thread) unless the text or the database rules the count out.
+//
 // A run waits for the server on a thread of its own (TSqlRun), on a connection of the window's
 // own that nothing else uses: the window stays live, and Stop cancels the statement on the
 // server. Only the query's open and the script's execution run there; everything else, the
@@ -49,8 +52,6 @@ public:
     // rows fetched so far and the event loop runs, until the end or Break. Answers the rows
     // fetched.
     int FetchToEnd();
-    // The grid fetched more rows of the query's result: the status counts the rows fetched.
-    void RowsFetched();
     // Cancels the statement in progress on the server (a script stops there), or stops a fetch
     // after the block in progress.
     void Break();
@@ -110,6 +111,8 @@ private:
     void OpenQuery();
     // Back on the window's thread: the error the run raised, the grid or the affected rows.
     void EndRun(const QString &error);
+    // Prepares the run of the text and starts it on the run's thread.
+    void Execute();
     void Substitute(const QString &text);
     // The query finds the macros of its text afresh, empty: they take the values the user gave
     // the script's.
@@ -140,8 +143,6 @@ private:
     bool FStopped = false;
     QString FRunText;
     QElapsedTimer FClock;
-    // The time the last run took, which the status shows.
-    qint64 FRunMilliseconds = 0;
     // The statement in progress failed: it adds nothing to the affected total. Used on the
     // run's thread only.
     bool FStatementFailed = false;

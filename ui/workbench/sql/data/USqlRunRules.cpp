@@ -29,13 +29,26 @@ bool TSqlRunRules::ChangesCatalog(const QString &text)
 
 bool TSqlRunRules::KeepsRecordCount(const QString &text)
 {
-    return !Lowered(text).startsWith(QLatin1String("pragma")) &&
-           !text.toLower().contains(QLatin1String(" pivot"));
+    // The count runs the select once more on the server: a select that inserts, changes or
+    // deletes rows through a data-change table, or takes values of a sequence, would do so twice.
+    static const QRegularExpression changesData(
+        QStringLiteral("\\b(?:(?:final|new|old)\\s+table|next\\s+value\\s+for|nextval)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !Lowered(text).startsWith(QLatin1String("pragma"))
+           && !text.toLower().contains(QLatin1String(" pivot"))
+           && !changesData.match(text).hasMatch();
 }
 
 bool TSqlRunRules::IsRetriedOpenError(const QString &message)
 {
     return message.trimmed() == QLatin1String("Invalid expression");
+}
+
+bool TSqlRunRules::IsRecordCountError(const QString &message)
+{
+    const QString text = message.trimmed();
+    return text.startsWith(QLatin1String("23"))
+           || text.startsWith(QLatin1String("Cannot access field 'count(*)' as type Integer"));
 }
 
 namespace {

@@ -15,10 +15,14 @@ public:
     // A text that may make, drop or change tables and views (it holds one of the words create,
     // drop, alter or rename): the object tree lists them again afterwards.
     static bool ChangesCatalog(const QString &text);
-    // The status counts a query's rows unless it is a pragma or holds " pivot".
+    // The status counts a query's rows unless it is a pragma, holds " pivot", or would change
+    // data again when the count runs it a second time.
     static bool KeepsRecordCount(const QString &text);
     // Opening is tried once more for this error.
     static bool IsRetriedOpenError(const QString &message);
+    // An error the record count may cause: the run is made again without the count (as it is
+    // when the count itself failed).
+    static bool IsRecordCountError(const QString &message);
 
     // The statement as the server gets it: the DEFINE lines, which only give values to the
     // substitution, are left out; a line inside a literal, a delimited name or a comment, and

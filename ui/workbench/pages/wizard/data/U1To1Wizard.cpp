@@ -10,8 +10,6 @@
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 #include "ui/workbench/pages/wizard/data/UWizardPage.h"
 
-#include <QFileInfo>
-
 namespace tolvane {
 
 bool T1To1Wizard::IsUrl() const
@@ -78,13 +76,7 @@ void T1To1Wizard::ShowLoadedSession()
     const TSourceOptions &source = Session().SourceSetOptions().SourceOptions();
     // By the pages the wizard was built with: the loaded file may name another store type.
     if (!FUrlPage) {
-        // A session whose file was moved or deleted opens on its source page, which names the
-        // missing file, so that the user can choose it again; a URL's file comes with the run.
-        if (!source.GetParam(QStringLiteral("Url")).isEmpty()
-            || QFileInfo(source.GetParam(QStringLiteral("DataFile"))).isFile())
-            TConvertWizard::ShowLoadedSession();
-        else
-            FSourcePage->ShowModal();
+        TConvertWizard::ShowLoadedSession();
         return;
     }
     FUrlPage->SetUrl(source.GetParam(QStringLiteral("Url")));
