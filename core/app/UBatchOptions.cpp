@@ -1,16 +1,11 @@
 #include "core/app/UBatchOptions.h"
 
-#include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/logon/UDBLogonOption.h"
 #include "core/model/UConvertTypeOptions.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
-#include "platform/UIniFile.h"
 
-#include <QFileInfo>
 #include <QStringList>
-
-#include <memory>
 
 namespace tolvane {
 
@@ -36,19 +31,6 @@ bool ValidateLogon(TDBLogonOption *option, QString &message)
         return true;
     message = option->ErrorMessage;
     return false;
-}
-
-// The name of the logon a section of the session file holds, read as a logon of the kind.
-QString OwnLogonName(const TDBLogonOption &kind, const QString &fileName, const QString &section)
-{
-    const std::unique_ptr<TDBLogonOption> own =
-        TDBObjectFactory::CreateLogonOption(kind.GetDBTypeName());
-    try {
-        own->LoadFromIni(fileName, section);
-    } catch (const Exception &) {
-        // A password that no longer deciphers still leaves the names to show.
-    }
-    return own->GetLogonName();
 }
 
 // The option's parameter text with the value after password=" shown as six asterisks. The value
@@ -120,30 +102,10 @@ QString TLogonBatchOptions::GetTargetDBKind() const
     return KindOf(TargetLogonOption);
 }
 
-TDBLogonOption *TLogonBatchOptions::LogonToWrite(TDBLogonOption *option,
-                                                 const QString &section) const
-{
-    // A file that is no session is not read as one (the dialog asks while the name is typed);
-    // the batch file refuses it.
-    if (!option || SessionFileName.isEmpty() || !QFileInfo::exists(SessionFileName)
-        || !MayHoldSession(SessionFileName))
-        return option;
-    // A session whose own logon goes through an SSH tunnel keeps it while the window's logon
-    // does not: written over, the batch file and every task made from it would bypass the
-    // tunnel. Any other logon of the window is written, the current password with it.
-    const TMyIniFile ini(QFileInfo(SessionFileName).absoluteFilePath());
-    const bool ownTunnel = ini.SectionExists(section)
-                           && ini.ReadBool(section, QStringLiteral("UseSSH"), false);
-    return ownTunnel && !option->UseSSH ? nullptr : option;
-}
-
-QString TLogonBatchOptions::LogonText(TDBLogonOption *option, const QString &section) const
+QString TLogonBatchOptions::LogonText(const TDBLogonOption *option)
 {
     if (!option)
         return QString();
-    if (!LogonToWrite(option, section))
-        return QStringLiteral("The session file's own logon: ")
-               + OwnLogonName(*option, SessionFileName, section);
     return QStringLiteral("The logon ") + option->GetLogonName()
            + QStringLiteral(" is written into the session file with its password, and the file "
                             "is made readable by you only:\n")
@@ -152,12 +114,12 @@ QString TLogonBatchOptions::LogonText(TDBLogonOption *option, const QString &sec
 
 QString TLogonBatchOptions::GetSourceLogonText() const
 {
-    return LogonText(SourceLogonOption, SourceSection);
+    return LogonText(SourceLogonOption);
 }
 
 QString TLogonBatchOptions::GetTargetLogonText() const
 {
-    return LogonText(TargetLogonOption, TargetSection);
+    return LogonText(TargetLogonOption);
 }
 
 QString TLogonBatchOptions::GetSourceParamsText() const
@@ -178,16 +140,14 @@ bool TLogonBatchOptions::Validate()
         Message = NotSessionFileText(SessionFileName);
         return false;
     }
-    return ValidateLogon(LogonToWrite(SourceLogonOption, SourceSection), Message)
-           && ValidateLogon(LogonToWrite(TargetLogonOption, TargetSection), Message)
+    return ValidateLogon(SourceLogonOption, Message) && ValidateLogon(TargetLogonOption, Message)
            && TBatchOptions::Validate();
 }
 
 void TLogonBatchOptions::SaveBatchFile()
 {
     const std::pair<TDBLogonOption *, const QString &> logons[] = {
-        {LogonToWrite(SourceLogonOption, SourceSection), SourceSection},
-        {LogonToWrite(TargetLogonOption, TargetSection), TargetSection}};
+        {SourceLogonOption, SourceSection}, {TargetLogonOption, TargetSection}};
     for (const auto &[option, section] : logons)
         if (option)
             option->SaveToIni(SessionFileName, section);

@@ -65,10 +65,8 @@ public:
     void SaveBatchFile() override;
 
 private:
-    // The option, unless the session file's own logon in the section goes through a tunnel
-    // and the option does not: then none.
-    TDBLogonOption *LogonToWrite(TDBLogonOption *option, const QString &section) const;
-    QString LogonText(TDBLogonOption *option, const QString &section) const;
+    // What the dialog says of the logon written into the session file.
+    static QString LogonText(const TDBLogonOption *option);
 };
 
 } // namespace tolvane

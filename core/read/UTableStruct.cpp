@@ -225,11 +225,11 @@ TFieldType TTableStruct::DateFieldType(const QString &format) const
     if (FDateFormatParser->ToDBFormat(format).contains(QLatin1String("ff"), Qt::CaseInsensitive))
         return ftTimeStamp;
     const QString lower = format.toLower();
-    if (!lower.contains(QLatin1String("hh")) && !lower.contains(QLatin1String("mi"))
-        && !lower.contains(QLatin1String("ss")))
-        return ftDate;
-    // A format of the time of day alone names no year and no day ("mi" holds an "m").
-    return lower.contains(u'y') || lower.contains(u'd') ? ftDateTime : ftTime;
+    // A format of the time of day alone names no year and no day ("mi" holds an "m"): a
+    // date-time would make one up.
+    const bool timeOfDay = lower.contains(QLatin1String("hh")) || lower.contains(QLatin1String("mi"))
+                           || lower.contains(QLatin1String("ss"));
+    return timeOfDay && !lower.contains(u'y') && !lower.contains(u'd') ? ftTime : ftDateTime;
 }
 
 bool TTableStruct::IsNumberText(const QString &text)

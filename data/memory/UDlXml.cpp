@@ -69,6 +69,10 @@ qsizetype DecodeNumericRef(const QByteArray &text, qsizetype at, QByteArray &out
         return 0;
     if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
+    // Windows writers refer to their right quote and dash by the code page's numbers, which
+    // name control characters here: an apostrophe is what such a text meant.
+    if (code == 0x92 || code == 0x96)
+        code = U'\'';
     AppendUtf8(out, code);
     return i + 1 - at;
 }

@@ -249,13 +249,14 @@ TDateTime ParseTime(const QString &text, qsizetype at)
 // "yyyy-mm-dd", optionally after a "-" and optionally followed by "T" and a time.
 TDateTime ParseDateTime(const QString &text)
 {
-    const qsizetype at = text.startsWith(u'-') ? 1 : 0;
-    const int year = Digits(text, at, 4), month = Digits(text, at + 5, 2);
-    const int day = Digits(text, at + 8, 2);
+    // A leading "-" marks a year before the common era, which no date here can hold.
+    if (text.startsWith(u'-'))
+        InvalidDocument();
+    const int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
     TDateTime date;
     if (!TryEncodeDate(year, month, day, date))
         InvalidDocument();
-    const qsizetype timeAt = at + 10;
+    const qsizetype timeAt = 10;
     if (timeAt < text.size() && text[timeAt] == u'T')
         return CombineDateTime(date, ParseTime(text, timeAt + 1));
     return date;

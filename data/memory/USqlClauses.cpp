@@ -136,7 +136,8 @@ void FindSqlWhereInsertPos(const QString &sql, QString &condition, TSQLParserCla
             contentIndex = parser->CurrentPosition() + 1;
         } else if (depth == 0 && code == lxFROM && !afterMacro) {
             fromSeen = true;
-        } else if (depth == 0 && fromSeen && code != lxWHERE && parser->IsClauseLexem(code)) {
+        } else if (depth == 0 && fromSeen && code != lxWHERE && !afterMacro
+                   && parser->IsClauseLexem(code)) {
             insertIndex = parser->TokenStart();
             break;
         }

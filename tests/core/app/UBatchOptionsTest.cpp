@@ -134,45 +134,38 @@ TEST(TBatchOptions, TheLogonTextsNameTheLogonAndNoPassword)
     EXPECT_TRUE(options.GetTargetParamsText().contains(QStringLiteral(" db2_password=\"******\" ")));
 }
 
-// A session whose file has a logon of its own through an SSH tunnel keeps it while the window is
-// logged on without one: the batch file runs with it, and the window's logon is neither checked
-// nor written. Any other logon of the file gives way to the window's (a new password, another
-// database), its password stored and said to be.
-TEST(TBatchOptions, ASessionKeepsItsOwnTunnel)
+// The window's logon is written over the logon a session file holds, one through an SSH tunnel
+// too (a new password, another database, a direct route): the dialog names it beforehand, and the
+// batch file runs with it.
+TEST(TBatchOptions, TheWindowsLogonIsWrittenOverTheSessionsOwn)
 {
     TDBObjectFactory::KeepDB2Classes();
-    const QByteArray tunnel = "[Load]\nConvertType=XmlToTable\n[TargetDB]\nUsername=owner\n"
-                              "Database=THEIRS\nProtocol=Standard\nUseSSH=1\nSSHHost=gate\n"
-                              "SSHPort=2222\nSSHUserName=tunnel\n";
-    const QByteArray direct = "[Load]\nConvertType=XmlToTable\n[TargetDB]\nUsername=owner\n"
-                              "Database=OLD\nProtocol=Standard\n";
-    for (const bool ownTunnel : {true, false}) {
-        SCOPED_TRACE(ownTunnel ? "own logon through a tunnel" : "own logon without one");
+    const QByteArray owns[] = {
+        "[Load]\nConvertType=XmlToTable\n[TargetDB]\nUsername=owner\nDatabase=THEIRS\n"
+        "Protocol=Standard\nUseSSH=1\nSSHHost=gate\nSSHPort=2222\nSSHUserName=tunnel\n",
+        "[Load]\nConvertType=XmlToTable\n[TargetDB]\nUsername=owner\nDatabase=THEIRS\n"
+        "Protocol=Standard\n",
+    };
+    for (const QByteArray &own : owns) {
+        SCOPED_TRACE(own.constData());
         QTemporaryDir dir;
         TDB2DBLogonOption window = TargetLogon();
-        if (ownTunnel)
-            window.Password.clear(); // not needed for a session that keeps its own logon
         TLogonBatchOptions options;
         options.TargetLogonOption = &window;
         options.SessionFileName = dir.filePath(QStringLiteral("own.xif"));
         options.LogFileName = dir.filePath(QStringLiteral("own.log"));
         options.BatchFileName = dir.filePath(QStringLiteral("own.sh"));
-        const QByteArray own = ownTunnel ? tunnel : direct;
         WriteFileAtomic(options.SessionFileName, own, 0600);
-        if (ownTunnel)
-            EXPECT_EQ(options.GetTargetLogonText(),
-                      QStringLiteral("The session file's own logon: owner@THEIRS via SSH tunnel@gate:2222"));
-        else
-            EXPECT_TRUE(options.GetTargetLogonText().startsWith(
-                QStringLiteral("The logon ") + window.GetLogonName()
-                + QStringLiteral(" is written into the session file with its password")));
+        EXPECT_TRUE(options.GetTargetLogonText().startsWith(
+            QStringLiteral("The logon ") + window.GetLogonName()
+            + QStringLiteral(" is written into the session file with its password")));
         ASSERT_TRUE(options.Validate()) << options.Message.toStdString();
         options.SaveBatchFile();
-        const QByteArray written = ReadFileBytes(options.SessionFileName);
-        if (ownTunnel)
-            EXPECT_EQ(written, own);
-        else
-            EXPECT_FALSE(written.contains("Database=OLD")) << written.toStdString();
+        TDB2DBLogonOption written;
+        written.LoadFromIni(options.SessionFileName, QStringLiteral("TargetDB"));
+        EXPECT_EQ(written.GetLogonName(), window.GetLogonName());
+        EXPECT_EQ(written.Password, window.Password);
+        EXPECT_FALSE(written.UseSSH);
         EXPECT_TRUE(QFileInfo::exists(options.BatchFileName));
     }
 }

@@ -33,8 +33,8 @@ const struct
     {"missing", ftString, "ftString"},        // only N/A and empty values
     {"notes", ftMemo, "ftMemo"},              // one value of 300 characters among numbers
     {"stamps", ftTimeStamp, "ftTimeStamp"},   // fractions of seconds
-    {"days", ftDate, "ftDate"},               // no time of day
-    {"dotted", ftDate, "ftDate"},             // dd.mm.yyyy
+    {"days", ftDateTime, "ftDateTime"},       // no time of day: midnight holds the day
+    {"dotted", ftDateTime, "ftDateTime"},     // dd.mm.yyyy
     {"moments", ftDateTime, "ftDateTime"},    // a date with its time of day
     {"clock", ftTime, "ftTime"},              // a time of day alone
     {"months", ftInteger, "ftInteger"},       // yyyymm is not taken as a date
@@ -114,7 +114,7 @@ TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
         {"C.UTF-8", {"2024-03-05 13:45:30", "2024-03-06 08:00:00", "2024-03-07"}, "ftString"},
         {"C.UTF-8", {"2024-03-07", "2024-03-05 13:45:30"}, "ftString"},
         {"C.UTF-8", {"05.03.2024 13:45", "05.03.2024"}, "ftString"},
-        {"C.UTF-8", {"2024-03-05", "N/A", "2024-03-07"}, "ftDate"},
+        {"C.UTF-8", {"2024-03-05", "N/A", "2024-03-07"}, "ftDateTime"},
         {"C.UTF-8", {" 99999999999999999.99 ", "-0.05"}, "ftBCD(31,2)"},
         {"C.UTF-8", {"1,5", "2"}, "ftString"}, // no decimal comma in this locale
         {"de_DE.UTF-8", {"99999999999999999,99", "-0,05"}, "ftBCD(31,2)"},

@@ -127,6 +127,9 @@ TEST(XmlTextReader, DecodesCharacterReferences)
         {"a&#x26;b", "a&b", "a&b"},
         {"a&amp;b", "a&amp;b", "a&b"},
         {"&#x39;&#57;&#X27;", "99'", "99'"},
+        // Windows writers give their quote and dash (0x92, 0x96) as references to the control
+        // characters of those numbers: they are read as the apostrophe they stand for.
+        {"it&#x92;s&#x96;&#146;", "it's''", "it's''"},
         {"&#13;&#10;&#x9;", "\r\n\t", "\r\n\t"},
         {"&#x20AC;&#233;&#x1F600;", "\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80", nullptr},
         {"&quot;&apos;&lt;&gt;", "&quot;&apos;&lt;&gt;", "\"'<>"},

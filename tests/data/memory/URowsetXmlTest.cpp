@@ -150,10 +150,11 @@ TEST(RowsetXml, ReaderTakesGoodDocumentsAndRefusesBrokenOnes)
          Document(textColumn, R"(<z:row V="a&#x26;b&#65;&#x263A;&#10;&amp;"/>)"),
          "V ftString 20", "a&bA\u263a\n&amp;", ""},
         {"dates keep their fraction",
-         Document(dateColumn, R"(<z:row D="2024-02-29T13:14:15.5"/><z:row D="2024-02-29"/>)"
-                              R"(<z:row D="-2024-02-29T01:02:03"/>)"),
-         "D ftDateTime 0",
-         "2024-02-29 13:14:15.500; 2024-02-29 00:00:00.000; 2024-02-29 01:02:03.000", ""},
+         Document(dateColumn, R"(<z:row D="2024-02-29T13:14:15.5"/><z:row D="2024-02-29"/>)"),
+         "D ftDateTime 0", "2024-02-29 13:14:15.500; 2024-02-29 00:00:00.000", ""},
+        // A date and time holds no year before the first: read as one, the date would be wrong.
+        {"a year before the common era", Document(dateColumn, R"(<z:row D="-0044-03-15"/>)"),
+         "D ftDateTime 0", "", "Invalid XML document"},
         {"hexadecimal broken by line ends",
          Document(R"(<s:AttributeType name="H"><s:datatype dt:type="bin.hex" )"
                   R"(dt:maxLength="8"/></s:AttributeType>)",

@@ -42,6 +42,7 @@ TEST(SqlClauses, AddWhereCondition)
          "SELECT * FROM t WHERE (a = 1 -- note\n) AND b = 2 "},
         {"SELECT (SELECT 1 FROM u WHERE z) FROM t &WHERE", "b",
          "SELECT (SELECT 1 FROM u WHERE z) FROM t &WHERE\nWHERE b "},
+        {"SELECT * FROM t WHERE a = &ORDER", "b = 2", "SELECT * FROM t WHERE (a = &ORDER) AND b = 2 "},
         {"SELECT * FROM t", "  ", "SELECT * FROM t"},
         {"UPDATE t SET a = 1", "b = 2", "UPDATE t SET a = 1"},
     };

@@ -213,9 +213,9 @@ TEST(SessionDialogs, PathsCompleteInTheBoxAndReturnPressesOk)
     SetOpener(std::move(previousOpener));
 }
 
-// The dialog shows the command the batch file holds and the logon it runs with: the session
-// file's own, tunnel and all, which the window's logon does not replace. A batch file the
-// desktop cannot open is said in a message.
+// The dialog shows the command the batch file holds and the logon it runs with: the window's,
+// written over the session file's own (a tunnel's too). A batch file the desktop cannot open is
+// said in a message.
 TEST(LogonBatchFileCreateDlg, ShowsTheCommandAndTheLogonTheBatchFileRunsWith)
 {
     KeepWizardPageClasses();
@@ -240,7 +240,7 @@ TEST(LogonBatchFileCreateDlg, ShowsTheCommandAndTheLogonTheBatchFileRunsWith)
         shown.show();
         logons << Control<QLabel>(shown, "lblDestDBOptionString")->text();
         commands << Control<QLabel>(shown, "lblCommand")->text();
-        // Another session file, without a logon of its own: the window's is written into it.
+        // Another session file, without a logon of its own: the window's is written into it too.
         Control<TVxFilenameEdit>(shown, "edtSessionFile")->SetFileName(dir.filePath(QStringLiteral("b.xif")));
         logons << Control<QLabel>(shown, "lblDestDBOptionString")->text();
         // The logon written, with its parameters, fits: the empty source side gives its room.
@@ -257,16 +257,19 @@ TEST(LogonBatchFileCreateDlg, ShowsTheCommandAndTheLogonTheBatchFileRunsWith)
     creator.ExecuteForSession(session);
     SetOpener(std::move(previousOpener));
 
-    EXPECT_EQ(logons, (QStringList{"The session file's own logon: owner@THEIRS via SSH tunnel@gate:2222",
-                                   "The logon me@MINE is written into the session file with its "
-                                   "password, and the file is made readable by you only:\n"
-                                       + window.GetParamsText().trimmed().replace(
-                                           "\"" + window.Password + "\"", "\"******\"")}));
+    const QString written = "The logon me@MINE is written into the session file with its "
+                            "password, and the file is made readable by you only:\n"
+                            + window.GetParamsText().trimmed().replace(
+                                "\"" + window.Password + "\"", "\"******\"");
+    EXPECT_EQ(logons, (QStringList{written, written}));
     const QString batch = dir.filePath(QStringLiteral("a.sh"));
     const QStringList lines = QString::fromUtf8(ReadFileBytes(batch)).split(u'\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(commands, (QStringList{lines[1], lines[1]}));
-    EXPECT_EQ(ReadFileBytes(session), own); // its own logon, its tunnel, as they were
+    TDB2DBLogonOption saved;
+    saved.LoadFromIni(session, QStringLiteral("TargetDB"));
+    EXPECT_EQ(saved.GetLogonName(), window.GetLogonName()); // the window's, as the dialog said
+    EXPECT_FALSE(saved.UseSSH);
     EXPECT_EQ(prompter->Messages,
               (QStringList{QStringLiteral("File ") + batch + " Created.",
                            QStringLiteral("Can not open ") + batch
