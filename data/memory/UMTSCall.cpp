@@ -58,6 +58,12 @@ TDtcState &State()
 
 } // namespace
 
+void OleCheck(TComResult result)
+{
+    if (result < 0)
+        throw Exception(QStringLiteral("OLE error %1").arg(std::uint32_t(result), 8, 16, QChar(u'0')));
+}
+
 std::unique_ptr<IDtcLibraryLoader> SetDtcLibraryLoader(std::unique_ptr<IDtcLibraryLoader> loader)
 {
     auto &state = State();

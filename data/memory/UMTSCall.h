@@ -1,9 +1,9 @@
 #pragma once
 // The one entry point that a distributed transaction needs from the transaction coordinator's
-// client library, which is loaded on first use. Linux has no such coordinator: the library
-// loader here finds nothing, so loading raises "Can not find xolehlp.dll" and the entry point
-// stays the stub that raises "Function is not linked". Tests install a scripted loader to
-// reach the other paths.
+// client library, which is loaded on first use, and the two interfaces it hands out. Linux has
+// no such coordinator: the library loader here finds nothing, so loading raises "Can not find
+// xolehlp.dll" and the entry point stays the stub that raises "Function is not linked". Tests
+// install a scripted loader to reach the other paths.
 #include <QString>
 #include <QUuid>
 #include <cstdint>
@@ -18,6 +18,42 @@ using TComResult = std::int32_t;
 using TDtcGetTransactionManagerEx = TComResult (*)(const char *, const char *, const QUuid &,
                                                    std::uint32_t, std::uint32_t, void *,
                                                    void **);
+
+// A running distributed transaction, as the coordinator gives it; released when done with.
+class IDlTransactionSC
+{
+public:
+    // (retaining, commit flags, flags)
+    virtual TComResult Commit(bool retaining, std::uint32_t commitFlags, std::uint32_t flags) = 0;
+    // (reason, retaining, asynchronous)
+    virtual TComResult Abort(const void *reason, bool retaining, bool asynchronous) = 0;
+    virtual void Release() = 0;
+
+protected:
+    ~IDlTransactionSC() = default;
+};
+
+// The coordinator's dispenser of transactions; released when done with.
+class IDlTransactionDispenserSC
+{
+public:
+    // (outer transaction, isolation level, flags, options, out transaction)
+    virtual TComResult BeginTransaction(void *outer, std::int32_t isolationLevel,
+                                        std::uint32_t flags, void *options,
+                                        IDlTransactionSC **transaction) = 0;
+    virtual void Release() = 0;
+
+protected:
+    ~IDlTransactionDispenserSC() = default;
+};
+
+inline const QUuid TransactionDispenserInterface{
+    QStringLiteral("{3A6AD9E1-23B9-11CF-AD60-00AA00A74CCD}")};
+inline const QUuid TransactionInterface{QStringLiteral("{0FB15084-AF41-11CE-BD2B-204C4F4F5020}")};
+
+// A failed result of the coordinator raises "OLE error " and its code in eight hexadecimal
+// digits.
+void OleCheck(TComResult result);
 
 constexpr const char *DtcLibraryName = "xolehlp.dll";
 constexpr const char *DtcEntryPointName = "DtcGetTransactionManagerEx";

@@ -6,11 +6,13 @@
 #include "data/access/provider/USQLInfo.h"
 
 #include "data/memory/UDlIOHandler.h"
+#include "data/memory/UMTSCall.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"
 #include "platform/UTicks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -153,6 +155,14 @@ void TDlTransaction::CheckActive() const
 
 // --- TMTSTransaction ----------------------------------------------------------------------
 
+TMTSTransaction::~TMTSTransaction()
+{
+    if (FTransaction)
+        FTransaction->Release();
+    if (FDispenser)
+        FDispenser->Release();
+}
+
 bool TMTSTransaction::AddConnection(TDlConnection *connection)
 {
     const bool added = TDlTransaction::AddConnection(connection);
@@ -201,27 +211,58 @@ void TMTSTransaction::Rollback()
     CompleteMTSTransaction(false);
 }
 
-void TMTSTransaction::StartMTSTransaction()
+namespace {
+
+// The coordinator's isolation value of a level.
+std::int32_t CoordinatorIsolation(TDlIsolationLevel level)
 {
-    switch (FIsolationLevel) {
+    switch (level) {
     case ilReadCommitted:
+        return 0x1000;
     case ilReadUnCommitted:
+        return 0x100;
     case ilRepeatableRead:
+        return 0x10000;
     case ilIsolated:
-        break;
+        return 0x100000;
     default:
         throw Exception(QStringLiteral("Transaction isolation level is not supported with MTS"));
     }
-    // The coordinator is a Windows service; nothing here can begin its transactions.
-    throw Exception(NotSupported);
 }
 
-void TMTSTransaction::CompleteMTSTransaction(bool)
+} // namespace
+
+void TMTSTransaction::StartMTSTransaction()
 {
-    // Only reached when a transaction runs, and none can start.
+    LoadDtcTransactionManager();
+    if (!FDispenser) {
+        void *dispenser = nullptr;
+        OleCheck(DtcGetTransactionManagerEx()(nullptr, nullptr, TransactionDispenserInterface, 0,
+                                              0, nullptr, &dispenser));
+        FDispenser = static_cast<IDlTransactionDispenserSC *>(dispenser);
+    }
+    const std::int32_t isolation = CoordinatorIsolation(FIsolationLevel);
+    IDlTransactionSC *transaction = nullptr;
+    OleCheck(FDispenser->BeginTransaction(nullptr, isolation, 0, nullptr, &transaction));
+    FTransaction = transaction;
+}
+
+void TMTSTransaction::CompleteMTSTransaction(bool commit)
+{
+    if (!FTransaction)
+        throw EAssertionFailed(QStringLiteral("Assertion failure"));
     FActive = false;
+    // The transaction is over whatever the coordinator answers: its interface goes, and so do
+    // the connections' enlistments.
+    IDlTransactionSC *transaction = std::exchange(FTransaction, nullptr);
+    TComResult result = 0;
+    {
+        const TScopeExit release([transaction] { transaction->Release(); });
+        result = commit ? transaction->Commit(false, 0, 0) : transaction->Abort(nullptr, false, false);
+    }
     for (TDlConnection *connection : FConnections)
         UnEnlistConnection(connection);
+    OleCheck(result);
 }
 
 void TMTSTransaction::EnlistConnection(TDlConnection *connection)

@@ -164,12 +164,17 @@ private:
     void *FOwnerComponent = nullptr;
 };
 
-// One distributed transaction over several connections. No connection of this program can
-// join one, and the coordinator does not exist on this platform: starting one checks what the
-// caller can get wrong and then raises "Operation is not supported by the database".
+class IDlTransactionDispenserSC;
+class IDlTransactionSC;
+
+// One distributed transaction over several connections, run by the transaction coordinator. No
+// connection of this program can join one, and the coordinator does not exist on this platform:
+// starting one checks what the caller can get wrong and then raises "Can not find xolehlp.dll".
 class TMTSTransaction : public TDlTransaction
 {
 public:
+    TMTSTransaction() = default;
+    ~TMTSTransaction() override;
     bool AddConnection(TDlConnection *connection) override;
     bool RemoveConnection(TDlConnection *connection) override;
     void StartTransaction() override;
@@ -184,6 +189,12 @@ protected:
     virtual void CompleteMTSTransaction(bool commit);
     virtual void EnlistConnection(TDlConnection *connection);
     virtual void UnEnlistConnection(TDlConnection *connection);
+
+private:
+    // Kept once obtained, released with the transaction object.
+    IDlTransactionDispenserSC *FDispenser = nullptr;
+    // The running distributed transaction; none when idle.
+    IDlTransactionSC *FTransaction = nullptr;
 };
 
 // One physical database connection of a provider: its logon values and settings, the
