@@ -70,11 +70,13 @@ protected:
     QString Sql(const char *text) const { return QString::fromUtf8(text).arg(FTable); }
     QStringList Info() const { return FForm->memInfo->toPlainText().split(u'\n'); }
     // The names of the table, by ID.
-    QStringList Names()
+    QStringList Names() { return FirstColumn(Sql("select NAME from %1 order by ID")); }
+    // The first column of a select run in a window of its own.
+    QStringList FirstColumn(const QString &select)
     {
         TSqlForm check;
         check.SetFactory(&FFactory);
-        check.RunSqlStatement(Sql("select NAME from %1 order by ID"));
+        check.RunSqlStatement(select);
         EXPECT_TRUE(WaitForRun(check));
         QStringList names;
         for (int row = 0; row < check.SqlGrid->Model().rowCount(); ++row)
@@ -195,6 +197,28 @@ TEST_F(SqlFormRig, ASelectTheCountCannotWrapShowsItsRowsWithoutTheCount)
     const QString status = FForm->StatusPanel->text();
     EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
     EXPECT_TRUE(status.endsWith(QStringLiteral(" second(s)"))) << status.toStdString();
+}
+
+// A script runs each statement once, its selects uncounted: an insert before a select the count
+// could not wrap is made once, a sequence value taken in it is not taken twice, and the grid
+// shows the last select with its seconds only.
+TEST_F(SqlFormRig, AScriptRunsEachStatementOnce)
+{
+    const QString sequence = FTable + QStringLiteral("_SQ");
+    Run(QStringLiteral("drop sequence if exists %1").arg(sequence));
+    Run(QStringLiteral("create sequence %1 start with 1").arg(sequence));
+    Run(Sql("insert into %1 values (1, 'ab'), (2, 'cd')"));
+    TypeAndRun(Sql("insert into %1 values (3, 'e');\n")
+               + QStringLiteral("select next value for %1 from sysibm.sysdummy1;\n").arg(sequence)
+               + Sql("select ID, NAME from %1 order by length(NAME) desc fetch first 1 rows with ties"));
+    ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
+    EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 2);
+    const QString status = FForm->StatusPanel->text();
+    EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
+    EXPECT_EQ(FirstColumn(Sql("select count(*) from %1 where ID = 3")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(FirstColumn(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence)),
+              QStringList{QStringLiteral("2")});
+    Run(QStringLiteral("drop sequence %1").arg(sequence));
 }
 
 TEST_F(SqlFormRig, TheQueryAfterExecuteHandlerAddsTheRowsAffected)

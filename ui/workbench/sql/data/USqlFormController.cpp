@@ -166,6 +166,10 @@ std::function<void()> TSqlFormController::PrepareRun(const QString &text)
         TakeMacroValues();
         if (!TSqlRunRules::KeepsRecordCount(query))
             FRecordCount = false;
+    } else {
+        // A script's selects are not counted: the count runs a select a second time, and one it
+        // fails could only be run again with the whole script, its statements before included.
+        FRecordCount = false;
     }
     FQuery.Options().QueryRecCount = FRecordCount;
     // Made here, so that Stop finds the connection it cancels on.
