@@ -206,6 +206,28 @@ TEST_F(SourceController, ASessionForAnotherFileGetsItsMessagesInOrder)
     EXPECT_TRUE(Changes.isEmpty());
 }
 
+// A session whose file is gone keeps what it chose in that file: saved again (as a run does
+// before it fails on the file), it loses none of it.
+TEST_F(SourceController, ASessionWhoseFileIsGoneKeepsItsChoicesWhenSaved)
+{
+    auto options = NewXmlOptions(*Factory);
+    const QString gone = Dir.filePath(QStringLiteral("gone.xml"));
+    options->SetSourceFile(gone);
+    options->SetDataItem(QStringLiteral("<root>|<orders>|<order>"));
+    options->SetSublevel(2);
+    options->SetRecordOn(QStringLiteral("line"));
+    TXmlSourceController controller;
+    Bind(controller, *options);
+
+    controller.LoadSessionOptions();
+    controller.SaveSessionOptions();
+
+    EXPECT_EQ(options->GetSourceFile(), gone);
+    EXPECT_EQ(options->DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    EXPECT_EQ(options->Sublevel(), 2);
+    EXPECT_EQ(options->RecordOn(), QStringLiteral("line"));
+}
+
 TEST_F(SourceController, ARecordPathMissingInTheFileIsNamedBeforeTheReadersError)
 {
     auto options = NewXmlOptions(*Factory);

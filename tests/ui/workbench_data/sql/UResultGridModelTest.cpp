@@ -138,6 +138,9 @@ TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
     EXPECT_FALSE(FModel.Options().testFlag(dgRowSelect));
     FOptions.CopyToClipboard();
     EXPECT_EQ(FClipboard, QStringLiteral("3"));
+    FOptions.SelectCell(1, 2); // an empty value replaces the text copied before
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QString());
 
     FOptions.SelectRow(1);
     FOptions.SelectAll();

@@ -82,10 +82,14 @@ void TDBGridSelectOptions::SelectAll()
     }
 }
 
+bool TDBGridSelectOptions::HasRecords() const
+{
+    return FGrid && FGrid->DataSet() && FGrid->DataSet()->Active() && !FGrid->DataSet()->IsEmpty();
+}
+
 QString TDBGridSelectOptions::CopyText() const
 {
-    if (!FGrid || !FGrid->DataSet() || !FGrid->DataSet()->Active() ||
-        FGrid->DataSet()->IsEmpty())
+    if (!HasRecords())
         return {};
     switch (FMode) {
     case smColumn:
@@ -104,9 +108,10 @@ QString TDBGridSelectOptions::CopyText() const
 
 void TDBGridSelectOptions::CopyToClipboard() const
 {
-    const QString text = CopyText();
-    if (!text.isEmpty() && SetClipboardText)
-        SetClipboardText(LfLineBreaks(text));
+    // An empty value copied replaces what the clipboard held all the same: pasted, the old text
+    // would pass for the cell's.
+    if (HasRecords() && FMode != smNone && SetClipboardText)
+        SetClipboardText(LfLineBreaks(CopyText()));
 }
 
 QString TDBGridSelectOptions::ColumnCopy() const

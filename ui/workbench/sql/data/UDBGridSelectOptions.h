@@ -26,7 +26,8 @@ public:
 
     // The selection as text; empty for no selection or no records.
     QString CopyText() const;
-    // Puts CopyText on the clipboard, with LF line breaks; nothing when it is empty.
+    // Puts CopyText on the clipboard, with LF line breaks; nothing without a selection or
+    // records.
     void CopyToClipboard() const;
 
     TMode Mode() const { return FMode; }
@@ -37,6 +38,7 @@ public:
     std::function<void(const QString &)> SetClipboardText;
 
 private:
+    bool HasRecords() const;
     QString ColumnCopy() const;
     QString RowCopy() const;
     QString CellCopy() const;

@@ -282,12 +282,20 @@ void TXmlSourceView::SetSublevel(int levels)
 
 void TXmlSourceView::SetRecordOn(const QString &name)
 {
-    // Without a file there is nothing to choose from; the file's own problem is shown.
-    if (!HasDataFile())
+    // Without a file there is nothing to choose from; the file's own problem is shown, and the
+    // name stays the session's until a file is loaded.
+    if (!HasDataFile()) {
+        FRecordOnWithoutFile = name;
         return;
+    }
     if (!SelectRecordOn(name))
         Inform(QStringLiteral("Can not set Record On ") + Quoted(name) + u'.');
     ShowPreview();
+}
+
+QString TXmlSourceView::GetRecordOn() const
+{
+    return HasDataFile() ? RecordOnText() : FRecordOnWithoutFile;
 }
 
 int TXmlSourceView::GetSublevel() const

@@ -48,7 +48,8 @@ public:
     QString GetDataFile() const { return DataFileText(); }
     // The number in the sublevel box.
     int GetSublevel() const;
-    QString GetRecordOn() const { return RecordOnText(); }
+    // The chosen record name; without a file, the one a session gave, kept for its saving.
+    QString GetRecordOn() const;
     const QString &DataItem() const { return FDataItem; }
     // The file the page shows: the edit's name once it was checked and loaded.
     const QString &LoadedFile() const { return FLoadedFile; }
@@ -128,6 +129,8 @@ private:
     TXmlNodeTreeModel FNodes;
     QString FDataItem;
     QString FLoadedFile;
+    // The record name a session gave while its file could not be loaded.
+    QString FRecordOnWithoutFile;
     TFileStamp FLoadedStamp;
     QString FDataFileProblem;
     bool FRefillingRecordOn = false;
