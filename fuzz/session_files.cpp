@@ -145,6 +145,7 @@ size_t ReadEverything(const TIniFile &ini, QStringList &sections, QStringList &k
     ini.ReadSections(list);
     for (int i = 0; i < list.Count() && sections.size() < MaxNames; ++i)
         sections.append(list[i]);
+    const TMyIniFile session(ini.FileName());
     for (const QString &section : sections) {
         TStringList names;
         ini.ReadSection(section, names);
@@ -154,9 +155,8 @@ size_t ReadEverything(const TIniFile &ini, QStringList &sections, QStringList &k
         sum += size_t(ini.SectionExists(section));
         for (int i = 0; i < names.Count() && i < MaxNames; ++i) {
             const QString value = ini.ReadString(section, names[i], QString());
-            const TMyIniFile limited(ini.FileName());
-            Check(limited.ReadString(section, names[i]) == value.left(TMyIniFile::MaxValueLength),
-                  "the session reader cuts a value otherwise", names[i]);
+            Check(session.ReadString(section, names[i]) == value,
+                  "the session reader reads a value otherwise", names[i]);
             sum += size_t(value.size()) + size_t(ini.ReadInteger(section, names[i], 0))
                    + size_t(ini.ReadBool(section, names[i], false))
                    + size_t(ini.ValueExists(section, names[i]));

@@ -548,10 +548,4 @@ void TIniFile::EndUpdate()
         WriteLines(text);
 }
 
-QString TMyIniFile::ReadString(const QString &section, const QString &ident,
-                               const QString &defaultValue) const
-{
-    return TIniFile::ReadString(section, ident, defaultValue).left(MaxValueLength);
-}
-
 } // namespace tolvane

@@ -142,15 +142,12 @@ private:
     mutable bool FDecodedValid = false;
 };
 
-// The reader of session files: values of up to MaxValueLength characters, a longer value
-// being cut to that length; a missing key reads as the given default.
+// The reader of session files: values of any length, read whole (a field map of thousands of
+// columns is one value); a missing key reads as the given default.
 class TMyIniFile : public TIniFile
 {
 public:
-    static constexpr int MaxValueLength = 307200;
     using TIniFile::TIniFile;
-    QString ReadString(const QString &section, const QString &ident,
-                       const QString &defaultValue = QString()) const override;
 };
 
 } // namespace tolvane

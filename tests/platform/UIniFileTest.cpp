@@ -102,13 +102,17 @@ TEST_F(TIniFileTest, WriteCreatesTheFileAndAFailedWriteRaises)
                  EIniFileException);
 }
 
-TEST_F(TIniFileTest, SessionReaderCutsLongValues)
+// A value longer than any session's reader buffer of old (the field map of thousands of
+// columns) reads back whole, as it was written: cut, the last columns would leave the map.
+TEST_F(TIniFileTest, SessionReaderReadsLongValuesWhole)
 {
-    const QByteArray longValue(TMyIniFile::MaxValueLength + 10, 'x');
-    WriteFile(QStringLiteral("s.xif"), "[Source]\nSql=" + longValue + "\n");
+    const QString longValue = QString(307200, u'x') + QStringLiteral("|LAST");
+    {
+        TIniFile written(TempPath(QStringLiteral("s.xif")));
+        written.WriteString(QStringLiteral("Source"), QStringLiteral("Sql"), longValue);
+    }
     const TMyIniFile ini(TempPath(QStringLiteral("s.xif")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("Source"), QStringLiteral("Sql")).size(),
-              TMyIniFile::MaxValueLength);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Source"), QStringLiteral("Sql")), longValue);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Source"), QStringLiteral("None")), QString());
 }
 
