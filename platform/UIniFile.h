@@ -143,11 +143,17 @@ private:
 };
 
 // The reader of session files: values of any length, read whole (a field map of thousands of
-// columns is one value); a missing key reads as the given default.
+// columns is one value); a missing key reads as the given default, an empty text when the
+// caller gives none.
 class TMyIniFile : public TIniFile
 {
 public:
     using TIniFile::TIniFile;
+    QString ReadString(const QString &section, const QString &ident,
+                       const QString &defaultValue = QString()) const override
+    {
+        return TIniFile::ReadString(section, ident, defaultValue);
+    }
 };
 
 } // namespace tolvane
