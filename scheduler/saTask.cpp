@@ -225,18 +225,18 @@ void TTaskScheduler::Refresh()
 
 bool TTaskScheduler::Find(const QString &taskName, int &index) const
 {
-    // The list is sorted without regard to case; names read from the store carry no ".job"
-    // while names given here may, so both sides are compared in their ".job" form, and a hit
-    // needs the same case within the run of names equal without it.
-    const QString wanted = AddJobExt(taskName);
+    // The list is sorted by the stored names without regard to case; a name given here may
+    // carry ".job", which no stored name does. A hit needs the same case within the run of names
+    // equal without it.
+    const QString wanted = RemoveJobExt(taskName);
     const auto first = std::lower_bound(FItems.begin(), FItems.end(), wanted,
         [](const auto &item, const QString &name) {
-            return TaskCompareText(AddJobExt(item->StoredName()), name) < 0;
+            return TaskCompareText(item->StoredName(), name) < 0;
         });
     index = int(first - FItems.begin());
-    for (auto it = first; it != FItems.end() &&
-                          TaskCompareText(AddJobExt((*it)->StoredName()), wanted) == 0; ++it)
-        if (TaskCompareStr(AddJobExt((*it)->StoredName()), wanted) == 0) {
+    for (auto it = first;
+         it != FItems.end() && TaskCompareText((*it)->StoredName(), wanted) == 0; ++it)
+        if (TaskCompareStr((*it)->StoredName(), wanted) == 0) {
             index = int(it - FItems.begin());
             return true;
         }

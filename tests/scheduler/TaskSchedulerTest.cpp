@@ -93,16 +93,21 @@ TEST_F(TaskScheduler, NamesAreFoundWithOrWithoutJobAndDuplicatesFollowThePolicy)
 
 TEST_F(TaskScheduler, TheListIsSortedWithoutCaseAndFindsEveryName)
 {
-    for (const char *name : {"beta", "Alpha", "gamma", "Delta"})
+    // "Import-2" sorts after "Import", but before it with ".job" after each name.
+    for (const char *name : {"beta", "Import-2", "Alpha", "gamma", "Import", "Delta"})
         SaveDailyTask(name);
     Scheduler.Refresh();
     QStringList names;
     for (int i = 0; i < Scheduler.Count(); ++i)
         names << Scheduler.Items(i)->Name();
-    EXPECT_EQ(names, (QStringList{"Alpha", "beta", "Delta", "gamma"}));
-    for (const QString &name : names)
-        EXPECT_NE(Scheduler.ActivateTask(name), nullptr) << name.toStdString();
-    EXPECT_EQ(Scheduler.Count(), 4);
+    EXPECT_EQ(names, (QStringList{"Alpha", "beta", "Delta", "gamma", "Import", "Import-2"}));
+    for (const QString &name : names) {
+        EXPECT_EQ(Scheduler.ActivateTask(name), Scheduler.Items(int(names.indexOf(name))))
+            << name.toStdString();
+        EXPECT_EQ(Scheduler.ActivateTask(name + ".job"), Scheduler.Items(int(names.indexOf(name))))
+            << name.toStdString();
+    }
+    EXPECT_EQ(Scheduler.Count(), 6);
 }
 
 TEST_F(TaskScheduler, FiltersHiddenTasksAndCallsTheAddFilter)
