@@ -183,6 +183,18 @@ TEST_F(SqlFormRig, ASelectTakingASequenceValueRunsOnce)
         EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
         EXPECT_TRUE(status.endsWith(QStringLiteral(" second(s)"))) << status.toStdString();
     }
+    // Taken through a macro's value, it is taken once too.
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        dynamic_cast<QInputDialog &>(dialog).setTextValue(
+            QStringLiteral("next value for %1").arg(sequence));
+        return int(mrOk);
+    };
+    TypeAndRun(QStringLiteral("select &v from sysibm.sysdummy1"));
+    ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("3"));
+    FPrompter->OnShowModal = nullptr;
+    EXPECT_EQ(FirstColumn(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence)),
+              QStringList{QStringLiteral("4")});
     Run(QStringLiteral("drop sequence %1").arg(sequence));
 }
 

@@ -164,7 +164,8 @@ std::function<void()> TSqlFormController::PrepareRun(const QString &text)
         FQuery.Close();
         FQuery.SQL().SetText(query);
         TakeMacroValues();
-        if (!TSqlRunRules::KeepsRecordCount(query))
+        // Judged as the server gets it: a macro's value may take a sequence value too.
+        if (!TSqlRunRules::KeepsRecordCount(FQuery.GetFinalSQL()))
             FRecordCount = false;
     } else {
         // A script's selects are not counted: the count runs a select a second time, and one it
@@ -336,7 +337,9 @@ int TSqlFormController::FetchToEnd()
         if (FBreakFetch)
             break;
     }
-    FStatus = TSqlRunRules::QueryStatus(true, position, clock.elapsed());
+    // A counted result keeps its count after a Break; otherwise the rows fetched are its count.
+    FStatus = TSqlRunRules::QueryStatus(true, FRecordCount ? FQuery.RecordCount() : position,
+                                        clock.elapsed());
     Changed();
     return position;
 }
