@@ -479,7 +479,8 @@ QStringList TShFileStorage::GetNames(TShObjectKind kind)
     const QString suffix = u'.' + Extension(kind);
     const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &entry : entries) {
-        if (entry.size() <= suffix.size() || !entry.endsWith(suffix, Qt::CaseInsensitive))
+        // Only a name whose file loads: the extension as the storage writes it.
+        if (entry.size() <= suffix.size() || !entry.endsWith(suffix))
             continue;
         const QString name = entry.left(entry.size() - suffix.size());
         if (!names.contains(name, Qt::CaseInsensitive))

@@ -235,7 +235,9 @@ TEST_F(TShFileStorageTest, ListsOnlyItsOwnExtension)
     QDir().mkpath(FStorage.FullPath() + QStringLiteral("/d.key"));
     QStringList names = FStorage.GetNames(okKey);
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(names, QStringList{QStringLiteral("a")}); // c.KEY would not load as "c"
+    for (const QString &name : names)
+        EXPECT_TRUE(QFileInfo::exists(FStorage.FileName(okKey, name)));
     EXPECT_EQ(FStorage.GetNames(okUser), QStringList{QStringLiteral("u")});
     // Deleting the object "d" leaves the folder d.key alone.
     TShKey folderNamed;

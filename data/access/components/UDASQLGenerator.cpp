@@ -194,7 +194,7 @@ void TDASQLGenerator::AddParam(TDAParamsInfo &paramsInfo, QString &builder, bool
         name.replace(u' ', u'_');
     QString prefix = old ? QStringLiteral("Old_") : QString();
     if (type == stRefresh && FService->ParamExists(name))
-        index = 1; // the dataset's own parameter keeps the plain name
+        index = 1; // the dataset's own parameter of that name keeps it: this one is prefixed
     if (index >= 0)
         prefix = QStringLiteral("P_%1_").arg(index) + prefix;
     const bool shortened = qint64(prefix.size()) + name.size() > MaxIdentLength();
