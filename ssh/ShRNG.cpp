@@ -124,7 +124,8 @@ void TShRandom::GetBytes(std::uint8_t *buffer, int offset, int count)
 
 void TShRandom::GetBytes(TBytes &buffer, int offset, int count)
 {
-    Q_ASSERT(offset >= 0 && std::size_t(offset) + std::size_t(std::max(count, 0)) <= buffer.size());
+    if (offset < 0 || std::size_t(offset) + std::size_t(std::max(count, 0)) > buffer.size())
+        ShFail(SInvalidInputArgs);
     GetBytes(buffer.data(), offset, count);
 }
 

@@ -199,7 +199,8 @@ void TSSHDataStream::WriteBytes(const TBytes &bytes)
 
 void TSSHDataStream::WriteBytes(const TBytes &bytes, int offset, int count)
 {
-    Q_ASSERT(offset >= 0 && count >= 0 && std::size_t(offset) + std::size_t(count) <= bytes.size());
+    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
+        ShFail(SInvalidInputArgs);
     WriteBytes(bytes.data() + offset, count);
 }
 

@@ -45,6 +45,10 @@ TEST(TShRandomLfsrTest, SameKeyIVAndSeedGiveTheSameBytes)
     TBytes untouched(4, 0xEE);
     a.GetBytes(untouched, 0, 0);
     EXPECT_EQ(untouched, TBytes(4, 0xEE));
+    // A range beyond the buffer is refused, not written past it.
+    EXPECT_THROW(a.GetBytes(untouched, 2, 3), EShError);
+    EXPECT_THROW(a.GetBytes(untouched, -1, 1), EShError);
+    EXPECT_EQ(untouched, TBytes(4, 0xEE));
 }
 
 TEST(TShRandomLfsrTest, SeedBytesBeyondTheRegisterAddOntoItsStart)

@@ -50,6 +50,12 @@ TEST(TSSHDataStreamTest, GrowsByItsCapacityUpTo1024OrByWhatIsMissing)
     EXPECT_EQ(stream.Capacity(), 2100 + 5000);
     EXPECT_EQ(stream.Length(), 7100);
     EXPECT_EQ(stream.ToBytes()[599], 2);
+    // A part of bytes is written only from within them.
+    stream.WriteBytes(TBytes{7, 8, 9}, 1, 2);
+    EXPECT_EQ(stream.ToBytes().back(), 9);
+    EXPECT_THROW(stream.WriteBytes(TBytes{7, 8, 9}, 2, 2), EShError);
+    EXPECT_THROW(stream.WriteBytes(TBytes{7, 8, 9}, -1, 1), EShError);
+    EXPECT_EQ(stream.Length(), 7102);
 }
 
 TEST(TSSHDataReaderTest, ReadsWhatTheWriterWrote)
