@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace tolvane {
 
 // ---- popup edit ----
@@ -443,12 +445,16 @@ void TGrComboBox::wheelEvent(QWheelEvent *event)
     event->accept();
     if (InGrid())
         return;
-    const bool up = event->angleDelta().y() > 0;
-    if (DroppedDown()) {
-        List().VertBar().MoveBy(up ? -1 : 1);
-        return;
+    // One step a notch: a touchpad's small deltas add up to one, a sideways wheel moves nothing.
+    FWheelDelta += event->angleDelta().y();
+    const int notches = FWheelDelta / QWheelEvent::DefaultDeltasPerStep;
+    FWheelDelta %= QWheelEvent::DefaultDeltasPerStep;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (DroppedDown())
+            List().VertBar().MoveBy(notches > 0 ? -1 : 1);
+        else
+            StepItem(notches > 0 ? -1 : 1);
     }
-    StepItem(up ? -1 : 1);
 }
 
 } // namespace tolvane

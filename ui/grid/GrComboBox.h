@@ -153,6 +153,8 @@ private:
     QString FTypeAhead;
     QElapsedTimer FLastKey;
     bool FUpdatingText = false;
+    // The wheel's turn not yet a whole notch.
+    int FWheelDelta = 0;
 };
 
 } // namespace tolvane

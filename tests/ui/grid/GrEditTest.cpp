@@ -403,13 +403,20 @@ TEST_F(TComboTest, InsideTheGridTheWheelAndClosedArrowsDoNothing)
                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&combo, &down);
     EXPECT_EQ(combo.ItemIndex(), 2);
+    // A touchpad's small turns step once a whole notch is reached; a sideways one never.
+    for (const QPoint delta : {QPoint(0, 40), QPoint(0, 40), QPoint(120, 0), QPoint(0, 40)}) {
+        QWheelEvent part(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), QPoint(), delta,
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&combo, &part);
+    }
+    EXPECT_EQ(combo.ItemIndex(), 1);
 
     combo.SetInGrid(true);
     QWheelEvent up(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&combo, &up);
     QTest::keyClick(&combo, Qt::Key_Up);
-    EXPECT_EQ(combo.ItemIndex(), 2);
+    EXPECT_EQ(combo.ItemIndex(), 1);
 }
 
 TEST_F(TComboTest, WithTheListOpenTheWheelScrollsItAndArrowsStepFromTheHighlight)
