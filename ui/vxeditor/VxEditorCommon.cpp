@@ -770,6 +770,9 @@ void TVxCustomEditorBase::wheelEvent(QWheelEvent *event)
     const int delta = event->angleDelta().y();
     const Qt::KeyboardModifiers mods = event->modifiers();
     event->accept();
+    // A sideways wheel or swipe turns neither up nor down.
+    if (delta == 0)
+        return;
     if (mods.testFlag(Qt::ShiftModifier)) {
         st.Command(delta > 0 ? 0x10002 : 0x10004);
         return;

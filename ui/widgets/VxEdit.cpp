@@ -370,6 +370,13 @@ void TVxCustomEdit::SetUseFixedPopup(bool value)
 
 void TVxCustomEdit::SetEmptyValue(const QString &value)
 {
+    // The placeholder shown goes first: it is no text of the edit's, and its colour is not the
+    // text's.
+    if (FIsEmptyValue) {
+        clear();
+        FIsEmptyValue = false;
+        SetFontColor(FOldFontColor);
+    }
     FEmptyValue = value;
     if (!hasFocus())
         DoEmptyValueExit();

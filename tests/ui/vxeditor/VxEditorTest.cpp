@@ -406,6 +406,15 @@ TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
                      Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&editor, &ctrl);
     EXPECT_EQ(editor.State().TopRow(), 3 + editor.State().VisibleRowCount());
+    // A sideways swipe, with Shift or without, moves neither the rows nor the caret.
+    const int caretRow = editor.State().CaretY();
+    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers()}) {
+        QWheelEvent sideways(QPointF(50, 50), editor.mapToGlobal(QPointF(50, 50)), {},
+                             QPoint(120, 0), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&editor, &sideways);
+    }
+    EXPECT_EQ(editor.State().TopRow(), 3 + editor.State().VisibleRowCount());
+    EXPECT_EQ(editor.State().CaretY(), caretRow);
 }
 
 TEST(VxEditorTest, DraggingAThumbToTheEndShowsTheLastLineOrColumnAtThePageEnd)

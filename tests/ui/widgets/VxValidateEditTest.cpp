@@ -271,11 +271,14 @@ TEST(TVxCustomEdit, PlaceholderShowsOnlyWhenEmptyAndUnfocused)
     window.show();
     QApplication::setActiveWindow(&window);
     other.setFocus();
-    edit.SetEmptyValue(QStringLiteral("(none)"));
-    EXPECT_EQ(edit.text(), QStringLiteral("(none)"));
-    EXPECT_EQ(edit.Text(), QString());
-    EXPECT_TRUE(edit.IsEmptyValue());
-    EXPECT_EQ(edit.FontColor(), clGrayText);
+    // Set again, the placeholder replaces the one shown, which never becomes the edit's text.
+    for (const char *placeholder : {"(old)", "(none)", "(none)"}) {
+        edit.SetEmptyValue(QString::fromLatin1(placeholder));
+        EXPECT_EQ(edit.text(), QString::fromLatin1(placeholder));
+        EXPECT_EQ(edit.Text(), QString());
+        EXPECT_TRUE(edit.IsEmptyValue());
+        EXPECT_EQ(edit.FontColor(), clGrayText);
+    }
     edit.setFocus();
     EXPECT_EQ(edit.text(), QString());
     EXPECT_EQ(edit.FontColor(), clWindowText);
