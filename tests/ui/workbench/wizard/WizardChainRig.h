@@ -255,6 +255,7 @@ protected:
     void OpenAtTheSummary(const QString &file, const std::function<void()> &walk)
     {
         NewWizard<T1To1Wizard>("XmlToTable");
+        FWizard->Session().SetSessionContext(TSessionContext{true, nullptr}); // as in the window
         bool walked = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -221,21 +221,16 @@ TEST_F(WizardChainRig, ASessionWhoseFileIsGoneNamesItOnItsSourcePage)
     const QString xml = FDir.filePath(QStringLiteral("moved.xml"));
     ASSERT_TRUE(QFile::copy(ExampleXml, xml));
     ImportTheExample(0, false, xml);
+    const QString records = Control<QLabel>(0, "lblValueNode").text();
+    const QString recordOn = Control<QComboBox>(0, "cbbRecordOn").currentText();
+    ASSERT_FALSE(recordOn.isEmpty());
     const QString file = FDir.filePath(QStringLiteral("moved.xif"));
     SaveSessionAs(file);
     FWizard.reset();
     ASSERT_TRUE(QFile::remove(xml));
     FPrompter->Messages.clear();
 
-    NewWizard<T1To1Wizard>("XmlToTable");
-    FWizard->Session().SetSessionContext(TSessionContext{true, nullptr}); // as in the window
-    bool walked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!Page(2).isVisible() || walked)
-            return;
-        walked = true;
-        poll.stop();
+    OpenAtTheSummary(file, [&] {
         ExpectShown(2);
         EXPECT_EQ(FPrompter->Messages, QStringList());
         QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
@@ -249,16 +244,42 @@ TEST_F(WizardChainRig, ASessionWhoseFileIsGoneNamesItOnItsSourcePage)
         ASSERT_TRUE(QFile::copy(ExampleXml, xml));
         auto &edit = Control<QLineEdit>(0, "edtDataFile");
         edit.setFocus();
-        // Return enters the name, which loads the file again, and goes on as Next does.
+        // Return enters the name, which loads the file again with the session's choices in it,
+        // and goes on as Next does.
         QTest::keyClick(&edit, Qt::Key_Return);
         EXPECT_FALSE(problem.isVisible());
+        EXPECT_EQ(Control<QComboBox>(0, "cbbRecordOn").currentText(), recordOn);
+        EXPECT_EQ(Control<QLabel>(0, "lblValueNode").text(), records);
         ExpectShown(1);
+        EXPECT_EQ(FieldMap(1), ExampleMap);
         EXPECT_EQ(FPrompter->Messages, QStringList());
         Page(1).close();
     });
-    poll.start(0);
-    FWizard->LoadSessionFile(file);
-    EXPECT_TRUE(walked);
+}
+
+// A session opened while its XML file is away, the file put back and the run started from the
+// summary, imports with the session's own record path and record name: every row of the file.
+TEST_F(WizardChainRig, ASessionWhoseFileCameBackRunsWithItsChoicesFromTheSummary)
+{
+    const QString xml = FDir.filePath(QStringLiteral("moved.xml"));
+    ASSERT_TRUE(QFile::copy(ExampleXml, xml));
+    ImportTheExample(0, false, xml);
+    const QString file = FDir.filePath(QStringLiteral("moved.xif"));
+    SaveSessionAs(file);
+    FWizard.reset();
+    ASSERT_TRUE(QFile::remove(xml));
+    Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
+    FPrompter->Messages.clear();
+
+    OpenAtTheSummary(file, [&] {
+        ExpectShown(2);
+        ASSERT_TRUE(QFile::copy(ExampleXml, xml));
+        Next(2);
+        ExpectShown(3);
+        EXPECT_EQ(FPrompter->Messages, QStringList());
+        EXPECT_EQ(Rows(), ExampleRows);
+        Page(3).close();
+    });
 }
 
 // The orders of the example in two files of a folder, imported into the one table by the

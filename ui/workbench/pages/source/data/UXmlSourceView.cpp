@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace tolvane {
 
 namespace {
@@ -147,6 +149,12 @@ bool TXmlSourceView::LoadFile()
             SelectNode(FNodes.index(0, 0, root));
         ScrollTreeToTop();
     });
+    // The session's choices that waited for this file are made now; another file has its own.
+    if (const auto waiting = std::exchange(FWaiting, std::nullopt); waiting && waiting->File == fileName) {
+        SetDataItem(waiting->DataItem);
+        FillRecordOn();
+        SetRecordOn(waiting->RecordOn);
+    }
     return true;
 }
 
@@ -242,8 +250,17 @@ void TXmlSourceView::SetDataFile(const QString &fileName)
         LoadFile();
 }
 
+TXmlSourceView::TWaitingChoices &TXmlSourceView::Waiting()
+{
+    if (!FWaiting)
+        FWaiting = TWaitingChoices{DataFileText(), QString(), QString()};
+    return *FWaiting;
+}
+
 void TXmlSourceView::SetDataItem(const QString &path)
 {
+    if (!HasDataFile())
+        Waiting().DataItem = path;
     FDataItem = path;
     SelectPath();
     ShowPreview();
@@ -285,7 +302,7 @@ void TXmlSourceView::SetRecordOn(const QString &name)
     // Without a file there is nothing to choose from; the file's own problem is shown, and the
     // name stays the session's until a file is loaded.
     if (!HasDataFile()) {
-        FRecordOnWithoutFile = name;
+        Waiting().RecordOn = name;
         return;
     }
     if (!SelectRecordOn(name))
@@ -295,7 +312,9 @@ void TXmlSourceView::SetRecordOn(const QString &name)
 
 QString TXmlSourceView::GetRecordOn() const
 {
-    return HasDataFile() ? RecordOnText() : FRecordOnWithoutFile;
+    if (HasDataFile())
+        return RecordOnText();
+    return FWaiting ? FWaiting->RecordOn : QString();
 }
 
 int TXmlSourceView::GetSublevel() const

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tolvane {
 
@@ -129,8 +130,16 @@ private:
     TXmlNodeTreeModel FNodes;
     QString FDataItem;
     QString FLoadedFile;
-    // The record name a session gave while its file could not be loaded.
-    QString FRecordOnWithoutFile;
+    // What a session chose in a file that could not be loaded: kept for its saving, and chosen
+    // again once that file loads.
+    struct TWaitingChoices
+    {
+        QString File;
+        QString DataItem;
+        QString RecordOn;
+    };
+    std::optional<TWaitingChoices> FWaiting;
+    TWaitingChoices &Waiting();
     TFileStamp FLoadedStamp;
     QString FDataFileProblem;
     bool FRefillingRecordOn = false;
