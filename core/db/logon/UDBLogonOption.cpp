@@ -116,6 +116,8 @@ void TDBLogonOption::WriteIni(TIniFile &ini, const QString &section) const
     ini.WriteString(section, QStringLiteral("DBType"), GetDBTypeName());
     if (UseSSH)
         SSHOption.SaveToIni(ini, section);
+    else
+        TSSHConnectionOption::RemoveFromIni(ini, section);
 }
 
 } // namespace tolvane

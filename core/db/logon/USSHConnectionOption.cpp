@@ -67,4 +67,11 @@ void TSSHConnectionOption::SaveToIni(TIniFile &ini, const QString &section) cons
     ini.WriteString(section, QStringLiteral("SSHPassword"), StoredPassword(SSHPassword, true));
 }
 
+void TSSHConnectionOption::RemoveFromIni(TIniFile &ini, const QString &section)
+{
+    for (const char *key : {"SSHHost", "SSHPort", "SSHUserName", "SSHSavePassword",
+                            "SSHPasswordEncrypted", "SSHPassword"})
+        ini.DeleteKey(section, QLatin1String(key));
+}
+
 } // namespace tolvane

@@ -30,6 +30,9 @@ public:
     void SaveToRegistry(TSettingsStore &store, const QString &key) const;
     void LoadFromIni(const TIniFile &ini, const QString &section);
     void SaveToIni(TIniFile &ini, const QString &section) const;
+    // Takes the tunnel's keys, its password with them, out of a section a logon without one is
+    // written into.
+    static void RemoveFromIni(TIniFile &ini, const QString &section);
 };
 
 } // namespace tolvane

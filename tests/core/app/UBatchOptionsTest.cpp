@@ -142,7 +142,8 @@ TEST(TBatchOptions, TheWindowsLogonIsWrittenOverTheSessionsOwn)
     TDBObjectFactory::KeepDB2Classes();
     const QByteArray owns[] = {
         "[Load]\nConvertType=XmlToTable\n[TargetDB]\nUsername=owner\nDatabase=THEIRS\n"
-        "Protocol=Standard\nUseSSH=1\nSSHHost=gate\nSSHPort=2222\nSSHUserName=tunnel\n",
+        "Protocol=Standard\nUseSSH=1\nSSHHost=gate\nSSHPort=2222\nSSHUserName=tunnel\n"
+        "SSHPasswordEncrypted=1\nSSHPassword=0A1B2C3D4E5F6071\n",
         "[Load]\nConvertType=XmlToTable\n[TargetDB]\nUsername=owner\nDatabase=THEIRS\n"
         "Protocol=Standard\n",
     };
@@ -166,6 +167,10 @@ TEST(TBatchOptions, TheWindowsLogonIsWrittenOverTheSessionsOwn)
         EXPECT_EQ(written.GetLogonName(), window.GetLogonName());
         EXPECT_EQ(written.Password, window.Password);
         EXPECT_FALSE(written.UseSSH);
+        // Nothing of the tunnel stays behind, its password least of all.
+        const QByteArray file = ReadFileBytes(options.SessionFileName);
+        for (const char *key : {"SSHHost", "SSHPort", "SSHUserName", "SSHPassword"})
+            EXPECT_FALSE(file.contains(key)) << key;
         EXPECT_TRUE(QFileInfo::exists(options.BatchFileName));
     }
 }
