@@ -56,8 +56,10 @@ protected:
     void TearDown() override
     {
         FForm.reset();
-        if (FFactory.GetConnection().Connected())
+        if (FFactory.GetConnection().Connected()) {
             Run(QStringLiteral("drop table if exists %1").arg(FTable));
+            Run(QStringLiteral("drop sequence if exists %1_SQ").arg(FTable));
+        }
     }
 
     void Run(const QString &sql) { FFactory.GetSqlExecutor().ExecuteSql(sql); }
@@ -68,6 +70,26 @@ protected:
         EXPECT_TRUE(WaitForRun(*FForm));
     }
     QString Sql(const char *text) const { return QString::fromUtf8(text).arg(FTable); }
+    // A sequence of the test's own, starting at 1.
+    QString NewSequence()
+    {
+        const QString sequence = FTable + QStringLiteral("_SQ");
+        Run(QStringLiteral("drop sequence if exists %1").arg(sequence));
+        Run(QStringLiteral("create sequence %1 start with 1").arg(sequence));
+        return sequence;
+    }
+    QString NextValue(const QString &sequence)
+    {
+        return FirstColumn(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence))
+            .value(0);
+    }
+    // The status of a result shown without the record count.
+    void ExpectSecondsOnly() const
+    {
+        const QString status = FForm->StatusPanel->text();
+        EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
+        EXPECT_TRUE(status.endsWith(QStringLiteral(" second(s)"))) << status.toStdString();
+    }
     QStringList Info() const { return FForm->memInfo->toPlainText().split(u'\n'); }
     // The names of the table, by ID.
     QStringList Names() { return FirstColumn(Sql("select NAME from %1 order by ID")); }
@@ -169,21 +191,16 @@ TEST_F(SqlFormRig, ASelectWithItsDelimiterAndSeveralStatementsRunAsTyped)
 }
 
 // A select that takes a sequence value reaches the server once a run, counted or not: each run
-// takes one value, and the status shows the seconds only.
+// takes one value, also through a macro's value, and the status shows the seconds only.
 TEST_F(SqlFormRig, ASelectTakingASequenceValueRunsOnce)
 {
-    const QString sequence = FTable + QStringLiteral("_SQ");
-    Run(QStringLiteral("drop sequence if exists %1").arg(sequence));
-    Run(QStringLiteral("create sequence %1 start with 1").arg(sequence));
+    const QString sequence = NewSequence();
     for (const char *value : {"1", "2"}) {
         TypeAndRun(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence));
         ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
         EXPECT_EQ(Cell(0, 0), QLatin1String(value));
-        const QString status = FForm->StatusPanel->text();
-        EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
-        EXPECT_TRUE(status.endsWith(QStringLiteral(" second(s)"))) << status.toStdString();
+        ExpectSecondsOnly();
     }
-    // Taken through a macro's value, it is taken once too.
     FPrompter->OnShowModal = [&](QDialog &dialog) {
         dynamic_cast<QInputDialog &>(dialog).setTextValue(
             QStringLiteral("next value for %1").arg(sequence));
@@ -193,9 +210,7 @@ TEST_F(SqlFormRig, ASelectTakingASequenceValueRunsOnce)
     ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
     EXPECT_EQ(Cell(0, 0), QStringLiteral("3"));
     FPrompter->OnShowModal = nullptr;
-    EXPECT_EQ(FirstColumn(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence)),
-              QStringList{QStringLiteral("4")});
-    Run(QStringLiteral("drop sequence %1").arg(sequence));
+    EXPECT_EQ(NextValue(sequence), QStringLiteral("4"));
 }
 
 // A select the count cannot wrap (the count leaves out its ORDER BY, without which its WITH TIES
@@ -206,9 +221,7 @@ TEST_F(SqlFormRig, ASelectTheCountCannotWrapShowsItsRowsWithoutTheCount)
     TypeAndRun(Sql("select ID, NAME from %1 order by length(NAME) desc fetch first 1 rows with ties"));
     ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
     EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 2);
-    const QString status = FForm->StatusPanel->text();
-    EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
-    EXPECT_TRUE(status.endsWith(QStringLiteral(" second(s)"))) << status.toStdString();
+    ExpectSecondsOnly();
 }
 
 // A script runs each statement once, its selects uncounted: an insert before a select the count
@@ -216,21 +229,16 @@ TEST_F(SqlFormRig, ASelectTheCountCannotWrapShowsItsRowsWithoutTheCount)
 // shows the last select with its seconds only.
 TEST_F(SqlFormRig, AScriptRunsEachStatementOnce)
 {
-    const QString sequence = FTable + QStringLiteral("_SQ");
-    Run(QStringLiteral("drop sequence if exists %1").arg(sequence));
-    Run(QStringLiteral("create sequence %1 start with 1").arg(sequence));
+    const QString sequence = NewSequence();
     Run(Sql("insert into %1 values (1, 'ab'), (2, 'cd')"));
     TypeAndRun(Sql("insert into %1 values (3, 'e');\n")
                + QStringLiteral("select next value for %1 from sysibm.sysdummy1;\n").arg(sequence)
                + Sql("select ID, NAME from %1 order by length(NAME) desc fetch first 1 rows with ties"));
     ASSERT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
     EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 2);
-    const QString status = FForm->StatusPanel->text();
-    EXPECT_FALSE(status.contains(QStringLiteral("record(s)"))) << status.toStdString();
+    ExpectSecondsOnly();
     EXPECT_EQ(FirstColumn(Sql("select count(*) from %1 where ID = 3")), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(FirstColumn(QStringLiteral("select next value for %1 from sysibm.sysdummy1").arg(sequence)),
-              QStringList{QStringLiteral("2")});
-    Run(QStringLiteral("drop sequence %1").arg(sequence));
+    EXPECT_EQ(NextValue(sequence), QStringLiteral("2"));
 }
 
 TEST_F(SqlFormRig, TheQueryAfterExecuteHandlerAddsTheRowsAffected)
