@@ -223,10 +223,8 @@ namespace {
 void CheckRanges(const TBytes &input, int inputOffset, int inputCount, const TBytes &output,
                  int outputOffset, int outputCount)
 {
-    if (inputOffset < 0 || inputCount < 0 || outputOffset < 0 || outputCount < 0
-        || std::size_t(inputOffset) + std::size_t(inputCount) > input.size()
-        || std::size_t(outputOffset) + std::size_t(outputCount) > output.size())
-        throw EShError(QString::fromLatin1(SInvalidInputArgs));
+    CheckBytesRange(input, inputOffset, inputCount, SInvalidInputArgs);
+    CheckBytesRange(output, outputOffset, outputCount, SInvalidInputArgs);
 }
 
 // Whether a stream that filled the caller's room still holds output: then the room was too

@@ -17,12 +17,6 @@ constexpr std::array<std::int8_t, 256> DecodeTable = [] {
     return table;
 }();
 
-void CheckRange(const TBytes &bytes, int offset, int count)
-{
-    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
-        throw EShError(QString::fromLatin1(SInputBufferTooSmall));
-}
-
 } // namespace
 
 TBytes TBase64::Encode(const TBytes &bytes)
@@ -34,7 +28,7 @@ TBytes TBase64::Encode(const TBytes &bytes)
 
 void TBase64::Encode(const TBytes &bytes, int offset, int count, TBytes &result)
 {
-    CheckRange(bytes, offset, count);
+    CheckBytesRange(bytes, offset, count, SInputBufferTooSmall);
     result.clear();
     result.reserve((std::size_t(count) + 2) / 3 * 4);
     const std::uint8_t *p = bytes.data() + offset;
@@ -64,7 +58,7 @@ TBytes TBase64::Decode(const TBytes &bytes)
 
 void TBase64::Decode(const TBytes &bytes, int offset, int count, TBytes &result)
 {
-    CheckRange(bytes, offset, count);
+    CheckBytesRange(bytes, offset, count, SInputBufferTooSmall);
     result.clear();
     result.reserve(std::size_t(count) * 3 / 4);
     std::uint32_t collector = 0;

@@ -39,8 +39,7 @@ void THashAlgorithm::Initialize()
 
 void THashAlgorithm::CheckRange(const TBytes &bytes, int offset, int count)
 {
-    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
-        ShFail(SInputBufferTooSmall);
+    CheckBytesRange(bytes, offset, count, SInputBufferTooSmall);
 }
 
 void THashAlgorithm::HashCore(const TBytes &bytes, int offset, int count)

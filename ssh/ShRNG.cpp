@@ -124,8 +124,7 @@ void TShRandom::GetBytes(std::uint8_t *buffer, int offset, int count)
 
 void TShRandom::GetBytes(TBytes &buffer, int offset, int count)
 {
-    if (offset < 0 || std::size_t(offset) + std::size_t(std::max(count, 0)) > buffer.size())
-        ShFail(SInvalidInputArgs);
+    CheckBytesRange(buffer, offset, std::max(count, 0), SInvalidInputArgs);
     GetBytes(buffer.data(), offset, count);
 }
 

@@ -199,8 +199,7 @@ void TSSHDataStream::WriteBytes(const TBytes &bytes)
 
 void TSSHDataStream::WriteBytes(const TBytes &bytes, int offset, int count)
 {
-    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
-        ShFail(SInvalidInputArgs);
+    CheckBytesRange(bytes, offset, count, SInvalidInputArgs);
     WriteBytes(bytes.data() + offset, count);
 }
 
@@ -211,8 +210,10 @@ void TSSHDataStream::WriteString(const TBytes &bytes)
 
 void TSSHDataStream::WriteString(const TBytes &bytes, int offset, int count)
 {
+    // Checked before the length goes out: a refused range leaves the stream as it was.
+    CheckBytesRange(bytes, offset, count, SInvalidInputArgs);
     WriteInt32(std::uint32_t(count));
-    WriteBytes(bytes, offset, count);
+    WriteBytes(bytes.data() + offset, count);
 }
 
 void TSSHDataStream::WriteAString(const QByteArray &text)

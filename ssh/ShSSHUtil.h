@@ -22,6 +22,13 @@ public:
     throw EShError(QString::fromLatin1(message));
 }
 
+// Raises EShError with the message unless the count bytes from offset lie within the bytes.
+inline void CheckBytesRange(const TBytes &bytes, int offset, int count, const char *message)
+{
+    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
+        ShFail(message);
+}
+
 // The SSH library shares this class name with the data layer: its own inline namespace keeps
 // the two classes apart for the linker.
 inline namespace ssh_runtime {

@@ -37,10 +37,9 @@ protected:
 };
 
 // The batch options of a program with databases: the command line logs on with the logon of
-// each database side found in the session file ("SourceDB", "TargetDB"). A session whose file
-// has its own logon keeps it (its tunnel too); for a side without one, the window's logon is
-// saved into the session file before the batch file is written, its password stored and the
-// file made private to the user.
+// each database side found in the session file ("SourceDB", "TargetDB"). The window's logon of
+// each side is saved into the session file before the batch file is written, over the logon the
+// file held, its password stored and the file made private to the user.
 class TLogonBatchOptions : public TBatchOptions
 {
 public:
@@ -50,9 +49,8 @@ public:
 
     QString GetSourceDBKind() const;
     QString GetTargetDBKind() const;
-    // Which logon the command line will use for the side and where it comes from: the session
-    // file's own, or the window's, written into the session file with its password. Empty
-    // without that side's option.
+    // Which logon the command line will use for the side: the window's, written into the session
+    // file with its password. Empty without that side's option.
     QString GetSourceLogonText() const;
     QString GetTargetLogonText() const;
     // The logon's command-line parameter text with its password shown as six asterisks; empty

@@ -70,7 +70,8 @@ qsizetype DecodeNumericRef(const QByteArray &text, qsizetype at, QByteArray &out
     if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
     // Windows writers refer to their right quote and dash by the code page's numbers, which
-    // name control characters here: an apostrophe is what such a text meant.
+    // name control characters here: both are read as an apostrophe, as files of this kind were
+    // always read.
     if (code == 0x92 || code == 0x96)
         code = U'\'';
     AppendUtf8(out, code);

@@ -19,7 +19,8 @@ using TDtcGetTransactionManagerEx = TComResult (*)(const char *, const char *, c
                                                    std::uint32_t, std::uint32_t, void *,
                                                    void **);
 
-// A running distributed transaction, as the coordinator gives it; released when done with.
+// A running distributed transaction, as the coordinator gives it (its transaction interface,
+// {0FB15084-AF41-11CE-BD2B-204C4F4F5020}); released when done with.
 class IDlTransactionSC
 {
 public:
@@ -49,7 +50,6 @@ protected:
 
 inline const QUuid TransactionDispenserInterface{
     QStringLiteral("{3A6AD9E1-23B9-11CF-AD60-00AA00A74CCD}")};
-inline const QUuid TransactionInterface{QStringLiteral("{0FB15084-AF41-11CE-BD2B-204C4F4F5020}")};
 
 // A failed result of the coordinator raises "OLE error " and its code in eight hexadecimal
 // digits.

@@ -246,7 +246,7 @@ TDateTime ParseTime(const QString &text, qsizetype at)
     return time;
 }
 
-// "yyyy-mm-dd", optionally after a "-" and optionally followed by "T" and a time.
+// "yyyy-mm-dd", optionally followed by "T" and a time.
 TDateTime ParseDateTime(const QString &text)
 {
     // A leading "-" marks a year before the common era, which no date here can hold.

@@ -55,6 +55,7 @@ TEST(TSSHDataStreamTest, GrowsByItsCapacityUpTo1024OrByWhatIsMissing)
     EXPECT_EQ(stream.ToBytes().back(), 9);
     EXPECT_THROW(stream.WriteBytes(TBytes{7, 8, 9}, 2, 2), EShError);
     EXPECT_THROW(stream.WriteBytes(TBytes{7, 8, 9}, -1, 1), EShError);
+    EXPECT_THROW(stream.WriteString(TBytes{7, 8, 9}, 2, 2), EShError);
     EXPECT_EQ(stream.Length(), 7102);
 }
 
