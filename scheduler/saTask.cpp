@@ -111,7 +111,7 @@ int HighestBit(uint32_t value)
 
 int CompareTaskItems(const TTaskItem *a, const TTaskItem *b)
 {
-    return TaskCompareText(a->StoredName(), b->StoredName());
+    return TaskCompareText(a->Name(), b->Name());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,18 +225,18 @@ void TTaskScheduler::Refresh()
 
 bool TTaskScheduler::Find(const QString &taskName, int &index) const
 {
-    // The list is sorted by the stored names without regard to case; a name given here may
-    // carry ".job", which no stored name does. A hit needs the same case within the run of names
-    // equal without it.
+    // The list is sorted by the names without ".job" and without regard to case (items read
+    // from the store carry no ".job", items made here do, and a name given here may): the name
+    // is looked for in that form. A hit needs the same case within the run of names equal
+    // without it.
     const QString wanted = RemoveJobExt(taskName);
     const auto first = std::lower_bound(FItems.begin(), FItems.end(), wanted,
         [](const auto &item, const QString &name) {
-            return TaskCompareText(item->StoredName(), name) < 0;
+            return TaskCompareText(item->Name(), name) < 0;
         });
     index = int(first - FItems.begin());
-    for (auto it = first;
-         it != FItems.end() && TaskCompareText((*it)->StoredName(), wanted) == 0; ++it)
-        if (TaskCompareStr((*it)->StoredName(), wanted) == 0) {
+    for (auto it = first; it != FItems.end() && TaskCompareText((*it)->Name(), wanted) == 0; ++it)
+        if (TaskCompareStr((*it)->Name(), wanted) == 0) {
             index = int(it - FItems.begin());
             return true;
         }

@@ -89,6 +89,14 @@ TEST_F(TaskScheduler, NamesAreFoundWithOrWithoutJobAndDuplicatesFollowThePolicy)
     Scheduler.SetDuplicate(tdActivateFirst);
     EXPECT_EQ(Scheduler.CreateNewItem("Nightly"), Scheduler.Items(0));
     EXPECT_EQ(Scheduler.Count(), 1);
+    // An item made here, not yet read back from the store, is found as one read from it.
+    Scheduler.SetDuplicate(tdError);
+    TTaskItem *made = Scheduler.CreateNewItem("Nightly-2");
+    EXPECT_THROW(Scheduler.CreateNewItem("Nightly-2"), ETaskError);
+    Scheduler.SetDuplicate(tdActivateFirst);
+    EXPECT_EQ(Scheduler.CreateNewItem("Nightly-2.job"), made);
+    EXPECT_EQ(Scheduler.ActivateTask("Nightly"), Scheduler.Items(0));
+    EXPECT_EQ(Scheduler.Count(), 2);
 }
 
 TEST_F(TaskScheduler, TheListIsSortedWithoutCaseAndFindsEveryName)
