@@ -220,6 +220,7 @@ TEST_F(SourceController, ASessionWhoseFileIsGoneKeepsItsChoicesWhenSaved)
     Bind(controller, *options);
 
     controller.LoadSessionOptions();
+    EXPECT_FALSE(controller.ValidateAll()); // Next looks for the file again: still gone
     controller.SaveSessionOptions();
 
     EXPECT_EQ(options->GetSourceFile(), gone);

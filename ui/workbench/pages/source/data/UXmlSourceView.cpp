@@ -310,6 +310,11 @@ void TXmlSourceView::SetRecordOn(const QString &name)
     ShowPreview();
 }
 
+QString TXmlSourceView::DataItem() const
+{
+    return !HasDataFile() && FWaiting ? FWaiting->DataItem : FDataItem;
+}
+
 QString TXmlSourceView::GetRecordOn() const
 {
     if (HasDataFile())

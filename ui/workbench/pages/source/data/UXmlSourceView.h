@@ -51,7 +51,8 @@ public:
     int GetSublevel() const;
     // The chosen record name; without a file, the one a session gave, kept for its saving.
     QString GetRecordOn() const;
-    const QString &DataItem() const { return FDataItem; }
+    // The chosen record path; without a file, the one a session gave, kept for its saving.
+    QString DataItem() const;
     // The file the page shows: the edit's name once it was checked and loaded.
     const QString &LoadedFile() const { return FLoadedFile; }
     // Why the edit's file is not loaded; empty when it is, or when no file was checked.
