@@ -1,5 +1,8 @@
 #include "platform/UFileNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace tolvane {
 
 QString RemoveFileExt(const QString &name)
@@ -13,6 +16,11 @@ QString RemoveFileExt(const QString &name)
 QString ExtractFileBaseName(const QString &path)
 {
     return RemoveFileExt(path.mid(path.lastIndexOf(u'/') + 1));
+}
+
+QString AbsolutePath(const QString &path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/session/data/UBatchFileCreateController.h"
 #include "ui/workbench/pages/session/data/USessionSaveController.h"
 
+#include "platform/UFileIO.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QDir>
@@ -248,4 +249,21 @@ TEST(BatchFileCreateController, SavingChecksTheNamesAndTellsTheResult)
     EXPECT_EQ(handed, QStringList{dir.filePath(QStringLiteral("b.sh"))});
     scheduled.btnCancelClick();
     EXPECT_FALSE(scheduled.Confirmed);
+
+    // Names typed relative to the current folder go whole into the batch file and its task,
+    // which run from any folder.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    TBatchFileCreateController relative;
+    relative.ScheduleTask = [&](const QString &file) { handed << file; };
+    relative.SessionFile = QStringLiteral("c.xif");
+    relative.LogFile = QStringLiteral("logs/../c.log");
+    relative.BatchFile = QStringLiteral("c.sh");
+    const bool saved = relative.btnScheduleTaskClick();
+    QDir::setCurrent(before);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(handed.constLast(), dir.filePath(QStringLiteral("c.sh")));
+    const QByteArray script = ReadFileBytes(dir.filePath(QStringLiteral("c.sh")));
+    EXPECT_TRUE(script.contains(QFile::encodeName(QStringLiteral("session=") + dir.filePath(QStringLiteral("c.xif")))));
+    EXPECT_TRUE(script.contains(QFile::encodeName(QStringLiteral("logfile=") + dir.filePath(QStringLiteral("c.log")))));
 }

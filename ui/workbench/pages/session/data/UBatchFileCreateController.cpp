@@ -48,9 +48,10 @@ QString TBatchFileCreateController::DestDBType() const
 
 TLogonBatchOptions &TBatchFileCreateController::NamedOptions()
 {
-    FOptions.SessionFileName = SessionFile;
-    FOptions.LogFileName = LogFile;
-    FOptions.BatchFileName = BatchFile;
+    // Typed relative, a name would name another file, or none, where the batch file runs.
+    FOptions.SessionFileName = AbsolutePath(SessionFile);
+    FOptions.LogFileName = AbsolutePath(LogFile);
+    FOptions.BatchFileName = AbsolutePath(BatchFile);
     return FOptions;
 }
 
@@ -83,12 +84,13 @@ bool TBatchFileCreateController::btnOKClick()
 {
     if (!SaveBatch())
         return false;
-    Prompter().MessageDlg(QStringLiteral("File ") + BatchFile + QStringLiteral(" Created."),
+    const QString &batchFile = FOptions.BatchFileName;
+    Prompter().MessageDlg(QStringLiteral("File ") + batchFile + QStringLiteral(" Created."),
                           mtInformation, mbOK);
     Confirmed = true;
     // The file is made; a desktop without a program for it is said here, not only on stderr.
-    if (OpenBatchFile && !OpenBatchFile(BatchFile))
-        Prompter().MessageDlg(QStringLiteral("Can not open ") + BatchFile
+    if (OpenBatchFile && !OpenBatchFile(batchFile))
+        Prompter().MessageDlg(QStringLiteral("Can not open ") + batchFile
                                   + QStringLiteral(": no program of the desktop opens it."),
                               mtWarning, mbOK);
     return true;
@@ -99,7 +101,7 @@ bool TBatchFileCreateController::btnScheduleTaskClick()
     if (!SaveBatch())
         return false;
     if (ScheduleTask)
-        ScheduleTask(BatchFile);
+        ScheduleTask(FOptions.BatchFileName);
     Confirmed = true;
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/UFolderChoiceOptions.h"
 #include "platform/UException.h"
+#include "platform/UFileNames.h"
 #include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/source/data/UFolderChoiceUIPackage.h"
 #include "ui/workbench/pages/source/data/UFolderChoiceView.h"
@@ -29,7 +30,7 @@ void TFolderChoiceController::CreateView()
 
 void TFolderChoiceController::SaveSessionOptions()
 {
-    FFolderOptions->SetDataFolder(AbsoluteSourcePath(FFolderView->GetDataFolder()));
+    FFolderOptions->SetDataFolder(AbsolutePath(FFolderView->GetDataFolder()));
     FFolderOptions->SetFilter(FFolderView->GetFilter());
     FFolderOptions->SetRecursive(FFolderView->GetRecursive());
     FFolderOptions->SetFileNameAsColumn(FFolderView->GetFileNameAsColumn());

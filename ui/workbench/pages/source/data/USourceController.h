@@ -1,18 +1,9 @@
 #pragma once
 #include "ui/workbench/pages/data/UDataConvertController.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QString>
 
 namespace tolvane {
-
-// A source's path as the program reads it now, which a batch file or a task must find from any
-// folder: absolute, cleaned; an empty path stays empty.
-inline QString AbsoluteSourcePath(const QString &path)
-{
-    return path.isEmpty() ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
 
 // The controller of a source page part: it serves a 1-to-1 session or the first file of a set,
 // and takes the data file it is told (a download, the folder's first file).

@@ -3,6 +3,7 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/UXmlSourceOptions.h"
 #include "platform/UException.h"
+#include "platform/UFileNames.h"
 #include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/source/data/UXmlSourceUIPackage.h"
 #include "ui/workbench/pages/source/data/UXmlSourceView.h"
@@ -28,7 +29,7 @@ void TXmlSourceController::CreateView()
 
 void TXmlSourceController::SaveSessionOptions()
 {
-    FSourceOptions->SetSourceFile(AbsoluteSourcePath(FXmlView->GetDataFile()));
+    FSourceOptions->SetSourceFile(AbsolutePath(FXmlView->GetDataFile()));
     FSourceOptions->SetDataItem(FXmlView->DataItem());
     FSourceOptions->SetSublevel(FXmlView->GetSublevel());
     FSourceOptions->SetRecordOn(FXmlView->GetRecordOn());
