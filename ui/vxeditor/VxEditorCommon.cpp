@@ -782,8 +782,11 @@ void TVxCustomEditorBase::wheelEvent(QWheelEvent *event)
         bar.SetPosition(bar.Position() + (delta < 0 ? bar.LargeChange : -bar.LargeChange));
     else if (mods != Qt::NoModifier || event->buttons() != Qt::NoButton)
         return;
-    else
-        bar.SetPosition(bar.Position() - delta / 40);
+    else {
+        FWheelRest += delta;
+        bar.SetPosition(bar.Position() - FWheelRest / 40);
+        FWheelRest %= 40;
+    }
     st.Scroll(true, bar.Position());
 }
 

@@ -237,6 +237,8 @@ private:
     int MouseMoveY = 0, MouseMoveXX = 0, MouseMoveYY = 0;
     bool FMouseDown = false;
     bool FCaretVisible = false;
+    // The plain wheel's turn not yet a whole row (a touchpad sends small deltas).
+    int FWheelRest = 0;
     // The cursor the control was given, the one it shows, and the pointer's client X (INT_MAX
     // while outside).
     Qt::CursorShape FCursor = Qt::IBeamCursor;

@@ -415,6 +415,13 @@ TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
     }
     EXPECT_EQ(editor.State().TopRow(), 3 + editor.State().VisibleRowCount());
     EXPECT_EQ(editor.State().CaretY(), caretRow);
+    // A touchpad's small turns add up to rows.
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent small(QPointF(50, 50), editor.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -20),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&editor, &small);
+    }
+    EXPECT_EQ(editor.State().TopRow(), 3 + editor.State().VisibleRowCount() + 2);
 }
 
 TEST(VxEditorTest, DraggingAThumbToTheEndShowsTheLastLineOrColumnAtThePageEnd)
