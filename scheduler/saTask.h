@@ -77,8 +77,9 @@ public:
     std::shared_ptr<ITaskFolder> CurrentFolder() const;
 
 private:
-    // Binary search of the stored names (case-sensitive) for AddJobExt(name): true and the
-    // index on a hit, false and the insertion position on a miss.
+    // Binary search of the names without ".job" for RemoveJobExt(name), the same case within
+    // the names equal without it: true and the index on a hit, false and the insertion position
+    // on a miss.
     bool Find(const QString &taskName, int &index) const;
 
     std::shared_ptr<ITaskService> FTaskService;
@@ -105,7 +106,6 @@ public:
 
     // The stored name without ".job".
     QString Name() const;
-    const QString &StoredName() const { return FTaskName; }
     QString ApplicationName() const;
     void SetApplicationName(const QString &value);
     QString Parameters();

@@ -50,7 +50,8 @@ int TaskCompareStr(const QString &a, const QString &b);
 // without it when it has it.
 QString AddJobExt(const QString &name);
 QString RemoveJobExt(const QString &name);
-// TaskCompareText of the two items' stored names: the order of the scheduler's list (saTask.cpp).
+// TaskCompareText of the two items' names without ".job": the order of the scheduler's list
+// (saTask.cpp).
 int CompareTaskItems(const TTaskItem *a, const TTaskItem *b);
 
 } // namespace tolvane

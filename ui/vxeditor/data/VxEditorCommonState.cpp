@@ -232,6 +232,9 @@ void TVxCustomEditorBaseState::ScrollBarScrolled(TVxControlScrollBar95 &sender, 
     case SB_PAGEUP:
     case SB_PAGEDOWN:
     case SB_THUMBTRACK:
+    // Top and Bottom move the thumb: the text goes with it, or the next step would jump.
+    case SB_TOP:
+    case SB_BOTTOM:
         Scroll(sender.Kind() == TVxScrollBarKind::sbVertical, scrollPos);
         break;
     default: break;

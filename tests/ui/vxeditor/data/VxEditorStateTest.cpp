@@ -486,9 +486,13 @@ TEST_F(VxEditorStateTest, ScrollBarCodesMoveTheViewAndBadRangesRaise)
     EXPECT_EQ(Ed.TopRow(), 5);
     bar.DoScroll(SB_THUMBTRACK, 30);
     EXPECT_EQ(Ed.TopRow(), 30);
+    // Top and Bottom of the bar's menu move the text with the thumb.
     bar.DoScroll(SB_TOP, 0);
     EXPECT_EQ(bar.Position(), 0);
-    EXPECT_EQ(Ed.TopRow(), 30) << "only the bar moves for SB_TOP";
+    EXPECT_EQ(Ed.TopRow(), 0);
+    bar.DoScroll(SB_BOTTOM, 0);
+    EXPECT_EQ(Ed.TopRow(), bar.Position());
+    EXPECT_GT(Ed.TopRow(), 30);
     try {
         bar.SetMax(-1);
         FAIL();

@@ -76,6 +76,9 @@ void TXmlSourceView::SetDataFileProblem(const QString &text)
 
 void TXmlSourceView::RefuseDataFile(const QString &problem)
 {
+    // Choices that waited for another file do not wait for this one.
+    if (FWaiting && FWaiting->File != DataFileText())
+        FWaiting.reset();
     FLoadedFile.clear();
     FDataItem.clear();
     SetFileContent(QString());
