@@ -92,9 +92,8 @@ void TVxCustomEditorBase::BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &
         const QSignalBlocker block(bar);
         // The range holds the page, as a system scroll bar's does: the thumb's last position
         // shows the range's end at the page's end (the editor's last line at the top).
-        const int page = std::max(w.Page(), 1);
-        bar->setRange(w.Min(), std::max(w.Min(), w.Max() - page + 1));
-        bar->setPageStep(page);
+        bar->setRange(w.Min(), w.LastPosition());
+        bar->setPageStep(std::max(w.Page(), 1));
         bar->setSingleStep(w.SmallChange);
         bar->setValue(w.Position());
     });

@@ -65,9 +65,14 @@ void TVxControlScrollBar95::SetParams(int min, int max, int page, int position)
     FMin = min;
     FMax = max;
     FPage = page;
-    FPosition = std::clamp(position, min, max);
+    FPosition = std::clamp(position, min, LastPosition());
     if (FApply)
         FApply(*this);
+}
+
+int TVxControlScrollBar95::LastPosition() const
+{
+    return std::max(FMin, FMax - std::max(FPage, 1) + 1);
 }
 
 void TVxControlScrollBar95::SetHandle(TApply apply)
@@ -86,12 +91,12 @@ void TVxControlScrollBar95::DoScroll(int scrollCode, int trackPosition)
     case SB_PAGEUP: pos -= LargeChange; break;
     case SB_PAGEDOWN: pos += LargeChange; break;
     case SB_TOP: pos = FMin; break;
-    case SB_BOTTOM: pos = FMax; break;
+    case SB_BOTTOM: pos = LastPosition(); break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK: pos = trackPosition; break;
     default: break;
     }
-    pos = std::clamp(pos, FMin, FMax);
+    pos = std::clamp(pos, FMin, LastPosition());
     if (OnScroll)
         OnScroll(*this, scrollCode, pos);
     SetPosition(pos);

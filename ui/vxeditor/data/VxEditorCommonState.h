@@ -144,11 +144,14 @@ public:
     int Max() const { return FMax; }
     int Position() const { return FPosition; }
     int Page() const { return FPage; }
+    // The thumb's last position, as a system bar with a page has it: the page ends at Max.
+    int LastPosition() const;
     uint16_t SmallChange = 1;
     uint16_t LargeChange = 1;
     TScrollEvent OnScroll;
 
-    // Raises "Scrollbar property out of range" for Max below Min; Position is clamped.
+    // Raises "Scrollbar property out of range" for Max below Min; Position is clamped to the
+    // thumb's positions.
     void SetParams(int min, int max, int page, int position);
     void SetMin(int value) { SetParams(value, FMax, FPage, FPosition); }
     void SetMax(int value) { SetParams(FMin, value, FPage, FPosition); }

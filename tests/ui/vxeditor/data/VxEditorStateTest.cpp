@@ -490,9 +490,12 @@ TEST_F(VxEditorStateTest, ScrollBarCodesMoveTheViewAndBadRangesRaise)
     bar.DoScroll(SB_TOP, 0);
     EXPECT_EQ(bar.Position(), 0);
     EXPECT_EQ(Ed.TopRow(), 0);
-    bar.DoScroll(SB_BOTTOM, 0);
-    EXPECT_EQ(Ed.TopRow(), bar.Position());
-    EXPECT_GT(Ed.TopRow(), 30);
+    // Bottom, and steps past it, stop where the last line stands at the top.
+    for (const int code : {SB_BOTTOM, SB_PAGEDOWN, SB_LINEDOWN}) {
+        bar.DoScroll(code, 0);
+        EXPECT_EQ(bar.Position(), 49);
+        EXPECT_EQ(Ed.TopRow(), 49);
+    }
     try {
         bar.SetMax(-1);
         FAIL();
