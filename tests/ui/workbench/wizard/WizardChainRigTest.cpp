@@ -4,6 +4,7 @@
 // an N-to-1 import of a folder of two files. Skips without the rig's environment.
 #include "WizardChainRig.h"
 #include "core/model/USessionContext.h"
+#include "platform/UIniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -258,7 +259,8 @@ TEST_F(WizardChainRig, ASessionWhoseFileIsGoneNamesItOnItsSourcePage)
 }
 
 // A session opened while its XML file is away, the file put back and the run started from the
-// summary, imports with the session's own record path and record name: every row of the file.
+// summary, imports with the session's own record path, record name and map: every row of the
+// file; saved again, it is the session it was.
 TEST_F(WizardChainRig, ASessionWhoseFileCameBackRunsWithItsChoicesFromTheSummary)
 {
     const QString xml = FDir.filePath(QStringLiteral("moved.xml"));
@@ -278,6 +280,16 @@ TEST_F(WizardChainRig, ASessionWhoseFileCameBackRunsWithItsChoicesFromTheSummary
         ExpectShown(3);
         EXPECT_EQ(FPrompter->Messages, QStringList());
         EXPECT_EQ(Rows(), ExampleRows);
+        // Saved again, the session is the one it was.
+        const QString again = FDir.filePath(QStringLiteral("again.xif"));
+        SaveSessionAs(again);
+        EXPECT_EQ(FPrompter->Messages, QStringList());
+        const auto load = [](const QString &name) {
+            TStringList lines;
+            TIniFile(name).ReadSectionValues(QStringLiteral("Load"), lines);
+            return lines.ToQStringList();
+        };
+        EXPECT_EQ(load(again), load(file));
         Page(3).close();
     });
 }

@@ -147,6 +147,30 @@ TEST_F(TTableFieldMapControllerTest, SavedMapLoadsBackIntoANewPage)
     EXPECT_EQ(page.GetDataFormat(3), view.GetDataFormat(3));
 }
 
+// A session whose source shows no columns (its file is away) keeps its map: the page's check
+// lets it pass and saving leaves the map as the session has it.
+TEST_F(TTableFieldMapControllerTest, ASessionWhoseSourceShowsNoColumnsKeepsItsMap)
+{
+    FSource->SetMapColumns(true);
+    FSource->ClearSelectedColumns();
+    FSource->AddSelectedColumn(0, QStringLiteral("a"));
+    FSource->AddSelectedColumn(2, QStringLiteral("c"));
+    FDest->ClearItems();
+    FDest->AddStoredItem({QStringLiteral("ORDER_ID"), QString(), QStringLiteral("NULL"), false});
+    FDest->AddStoredItem({QStringLiteral("BORN"), QString(), QStringLiteral("NULL"), false});
+    TFakeFieldMapPackage package;
+    auto controller = NewController({}, package);
+    controller->LoadAllSessionOptions();
+    EXPECT_EQ(package.View->RowCount(), 0);
+    EXPECT_TRUE(controller->ValidateAll());
+    controller->SaveAllSessionOptions();
+    EXPECT_TRUE(FSource->MapColumns());
+    EXPECT_EQ(FSource->SelectedColumnNames(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(FSource->IndexOfSelectedColumn(2), 1); // "c" keeps its column
+    ASSERT_EQ(FDest->GetItemCount(), 2);
+    EXPECT_EQ(FDest->GetItemName(1), QStringLiteral("BORN"));
+}
+
 // A session opened on the page: each row shows the item of its own column, as the run pairs
 // them, whether the session selects no column (every column in the file's order), or the file's
 // columns moved or lack one the session selects.

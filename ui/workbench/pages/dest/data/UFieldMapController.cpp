@@ -52,6 +52,8 @@ QString TFieldMapController::NormalizeName(const QString &name)
 void TFieldMapController::SaveSessionOptions()
 {
     TFieldMapView &view = *FFieldMapView;
+    if (view.WaitsForSource())
+        return;
     FSourceOptions->SetMapColumns(view.IsMapColumns());
     if (!view.IsMapColumns())
         return;
@@ -69,12 +71,18 @@ void TFieldMapController::LoadSessionOptions()
     TFieldMapView &view = *FFieldMapView;
     view.DisableEvents();
     view.SetMapColumns(FSourceOptions->MapColumns());
+    view.KeepsSessionMap = false;
     if (view.IsMapColumns()) {
         FillSourceColumns();
         FillDestFields();
-        FSourceOptions->UpdateSelectedIndexes();
-        for (int row = 0; row < view.RowCount(); ++row)
-            LoadRow(row);
+        // A source that shows no columns (its file is away) leaves the session's map as it is.
+        view.KeepsSessionMap =
+            view.RowCount() == 0 && !FSourceOptions->SelectedColumnNames().isEmpty();
+        if (!view.KeepsSessionMap) {
+            FSourceOptions->UpdateSelectedIndexes();
+            for (int row = 0; row < view.RowCount(); ++row)
+                LoadRow(row);
+        }
     }
     view.EnableEvents();
 }

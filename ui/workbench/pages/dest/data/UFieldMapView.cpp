@@ -86,7 +86,7 @@ void TFieldMapView::HideNullIfColumn()
 
 bool TFieldMapView::Validate()
 {
-    if (MapColumnsBox && !MapColumnsChecked())
+    if ((MapColumnsBox && !MapColumnsChecked()) || WaitsForSource())
         return true;
     const QList<int> rows = GetIncludedRows();
     if (rows.isEmpty()) {

@@ -33,6 +33,10 @@ public:
     void HideDataFormatColumn();
     void HideNullIfColumn();
     bool Validate() override;
+    // A session's map whose source shows no columns (its file is away): kept as the session
+    // has it, neither checked nor written over, until the source's columns come.
+    bool KeepsSessionMap = false;
+    bool WaitsForSource() const { return KeepsSessionMap && RowCount() == 0; }
 
     virtual bool GetInclude(int row) const = 0;
     virtual void SetInclude(int row, bool value) = 0;
