@@ -147,28 +147,52 @@ TEST_F(TTableFieldMapControllerTest, SavedMapLoadsBackIntoANewPage)
     EXPECT_EQ(page.GetDataFormat(3), view.GetDataFormat(3));
 }
 
-// A session whose source shows no columns (its file is away) keeps its map: the page's check
-// lets it pass and saving leaves the map as the session has it.
+// A session whose source shows no columns (its file is away) keeps its map: the page's checks
+// let it and its update key pass, and saving leaves the map as the session has it. When the
+// columns come, the page shows the session's map, not a proposal; another table while it waits
+// makes the map the page's to set again.
 TEST_F(TTableFieldMapControllerTest, ASessionWhoseSourceShowsNoColumnsKeepsItsMap)
 {
-    FSource->SetMapColumns(true);
-    FSource->ClearSelectedColumns();
-    FSource->AddSelectedColumn(0, QStringLiteral("a"));
-    FSource->AddSelectedColumn(2, QStringLiteral("c"));
-    FDest->ClearItems();
-    FDest->AddStoredItem({QStringLiteral("ORDER_ID"), QString(), QStringLiteral("NULL"), false});
-    FDest->AddStoredItem({QStringLiteral("BORN"), QString(), QStringLiteral("NULL"), false});
+    const QStringList columns{QStringLiteral("order.id"), QStringLiteral("note"),
+                              QStringLiteral("name"), QStringLiteral("born")};
+    const auto openAway = [&](TFakeFieldMapPackage &package) {
+        FSource->SetMapColumns(true);
+        FSource->ClearSelectedColumns();
+        FSource->AddSelectedColumn(0, QStringLiteral("order.id"));
+        FSource->AddSelectedColumn(2, QStringLiteral("name"));
+        FDest->ClearItems();
+        // "name" goes to BORN: no proposal would pair them.
+        FDest->AddStoredItem({QStringLiteral("ORDER_ID"), QString(), QStringLiteral("NULL"), false});
+        FDest->AddStoredItem({QStringLiteral("BORN"), QString(), QStringLiteral("none"), false});
+        FDest->TableOptions().UpdateKey = QStringLiteral("BORN");
+        auto controller = NewController({}, package);
+        controller->LoadAllSessionOptions();
+        return controller;
+    };
+    {
+        TFakeFieldMapPackage package;
+        auto controller = openAway(package);
+        EXPECT_EQ(package.View->RowCount(), 0);
+        EXPECT_TRUE(controller->ValidateAll());
+        EXPECT_TRUE(controller->CheckUpdateKey());
+        controller->SaveAllSessionOptions();
+        EXPECT_EQ(FSource->SelectedColumnNames(),
+                  (QStringList{QStringLiteral("order.id"), QStringLiteral("name")}));
+        EXPECT_EQ(FSource->IndexOfSelectedColumn(2), 1); // "name" keeps its column
+        ASSERT_EQ(FDest->GetItemCount(), 2);
+        EXPECT_EQ(FDest->GetItemName(1), QStringLiteral("BORN"));
+
+        FSource->Give(columns, {});
+        controller->SourceSetChanged();
+        EXPECT_EQ(package.View->GetIncludedRows(), (QList<int>{0, 2}));
+        EXPECT_EQ(Mapped(*package.View), (QStringList{QStringLiteral("ORDER_ID"), QString(),
+                                                      QStringLiteral("BORN"), QString()}));
+        EXPECT_EQ(package.View->GetNullIf(2), QStringLiteral("none"));
+    }
     TFakeFieldMapPackage package;
-    auto controller = NewController({}, package);
-    controller->LoadAllSessionOptions();
-    EXPECT_EQ(package.View->RowCount(), 0);
-    EXPECT_TRUE(controller->ValidateAll());
-    controller->SaveAllSessionOptions();
-    EXPECT_TRUE(FSource->MapColumns());
-    EXPECT_EQ(FSource->SelectedColumnNames(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
-    EXPECT_EQ(FSource->IndexOfSelectedColumn(2), 1); // "c" keeps its column
-    ASSERT_EQ(FDest->GetItemCount(), 2);
-    EXPECT_EQ(FDest->GetItemName(1), QStringLiteral("BORN"));
+    auto controller = openAway(package);
+    controller->DestSetChanged();
+    EXPECT_FALSE(controller->ValidateAll());
 }
 
 // A session opened on the page: each row shows the item of its own column, as the run pairs

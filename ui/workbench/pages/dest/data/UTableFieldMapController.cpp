@@ -54,6 +54,12 @@ void TTableFieldMapController::FillDestFields()
 
 void TTableFieldMapController::SourceSetChanged()
 {
+    // The columns a session's map waited for have come: the map is the session's, not a
+    // proposal.
+    if (FView->WaitsForSource()) {
+        LoadSessionOptions();
+        return;
+    }
     const QList<TMapRow> rows = MapRows();
     FillSourceColumns();
     KeepRows(rows);
@@ -62,6 +68,9 @@ void TTableFieldMapController::SourceSetChanged()
 
 void TTableFieldMapController::DestSetChanged()
 {
+    // Another table, load type or key: a session's map that waited for its source no longer
+    // stands for the page.
+    FView->KeepsSessionMap = false;
     const QList<TMapRow> rows = MapRows();
     FillSourceColumns();
     FillDestFields();
@@ -149,6 +158,12 @@ bool TTableFieldMapController::CheckUpdateKey()
     const QString key = FTableDestOptions ? FTableDestOptions->GetUpdateKey() : QString();
     if (key.isEmpty())
         return true;
+    // A session's map that waits for its source holds the key as the session has it.
+    if (FView->WaitsForSource()) {
+        for (int item = 0; item < FTableDestOptions->GetItemCount(); ++item)
+            if (FTableDestOptions->GetItemName(item) == key)
+                return true;
+    }
     for (int row : FView->GetIncludedRows())
         if (FView->GetFieldName(row) == key)
             return true;
