@@ -20,6 +20,13 @@ int BarValue(qint64 value)
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
 }
 
+// A bar's maximum for a total: never 0, which a Qt bar shows as busy for ever; a total of 0 is
+// an empty bar.
+int BarMaximum(qint64 total)
+{
+    return std::max(BarValue(total), 1);
+}
+
 } // namespace
 
 void TGUIProgressMonitor::Paint(QWidget *control) const
@@ -61,7 +68,7 @@ void TGUIProgressMonitor::SetTotal(qint64 total)
     FTotal = total;
     FOpenTotal = total == -1;
     if (FBar)
-        FBar->setMaximum(FOpenTotal ? 0 : BarValue(total));
+        FBar->setMaximum(FOpenTotal ? 0 : BarMaximum(total));
 }
 
 void TGUIProgressMonitor::Progress(qint64 position)
@@ -95,7 +102,7 @@ void TGUIProgressMonitor::SetPosition(qint64 position)
     UpdateBar(position);
     // An open total ends as a full bar.
     if (FOpenTotal && FBar)
-        FBar->setMaximum(BarValue(position));
+        FBar->setMaximum(BarMaximum(position));
     if (FTotal > 0)
         ShowPercent(position);
 }

@@ -101,6 +101,20 @@ TEST_F(ProgressConvertOutputerTest, AnOpenTotalKeepsTheBarOneStepFromFull)
     EXPECT_EQ(F.Bar.value(), F.Bar.maximum()) << "an open total ends as a full bar";
 }
 
+// An item without records ends with an empty bar, not a busy one (a Qt bar of maximum 0), whether
+// its total was known or open.
+TEST_F(ProgressConvertOutputerTest, NoRecordsEndAsAnEmptyBar)
+{
+    for (const qint64 total : {qint64(0), qint64(-1)}) {
+        SCOPED_TRACE(total);
+        Start(total);
+        FStatus.TotalRows = total;
+        FStatus.Finish();
+        EXPECT_GT(F.Bar.maximum(), F.Bar.minimum());
+        EXPECT_EQ(F.Bar.value(), 0);
+    }
+}
+
 // An item of 10 records: the bar counts the records read, imported or rejected, so a run that
 // read them all ends at 100 % whatever it rejected; one the error limit broke off ends short.
 TEST_F(ProgressConvertOutputerTest, TheEndShowsTheFinalStateAndItsNotice)
