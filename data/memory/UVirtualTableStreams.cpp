@@ -393,7 +393,9 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
             autoInc->Increment = reader.Number<qint32>();
             field = std::move(autoInc);
         } else {
-            const TFieldClass fieldClass = FieldClassOfType(TFieldType(type));
+            // The stream names its own auto-increment class above: a plain auto-increment field
+            // stays one.
+            const TFieldClass fieldClass = TMemDataSet::FieldClassOfType(TFieldType(type));
             if (!fieldClass)
                 throw Exception(QStringLiteral("Field type is not supported by TVirtualTable."));
             field = fieldClass();

@@ -346,6 +346,21 @@ TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
 
     // Saved again, the copy gives the same stream: no size grows from one round to the next.
     EXPECT_EQ(Saved(copy, true), saved);
+
+    // A plain auto-increment field stays one: it numbers nothing the server does not.
+    TVirtualTable plain;
+    plain.AddField(Q("ID"), ftAutoInc);
+    plain.TDataSet::AddField<TAutoIncField>(Q("ID"));
+    plain.Open();
+    TVirtualTable plainCopy;
+    Load(plainCopy, Saved(plain, true), true);
+    plainCopy.Open();
+    TField *plainId = plainCopy.FieldByName(Q("ID"));
+    EXPECT_EQ(dynamic_cast<TVirtualAutoIncField *>(plainId), nullptr);
+    EXPECT_NE(dynamic_cast<TAutoIncField *>(plainId), nullptr);
+    plainCopy.Append();
+    plainCopy.Post();
+    EXPECT_TRUE(plainId->IsNull());
 }
 
 // A variant column that no field of the loading table takes is passed over whole: its type
