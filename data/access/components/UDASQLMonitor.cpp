@@ -318,7 +318,9 @@ void TCustomDASQLMonitor::Trace(TTraceEvent &event)
     // moSQLMonitor: the out-of-process SQL Monitor is reached through COM, which this platform
     // lacks, so its texts go nowhere.
     if ((FOptions & OptionBit(moDBMonitor)) && FDBMonitor) {
-        const QString handle = HandleText(event.Component);
+        // A destroyed object is named by its label alone.
+        const QString handle =
+            event.Kind == ekObjDestroy ? QString() : HandleText(event.Component);
         const int at = event.HandleAt.isEmpty() ? int(event.Text.size())
                                                 : int(event.HandleAt.size());
         QString summary = event.Text;

@@ -494,6 +494,12 @@ TEST(TCustomDASQLMonitor, TheMonitorProgramGetsHandledTextsBetweenStartAndFinish
         sql.SetConnection(&connection);
         sql.SetSQL(Q("VALUES 1"));
         sql.Prepare();
+        monitor.TraceFlags |= TraceBit(tfObjDestroy);
+        {
+            TUniQuery gone;
+            gone.Name = Q("Gone");
+            gone.SetConnection(&connection);
+        }
         monitor.SetActive(false); // queues the finish, after which the channel closes
     }
     const QString bytes = QString::fromUtf8(received.get_future().get());
@@ -504,6 +510,9 @@ TEST(TCustomDASQLMonitor, TheMonitorProgramGetsHandledTextsBetweenStartAndFinish
     EXPECT_TRUE(bytes.contains(prepare)) << bytes.toStdString();
     EXPECT_LT(bytes.indexOf(Q("Vessik monitoring is started")), bytes.indexOf(prepare));
     EXPECT_LT(bytes.indexOf(prepare), bytes.indexOf(Q("Vessik monitoring is finished")));
+    // A destroyed object is named without its handles.
+    EXPECT_TRUE(bytes.contains(Q("Object destroyed: Gone"))) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains(Q("Object destroyed: Gone ["))) << bytes.toStdString();
 }
 
 TEST(TDBMonitorMessages, WrittenMessagesReadBackEqual)
