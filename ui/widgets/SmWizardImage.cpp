@@ -167,8 +167,9 @@ void TSmWizardImage::ClickAt(const QPoint &pos)
         if (!FItemRects[i].contains(pos))
             continue;
         const int index = int(i);
+        // Rectangles may overlap: the current step's gives way to another one under the click.
         if (index == FItemIndex)
-            return;
+            continue;
         bool allowChange = true;
         emit OnChanging(index, allowChange);
         if (allowChange) {

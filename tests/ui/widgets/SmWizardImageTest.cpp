@@ -195,6 +195,29 @@ TEST(SmWizardImage, AClickOnAnotherStepAsksFirst)
     EXPECT_EQ(clicked.count(), 3);
 }
 
+// In a low image the steps' rectangles overlap: a click where the current step's meets another
+// one goes to the other.
+TEST(SmWizardImage, AClickWhereTheCurrentStepOverlapsAnotherGoesToTheOther)
+{
+    TSmWizardImage image;
+    image.resize(137, 150);
+    image.Items().SetSteps(Steps(5));
+    image.SetItemIndex(2);
+    Paint(image, 1);
+    QPoint overlap(-1, -1);
+    int other = -1;
+    for (int y = 0; y < image.height() && other < 0; ++y)
+        for (int i = 3; i < 5 && other < 0; ++i) // after the current step in the hit order
+            if (image.ItemRect(2).contains(QPoint(36, y))
+                && image.ItemRect(i).contains(QPoint(36, y))) {
+                overlap = QPoint(36, y);
+                other = i;
+            }
+    ASSERT_GE(other, 0) << "no overlap at this height";
+    QTest::mouseClick(&image, Qt::LeftButton, {}, overlap);
+    EXPECT_EQ(image.ItemIndex(), other);
+}
+
 TEST(SmWizardImage, LongStepNamesFitAtScaleOneAndTwo)
 {
     TSmWizardImage image;
