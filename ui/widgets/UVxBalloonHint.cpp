@@ -5,6 +5,7 @@
 #include "ui/widgets/UVxWndProcHook.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QHelpEvent>
 #include <QWindow>
 #include <QMouseEvent>
@@ -17,6 +18,15 @@
 
 namespace tolvane {
 namespace {
+
+// The application's main window (its first top-level main window) is minimised.
+bool MainWindowMinimized()
+{
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<const QMainWindow *>(widget))
+            return widget->isMinimized();
+    return false;
+}
 
 constexpr int AnimationFrameInterval = 10; // milliseconds between the frames of an animation
 
@@ -658,7 +668,7 @@ bool TVxBalloonHint::AnchorEvent(QEvent &event)
         FHint->SetTopmost(false); // just above the form
         break;
     case QEvent::WindowStateChange:
-        FHint->setVisible(!form->isMinimized());
+        FHint->setVisible(!form->isMinimized() && !MainWindowMinimized());
         break;
     default:
         break;

@@ -13,7 +13,9 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "platform/UFolders.h"
 #include "ui/base/UPrompter.h"
+#include "platform/UScopeGuard.h"
 #include "ui/base/UScreenFit.h"
+#include "ui/widgets/data/USuUnitVersioning.h"
 #include "ui/editor/SxEditQtClipboard.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxHighlighters.h"
@@ -648,6 +650,9 @@ void InstallGUIHooks()
 
 void RunMainForm()
 {
+    // The widget library's support units start with the window and end after it.
+    InitializeSupportUnits();
+    const TScopeExit finalize([] { FinalizeSupportUnits(); });
     // At a large scale factor a form would open larger than the screen, its menus above it.
     InstallScreenFit();
     // The editors of the window colour with the registered highlighters and exchange text with

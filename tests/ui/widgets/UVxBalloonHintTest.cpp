@@ -8,6 +8,7 @@
 #include "tests/support/UiTestSupport.h"
 
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -145,6 +146,30 @@ TEST(VxBalloonHint, FollowsItsForm)
     fixture.form.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closed.size(), 2);
+}
+
+// The balloon shows only while neither its form nor the application's main window is minimised.
+TEST(VxBalloonHint, HidesWhileItsFormOrTheMainWindowIsMinimised)
+{
+    QMainWindow main;
+    main.show();
+    TBalloonFixture fixture;
+    fixture.balloon.ActivateHint(fixture.button, Instruction, QString(), 0);
+    TVxBalloonWindowEx &window = fixture.balloon.Window();
+    ASSERT_TRUE(window.isVisible());
+    const auto stateChanged = [&] {
+        QWindowStateChangeEvent change(fixture.form.windowState());
+        QApplication::sendEvent(&fixture.form, &change);
+    };
+    main.setWindowState(Qt::WindowMinimized);
+    stateChanged();
+    EXPECT_FALSE(window.isVisible());
+    main.setWindowState(Qt::WindowNoState);
+    stateChanged();
+    EXPECT_TRUE(window.isVisible());
+    fixture.form.setWindowState(Qt::WindowMinimized);
+    stateChanged();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(VxBalloonHint, ControlsWatchingItsFormStillSeeFontAndPaletteChanges)
