@@ -450,6 +450,12 @@ ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs)
     return status;
 }
 
+bool IsDateTimeNumber(double value)
+{
+    // 0001-01-01 is day -693593, 9999-12-31 day 2958465.
+    return std::isfinite(value) && value >= -693593.0 && value < 2958466.0;
+}
+
 double DateTimeToMSecs(TDateTime value)
 {
     qint32 day = 0, msecs = 0;

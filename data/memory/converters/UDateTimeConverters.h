@@ -39,6 +39,8 @@ ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs);
 
 // A date-time as the date-time code holds it: day number times 86400000 plus milliseconds.
 double DateTimeToMSecs(TDateTime value);
+// A number that is a date-time: finite, from 0001-01-01 to the end of 9999-12-31.
+bool IsDateTimeNumber(double value);
 
 // The routine of a pair of this family, or none.
 TDataConverter DateTimeConverter(std::uint16_t source, std::uint16_t dest);

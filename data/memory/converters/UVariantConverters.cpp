@@ -110,8 +110,10 @@ ConverterStatus VariantToDecimal(TConvertInfo &info, const Variant &v, std::uint
 ConverterStatus VariantToDate(TConvertInfo &info, const Variant &v, std::uint16_t dest)
 {
     double value = 0;
+    // A number beyond every date (or none at all) is no date-time.
     if (ReadNumber<double>([&] { return v.AsDouble(); }, csInvalidDateTimeValue, value)
-        != csSuccess) {
+            != csSuccess
+        || !IsDateTimeNumber(value)) {
         if (!info.AllowClip)
             return csInvalidDateTimeValue;
         switch (dest) {

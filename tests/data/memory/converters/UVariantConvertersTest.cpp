@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace tolvane {
@@ -42,6 +43,9 @@ TEST(VariantConverters, VariantsToNumbersAndDates)
          csDateTimeTruncated, false, 0, 43831 + DateDelta},
         {"text date to date", Variant(QStringLiteral("2020-01-01")), dtDate,
          csInvalidDateTimeValue, false, 0, 0},
+        // No date lies so far out, or is no number: refused, not wrapped into some day.
+        {"1e300 to date", Variant(1e300), dtDate, csInvalidDateTimeValue, false, 0, 0},
+        {"NaN to date", Variant(std::nan("")), dtDate, csInvalidDateTimeValue, false, 0, 0},
         {"true to boolean", Variant(true), dtBoolean, csSuccess, true, -1, -1},
     };
     for (const auto &c : cases) {
