@@ -323,8 +323,10 @@ void TCustomSxEdit::DoEndKey(bool selection)
 {
     const QString line = CaretLineText();
     const int row = DisplayY();
+    // An empty text has no wrapped row to end: End stays at its start.
+    const bool wrapped = WordWrap() && FLines->Count() > 0;
     int lastRow = row;
-    if (WordWrap()) {
+    if (wrapped) {
         lastRow = FCaretY < FLines->Count() ? LineToRow(FCaretY + 1) - 1 : DisplayLineCount();
         while (lastRow > row && FWordWrapPlugin->GetRowLength(lastRow) == 0)
             --lastRow;
@@ -335,12 +337,12 @@ void TCustomSxEdit::DoEndKey(bool selection)
         end = int(line.size());
         while (end > 0 && (line.at(end - 1) == u' ' || line.at(end - 1) == u'\t'))
             --end;
-        if (WordWrap())
+        if (wrapped)
             end = std::max(end, DisplayToBufferPos(DisplayCoord(1, row)).Char - 1);
         if (FCaretX == end + 1)
             end = int(line.size());
     }
-    if (!WordWrap()) {
+    if (!wrapped) {
         MoveCaretAndSelection(CaretXY(), BufferCoord(end + 1, FCaretY), selection);
         return;
     }

@@ -157,6 +157,18 @@ TEST(SxEditCommands, HomeTogglesBetweenFirstNonBlankAndColumnOneWithEnhancedHome
     EXPECT_EQ(edit.GetSelText(), QStringLiteral("abc  "));
 }
 
+// End and Shift+End in an empty text with word wrap stay at its start.
+TEST(SxEditCommands, EndInAnEmptyWrappedTextStaysAtItsStart)
+{
+    TSxEditTestHost edit;
+    edit.SetWordWrap(true);
+    edit.ClearAll();
+    for (const int command : {ecLineEnd, ecSelLineEnd}) {
+        edit.CommandProcessor(command, QChar(), nullptr);
+        EXPECT_EQ(edit.CaretXY(), BufferCoord(1, 1));
+    }
+}
+
 TEST(SxEditCommands, SetMarkerTwiceOnOneLineRemovesItElsewhereMovesIt)
 {
     TSxEditTestHost edit;
