@@ -549,7 +549,8 @@ void TCustomSxEdit::DragDrop(TCustomSxEdit *source, int x, int y, TShiftState sh
                 drop.Char -= e.Char - b.Char;
             if (dropAfter && e.Line > b.Line)
                 drop.Line -= e.Line - b.Line;
-        } else {
+        } else if (!source->ReadOnly()) {
+            // A read-only source gives a copy: its text stays.
             source->SetSelText(QString());
         }
     }

@@ -573,6 +573,22 @@ TEST(SxEditDrag, BetweenEditorsShiftMovesAndEachKeepsItsOwnUndo)
     }
 }
 
+// A Shift-drop out of a read-only editor copies: the source keeps its text.
+TEST(SxEditDrag, AReadOnlySourceGivesACopy)
+{
+    TSxEditTestHost source;
+    TSxEditTestHost target;
+    source.SetText(QStringLiteral("hello world"));
+    source.SetReadOnly(true);
+    target.SetText(QStringLiteral("abc"));
+    Select(source, BufferCoord(1, 1), BufferCoord(6, 1));
+    const QPoint at = PixelOf(target, BufferCoord(4, 1));
+    target.DragDrop(&source, at.x(), at.y(), ssShift);
+    EXPECT_EQ(Plain(target), QStringLiteral("abchello"));
+    EXPECT_EQ(Plain(source), QStringLiteral("hello world"));
+    EXPECT_FALSE(source.CanUndo());
+}
+
 TEST(SxEditDrag, ReadOnlyRefusesAndTheCursorShowsCopyOrMove)
 {
     TSxEditTestHost source;
