@@ -523,14 +523,15 @@ void TVxCustomEditorBase::DrawRuns(const QString &text, int y, int colBeg, int &
     // The one-pixel strip at the text area's left edge.
     FCanvas->fillRect(TextAreaLeft(), row * cell.Height, 1, cell.Height,
                       ToQColor(entry(st.LeftCol() + 1).BC, palette()));
-    if (static_cast<int>(FMyDi.size()) < colEnd)
-        FMyDi.assign(static_cast<size_t>(colEnd), cell.Width);
+    // A run may take the column partly visible at the right edge too.
+    if (static_cast<int>(FMyDi.size()) < colEnd + 1)
+        FMyDi.assign(static_cast<size_t>(colEnd + 1), cell.Width);
     colPainted = std::max(colPainted, colBeg);
     while (colPainted < colEnd) {
         const int p = colPainted;
         const TLineAttr a = entry(p + 1);
         int j = p + 2;
-        while (j <= colEnd && entry(j) == a)
+        while (j <= colEnd + 1 && entry(j) == a)
             ++j;
         const int count = j - 1 - p;
         QString run = text.mid(p, count);

@@ -6,6 +6,7 @@
 #include "ui/vxeditor/data/VxLineInformation.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QClipboard>
 #include <QDir>
 #include <QFontMetrics>
@@ -640,6 +641,35 @@ TEST(VxEditorTest, ReadOnlyRefusesEveryEditWhileCaretAndSelectionWork)
     EXPECT_TRUE(editor.testAttribute(Qt::WA_InputMethodEnabled));
     QTest::keyClicks(&editor, QStringLiteral("q"));
     EXPECT_NE(editor.Lines().List(), before);
+}
+
+// The column cut by the text area's right edge shows what part of its character fits.
+TEST(VxEditorTest, TheColumnPartlyVisibleAtTheRightEdgeShowsItsCharacter)
+{
+    const auto ink = [](const QImage &image, const QRect &area) {
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    for (int width = 300; width < 330; ++width) {
+        TVxEditor editor;
+        editor.resize(width, 120);
+        editor.Lines().SetText(QString(200, QChar(u'W')));
+        editor.show();
+        QApplication::processEvents();
+        const TCellRect cell = editor.State().CellRect();
+        const QRect partial = editor.CalcCellRect(editor.State().VisibleColCount(), 0);
+        const int room = editor.TextAreaLeft() + editor.EditorClient().Width() - partial.left();
+        if (room < cell.Width / 2 || room >= cell.Width)
+            continue; // wants a column at least half visible
+        const QImage image = editor.grab().toImage();
+        const int frame = editor.FrameWidth();
+        EXPECT_GT(ink(image, QRect(partial.left() + frame, frame, room, cell.Height)), 0);
+        return;
+    }
+    FAIL() << "no width gives a column half visible";
 }
 
 } // namespace
