@@ -452,8 +452,8 @@ ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs)
 
 bool IsDateTimeNumber(double value)
 {
-    // 0001-01-01 is day -693593, 9999-12-31 day 2958465.
-    return std::isfinite(value) && value >= -693593.0 && value < 2958466.0;
+    // 0001-01-01 is day -693593 (its hours count on towards -693594), 9999-12-31 day 2958465.
+    return std::isfinite(value) && value > -693594.0 && value < 2958466.0;
 }
 
 double DateTimeToMSecs(TDateTime value)

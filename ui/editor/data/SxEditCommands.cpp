@@ -301,9 +301,11 @@ void TCustomSxEdit::DoHomeKey(bool selection)
 {
     const QString line = CaretLineText();
     int x = 1;
+    // An empty text has no wrapped row: Home goes to its start as without word wrap.
+    const bool wrapped = WordWrap() && FLines->Count() > 0;
     const int firstRow = LineToRow(FCaretY);
-    if (HasOption(eoEnhanceHomeKey) && (!WordWrap() || DisplayY() == firstRow)) {
-        const int limit = WordWrap() ? FWordWrapPlugin->GetRowLength(firstRow) : int(line.size());
+    if (HasOption(eoEnhanceHomeKey) && (!wrapped || DisplayY() == firstRow)) {
+        const int limit = wrapped ? FWordWrapPlugin->GetRowLength(firstRow) : int(line.size());
         x = 1;
         while (x <= std::min<int>(limit, int(line.size())) &&
                (line.at(x - 1) == u' ' || line.at(x - 1) == u'\t'))
@@ -312,7 +314,7 @@ void TCustomSxEdit::DoHomeKey(bool selection)
             x = 1;
     }
     TBufferCoord target{x, FCaretY};
-    if (WordWrap()) {
+    if (wrapped) {
         const int column = BufferToDisplayPos(target).Column;
         target = DisplayToBufferPos(DisplayCoord(column, DisplayY()));
     }

@@ -46,6 +46,8 @@ TEST(VariantConverters, VariantsToNumbersAndDates)
         // No date lies so far out, or is no number: refused, not wrapped into some day.
         {"1e300 to date", Variant(1e300), dtDate, csInvalidDateTimeValue, false, 0, 0},
         {"NaN to date", Variant(std::nan("")), dtDate, csInvalidDateTimeValue, false, 0, 0},
+        {"the first day's noon to date", Variant::FromDateTime(-693593.5), dtDate,
+         csDateTimeTruncated, false, 0, 1},
         {"true to boolean", Variant(true), dtBoolean, csSuccess, true, -1, -1},
     };
     for (const auto &c : cases) {

@@ -157,13 +157,14 @@ TEST(SxEditCommands, HomeTogglesBetweenFirstNonBlankAndColumnOneWithEnhancedHome
     EXPECT_EQ(edit.GetSelText(), QStringLiteral("abc  "));
 }
 
-// End and Shift+End in an empty text with word wrap stay at its start.
-TEST(SxEditCommands, EndInAnEmptyWrappedTextStaysAtItsStart)
+// Home, End and their selecting forms in an empty text with word wrap stay at its start.
+TEST(SxEditCommands, HomeAndEndInAnEmptyWrappedTextStayAtItsStart)
 {
     TSxEditTestHost edit;
+    edit.SetOptions(edit.Options() | EditorOption(eoEnhanceHomeKey));
     edit.SetWordWrap(true);
     edit.ClearAll();
-    for (const int command : {ecLineEnd, ecSelLineEnd}) {
+    for (const int command : {ecLineEnd, ecSelLineEnd, ecLineStart, ecSelLineStart}) {
         edit.CommandProcessor(command, QChar(), nullptr);
         EXPECT_EQ(edit.CaretXY(), BufferCoord(1, 1));
     }

@@ -149,13 +149,13 @@ TEST_F(TTableFieldMapControllerTest, SavedMapLoadsBackIntoANewPage)
 
 // A session whose source shows no columns (its file is away) keeps its map: the page's checks
 // let it and its update key pass, and saving leaves the map as the session has it. When the
-// columns come, the page shows the session's map, not a proposal; another table while it waits
-// makes the map the page's to set again.
+// columns come, the page shows the session's map, not a proposal. Another load type or key
+// while it waits keeps it; a table without the map's fields makes it the page's to set again.
 TEST_F(TTableFieldMapControllerTest, ASessionWhoseSourceShowsNoColumnsKeepsItsMap)
 {
     const QStringList columns{QStringLiteral("order.id"), QStringLiteral("note"),
                               QStringLiteral("name"), QStringLiteral("born")};
-    const auto openAway = [&](TFakeFieldMapPackage &package) {
+    const auto openAway = [&](TFakeFieldMapPackage &package, const QString &second) {
         FSource->SetMapColumns(true);
         FSource->ClearSelectedColumns();
         FSource->AddSelectedColumn(0, QStringLiteral("order.id"));
@@ -163,15 +163,15 @@ TEST_F(TTableFieldMapControllerTest, ASessionWhoseSourceShowsNoColumnsKeepsItsMa
         FDest->ClearItems();
         // "name" goes to BORN: no proposal would pair them.
         FDest->AddStoredItem({QStringLiteral("ORDER_ID"), QString(), QStringLiteral("NULL"), false});
-        FDest->AddStoredItem({QStringLiteral("BORN"), QString(), QStringLiteral("none"), false});
-        FDest->TableOptions().UpdateKey = QStringLiteral("BORN");
+        FDest->AddStoredItem({second, QString(), QStringLiteral("none"), false});
+        FDest->TableOptions().UpdateKey = second;
         auto controller = NewController({}, package);
         controller->LoadAllSessionOptions();
         return controller;
     };
     {
         TFakeFieldMapPackage package;
-        auto controller = openAway(package);
+        auto controller = openAway(package, QStringLiteral("BORN"));
         EXPECT_EQ(package.View->RowCount(), 0);
         EXPECT_TRUE(controller->ValidateAll());
         EXPECT_TRUE(controller->CheckUpdateKey());
@@ -189,10 +189,13 @@ TEST_F(TTableFieldMapControllerTest, ASessionWhoseSourceShowsNoColumnsKeepsItsMa
                                                       QStringLiteral("BORN"), QString()}));
         EXPECT_EQ(package.View->GetNullIf(2), QStringLiteral("none"));
     }
-    TFakeFieldMapPackage package;
-    auto controller = openAway(package);
-    controller->DestSetChanged();
-    EXPECT_FALSE(controller->ValidateAll());
+    for (const char *second : {"BORN", "GONE"}) {
+        SCOPED_TRACE(second);
+        TFakeFieldMapPackage package;
+        auto controller = openAway(package, QString::fromLatin1(second));
+        controller->DestSetChanged();
+        EXPECT_EQ(controller->ValidateAll(), second == std::string("BORN"));
+    }
 }
 
 // A session opened on the page: each row shows the item of its own column, as the run pairs

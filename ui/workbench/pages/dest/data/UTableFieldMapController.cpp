@@ -68,14 +68,24 @@ void TTableFieldMapController::SourceSetChanged()
 
 void TTableFieldMapController::DestSetChanged()
 {
-    // Another table, load type or key: a session's map that waited for its source no longer
-    // stands for the page.
-    FView->KeepsSessionMap = false;
+    // A session's map that waits for its source stands while the table has its fields (another
+    // load type or key); a table without them makes the map the page's to set again.
+    if (FView->WaitsForSource() && !TableHasSessionFields())
+        FView->KeepsSessionMap = false;
     const QList<TMapRow> rows = MapRows();
     FillSourceColumns();
     FillDestFields();
     KeepRows(rows);
     AutoMatchIfReady();
+}
+
+bool TTableFieldMapController::TableHasSessionFields() const
+{
+    const QStringList fields = TableFieldNames();
+    for (int item = 0; item < FTableDestOptions->GetItemCount(); ++item)
+        if (!fields.contains(FTableDestOptions->GetItemName(item)))
+            return false;
+    return true;
 }
 
 QList<TTableFieldMapController::TMapRow> TTableFieldMapController::MapRows() const
