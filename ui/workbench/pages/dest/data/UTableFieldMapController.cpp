@@ -79,13 +79,20 @@ void TTableFieldMapController::DestSetChanged()
     AutoMatchIfReady();
 }
 
+QStringList TTableFieldMapController::SessionFieldNames() const
+{
+    QStringList names;
+    for (int item = 0; item < FTableDestOptions->GetItemCount(); ++item)
+        names << FTableDestOptions->GetItemName(item);
+    return names;
+}
+
 bool TTableFieldMapController::TableHasSessionFields() const
 {
     const QStringList fields = TableFieldNames();
-    for (int item = 0; item < FTableDestOptions->GetItemCount(); ++item)
-        if (!fields.contains(FTableDestOptions->GetItemName(item)))
-            return false;
-    return true;
+    const QStringList names = SessionFieldNames();
+    return std::all_of(names.begin(), names.end(),
+                       [&](const QString &name) { return fields.contains(name); });
 }
 
 QList<TTableFieldMapController::TMapRow> TTableFieldMapController::MapRows() const
@@ -169,11 +176,8 @@ bool TTableFieldMapController::CheckUpdateKey()
     if (key.isEmpty())
         return true;
     // A session's map that waits for its source holds the key as the session has it.
-    if (FView->WaitsForSource()) {
-        for (int item = 0; item < FTableDestOptions->GetItemCount(); ++item)
-            if (FTableDestOptions->GetItemName(item) == key)
-                return true;
-    }
+    if (FView->WaitsForSource() && SessionFieldNames().contains(key))
+        return true;
     for (int row : FView->GetIncludedRows())
         if (FView->GetFieldName(row) == key)
             return true;

@@ -28,7 +28,8 @@ public:
     void FieldNameSelected(int row);
     // The update key is one of the mapped fields.
     bool CheckUpdateKey();
-    // The table has every field of the session's map.
+    // The fields of the session's map, and whether the table has every one of them.
+    QStringList SessionFieldNames() const;
     bool TableHasSessionFields() const;
     bool Validate() override { return CheckUpdateKey(); }
     TTableFieldMapView *TableFieldMapView() const { return FView; }

@@ -153,7 +153,8 @@ bool TXmlSourceView::LoadFile()
         ScrollTreeToTop();
     });
     // The session's choices that waited for this file are made now; another file has its own.
-    if (const auto waiting = std::exchange(FWaiting, std::nullopt); waiting && waiting->File == fileName) {
+    const std::optional<TWaitingChoices> waiting = std::exchange(FWaiting, std::nullopt);
+    if (waiting && waiting->File == fileName) {
         SetDataItem(waiting->DataItem);
         FillRecordOn();
         SetRecordOn(waiting->RecordOn);
