@@ -356,14 +356,17 @@ bool TGrCustomGrid::focusNextPrevChild(bool next)
 void TGrCustomGrid::keyPressEvent(QKeyEvent *event)
 {
     Guarded([&] {
-        const TShiftState shift = ShiftStateFromQt(event->modifiers());
-        HandleNavigationKey(event->key(), shift);
-        const QString text = event->text();
-        if (text.size() == 1 && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
-            KeyPress(text.front());
-        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            KeyPress(QChar(13));
+        GridKeyDown(event->key(), ShiftStateFromQt(event->modifiers()), event->text());
     });
+}
+
+void TGrCustomGrid::GridKeyDown(int key, TShiftState shift, const QString &text)
+{
+    HandleNavigationKey(key, shift);
+    if (text.size() == 1 && key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        KeyPress(text.front());
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        KeyPress(QChar(13));
 }
 
 void TGrCustomGrid::HandleNavigationKey(int key, TShiftState shift)

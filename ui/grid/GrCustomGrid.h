@@ -50,7 +50,8 @@ protected:
     // Writes the play's value into its cell.
     virtual void ApplyPlay(TColumnPlay &play) = 0;
     virtual void HandleNavigationKey(int key, TShiftState shift);
-    void GridKeyDown(int key, TShiftState shift) override { HandleNavigationKey(key, shift); }
+    // A key down and the character it types, as the grid or its editor received them.
+    void GridKeyDown(int key, TShiftState shift, const QString &text) override;
     // A typed character that no editor took.
     void KeyPress(QChar key);
 

@@ -167,10 +167,13 @@ void TGrCustomGridControl::SetGridStyle(TGridStyle value)
     if (value == FGridStyle)
         return;
     FGridStyle = value;
-    // Slides have no in-place editing.
-    if (value == gsSlides && (FEditing || FInputEditing)) {
-        ApplyEditing();
-        EndEditing();
+    // Slides have no in-place editing and no input row.
+    if (value == gsSlides) {
+        if (FEditing || FInputEditing) {
+            ApplyEditing();
+            EndEditing();
+        }
+        SetInputSelected(false);
     }
     viewport()->update();
     MoveEditor();
@@ -681,15 +684,30 @@ void TGrCustomGridControl::RefreshRow(int index, bool keepInside)
     TRect rect = GetRowRect(index);
     rect.Left = 0;
     rect.Right = GetBodyRect().Right;
-    if (keepInside) {
-        // Only the border: the frame of the rectangle, one pixel wide.
-        InvalidateRect({rect.Left, rect.Top, rect.Right, rect.Top + 1});
-        InvalidateRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom});
-        InvalidateRect({rect.Left, rect.Top, rect.Left + 1, rect.Bottom});
-        InvalidateRect({rect.Right - 1, rect.Top, rect.Right, rect.Bottom});
+    if (keepInside)
+        InvalidateFrame(rect, 1);
+    else
+        InvalidateRect(rect);
+}
+
+void TGrCustomGridControl::RefreshSlide(int index, bool keepInside)
+{
+    if (!IsValidRow(index) || index < FFirstRow || index > FLastRowInView)
         return;
-    }
-    InvalidateRect(rect);
+    const TRect rect = GetSlideRect(index);
+    // The focus frames of a slide lie within its outer four pixels.
+    if (keepInside)
+        InvalidateFrame(rect, 4);
+    else
+        InvalidateRect(rect);
+}
+
+void TGrCustomGridControl::InvalidateFrame(const TRect &rect, int width)
+{
+    InvalidateRect({rect.Left, rect.Top, rect.Right, rect.Top + width});
+    InvalidateRect({rect.Left, rect.Bottom - width, rect.Right, rect.Bottom});
+    InvalidateRect({rect.Left, rect.Top, rect.Left + width, rect.Bottom});
+    InvalidateRect({rect.Right - width, rect.Top, rect.Right, rect.Bottom});
 }
 
 void TGrCustomGridControl::RefreshColumn(TGrCustomColumn &column, int area)
@@ -824,7 +842,11 @@ void TGrCustomGridControl::SortColumn(TGrCustomColumn &column, bool)
 
 QString TGrCustomGridControl::GetCellHint(int column, int row)
 {
-    QString hint;
+    return CellHintAfterEvent(column, row, QString());
+}
+
+QString TGrCustomGridControl::CellHintAfterEvent(int column, int row, QString hint)
+{
     if (FOnCellHint)
         FOnCellHint(*this, column, row, hint);
     return hint;

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class QKeyEvent;
+
 namespace tolvane {
 
 enum TGridLinesStyle {
@@ -271,6 +273,8 @@ public:
     void ClearSelection();
     // The hint of a cell: what OnCellHint makes of an empty text.
     virtual QString GetCellHint(int column, int row);
+    // What OnCellHint makes of a cell's hint.
+    QString CellHintAfterEvent(int column, int row, QString hint);
     // The value of a cell as the column's display draws it.
     virtual void GetCellInfo(int column, int row, TCellInfo &info) const = 0;
     // The colour of a cell before selection and sorting change it: the column's colour.
@@ -364,7 +368,9 @@ public:
     // Marking areas for the next paint; nothing is drawn here.
     void RefreshArea(TGridArea area);
     void RefreshCell(int column, int row);
+    // keepInside marks only the frame: the inside of the row or slide is left as painted.
     void RefreshRow(int index, bool keepInside);
+    void RefreshSlide(int index, bool keepInside);
     void RefreshColumn(TGrCustomColumn &column, int area) override;
 
 
@@ -542,13 +548,21 @@ protected:
     void ReleaseEditor();
     // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closes the cell editor; once closed the grid's key handling gets the key (Enter moving
+    // on with WantReturns).
+    void CloseEditorAndPassOn(const QKeyEvent &key);
     // Whether the editor may open on the cell: editable column, grid not read-only,
     // OnBeforeEdit accepts.
     bool MayEdit(int column, int row);
     // OnBeforeEdit's verdict on a cell; true without a handler.
     bool AcceptBeforeEdit(int column, int row);
-    // The key handling of the grid that the editor passes its keys on to.
-    virtual void GridKeyDown(int key, TShiftState shift) { (void)key; (void)shift; }
+    // The key handling of the grid that the editor passes the keys it acts on to.
+    virtual void GridKeyDown(int key, TShiftState shift, const QString &text)
+    {
+        (void)key;
+        (void)shift;
+        (void)text;
+    }
 
     int ClientHeight() const;
     // Painting: the rows, then the headers; each step bounded by the clip.
@@ -645,6 +659,8 @@ private:
     // The settings and state the geometry depends on.
     TGridLayout Layout() const;
     void InvalidateRect(const TRect &rect);
+    // Marks the band of the given width along the inside of the rectangle's edges.
+    void InvalidateFrame(const TRect &rect, int width);
 
     std::unique_ptr<TGrColumns> FColumns;
     TAppearanceOptions FAppearanceOptions = {aoHideSelection, aoHighlightSlideCells};

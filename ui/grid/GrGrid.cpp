@@ -293,7 +293,10 @@ void TGrReportGrid::SetSelected(int index, bool value)
     if (!IsValidRow(index) || FCellStore->GetRow(index).Selected == value)
         return;
     FCellStore->GetRow(index).Selected = value;
-    RefreshRow(index, false);
+    if (GridStyle() == gsReport)
+        RefreshRow(index, false);
+    else
+        RefreshSlide(index, SlidesOptions().testFlag(soHideSelection));
 }
 
 int TGrReportGrid::SelectedCount() const
@@ -505,6 +508,12 @@ TColor TGrReportGrid::GetCellColor(int column, int row) const
     if (!IsValidCell(column, row) || Columns().Item(column).ParentCellColor())
         return TGrCustomGrid::GetCellColor(column, row);
     return FCellStore->GetCell(column, row).Color();
+}
+
+QString TGrReportGrid::GetCellHint(int column, int row)
+{
+    return CellHintAfterEvent(
+        column, row, IsValidCell(column, row) ? FCellStore->GetCell(column, row).Hint() : QString());
 }
 
 bool TGrReportGrid::IsCellHidden(int column, int row)

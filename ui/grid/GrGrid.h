@@ -75,6 +75,8 @@ public:
     bool GetSelected(int row) const override;
     void GetCellInfo(int column, int row, TCellInfo &info) const override;
     TColor GetCellColor(int column, int row) const override;
+    // The hint stored in the cell, which OnCellHint may change.
+    QString GetCellHint(int column, int row) override;
 
     using TCompareEvent = std::function<void(TGrReportGrid &sender, TCell &cell1, TCell &cell2,
                                              int &compare)>;

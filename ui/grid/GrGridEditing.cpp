@@ -498,8 +498,12 @@ void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QStrin
     if (!key.isNull()) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
         QApplication::sendEvent(editor, &press);
+        editor->end(false);
+    } else if (column.Options().testFlag(coEditorAutoSelect)) {
+        editor->selectAll();
+    } else {
+        editor->end(false);
     }
-    editor->end(false);
     if (FOnInputSelectCell)
         FOnInputSelectCell(*this, col);
 }
@@ -670,6 +674,14 @@ bool TGrCustomGridControl::EditedCellInView() const
     return cell.Top < body.Bottom && cell.Left < body.Right && cell.Right > body.Left;
 }
 
+void TGrCustomGridControl::CloseEditorAndPassOn(const QKeyEvent &key)
+{
+    if (!EndEditing())
+        return;
+    setFocus(Qt::OtherFocusReason);
+    GridKeyDown(key.key(), ShiftStateFromQt(key.modifiers()), key.text());
+}
+
 bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != FActiveEditor || !(FEditing || FInputEditing))
@@ -682,7 +694,7 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Backtab:
             ApplyEditing();
             if (EndEditing())
-                GridKeyDown(key->key(), shift);
+                GridKeyDown(key->key(), shift, key->text());
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -698,16 +710,14 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
             if (FColumns->Item(FEditCol).BehaviourFlags() & cbEnterKeepsEditor)
                 return false;
             ApplyEditing();
-            if (EndEditing())
-                setFocus(Qt::OtherFocusReason);
+            CloseEditorAndPassOn(*key);
             return true;
         case Qt::Key_Escape:
             if (FOptions.testFlag(goEscClearEdit)) {
                 FActiveEditor->clear();
                 return true;
             }
-            if (EndEditing())
-                setFocus(Qt::OtherFocusReason);
+            CloseEditorAndPassOn(*key);
             return true;
         default:
             return false;

@@ -337,8 +337,8 @@ void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool select
 
 void TGrCustomGridControl::DrawFocusRect(QPainter &painter)
 {
-    if (!IsValidCell(FSelectedColumn, FSelectedRow) || FSelectedRow < FFirstRow || !IsFocused() ||
-        FAppearanceOptions.testFlag(aoHideFocus))
+    if (!IsValidCell(FSelectedColumn, FSelectedRow) || FSelectedRow < FFirstRow || FInputSelected ||
+        !IsFocused() || FAppearanceOptions.testFlag(aoHideFocus))
         return;
     TRect rect;
     const TRect body = GetBodyRect();
@@ -364,7 +364,7 @@ void TGrCustomGridControl::RepaintSelection()
     if (FGridStyle == gsSlides) {
         for (int row = FFirstRow; row < GetRowCount() && row <= FLastRowInView; ++row) {
             if (row == FSelectedRow || GetSelected(row))
-                InvalidateRect(GetSlideRect(row));
+                RefreshSlide(row, false);
         }
         return;
     }
@@ -433,7 +433,7 @@ void TGrCustomGridControl::PaintHeaders(QPainter &painter)
             display.DrawHeader(column, {left, 0, right, FHeaderSize});
         if (FOptions.testFlag(goInput))
             display.DrawInputCell(column, {left, input.Top, right, input.Bottom - 6},
-                                  IsFocused(), false, gridLines);
+                                  IsFocused(), FInputSelected, gridLines);
         if (FOptions.testFlag(goFooter))
             display.DrawFooter(column, {left, footer.Top + 4, right, ClientHeight()}, gridLines);
     }

@@ -206,6 +206,35 @@ TEST(GridPainting, TheIndicatorMarksNoRowWhileTheInputRowHoldsTheSelection)
     }
 }
 
+// While the input row holds the selection its cells show it (but the current column's) and no
+// focus frame is left on the rows.
+TEST(GridPainting, TheInputRowHoldingTheSelectionShowsItAndTakesTheFocusFrame)
+{
+    for (const bool inputSelected : {false, true}) {
+        SCOPED_TRACE(inputSelected);
+        TRowListGrid grid(3);
+        grid.resize(300, 150);
+        grid.SetOptions(grid.Options() | goInput);
+        for (int col = 0; col < 2; ++col) { // so that only the focus frame marks a cell
+            TGrCustomColumn &column = grid.Columns().Item(col);
+            column.SetOptions(column.Options() | coDontHighlight);
+        }
+        grid.Select(0, 0);
+        Focus(grid);
+        grid.SetInputSelected(inputSelected);
+        const QImage image = grid.viewport()->grab().toImage();
+        const QRect other = grid.GetInputCellRect(1).ToQRect();
+        EXPECT_EQ(image.pixelColor(other.right() - 5, other.center().y()) == Color(grid, clHighlight),
+                  inputSelected);
+        const QRect cell = grid.GetCellRect(0, 0).ToQRect();
+        bool framed = false;
+        for (int x = cell.left() + 3; x < cell.right() - 3; ++x)
+            framed = framed || image.pixelColor(x, cell.top()) == QColor(Qt::black) ||
+                     image.pixelColor(x, cell.top() + 1) == QColor(Qt::black);
+        EXPECT_EQ(framed, !inputSelected);
+    }
+}
+
 TEST(GridPainting, APartialPaintStillKnowsEveryRowOnScreen)
 {
     TRowListGrid grid(5);

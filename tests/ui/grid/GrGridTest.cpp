@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGestureEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -600,6 +601,83 @@ TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
     EXPECT_EQ(grid->SelectedRow(), 2);
 }
 
+// Enter and Esc close an open cell editor and then reach the grid's own keys: with
+// WantReturns, Enter writes and moves on as it does on a closed cell; Esc moves nowhere.
+TEST_F(GridFixture, EnterInACellEditorWritesAndMovesOnAsOnAClosedCell)
+{
+    const struct
+    {
+        TSelectionMoveDirection direction;
+        int key;
+        QString written;
+        int column, row; // selected afterwards
+    } cases[] = {
+        {mdDown, Qt::Key_Return, QStringLiteral("x"), 1, 1},
+        {mdRight, Qt::Key_Enter, QStringLiteral("x"), 2, 0},
+        {mdNone, Qt::Key_Return, QStringLiteral("x"), 1, 0},
+        {mdDown, Qt::Key_Escape, QStringLiteral("t0"), 1, 0},
+    };
+    grid->SetWantReturns(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << c.direction << " key " << c.key);
+        Fill(3);
+        grid->SetSelectionMoveDirection(c.direction);
+        grid->SelectCell(1, 0, false, true, 0);
+        Type(QStringLiteral("x")); // opens the editor with the typed letter
+        ASSERT_TRUE(grid->IsEditing());
+        Key(c.key);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->GetCells(1, 0), c.written);
+        EXPECT_EQ(grid->SelectedColumn(), c.column);
+        EXPECT_EQ(grid->SelectedRow(), c.row);
+        EXPECT_TRUE(grid->hasFocus());
+    }
+}
+
+// The input cell's editor opened on its value selects it with coEditorAutoSelect, as a cell's
+// editor does; opened by a typed letter it keeps the letter with the caret after it.
+TEST_F(GridFixture, TheInputEditorSelectsItsValueWhenTheColumnAsks)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput | coEditorAutoSelect);
+    Fill(1);
+    text.SetInputValue(QStringLiteral("kept"));
+    grid->EditInput(text, QString());
+    ASSERT_TRUE(grid->IsInputEditing());
+    EXPECT_EQ(grid->ActiveEditor()->selectedText(), QStringLiteral("kept"));
+    grid->EndEditing();
+
+    grid->EditInputByKey(text, QChar('n'));
+    EXPECT_EQ(grid->ActiveEditor()->text(), QStringLiteral("n"));
+    EXPECT_EQ(grid->ActiveEditor()->selectedText(), QString());
+    EXPECT_EQ(grid->ActiveEditor()->cursorPosition(), 1);
+    grid->EndEditing();
+
+    text.SetOptions(text.Options() & ~TColumnOptions(coEditorAutoSelect));
+    grid->EditInput(text, QString());
+    EXPECT_EQ(grid->ActiveEditor()->selectedText(), QString());
+    EXPECT_EQ(grid->ActiveEditor()->cursorPosition(), 4);
+}
+
+// Slides have no input row: switching to them takes the selection off it, so a typed letter
+// opens no editor over the slides.
+TEST_F(GridFixture, SlidesTakeTheSelectionOffTheInputRow)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    Fill(2);
+    grid->SelectCell(1, 0, false, true, 0);
+    Key(Qt::Key_Up);
+    ASSERT_TRUE(grid->InputSelected());
+    grid->SetGridStyle(gsSlides);
+    EXPECT_FALSE(grid->InputSelected());
+    Type(QStringLiteral("a"));
+    EXPECT_FALSE(grid->IsInputEditing());
+    EXPECT_EQ(text.InputValue(), QString());
+}
+
 TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
 {
     Fill(2); // t0 t1
@@ -834,6 +912,39 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(grid, &leave);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
+
+// A hint stored in a cell is the cell's hint: marked with aoHintMarks and shown on hover;
+// OnCellHint gets it and may change it.
+TEST_F(GridFixture, ACellsStoredHintShowsAndTheEventMayChangeIt)
+{
+    Fill(2);
+    grid->Cell(1, 0).SetHint(QStringLiteral("note"));
+    grid->SetAppearanceOptions(grid->AppearanceOptions() | aoHintMarks);
+    const auto marked = [&](int col, int row) {
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect cell = grid->GetCellRect(col, row).ToQRect();
+        for (int x = cell.right() - 8; x <= cell.right(); ++x)
+            for (int y = cell.top(); y <= cell.top() + 5; ++y)
+                if (image.pixelColor(x, y) == QColor(Qt::red))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(marked(1, 0));
+    EXPECT_FALSE(marked(1, 1));
+    EXPECT_FALSE(marked(2, 0));
+
+    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    QTest::mouseMove(grid->viewport(), CellCentre(2, 0)); // no hint there
+    QTest::mouseMove(grid->viewport(), CellCentre(1, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "note"; }, 2000)) << shown().toStdString();
+
+    grid->SetOnCellHint([](auto &, int, int, QString &value) { value += QStringLiteral(", seen"); });
+    QTest::mouseMove(grid->viewport(), CellCentre(2, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == ", seen"; }, 2000)) << shown().toStdString();
+    QTest::mouseMove(grid->viewport(), CellCentre(1, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "note, seen"; }, 2000))
+        << shown().toStdString();
 }
 
 // A play that notes where the mouse moves over its cells and when it leaves them.
@@ -1138,19 +1249,46 @@ TEST_F(GridFixture, TheEditedCellShowsNoHint)
 
 namespace {
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives and gathers the region they paint.
 struct PaintCounter : QObject
 {
     int Paints = 0;
+    QRegion Painted;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++Paints;
+            Painted += static_cast<QPaintEvent *>(event)->region();
+        }
         return false;
     }
 };
 
 } // namespace
+
+// Marking a slide repaints the slide, or only its frame when the slides hide the selection;
+// never the place a report row would have.
+TEST_F(GridFixture, MarkingASlideRepaintsItsSlideOrOnlyItsFrame)
+{
+    Fill(3);
+    grid->SetGridStyle(gsSlides);
+    grid->SetSlideSize(60);
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide);
+        grid->SetSlidesOptions(hide ? TGridSlideOptions(soFrame) | soHideSelection
+                                    : TGridSlideOptions(soFrame));
+        QApplication::processEvents();
+        PaintCounter counter;
+        grid->viewport()->installEventFilter(&counter);
+        grid->SetSelected(1, !grid->GetSelected(1));
+        QApplication::processEvents();
+        const QRect slide = grid->GetSlideRect(1).ToQRect();
+        EXPECT_TRUE(counter.Painted.contains(slide.topLeft()));
+        EXPECT_TRUE(counter.Painted.contains(slide.bottomRight()));
+        EXPECT_EQ(counter.Painted.contains(slide.center()), !hide);
+        EXPECT_FALSE(counter.Painted.intersects(grid->GetSlideRect(0).ToQRect().adjusted(0, 0, 0, -1)));
+    }
+}
 
 TEST_F(GridFixture, AChangedCellRepaintsOnlyWhenItIsOnScreen)
 {
