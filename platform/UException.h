@@ -44,6 +44,13 @@ public:
     using Exception::Exception;
 };
 
+// The system has no resource left of a kind the program needs (a timer, a thread).
+class EOutOfResources : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Raises EAbort.
 [[noreturn]] void Abort();
 

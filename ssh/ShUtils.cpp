@@ -1,4 +1,5 @@
 #include "ssh/ShUtils.h"
+#include "ssh/ShTimerService.h"
 
 #include "ssh/ShConsts.h"
 
@@ -118,123 +119,6 @@ void ShShowException(const std::exception &error) noexcept
 }
 
 // --- The timer thread ---
-
-namespace {
-
-// Stands in for the window timers of a message loop: one thread keeps the armed timers and
-// runs each one's tick when it is due. A tick is re-scheduled before it runs, as a periodic
-// system timer is, so a tick that re-arms its own timer simply replaces that schedule.
-class TTimerService
-{
-public:
-    using Clock = std::chrono::steady_clock;
-
-    static TTimerService &Instance()
-    {
-        static TTimerService service;
-        return service;
-    }
-
-    ~TTimerService()
-    {
-        {
-            const std::lock_guard lock(FLock);
-            FStopping = true;
-        }
-        FChanged.notify_all();
-        if (FThread.joinable())
-            FThread.join();
-    }
-
-    void Arm(TShTimer *timer, int interval)
-    {
-        std::unique_lock lock(FLock);
-        RemoveLocked(timer);
-        FTimers.push_back({timer, interval, Clock::now() + std::chrono::milliseconds(interval)});
-        if (!FThread.joinable())
-            FThread = std::thread([this] { Run(); });
-        lock.unlock();
-        FChanged.notify_all();
-    }
-
-    // Stops the timer; waits for a tick of it that another thread runs at this moment.
-    void Kill(TShTimer *timer)
-    {
-        std::unique_lock lock(FLock);
-        RemoveLocked(timer);
-        if (std::this_thread::get_id() != FThreadId)
-            FTickDone.wait(lock, [&] { return FCurrent != timer; });
-    }
-
-    bool IsArmed(const TShTimer *timer)
-    {
-        const std::lock_guard lock(FLock);
-        for (const TArmed &armed : FTimers) {
-            if (armed.Timer == timer)
-                return true;
-        }
-        return false;
-    }
-
-    bool IsServiceThread() const { return std::this_thread::get_id() == FThreadId; }
-
-private:
-    struct TArmed
-    {
-        TShTimer *Timer;
-        int Interval;
-        Clock::time_point Due;
-    };
-
-    void RemoveLocked(const TShTimer *timer)
-    {
-        std::erase_if(FTimers, [&](const TArmed &armed) { return armed.Timer == timer; });
-    }
-
-    void Run()
-    {
-        {
-            const std::lock_guard lock(FLock);
-            FThreadId = std::this_thread::get_id();
-        }
-        std::unique_lock lock(FLock);
-        while (!FStopping) {
-            TArmed *next = nullptr;
-            for (TArmed &armed : FTimers) {
-                if (!next || armed.Due < next->Due)
-                    next = &armed;
-            }
-            if (!next) {
-                FChanged.wait(lock);
-                continue;
-            }
-            if (Clock::now() < next->Due) {
-                // A copy: the list may grow while we wait, which moves its entries.
-                const Clock::time_point due = next->Due;
-                FChanged.wait_until(lock, due);
-                continue;
-            }
-            next->Due = Clock::now() + std::chrono::milliseconds(next->Interval);
-            FCurrent = next->Timer;
-            lock.unlock();
-            FCurrent->Tick();
-            lock.lock();
-            FCurrent = nullptr;
-            FTickDone.notify_all();
-        }
-    }
-
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::condition_variable FTickDone;
-    std::vector<TArmed> FTimers;
-    TShTimer *FCurrent = nullptr;
-    std::thread FThread;
-    std::thread::id FThreadId;
-    bool FStopping = false;
-};
-
-} // namespace
 
 TShTimer::TShTimer() = default;
 

@@ -12,12 +12,6 @@
 
 namespace tolvane {
 
-class EOutOfResources : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
 class TDlTimer;
 
 // The source of timer ticks. A started timer gets TDlTimer::Tick every interval milliseconds

@@ -1,10 +1,12 @@
 #include "ssh/ShThread.h"
+#include "ssh/ShTimerService.h"
 #include "ssh/ShUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -131,6 +133,33 @@ TEST(ShTimerTest, ATimerMayBeDestroyedInsideItsOwnTick)
     // Destroying another timer right after must not wait for the finished tick.
     TShTimer other;
     other.SetOnTimer([](TShTimer &) {});
+}
+
+// When the system can make no timer thread, arming says so with the system's reason and arms
+// nothing; a later try that succeeds arms the timer.
+TEST(ShTimerTest, NoThreadForTheTimersIsNotEnoughTimers)
+{
+    bool refuse = true;
+    TTimerService service([&](std::function<void()> body) {
+        if (refuse)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::thread(std::move(body));
+    });
+    TShTimer timer;
+    try {
+        service.Arm(&timer, 1000);
+        FAIL() << "armed without a thread";
+    } catch (const EOutOfResources &error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Not enough timers available\r\n") +
+                      QString::fromStdString(
+                          std::make_error_code(std::errc::resource_unavailable_try_again).message()));
+    }
+    EXPECT_FALSE(service.IsArmed(&timer));
+    refuse = false;
+    service.Arm(&timer, 1000);
+    EXPECT_TRUE(service.IsArmed(&timer));
+    service.Kill(&timer);
 }
 
 TEST(ShThreadWrapperTest, NoticesReachTheHandlersInOrder)
