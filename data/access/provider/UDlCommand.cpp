@@ -432,14 +432,14 @@ QString TDlCommand::ParseSQL(const QString &sql, TParamDescs *params, const QStr
     QString result;
     result.reserve(sql.size() * 3 / 2);
     qsizetype copied = 0;
-    bool kindDecided = false;
     int previous = 0;
     int markersSeen = 0;
     for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode()) {
         if (code != lxColon) {
             if (code != lcBlank && code != lcComment) {
-                if (!kindDecided && (code >= 100 || code == lcIdent)) {
-                    kindDecided = true;
+                // Until a keyword tells the kind, each word may: a MERGE is known by the
+                // UPDATE or INSERT of its clauses.
+                if (FParsedSQLType == qtUnknown && (code >= 100 || code == lcIdent)) {
                     if (code == lxDELETE)
                         FParsedSQLType = qtDelete;
                     else if (code == lxINSERT)

@@ -44,9 +44,11 @@ TEST(DlCommandParse, NamedParametersBecomeMarkers)
         // Strings and comments hold no parameters.
         {"SELECT ':a' FROM t /* :b */ WHERE c = :c -- :d", "SELECT ':a' FROM t /* :b */ WHERE "
                                                            "c = ? -- :d", "c", qtSelect},
+        // Until a keyword tells the kind, each word may: the MERGE updates.
         {"MERGE INTO t USING s ON t.k = :k WHEN MATCHED THEN UPDATE SET v = :v",
          "MERGE INTO t USING s ON t.k = ? WHEN MATCHED THEN UPDATE SET v = ?", "k,v",
-         qtUnknown},
+         qtUpdate},
+        {"CALL p(:a)", "CALL p(?)", "a", qtUnknown},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
