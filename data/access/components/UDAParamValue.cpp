@@ -41,6 +41,15 @@ void TDAParamValue::CheckDataType(TFieldType wanted, std::initializer_list<TFiel
         RaiseDifferentType();
 }
 
+bool TDAParamValue::CheckDataTypeUnlessBlob(TFieldType wanted,
+                                            std::initializer_list<TFieldType> compatible)
+{
+    const bool blob = FParam.IsBlobDataType();
+    if (!blob)
+        CheckDataType(wanted, compatible);
+    return blob;
+}
+
 void TDAParamValue::CheckBlobType(TFieldType wanted)
 {
     // Only a parameter of a BLOB type takes a large value; any BLOB type will do.
@@ -180,9 +189,7 @@ void TDAParamValue::SetAsFloat(double value)
 
 void TDAParamValue::SetAsAnsiString(const QByteArray &value)
 {
-    const bool blob = FParam.IsBlobDataType();
-    if (!blob)
-        CheckDataType(ftString, {ftFixedChar});
+    const bool blob = CheckDataTypeUnlessBlob(ftString, {ftFixedChar});
     if (!IsArray())
         FParam.SetAsAnsiString(value);
     else if (blob)
@@ -193,9 +200,7 @@ void TDAParamValue::SetAsAnsiString(const QByteArray &value)
 
 void TDAParamValue::SetAsWideString(const QString &value)
 {
-    const bool blob = FParam.IsBlobDataType();
-    if (!blob)
-        CheckDataType(ftWideString, {ftFixedWideChar});
+    const bool blob = CheckDataTypeUnlessBlob(ftWideString, {ftFixedWideChar});
     if (!IsArray())
         FParam.SetAsWideString(value);
     else if (blob)
@@ -216,9 +221,7 @@ void TDAParamValue::SetAsString(const QString &value)
 
 void TDAParamValue::SetAsBytes(const QByteArray &value)
 {
-    const bool blob = FParam.IsBlobDataType();
-    if (!blob)
-        CheckDataType(ftBytes, {ftVarBytes});
+    const bool blob = CheckDataTypeUnlessBlob(ftBytes, {ftVarBytes});
     if (!IsArray())
         FParam.SetAsBytes(value);
     else if (blob)
@@ -367,9 +370,10 @@ QString TDAParamValue::GetAsWideString()
 
 QByteArray TDAParamValue::GetAsBytes()
 {
+    const bool blob = CheckDataTypeUnlessBlob(ftBytes, {ftVarBytes});
     if (!IsArray())
         return FParam.GetAsBytes();
-    if (FParam.IsBlobDataType())
+    if (blob)
         return ElementBlob()->GetAsBytes();
     const Variant value = Element();
     if (value.IsNull() || value.IsEmpty())

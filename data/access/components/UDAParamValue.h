@@ -81,6 +81,8 @@ protected:
     friend class TDAParam;
     // Fixes the parameter's type on first use, else refuses a type that does not fit.
     void CheckDataType(TFieldType wanted, std::initializer_list<TFieldType> compatible);
+    // CheckDataType for a parameter that is not of a BLOB type; answers whether it is one.
+    bool CheckDataTypeUnlessBlob(TFieldType wanted, std::initializer_list<TFieldType> compatible);
     // Like CheckDataType, but any BLOB type of the parameter passes.
     void CheckBlobType(TFieldType wanted);
     bool IsArray() const;

@@ -99,6 +99,43 @@ TEST_F(TDAParamTest, ElementSettersCheckTheParameterType)
     }
 }
 
+TEST_F(TDAParamTest, ElementBytesGetterChecksTheParameterTypeUnlessItIsABlob)
+{
+    const QByteArray bytes("\x01\x00\xFE", 3);
+    const struct
+    {
+        TFieldType type;
+        bool accepted;
+        TFieldType typeAfter;
+    } cases[] = {{ftUnknown, true, ftBytes},   {ftBytes, true, ftBytes},
+                 {ftVarBytes, true, ftVarBytes}, {ftBlob, true, ftBlob},
+                 {ftMemo, true, ftMemo},        {ftString, false, ftString},
+                 {ftInteger, false, ftInteger}};
+    for (const int count : {1, 3}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(FieldTypeName(c.type)) + " x" + std::to_string(count));
+            TDAParams params;
+            TDAParam *param = params.CreateParam(c.type, QStringLiteral("P"), ptInput);
+            param->SetValueCount(count);
+            if (c.type == ftString)
+                param->GetParamValue(0)->SetAsAnsiString("text");
+            else if (c.type == ftInteger)
+                param->GetParamValue(0)->SetAsInteger(7);
+            TDAParamValue *element = param->GetParamValue(0);
+            if (c.accepted) {
+                // Reading first: a parameter without a type takes the bytes type.
+                EXPECT_TRUE(element->GetAsBytes().isEmpty());
+                element->SetAsBytes(bytes);
+                EXPECT_EQ(element->GetAsBytes(), bytes);
+            } else {
+                ExpectMessage([&] { element->GetAsBytes(); },
+                              "The parameter has different data type");
+            }
+            EXPECT_EQ(param->GetDataType(), c.typeAfter);
+        }
+    }
+}
+
 TEST_F(TDAParamTest, StringSetterOfAnElementMakesTheParameterWide)
 {
     TDAParam &param = Param(ftString);
