@@ -85,6 +85,8 @@ TCustomDASQL::TCustomDASQL()
 {
     FSQL.OnChange = [this] { SQLChanged(); };
     FMacros.OnChanged = [this](TMacro *macro) { MacroChanged(macro); };
+    // A command has no name of its own; the macros of a dataset's statement are the dataset's.
+    FMacros.OwnerName = [this] { return FDataSet ? FDataSet->Name : QString(); };
 }
 
 TCustomDASQL::~TCustomDASQL()

@@ -69,7 +69,8 @@ TMacro *TMacros::MacroByName(const QString &name) const
 {
     TMacro *macro = FindMacro(name);
     if (!macro)
-        DatabaseError(QStringLiteral("Macro %1 not found").arg(name));
+        DatabaseError(QStringLiteral("Macro %1 not found").arg(name),
+                      OwnerName ? OwnerName() : QString());
     return macro;
 }
 

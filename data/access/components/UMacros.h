@@ -59,7 +59,7 @@ public:
     void Clear();
     // Case-insensitive; null when absent.
     TMacro *FindMacro(const QString &name) const;
-    // Raises "Macro %s not found".
+    // Raises "Macro %s not found" for the owner.
     TMacro *MacroByName(const QString &name) const;
     void Assign(const TMacros &source);
     bool IsEqual(const TMacros &other) const;
@@ -76,6 +76,8 @@ public:
     void EndUpdate();
     // Set by the owner: runs after a macro changed (the macro, or none for the whole list).
     std::function<void(TMacro *)> OnChanged;
+    // Set by the owner: the name of the component the list's errors are raised for.
+    std::function<QString()> OwnerName;
 
 protected:
     virtual QString GetMacroText(const TMacro &macro) const

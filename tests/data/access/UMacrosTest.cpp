@@ -1,6 +1,9 @@
 #include "data/access/components/UMacros.h"
 
+#include "data/access/components/UDADataSet.h"
+#include "data/access/components/UDASQL.h"
 #include "data/access/components/UDAUpdateSQL.h"
+#include "ErrorMessage.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QList>
@@ -99,6 +102,27 @@ TEST(TMacros, RescanKeepsValuesAndTellsTheOwnerOnlyOfChanges)
         ADD_FAILURE();
     } catch (const EDatabaseError &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Macro tab not found"));
+    }
+}
+
+TEST(TMacros, AMissingMacroIsReportedForTheComponentHoldingTheStatement)
+{
+    TCustomDADataSet named(QStringLiteral("Orders"));
+    TCustomDADataSet unnamed;
+    TCustomDASQL command;
+    const struct
+    {
+        TMacros *macros;
+        const char *message;
+    } cases[] = {{&named.Macros(), "Orders: Macro cond not found"},
+                 {&unnamed.Macros(), "Macro cond not found"},
+                 {&command.Macros(), "Macro cond not found"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        c.macros->Scan(QStringLiteral("SELECT * FROM &tab"));
+        EXPECT_EQ(c.macros->MacroByName(QStringLiteral("TAB"))->Name, QStringLiteral("tab"));
+        EXPECT_EQ(test::MessageOf([&] { c.macros->MacroByName(QStringLiteral("cond")); }),
+                  QString::fromUtf8(c.message));
     }
 }
 
