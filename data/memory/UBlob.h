@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 class QIODevice;
 
@@ -175,6 +176,9 @@ public:
     bool IsEmpty();
     bool IsUnicode() const { return FIsUnicode; }
     void EnableRollback() { FNeedRollback = true; }
+    // Leaves cached mode for a change that is no edit of the value (no roll-back copy is made
+    // for it); answers whether the BLOB was in cached mode, for EnableRollback to resume it.
+    bool SuspendRollback() { return std::exchange(FNeedRollback, false); }
     bool CanRollback() const { return FRollback != nullptr; }
     bool GetReadsRollback() const { return FStoredData != nullptr; }
     void SetReadsRollback(bool value);

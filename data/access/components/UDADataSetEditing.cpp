@@ -101,8 +101,16 @@ std::unique_ptr<TStream> TCustomDADataSet::CreateBlobStream(TField *field, TBlob
     const TFieldType type = field->DataType();
     const bool memo = type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
     if (memo && mode != bmWrite && FConnection && FConnection->ConvertEOL())
-        if (TBlob *blob = GetBlobByField(field))
+        if (TBlob *blob = GetBlobByField(field)) {
+            // The line ends are how the memo is read, no edit of it: without a roll-back copy
+            // the next Post does not take the memo for changed and write it back.
+            const bool cached = blob->SuspendRollback();
+            TScopeExit resume([&] {
+                if (cached)
+                    blob->EnableRollback();
+            });
             blob->AddCR();
+        }
     return TMemDataSet::CreateBlobStream(field, mode);
 }
 

@@ -829,6 +829,40 @@ TEST_F(TDADataSetUpdaterRigTest, AnEditedLargeObjectKeepsItsContentAfterThePost)
     }
 }
 
+// With ConvertEOL a memo read through its stream shows CR LF line ends; the read is no edit,
+// so a Post of another field leaves the stored line ends (CR LF and lone LF) as they are.
+TEST_F(TDADataSetUpdaterRigTest, AMemoReadWithConvertedLineEndsIsNotWrittenBack)
+{
+    Run(Q("ALTER TABLE %1 ADD COLUMN C CLOB"));
+    FConnection.SetConvertEOL(true);
+    const QString stored = Q("SELECT replace(replace(C, chr(13), '<CR>'), chr(10), '<LF>') "
+                             "FROM %1 WHERE ID = 1").arg(FTable);
+    const struct
+    {
+        TBlobStreamMode mode;
+        bool cached;
+    } cases[] = {{bmRead, false}, {bmRead, true}, {bmReadWrite, false}, {bmReadWrite, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << ", cached " << c.cached);
+        Run(Q("UPDATE %1 SET NAME = 'one' WHERE ID = 1"));
+        Run(Q("UPDATE %1 SET C = 'a' || chr(13) || chr(10) || 'b' || chr(10) || 'c'"));
+        auto query = EditableQuery(Q("SELECT ID, NAME, C FROM %1 ORDER BY ID").arg(FTable));
+        query->SetCachedUpdates(c.cached);
+        query->Open();
+        TField *memo = query->FieldByName(Q("C"));
+        query->Edit();
+        query->CreateBlobStream(memo, c.mode);
+        EXPECT_EQ(memo->AsString(), Q("a\r\nb\r\nc"));
+        query->FieldByName(Q("NAME"))->SetAsString(Q("typed"));
+        query->Post();
+        EXPECT_FALSE(memo->Modified);
+        if (c.cached)
+            query->ApplyUpdates();
+        EXPECT_EQ(Rows(), Q("1:typed 2:two"));
+        EXPECT_EQ(RowsOf(stored), Q("a<CR><LF>b<LF>c"));
+    }
+}
+
 TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
 {
     // Room for the encrypted text.
