@@ -79,8 +79,7 @@ public:
     }
     void EncryptorChanged(TDlEncryptor *encryptor) override
     {
-        FDataSet.Close();
-        FDataSet.UnPrepare();
+        FDataSet.HandleDisconnect(true);
         if (TDlRecordSet *provider = FDataSet.GetIRecordSet())
             provider->SetEncryptor(encryptor);
     }

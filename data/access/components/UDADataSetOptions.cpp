@@ -3,6 +3,7 @@
 #include "data/access/components/UDAParams.h"
 #include "data/access/provider/UDlProps.h"
 #include "data/memory/UDlClasses.h"
+#include "data/memory/crypto/UDlEncryption.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
@@ -273,11 +274,33 @@ void TDAEncryption::SetFields(const QString &value)
     FOwner.SetRecordSetProp(prEncryptedFields, Variant(value));
 }
 
+TDAEncryption::~TDAEncryption()
+{
+    if (FEncryptor)
+        FEncryptor->RemoveFreeNotification(this);
+}
+
 void TDAEncryption::SetEncryptor(TDlEncryptor *encryptor)
 {
     if (encryptor == FEncryptor)
         return;
+    if (FEncryptor)
+        FEncryptor->RemoveFreeNotification(this);
+    TakeEncryptor(encryptor);
+}
+
+void TDAEncryption::TakeEncryptor(TDlEncryptor *encryptor)
+{
     FEncryptor = encryptor;
+    if (encryptor)
+        encryptor->FreeNotification(this, [this] {
+            // The encryptor is going and forgets its listeners itself.
+            try {
+                TakeEncryptor(nullptr);
+            } catch (...) {
+                // A dataset failing to close must not stop the encryptor from going away.
+            }
+        });
     FOwner.EncryptorChanged(encryptor);
 }
 

@@ -185,12 +185,16 @@ class TDAEncryption
 {
 public:
     explicit TDAEncryption(IDataSetOptionsOwner &owner) : FOwner(owner) {}
+    virtual ~TDAEncryption();
+    TDAEncryption(const TDAEncryption &) = delete;
+    TDAEncryption &operator=(const TDAEncryption &) = delete;
 
     // ';'-separated field names.
     const QString &Fields() const { return FFields; }
     void SetFields(const QString &value);
     TDlEncryptor *Encryptor() const { return FEncryptor; }
-    // A different encryptor closes and unprepares the dataset and goes to the record set.
+    // A different encryptor closes and unprepares the dataset and goes to the record set; one
+    // that is destroyed is let go of in the same way.
     void SetEncryptor(TDlEncryptor *encryptor);
     void Assign(const TDAEncryption &source);
     // Stores every record of the open dataset again, through the encryptor, and commits when
@@ -198,6 +202,9 @@ public:
     void EncryptAll(bool commitAfter);
 
 private:
+    // Holds the encryptor, told when it is destroyed, and hands it to the dataset.
+    void TakeEncryptor(TDlEncryptor *encryptor);
+
     IDataSetOptionsOwner &FOwner;
     QString FFields;
     TDlEncryptor *FEncryptor = nullptr;

@@ -4,6 +4,7 @@
 // The key comes from the password. Also the unit's process-wide objects: the shared random
 // generator that supplies IVs and padding, and the tag that opens every encrypted value.
 #include "platform/UException.h"
+#include "platform/UFreeNotifier.h"
 #include "platform/UVariant.h"
 
 #include <QByteArray>
@@ -62,7 +63,7 @@ enum TDlInvalidHashAction { ihFail, ihSkipData, ihIgnoreError };
 // What DecryptValue found.
 enum : quint8 { dsDecrypted = 0, dsNotEncrypted = 1, dsSkipped = 2 };
 
-class TDlEncryptor
+class TDlEncryptor : public TFreeNotifier
 {
 public:
     TDlEncryptor();

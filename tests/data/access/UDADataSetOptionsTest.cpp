@@ -2,6 +2,7 @@
 
 #include "data/access/components/UDAParams.h"
 #include "data/access/provider/UDlProps.h"
+#include "data/memory/crypto/UDlEncryption.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include "QStringPrinter.h"
@@ -56,7 +57,10 @@ public:
     void RefreshMasterParams() override { Calls << QStringLiteral("RefreshMasterParams"); }
     QString IndexFieldNames() const override { return Indexes; }
     void SetSmartFetchEnabled(bool value) override { Calls << Call("SmartFetch", value); }
-    void EncryptorChanged(TDlEncryptor *) override { Calls << QStringLiteral("EncryptorChanged"); }
+    void EncryptorChanged(TDlEncryptor *encryptor) override
+    {
+        Calls << (encryptor ? QStringLiteral("EncryptorChanged") : QStringLiteral("NoEncryptor"));
+    }
     QString Name() const override { return QStringLiteral("Query1"); }
     QString SQLText() const override { return Sql; }
     void SetSQLText(const QString &sql) override
@@ -199,6 +203,40 @@ TEST(TSmartFetchOptions, LiveBlockNeedsNoIndexFieldNames)
     EXPECT_TRUE(smartFetch.Enabled());
     EXPECT_THROW(smartFetch.SetLiveBlock(true), EDatabaseError);
     EXPECT_EQ(owner.Calls, QStringList({"rs 87=False", "SmartFetch 1"}));
+}
+
+TEST(TDAEncryption, ADestroyedEncryptorIsLetGoOf)
+{
+    TRecordingOwner owner;
+    {
+        // The encryptor in use goes: the settings and the dataset forget it.
+        TDAEncryption encryption(owner);
+        auto encryptor = std::make_unique<TDlEncryptor>();
+        encryption.SetEncryptor(encryptor.get());
+        encryptor.reset();
+        EXPECT_EQ(encryption.Encryptor(), nullptr);
+        EXPECT_EQ(owner.Calls, QStringList({"EncryptorChanged", "NoEncryptor"}));
+    }
+    owner.Calls.clear();
+    {
+        // One replaced by another no longer concerns the settings when it goes.
+        TDAEncryption encryption(owner);
+        auto first = std::make_unique<TDlEncryptor>();
+        TDlEncryptor second;
+        encryption.SetEncryptor(first.get());
+        encryption.SetEncryptor(&second);
+        first.reset();
+        EXPECT_EQ(encryption.Encryptor(), &second);
+        // A copy of the settings is told as well.
+        TDAEncryption copy(owner);
+        copy.Assign(encryption);
+        encryption.SetEncryptor(nullptr);
+        EXPECT_EQ(owner.Calls, QStringList({"EncryptorChanged", "EncryptorChanged",
+                                            "EncryptorChanged", "NoEncryptor"}));
+        owner.Calls.clear();
+        // The copy goes before the encryptor it holds, which then has nobody to tell.
+    }
+    EXPECT_TRUE(owner.Calls.isEmpty());
 }
 
 TEST(TDAConditions, TextJoinsEnabledConditions)

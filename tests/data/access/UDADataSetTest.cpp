@@ -11,6 +11,7 @@
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/URowsetXml.h"
 #include "data/memory/UVirtualTable.h"
+#include "data/memory/crypto/UDlEncryption.h"
 #include "platform/UFormatSettings.h"
 #include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -143,6 +144,20 @@ TEST(TCustomDADataSet, ABoundRecordSetTakesTheDatasetsSettings)
         ASSERT_TRUE(recordSet->Props.count(c.code));
         EXPECT_EQ(recordSet->Props[c.code].AsString(), c.value.AsString());
     }
+}
+
+TEST(TCustomDADataSet, AnotherOrADestroyedEncryptorMakesTheFieldsBeReadAgain)
+{
+    TCustomDADataSet dataSet;
+    auto encryptor = std::make_unique<TDlEncryptor>();
+    dataSet.FieldDefs().SetUpdated(true);
+    dataSet.Encryption().SetEncryptor(encryptor.get());
+    EXPECT_FALSE(dataSet.FieldDefs().Updated());
+
+    dataSet.FieldDefs().SetUpdated(true);
+    encryptor.reset();
+    EXPECT_FALSE(dataSet.FieldDefs().Updated());
+    EXPECT_EQ(dataSet.Encryption().Encryptor(), nullptr);
 }
 
 TEST(TCustomDADataSet, SmartFetchRefusesPrepareAndExecute)

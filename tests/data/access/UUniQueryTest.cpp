@@ -556,6 +556,31 @@ TEST_F(TUniQueryRigTest, EncryptTableStoresTheFieldsEncryptedAndAQueryReadsThemB
     Run(Q("DROP TABLE %1_e"));
 }
 
+TEST_F(TUniQueryRigTest, AQueryWhoseEncryptorIsDestroyedClosesAndReadsTheStoredText)
+{
+    const QString table = FTable + Q("_g");
+    Run(Q("DROP TABLE IF EXISTS %1_g"));
+    Run(Q("CREATE TABLE %1_g (id INTEGER NOT NULL PRIMARY KEY, w VARCHAR(2000))"));
+    Run(Q("INSERT INTO %1_g VALUES (1, 'first')"));
+    auto encryptor = std::make_unique<TDlEncryptor>();
+    encryptor->SetPassword(Q("gone key"));
+    FConnection->EncryptTable(table, *encryptor, Q("W"));
+    const QString stored = Value(Q("SELECT w FROM %1_g"));
+
+    auto query = NewQuery(Q("SELECT id, w FROM %1_g"));
+    query->Encryption().SetEncryptor(encryptor.get());
+    query->Encryption().SetFields(Q("W"));
+    query->Open();
+    EXPECT_EQ(query->FieldByName(Q("W"))->AsString(), Q("first"));
+    encryptor.reset();
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(query->Encryption().Encryptor(), nullptr);
+    query->Open(); // nothing left to decrypt with
+    EXPECT_EQ(query->FieldByName(Q("W"))->AsString(), stored);
+    query->Close();
+    Run(Q("DROP TABLE %1_g"));
+}
+
 TEST_F(TUniQueryRigTest, EncryptedLargeObjectsArePostedEncrypted)
 {
     Run(Q("DROP TABLE IF EXISTS %1_x"));
