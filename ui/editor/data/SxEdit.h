@@ -764,21 +764,25 @@ private:
         bool FWasOn;
     };
 
-    // While an undo item is replayed, the selection mode is the item's and typing inserts: a
-    // mode set since must not change what the replay selects or writes.
+    // While an undo item is replayed, the selection mode is the item's, typing inserts and lines
+    // are stored untrimmed: a mode set since must not change what the replay selects or writes,
+    // and the blanks an edit's trimming took away are undo items of their own.
     class TReplayModes
     {
     public:
         TReplayModes(TCustomSxEdit &edit, TSxSelectionMode mode)
-            : FEdit(edit), FSelectionMode(edit.FSelectionMode), FInsertMode(edit.FInsertMode)
+            : FEdit(edit), FSelectionMode(edit.FSelectionMode), FInsertMode(edit.FInsertMode),
+              FTrim(edit.FOptions & EditorOption(eoTrimTrailingSpaces))
         {
             FEdit.FSelectionMode = mode;
             FEdit.FInsertMode = true;
+            FEdit.FOptions &= ~EditorOption(eoTrimTrailingSpaces);
         }
         ~TReplayModes()
         {
             FEdit.FSelectionMode = FSelectionMode;
             FEdit.FInsertMode = FInsertMode;
+            FEdit.FOptions |= FTrim;
         }
         TReplayModes(const TReplayModes &) = delete;
         TReplayModes &operator=(const TReplayModes &) = delete;
@@ -787,6 +791,7 @@ private:
         TCustomSxEdit &FEdit;
         TSxSelectionMode FSelectionMode;
         bool FInsertMode;
+        TSxEditorOptions FTrim;
     };
 
     // Line store notifications.
@@ -827,16 +832,19 @@ private:
     void DoBlockUnindent();
     void DoCaseChange(TSxEditorCommand command);
     void ProperSetLine(int index, const QString &text);
+    void RecordTrimmedBlanks();
     int LeftSpacesEx(const QString &line, bool wantTabs) const;
     int LeftSpaces(const QString &line) const { return LeftSpacesEx(line, false); }
     QString GetLeftSpacing(int count, bool wantTabs) const;
-    void DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end);
+    void DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end,
+                                  bool lastStore);
     // Each inserts the segments of a text at the caret and answers the lines added.
     int InsertNormal(const QStringList &segments);
     int InsertColumn(const QStringList &segments, bool addToUndoList);
     int InsertLines(const QStringList &segments);
     QString SelTextRemoved() const;
     TBufferCoord InsertionStart(const TBufferCoord &at) const;
+    TBufferCoord InsertedTextEnd(const TBufferCoord &at, const QString &text) const;
     void OrderBlock();
     void ScrollAfterTyping();
     void DeleteSelectionRecorded();
@@ -871,6 +879,15 @@ private:
     std::unique_ptr<TSavedStoreHandlers> FSavedHandlers; // of a shared store
     // Tells the editors sharing our store that we go, while we are still whole.
     std::unique_ptr<TOwnFreeNotifier> FFreeNotifier;
+    // Trailing blanks that storing a line took away and that are not recorded for undo yet:
+    // the line index, the length the line kept and the blanks.
+    struct TTrimmedBlanks
+    {
+        int Index;
+        int Kept;
+        QString Blanks;
+    };
+    std::vector<TTrimmedBlanks> FTrimmedBlanks;
     int FSelStartBeforeSearch = 0;
     int FSelLengthBeforeSearch = 0;
     QTimer FScrollTimer;

@@ -619,11 +619,15 @@ void TCustomSxEdit::PasteFromClipboard()
         OrderBlock();
         // The selection goes first, in its own mode: the text goes in where that leaves the
         // caret, which after a column selection is on its last line, not at its begin.
-        if (SelAvail())
+        if (SelAvail()) {
             SetSelTextPrimitive(FActiveSelectionMode, QString(), false);
+            RecordTrimmedBlanks();
+        }
+        const TBufferCoord at = mode == smLine ? BufferCoord(1, FCaretY) : CaretXY();
         const TBufferCoord start = InsertionStart(CaretXY());
-        SetSelTextPrimitive(mode, GetClipboardText(), true);
-        const TBufferCoord pasted = GetBlockEnd();
+        const QString text = GetClipboardText();
+        SetSelTextPrimitive(mode, text, true);
+        const TBufferCoord pasted = InsertedTextEnd(at, text);
         if (mode == smNormal) {
             FUndoList->AddChange(urPaste, start, pasted, GetSelText(), smNormal);
         } else if (mode == smLine) {
@@ -635,6 +639,7 @@ void TCustomSxEdit::PasteFromClipboard()
                 FUndoList->AddChange(urPaste, BufferCoord(1, start.Line), pasted, GetSelText(),
                                      smNormal);
         }
+        RecordTrimmedBlanks();
     }
     if (HasOption(eoHideShowScrollbars))
         UpdateScrollBars();

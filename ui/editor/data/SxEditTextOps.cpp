@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace tolvane {
 
@@ -92,7 +93,27 @@ QString TCustomSxEdit::RemoveRange(const TBufferCoord &from, const TBufferCoord 
 
 void TCustomSxEdit::ProperSetLine(int index, const QString &text)
 {
-    FLines->Put(index, HasOption(eoTrimTrailingSpaces) ? TrimTrailingSpaces(text) : text);
+    if (!HasOption(eoTrimTrailingSpaces)) {
+        FLines->Put(index, text);
+        return;
+    }
+    const QString trimmed = TrimTrailingSpaces(text);
+    FLines->Put(index, trimmed);
+    if (trimmed.size() < text.size())
+        FTrimmedBlanks.push_back({index, int(trimmed.size()), text.mid(trimmed.size())});
+}
+
+// Records the blanks that trimming took away since the last call, each as a deletion at the end
+// of its line. Called inside the change's undo block after the items of the edit that left the
+// blanks at the line end: undo then puts them back first and undoes that edit on the line as it
+// was, tabs and all.
+void TCustomSxEdit::RecordTrimmedBlanks()
+{
+    for (const TTrimmedBlanks &trimmed : std::exchange(FTrimmedBlanks, {})) {
+        const TBufferCoord from{trimmed.Kept + 1, trimmed.Index + 1};
+        const TBufferCoord to{from.Char + int(trimmed.Blanks.size()), from.Line};
+        FUndoList->AddChange(urSilentDelete, from, to, trimmed.Blanks, smNormal);
+    }
 }
 
 int TCustomSxEdit::LeftSpacesEx(const QString &line, bool wantTabs) const
@@ -141,17 +162,21 @@ void TCustomSxEdit::DoLinesInserted(int firstLine, int count)
 
 // ---- Replacing the selection --------------------------------------------------------------
 
-void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end)
+// Trailing blanks are trimmed only when the lines are stored for the last time: text that goes
+// in after the deletion would otherwise be put after a pad of spaces where a tab was.
+void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end,
+                                             bool lastStore)
 {
     switch (FActiveSelectionMode) {
     case smNormal:
         if (FLines->Count() > 0) {
-            QString joined = FLines->Get(begin.Line - 1).left(begin.Char - 1) +
-                             FLines->Get(end.Line - 1).mid(end.Char - 1);
+            const QString joined = FLines->Get(begin.Line - 1).left(begin.Char - 1) +
+                                   FLines->Get(end.Line - 1).mid(end.Char - 1);
             FLines->DeleteLineRange(begin.Line, end.Line - begin.Line);
-            if (HasOption(eoScrollPastEol) && HasOption(eoTrimTrailingSpaces))
-                joined = TrimTrailingSpaces(joined);
-            FLines->Put(begin.Line - 1, joined);
+            if (lastStore && HasOption(eoScrollPastEol))
+                ProperSetLine(begin.Line - 1, joined);
+            else
+                FLines->Put(begin.Line - 1, joined);
         }
         SetCaretXY(begin);
         DoLinesDeleted(begin.Char > 1 ? begin.Line + 1 : begin.Line, end.Line - begin.Line);
@@ -162,7 +187,10 @@ void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TB
         for (int line = begin.Line; line <= end.Line && line <= FLines->Count(); ++line) {
             QString text = FLines->Get(line - 1);
             text.remove(first - 1, last - first);
-            ProperSetLine(line - 1, text);
+            if (lastStore)
+                ProperSetLine(line - 1, text);
+            else
+                FLines->Put(line - 1, text);
         }
         SetCaretXY(BufferCoord(first, FBlockEnd.Line));
         break;
@@ -285,9 +313,7 @@ int TCustomSxEdit::InsertLines(const QStringList &segments)
     } else {
         last += FLines->Get(line - 1);
     }
-    if (HasOption(eoTrimTrailingSpaces))
-        last = TrimTrailingSpaces(last);
-    FLines->Put(line - 1, last);
+    ProperSetLine(line - 1, last);
     SetCaretXY(BufferCoord(int(segments.last().size()) + 1, line));
     return added;
 }
@@ -314,10 +340,11 @@ void TCustomSxEdit::SetSelTextPrimitive(TSxSelectionMode mode, const QString &va
     TScopeExit endUpdate([this] { FLines->EndUpdate(); });
     const TBufferCoord begin = GetBlockBegin();
     const TBufferCoord end = GetBlockEnd();
-    if (SelAvail())
-        DeleteSelectionPrimitive(begin, end);
     const QStringList segments = SplitLines(value);
-    if (segments.size() > 1 || !segments.first().isEmpty()) {
+    const bool inserts = segments.size() > 1 || !segments.first().isEmpty();
+    if (SelAvail())
+        DeleteSelectionPrimitive(begin, end, !inserts);
+    if (inserts) {
         const TBufferCoord start = CaretXY();
         int added = 0;
         switch (mode) {
@@ -348,14 +375,17 @@ void TCustomSxEdit::SetSelText(const QString &value)
     else
         SetActiveSelectionMode(FSelectionMode);
     OrderBlock();
-    TBufferCoord start = InsertionStart(FBlockBegin);
+    // The text goes in where deleting the selection leaves the caret.
+    TBufferCoord at = SelAvail() ? FBlockBegin : CaretXY();
     if (FActiveSelectionMode == smLine)
-        start.Char = 1;
+        at.Char = 1;
+    const TBufferCoord start = InsertionStart(at);
     SetSelTextPrimitive(FActiveSelectionMode, value, true);
     // Recorded in normal mode also for whole lines: the text went in at the start of a line,
     // and undo takes away only that text, not the line it went into.
     if (!value.isEmpty() && FActiveSelectionMode != smColumn)
-        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), smNormal);
+        FUndoList->AddChange(urInsert, start, InsertedTextEnd(at, value), QString(), smNormal);
+    RecordTrimmedBlanks();
 }
 
 // Puts the block ends in text order, keeping the active selection mode that setting the end
@@ -396,6 +426,16 @@ QString TCustomSxEdit::SelTextRemoved() const
     for (int line = begin.Line; line <= end.Line && line <= FLines->Count(); ++line)
         rows.append(FLines->Get(line - 1).mid(first - 1, last - first));
     return rows.join(LineBreakText);
+}
+
+// Where a text inserted at a position ends, also where trimming took blanks at its end away
+// again: undo first puts those back, then takes the whole text away.
+TBufferCoord TCustomSxEdit::InsertedTextEnd(const TBufferCoord &at, const QString &text) const
+{
+    const QStringList segments = SplitLines(text);
+    if (segments.size() == 1)
+        return BufferCoord(at.Char + int(text.size()), at.Line);
+    return BufferCoord(int(segments.last().size()) + 1, at.Line + int(segments.size()) - 1);
 }
 
 // Where an insertion at a position begins for undo: past the end of its line the text is put
@@ -466,15 +506,18 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     }
     ProperSetLine(FCaretY - 1, line);
     SetCaretXY(BufferCoord(caretChar, start.Line));
-    if (pad == 0) {
-        FUndoList->AddChange(urInsert, start, CaretXY(), replaced, smNormal);
-    } else {
-        // The pad sits just before the typed character; one undo takes both away.
-        const TBufferCoord typed{index + 1, start.Line};
+    {
         TUndoBlock block(*FUndoList);
-        FUndoList->AddChange(urWhiteSpaceAdd, typed, BufferCoord(typed.Char - pad, typed.Line),
-                             QString(), smNormal);
-        FUndoList->AddChange(urInsert, typed, CaretXY(), replaced, smNormal);
+        if (pad == 0) {
+            FUndoList->AddChange(urInsert, start, CaretXY(), replaced, smNormal);
+        } else {
+            // The pad sits just before the typed character; one undo takes both away.
+            const TBufferCoord typed{index + 1, start.Line};
+            FUndoList->AddChange(urWhiteSpaceAdd, typed,
+                                 BufferCoord(typed.Char - pad, typed.Line), QString(), smNormal);
+            FUndoList->AddChange(urInsert, typed, CaretXY(), replaced, smNormal);
+        }
+        RecordTrimmedBlanks();
     }
     ScrollAfterTyping();
 }
@@ -507,9 +550,11 @@ void TCustomSxEdit::DoImeStr(const QString &text)
         line.remove(FCaretX - 1, value.size());
     }
     line.insert(FCaretX - 1, value);
+    TUndoBlock block(*FUndoList);
     ProperSetLine(FCaretY - 1, line);
     SetCaretXY(BufferCoord(FCaretX + int(value.size()), start.Line));
     FUndoList->AddChange(urInsert, padStart, CaretXY(), removed, smNormal);
+    RecordTrimmedBlanks();
     ScrollAfterTyping();
 }
 
@@ -523,9 +568,11 @@ void TCustomSxEdit::DeleteSelectionRecorded()
     const TBufferCoord end = FBlockEnd;
     const QString text = SelTextRemoved();
     const TSxSelectionMode mode = FActiveSelectionMode;
+    TUndoBlock block(*FUndoList);
     SetSelTextPrimitive(mode, QString(), true);
     FUndoList->AddChange(IsBefore(begin, end) ? urDelete : urDeleteAfterCaret, begin, end, text,
                          mode);
+    RecordTrimmedBlanks();
 }
 
 // The leading width of the nearest line above the caret line that is narrower than width; 0
@@ -568,11 +615,10 @@ void TCustomSxEdit::DoDeleteLastChar()
         if (FCaretY == 1)
             return;
         const QString previous = FLines->Get(FCaretY - 2);
-        const QString joined = HasOption(eoTrimTrailingSpaces) ? TrimTrailingSpaces(line) : line;
         caret = BufferCoord(int(previous.size()) + 1, FCaretY - 1);
         FLines->Delete(FCaretY - 1);
         DoLinesDeleted(FCaretY, 1);
-        ProperSetLine(caret.Line - 1, previous + joined);
+        ProperSetLine(caret.Line - 1, previous + line);
         removed = LineBreakText;
     } else {
         const QChar before = line.at(FCaretX - 2);
@@ -603,7 +649,11 @@ void TCustomSxEdit::DoDeleteLastChar()
     if (caret != oldCaret) {
         TScrollPastEol pastEol(*this);
         SetCaretXY(caret);
-        FUndoList->AddChange(urSilentDelete, caret, oldCaret, removed, smNormal);
+        {
+            TUndoBlock block(*FUndoList);
+            FUndoList->AddChange(urSilentDelete, caret, oldCaret, removed, smNormal);
+            RecordTrimmedBlanks();
+        }
         // Trimming took trailing blanks with a tab away: the caret keeps the display column it
         // had in the edited text.
         const QString stored = CaretLineText();
@@ -627,6 +677,7 @@ void TCustomSxEdit::DoDeleteChar()
     }
     const TBufferCoord caret = CaretXY();
     QString line = CaretLineText();
+    TUndoBlock block(*FUndoList);
     if (FCaretX <= line.size()) {
         const QString removed = line.mid(FCaretX - 1, 1);
         line.remove(FCaretX - 1, 1);
@@ -635,7 +686,6 @@ void TCustomSxEdit::DoDeleteChar()
                              removed, smNormal);
     } else if (FCaretY < FLines->Count()) {
         // The next line's text goes to the caret, after spaces that undo takes away again.
-        TUndoBlock block(*FUndoList);
         PadToCaretRecorded();
         const QString next = FLines->Get(FCaretY);
         ProperSetLine(FCaretY - 1, CaretLineText() + next);
@@ -644,6 +694,7 @@ void TCustomSxEdit::DoDeleteChar()
         FUndoList->AddChange(urSilentDeleteAfterCaret, caret, BufferCoord(1, FCaretY + 1),
                              LineBreakText, smNormal);
     }
+    RecordTrimmedBlanks();
 }
 
 // Pads the caret line with spaces up to a caret past its end and records the pad, so that
@@ -678,6 +729,7 @@ void TCustomSxEdit::DoDeleteWordOrEol(bool word)
     PadToCaretRecorded();
     const QString removed = RemoveRange(caret, target);
     FUndoList->AddChange(urSilentDeleteAfterCaret, caret, target, removed, smNormal);
+    RecordTrimmedBlanks();
     SetCaretXY(caret);
 }
 
@@ -712,8 +764,10 @@ void TCustomSxEdit::DoDeleteLastWordOrBol(bool word)
     const TBufferCoord target = word ? PrevWordPos() : BufferCoord(1, caret.Line);
     if (target == caret)
         return;
+    TUndoBlock block(*FUndoList);
     const QString removed = RemoveRange(caret, target);
     FUndoList->AddChange(urSilentDelete, target, caret, removed, smNormal);
+    RecordTrimmedBlanks();
     SetCaretXY(target);
 }
 
@@ -754,6 +808,7 @@ void TCustomSxEdit::DoLineBreak(bool moveCaret)
         const TSxSelectionMode mode = FActiveSelectionMode;
         SetSelTextPrimitive(mode, QString(), false);
         FUndoList->AddChange(urDelete, begin, end, text, mode);
+        RecordTrimmedBlanks();
     }
     if (FLines->Count() == 0)
         FLines->Add(QString());
@@ -794,6 +849,7 @@ void TCustomSxEdit::DoLineBreak(bool moveCaret)
         FLines->Insert(caret.Line, indent + right);
         ProperSetLine(caret.Line - 1, left);
         FUndoList->AddChange(urLineBreak, caret, caret, right, smNormal);
+        RecordTrimmedBlanks();
         newCaret = BufferCoord(int(indent.size()) + 1, caret.Line + 1);
         // The indentation is an insertion of its own, so that redo puts back the same blanks
         // whatever the options are by then.
@@ -871,6 +927,7 @@ void TCustomSxEdit::DoTabKey()
         FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(),
                              FActiveSelectionMode);
         SetSelTextPrimitive(FActiveSelectionMode, QString(), false);
+        RecordTrimmedBlanks();
     }
     if (FLines->Count() == 0)
         FLines->Add(QString());
@@ -924,6 +981,7 @@ void TCustomSxEdit::DoTabKey()
             FUndoList->AddChange(urInsert, insertedFrom, BufferCoord(caretChar, start.Line),
                                  QString(), smNormal);
         }
+        RecordTrimmedBlanks();
     }
     TScrollPastEol pastEol(*this);
     SetCaretXY(BufferCoord(caretChar, start.Line));
@@ -968,8 +1026,10 @@ void TCustomSxEdit::DoShiftTabKey()
     if (x >= FCaretX)
         return;
     const TBufferCoord from{x, caret.Line};
+    TUndoBlock block(*FUndoList);
     const QString removed = RemoveRange(from, caret);
     FUndoList->AddChange(urSilentDelete, from, caret, removed, smNormal);
+    RecordTrimmedBlanks();
     TScrollPastEol pastEol(*this);
     SetCaretXY(from);
 }
@@ -994,6 +1054,7 @@ void TCustomSxEdit::DoBlockIndent()
         const int column = oldMode == smColumn ? std::min(begin.Char, end.Char) : 1;
         const TBufferCoord at{column, begin.Line};
         InsertBlock(at, at, rows.join(LineBreakText), true);
+        RecordTrimmedBlanks();
         FUndoList->AddChange(urIndent, begin, end, QString(), smColumn);
         FUndoList->AddChange(urIndent, BufferCoord(begin.Char + unitLength, begin.Line),
                              BufferCoord(end.Char + unitLength, end.Line), QString(), smColumn);
@@ -1036,12 +1097,14 @@ void TCustomSxEdit::DoBlockUnindent()
             caret.Char = std::max(1, caret.Char - width);
     }
     if (std::any_of(widths.begin(), widths.end(), [](int w) { return w > 0; })) {
+        TUndoBlock block(*FUndoList);
         for (int line = begin.Line; line <= last; ++line) {
             QString text = FLines->Get(line - 1);
             text.remove(column - 1, widths.at(size_t(line - begin.Line)));
             ProperSetLine(line - 1, text);
         }
         FUndoList->AddChange(urUnindent, begin, end, removed.join(LineBreakText), oldMode);
+        RecordTrimmedBlanks();
     }
     if (oldMode != smColumn && !widths.empty()) {
         begin.Char = std::max(1, begin.Char - widths.front());

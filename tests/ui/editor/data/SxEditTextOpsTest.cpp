@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <random>
 #include <string_view>
 
 using namespace tolvane;
@@ -207,7 +208,7 @@ TEST_P(SxEditTextOps, UndoOfAllRestoresAndRedoOfAllReapplies)
 }
 
 // Backspace leaves "a \t", which trimming stores as "a": the caret stays at the display
-// column it had after the tab. (Trimmed blanks are not undone, so this is no case of the table.)
+// column it had after the tab.
 TEST(SxEditTextOpsBackspace, KeepsTheCaretsColumnWhenTrimmingTakesATab)
 {
     TSxEditTestHost edit;
@@ -577,6 +578,193 @@ TEST_P(SxEditRoundTrip, UndoOfAllGivesTheTextBackExactlyAndRedoOfAllTheEdit)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SxEditRoundTrip, ::testing::ValuesIn(RoundTripCases),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+// With trailing blanks trimmed, an edit keeps the tabs inside the text, one undo gives back the
+// text before it, blanks at the line end included, and one redo the edited text again.
+struct TTrimmingCase
+{
+    const char *Name;
+    const char *Text; // LF line breaks
+    std::function<void(TSxEditTestHost &)> Edit;
+    const char *Edited;
+};
+
+void Command(TSxEditTestHost &edit, TBufferCoord caret, TSxEditorCommand command,
+             QChar ch = QChar())
+{
+    edit.SetCaretXY(caret);
+    edit.CommandProcessor(command, ch, nullptr);
+}
+
+const TTrimmingCase TrimmingCases[] = {
+    {"WordCaseChangeAfterATab", "select a,\tB\nx",
+     [](TSxEditTestHost &edit) { Command(edit, {11, 1}, ecLowerCase); }, "select a,\tb\nx"},
+    {"BlockCaseChangeAfterATab", "select a,\tb",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {11, 1}, {12, 1});
+         edit.CommandProcessor(ecUpperCaseBlock, QChar(), nullptr);
+     },
+     "select a,\tB"},
+    {"TypingOverAWordAfterATab", "select a,\tB",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {11, 1}, {12, 1});
+         edit.CommandProcessor(ecChar, u'c', nullptr);
+     },
+     "select a,\tc"},
+    {"BackspaceLeavingATabAtTheEnd", "select a,\tB\nx",
+     [](TSxEditTestHost &edit) { Command(edit, {12, 1}, ecDeleteLastChar); }, "select a,\nx"},
+    {"BackspaceJoiningALineOfBlanks", "ab\n\t \ncd",
+     [](TSxEditTestHost &edit) { Command(edit, {1, 2}, ecDeleteLastChar); }, "ab\ncd"},
+    {"BackspaceInALineLoadedWithBlanksAtTheEnd", "ab \t",
+     [](TSxEditTestHost &edit) { Command(edit, {2, 1}, ecDeleteLastChar); }, "b"},
+    {"DeleteLeavingATabAtTheEnd", "a\tb",
+     [](TSxEditTestHost &edit) { Command(edit, {3, 1}, ecDeleteChar); }, "a"},
+    {"DeleteOfASelectionLeavingATabAtTheEnd", "a\tbc\nd",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {3, 1}, {2, 2});
+         edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
+     },
+     "a"},
+    {"DeleteLastWordAfterATab", "a\tbc",
+     [](TSxEditTestHost &edit) { Command(edit, {5, 1}, ecDeleteLastWord); }, "a"},
+    {"DeleteToTheLineEndAfterATab", "a\t bc",
+     [](TSxEditTestHost &edit) { Command(edit, {4, 1}, ecDeleteEOL); }, "a"},
+    {"LineBreakAfterABlank", "  from t",
+     [](TSxEditTestHost &edit) { Command(edit, {8, 1}, ecLineBreak); }, "  from\n  t"},
+    {"LineBreakOverASelectionAfterATab", "a\tbc d",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {3, 1}, {5, 1});
+         edit.CommandProcessor(ecLineBreak, QChar(), nullptr);
+     },
+     "a\n d"},
+    {"TypingABlankAtTheEnd", "ab",
+     [](TSxEditTestHost &edit) { Command(edit, {3, 1}, ecChar, u' '); }, "ab"},
+    {"TypingInALineLoadedWithBlanksAtTheEnd", "ab\t",
+     [](TSxEditTestHost &edit) { Command(edit, {1, 1}, ecChar, u'x'); }, "xab"},
+    {"UnindentOfALineOfBlanks", "\t \t\nx",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {1, 1}, {2, 2});
+         edit.CommandProcessor(ecBlockUnindent, QChar(), nullptr);
+     },
+     "\nx"},
+    {"ColumnDeletionBeforeATab", "ab\tc\nde\tf",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {4, 1}, {5, 2});
+         edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
+     },
+     "ab\nde"},
+};
+
+void PrintTo(const TTrimmingCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class SxEditTrimming : public ::testing::TestWithParam<TTrimmingCase>
+{
+};
+
+TEST_P(SxEditTrimming, EditKeepsTabsAndOneUndoAndRedoGiveTheTextsBackExactly)
+{
+    const TTrimmingCase &c = GetParam();
+    TSxEditTestHost edit;
+    edit.SetOptions(edit.Options() | EditorOption(eoTrimTrailingSpaces));
+    edit.SetText(QString::fromUtf8(c.Text));
+    edit.UndoList().ClearList();
+    c.Edit(edit);
+    const QString edited = QString::fromUtf8(c.Edited);
+    EXPECT_EQ(Plain(edit), edited);
+    edit.Undo();
+    EXPECT_EQ(Plain(edit), QString::fromUtf8(c.Text));
+    edit.Redo();
+    EXPECT_EQ(Plain(edit), edited);
+    edit.Undo();
+    EXPECT_EQ(Plain(edit), QString::fromUtf8(c.Text)) << "undo of the redone edit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SxEditTrimming, ::testing::ValuesIn(TrimmingCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+// Random edits of texts with tabs and blanks, trailing blanks trimmed: undo of all gives the
+// text back and redo of all the edited one.
+TEST(SxEditTrimming, RandomEditsUndoAndRedoToTheirTexts)
+{
+    const QString pieces[] = {QStringLiteral("ab"), QStringLiteral("\t"), QStringLiteral(" "),
+                              QStringLiteral("X"), QStringLiteral("cd")};
+    const TSxEditorCommand commands[] = {
+        ecChar,        ecTab,          ecShiftTab,     ecDeleteLastChar, ecDeleteChar,
+        ecDeleteWord,  ecDeleteLastWord, ecDeleteEOL,  ecDeleteBOL,      ecDeleteLine,
+        ecLineBreak,   ecInsertLine,   ecUpperCase,    ecLowerCase,      ecUpperCaseBlock,
+        ecBlockIndent, ecBlockUnindent};
+    const char16_t typed[] = {u'a', u'B', u' '};
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](int count) {
+            return std::uniform_int_distribution<int>(0, count - 1)(random);
+        };
+        QStringList lines;
+        for (int line = pick(4); line >= 0; --line) {
+            QString text;
+            for (int piece = pick(6); piece > 0; --piece)
+                text += pieces[pick(5)];
+            lines << text;
+        }
+        TSxEditTestHost edit;
+        TSxEditorOptions options = edit.Options() | EditorOption(eoTrimTrailingSpaces);
+        if (seed % 2 == 0)
+            options &= ~EditorOption(eoTabsToSpaces);
+        edit.SetOptions(options);
+        edit.SetText(lines.join(u'\n'));
+        edit.UndoList().ClearList();
+        const QString original = Plain(edit);
+        QStringList log;
+        for (int step = 0; step < 8; ++step) {
+            const int lineCount = std::max(1, edit.Lines().Count());
+            const auto at = [&] {
+                const int line = pick(lineCount) + 1;
+                const int length = line <= edit.Lines().Count()
+                                       ? int(edit.Lines().Get(line - 1).size())
+                                       : 0;
+                return BufferCoord(pick(length + 3) + 1, line);
+            };
+            const TBufferCoord caret = at();
+            edit.SetCaretXY(caret);
+            QString selection;
+            if (pick(3) == 0) {
+                const TBufferCoord other = at();
+                Select(edit, smNormal, other, caret);
+                selection = QStringLiteral(" from (%1,%2)").arg(other.Char).arg(other.Line);
+            }
+            const TSxEditorCommand command = commands[pick(int(std::size(commands)))];
+            const QChar ch = command == ecChar ? QChar(typed[pick(3)]) : QChar();
+            log << QStringLiteral("%1 '%2' at (%3,%4)%5")
+                       .arg(command)
+                       .arg(ch)
+                       .arg(caret.Char)
+                       .arg(caret.Line)
+                       .arg(selection);
+            edit.CommandProcessor(command, ch, nullptr);
+        }
+        const QString edited = Plain(edit);
+        while (edit.CanUndo())
+            edit.Undo();
+        const QString undone = Plain(edit);
+        while (edit.CanRedo())
+            edit.Redo();
+        if (undone != original || Plain(edit) != edited) {
+            const auto shown = [](QString text) {
+                return text.replace(u'\n', QStringLiteral("\\n"))
+                    .replace(u'\t', QStringLiteral("\\t"))
+                    .toStdString();
+            };
+            ADD_FAILURE() << "seed " << seed << ", text \"" << shown(original) << "\"\nedits: "
+                          << log.join(QStringLiteral("; ")).toStdString() << "\nedited \""
+                          << shown(edited) << "\"\nundone \"" << shown(undone)
+                          << "\"\nredone \"" << shown(Plain(edit)) << "\"";
+            break;
+        }
+    }
+}
 
 // Redo of a character typed in overwrite mode replaces the character its undo put back.
 TEST(SxEditTextOpsUndo, RedoOfOverwriteReplacesTheRestoredCharacter)
