@@ -53,7 +53,7 @@ constexpr char16_t Chars[] = {u'a', u'B', u' ', u'\t', u'(', u')', u'{', u'}', u
 constexpr TSxEditorOption Options[] = {
     eoAltSetsColumnMode, eoAutoIndent, eoDragDropEditing, eoEnhanceHomeKey, eoEnhanceEndKey,
     eoGroupUndo, eoKeepCaretX, eoNoSelection, eoScrollPastEof, eoScrollPastEol, eoSmartTabDelete,
-    eoSmartTabs, eoTabIndent, eoTabsToSpaces};
+    eoSmartTabs, eoTabIndent, eoTabsToSpaces, eoTrimTrailingSpaces};
 
 constexpr int MaxSteps = 120; // keeps the undo list below its limit
 

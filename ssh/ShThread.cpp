@@ -135,12 +135,13 @@ TDlThreadWrapper::TDlThreadWrapper(TThreadFactory factory)
 {
     FThread = factory(*this);
     Q_ASSERT(FThread);
+    // A timer the system refuses raises before the wrapper is listed anywhere.
+    if (!TDlThread::Current())
+        SetupTimer();
     const std::lock_guard lock(ListsLock);
     if (TDlThread::Current())
         WaitingList().push_back(this);
     LiveList().insert(this);
-    if (!TDlThread::Current())
-        SetupTimer();
 }
 
 TDlThreadWrapper::~TDlThreadWrapper()
