@@ -218,12 +218,12 @@ void TPropsDlg::LoadVistaProperties()
         grid.setItem(r - 1, 1, new QTableWidgetItem(details[r - 1]));
         for (int column : {0, 1})
             grid.item(r - 1, column)->setToolTip(UnavailableActionReason(kinds[r - 1]));
-        ShowActionRow(r);
     }
+    // One panel serves every row of its kind and saving writes it back over the selected row's
+    // action, so it must hold that row's own values.
     if (!kinds.isEmpty()) {
         grid.setCurrentCell(0, 0);
-        FTask->SetCurrentAction(1);
-        ShowActionPanel(1);
+        ShowActionRow(1);
     }
     FFillingGrid = false;
 

@@ -273,7 +273,7 @@ ConverterStatus IntoFmtBcd(TConvertInfo &info, std::uint16_t source)
 // --- Out of the decimals -------------------------------------------------------------------
 
 // The whole part of a decimal source and whether fraction digits are lost with it. An FMTBCD
-// whole part beyond 64 bits raises the conversion's own error.
+// whole part is read through its text, so one beyond 64 bits raises the text conversion's error.
 qint64 WholePart(TConvertInfo &info, std::uint16_t source, bool &fractionLost)
 {
     if (source == dtBCD) {
@@ -281,9 +281,11 @@ qint64 WholePart(TConvertInfo &info, std::uint16_t source, bool &fractionLost)
         fractionLost = scaled % 10000 != 0;
         return scaled / 10000;
     }
-    const TBcd value = Load<TBcd>(info.SrcBuf);
-    fractionLost = !DigitsOf(value).Fraction.isEmpty();
-    return BcdToInt64(value);
+    const TDecimalDigits digits = DigitsOf(Load<TBcd>(info.SrcBuf));
+    fractionLost = !digits.Fraction.isEmpty();
+    if (digits.Integer.isEmpty())
+        return 0;
+    return StrToInt64(digits.Negative ? QStringLiteral("-") + digits.Integer : digits.Integer);
 }
 
 ConverterStatus FromDecimal(TConvertInfo &info, std::uint16_t source, std::uint16_t dest)

@@ -132,9 +132,10 @@ ConverterStatus FloatToInteger(TConvertInfo &info, std::uint16_t source, std::ui
 {
     const long double value = ReadFloat(source, info.SrcBuf);
     const long double whole = std::trunc(value);
+    // The value itself is checked, so -0.5 is out of the unsigned range though it truncates to 0.
     const bool inRange = dest == dtUInt64
-        ? whole >= 0 && whole <= 18446744073709551615.0L
-        : whole >= -9223372036854775808.0L && whole <= 9223372036854775807.0L;
+        ? value >= 0 && value <= 18446744073709551615.0L
+        : value >= -9223372036854775808.0L && value <= 9223372036854775807.0L;
     ConverterStatus status = csSuccess;
     TInt intermediate = 0;
     if (!inRange)

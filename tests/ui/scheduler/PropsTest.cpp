@@ -307,6 +307,50 @@ TEST_F(PropsDlg, AnEMailRowShowsItsFieldsAndOkSavesThem)
     EXPECT_EQ(stored->Actions.Item(2)->Server, "smtp.example.org");
 }
 
+// Two program actions share one panel: each row shows its own action, and OK keeps both.
+TEST_F(PropsDlg, TwoProgramRowsEachShowAndKeepTheirOwnAction)
+{
+    auto second = Definition.Actions.Create(TASK_ACTION_EXEC);
+    second->Path = "/usr/bin/second";
+    second->Arguments = "-s";
+    second->WorkingDirectory = "/srv/second";
+    const auto expectPanel = [](QDialog &dialog, const QString &path, const QString &arguments,
+                                const QString &workDir) {
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "LabeledEditName").text(), path);
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "LabeledEditParameters").text(), arguments);
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "LabeledEditWorkDir").text(), workDir);
+    };
+    const auto clickRow = [](QTableWidget &grid, int row) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(row, 0)).center());
+        EXPECT_EQ(grid.currentRow(), row);
+    };
+    for (const bool walkRows : {false, true}) {
+        SCOPED_TRACE(walkRows ? "walking the rows" : "OK at once");
+        EXPECT_TRUE(Show([&](QDialog &dialog) {
+            QTableWidget &grid = test::FindChild<QTableWidget>(dialog, "StringGrid1");
+            ASSERT_EQ(grid.rowCount(), 2);
+            EXPECT_EQ(grid.currentRow(), 0);
+            expectPanel(dialog, "/usr/bin/import", "-r x.ini", "/srv/imports");
+            if (walkRows) {
+                clickRow(grid, 1);
+                expectPanel(dialog, "/usr/bin/second", "-s", "/srv/second");
+                test::FindChild<QLineEdit>(dialog, "LabeledEditParameters").setText("-s -v");
+                clickRow(grid, 0);
+                expectPanel(dialog, "/usr/bin/import", "-r x.ini", "/srv/imports");
+            }
+            Click(dialog, "OKBtn");
+        }));
+        const auto stored = Stored();
+        ASSERT_EQ(stored->Actions.Count(), 2);
+        EXPECT_EQ(stored->Actions.Item(1)->Path, "/usr/bin/import");
+        EXPECT_EQ(stored->Actions.Item(1)->Arguments, "-r x.ini");
+        EXPECT_EQ(stored->Actions.Item(1)->WorkingDirectory, "/srv/imports");
+        EXPECT_EQ(stored->Actions.Item(2)->Path, "/usr/bin/second");
+        EXPECT_EQ(stored->Actions.Item(2)->Arguments, walkRows ? "-s -v" : "-s");
+        EXPECT_EQ(stored->Actions.Item(2)->WorkingDirectory, "/srv/second");
+    }
+}
+
 TEST_F(PropsDlg, UncheckingRestartStoresAnEmptyRestartInterval)
 {
     Definition.Settings.RestartInterval = "PT15M";

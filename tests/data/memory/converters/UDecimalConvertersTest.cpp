@@ -29,7 +29,8 @@ QString Stored(std::uint16_t dest, const void *buf)
 {
     qint64 integer = 0;
     switch (dest) {
-    case dtBCD: {
+    case dtBCD:
+    case dtInt64: {
         std::memcpy(&integer, buf, 8);
         return QString::number(integer);
     }
@@ -106,6 +107,10 @@ TEST(DecimalConverters, FittingRulesAndStatuses)
         {dtFMTBCD, Decimal("12.50"), dtInt8, 0, 0, csFractionTruncated, nullptr, "12"},
         {dtFMTBCD, Decimal("300"), dtInt8, 0, 0, csValueOutOfRange, nullptr, "127"},
         {dtFMTBCD, Decimal("-2"), dtBoolean, 0, 0, csSuccess, "-1", "-1"},
+        {dtFMTBCD, Decimal("-9223372036854775808.25"), dtInt64, 0, 0, csFractionTruncated, nullptr,
+         "-9223372036854775808"},
+        {dtFMTBCD, Decimal("9223372036854775807"), dtInt64, 0, 0, csSuccess, "9223372036854775807",
+         "9223372036854775807"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 -> %2 (%3, %4)")
@@ -135,12 +140,33 @@ TEST(DecimalConverters, FittingRulesAndStatuses)
 
 TEST(DecimalConverters, AnFmtBcdBeyondSixtyFourBitsRaisesWhenMadeAnInteger)
 {
-    const QByteArray value = Decimal("100000000000000000000");
-    qint32 dest = 0;
-    TConvertInfo info;
-    info.SrcBuf = value.constData();
-    info.DstBuf = &dest;
-    EXPECT_THROW(DecimalConverter(dtFMTBCD, dtInt32)(info), Exception);
+    const struct
+    {
+        const char *value;
+        std::uint16_t dest;
+        const char *message;
+    } cases[] = {
+        {"100000000000000000000", dtInt32, "'100000000000000000000' is not a valid integer value"},
+        {"9223372036854775808", dtInt64, "'9223372036854775808' is not a valid integer value"},
+        {"-9223372036854775809.5", dtBoolean, "'-9223372036854775809' is not a valid integer value"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QByteArray value = Decimal(c.value);
+        for (const bool clip : {false, true}) {
+            alignas(8) unsigned char dest[8] = {};
+            TConvertInfo info;
+            info.SrcBuf = value.constData();
+            info.DstBuf = dest;
+            info.AllowClip = clip;
+            try {
+                DecimalConverter(dtFMTBCD, c.dest)(info);
+                ADD_FAILURE() << "no error, clip " << clip;
+            } catch (const EConvertError &error) {
+                EXPECT_EQ(error.Message(), QString::fromLatin1(c.message)) << "clip " << clip;
+            }
+        }
+    }
 }
 
 } // namespace
