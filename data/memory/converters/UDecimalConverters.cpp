@@ -2,6 +2,7 @@
 
 #include "data/memory/UDlDataTypeMap.h"
 #include "data/memory/UFieldDesc.h"
+#include "data/memory/UMemUtils.h"
 #include "data/memory/URecordSlot.h"
 #include "data/memory/converters/UConverterTable.h"
 #include "data/memory/converters/UNumberConverters.h"
@@ -285,7 +286,7 @@ qint64 WholePart(TConvertInfo &info, std::uint16_t source, bool &fractionLost)
     fractionLost = !digits.Fraction.isEmpty();
     if (digits.Integer.isEmpty())
         return 0;
-    return StrToInt64(digits.Negative ? QStringLiteral("-") + digits.Integer : digits.Integer);
+    return ParseInt64(digits.Negative ? QStringLiteral("-") + digits.Integer : digits.Integer);
 }
 
 ConverterStatus FromDecimal(TConvertInfo &info, std::uint16_t source, std::uint16_t dest)

@@ -146,9 +146,9 @@ TEST(DecimalConverters, AnFmtBcdBeyondSixtyFourBitsRaisesWhenMadeAnInteger)
         std::uint16_t dest;
         const char *message;
     } cases[] = {
-        {"100000000000000000000", dtInt32, "'100000000000000000000' is not a valid integer value"},
-        {"9223372036854775808", dtInt64, "'9223372036854775808' is not a valid integer value"},
-        {"-9223372036854775809.5", dtBoolean, "'-9223372036854775809' is not a valid integer value"},
+        {"100000000000000000000", dtInt32, "''100000000000000000000'' is not a valid integer value"},
+        {"9223372036854775808", dtInt64, "''9223372036854775808'' is not a valid integer value"},
+        {"-9223372036854775809.5", dtBoolean, "''-9223372036854775809'' is not a valid integer value"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
