@@ -290,8 +290,11 @@ protected:
     // Releases what the records of a block own.
     void ReleaseBlockRecords(TBlockHeader *block, int count);
     void LinkBlock(TBlockHeader *block, int count, bool backwards);
-    // Removes every item: the records of a unidirectional record set that a new block replaces.
-    void RemoveAllItems();
+    // A unidirectional or backward-scrolling record set holds one block at a time.
+    bool HoldsOneBlock() const;
+    // Lets the rows read so far go before a record set that holds one block fetches the next:
+    // the order number that the new rows follow (forward) or precede (backwards) is kept.
+    void ReleaseRows(bool backwards);
     void BindEncryptedFields();
     // Whether a field name is among the encrypted field list's names (as SQL info splits and
     // normalises them).
@@ -355,6 +358,9 @@ protected:
     int FSmartFetchOffset = 0;
     int FEncryptedCount = 0;
     int FEncryptionOffset = 0;
+    // A record set that holds one block: the order number before its first row, which the rows
+    // of the next block follow once the rows read before are let go.
+    int FOrderBefore = 0;
 
     bool FUniDirectional = false;
     int FFetchRows = 25;
