@@ -660,11 +660,12 @@ void TDlRecordSet::BindEncryptedFields()
         if (!IsListedForEncryption(names, field.Name)
             && !IsListedForEncryption(names, field.ActualName))
             continue;
+        // A mapped field is decrypted in the form it is stored in, before it is converted.
         if (field.FieldDescKind != TFieldDesc::fkData || field.HasParent
-            || !IsEncryptableDataType(field.GetDataType())) {
+            || !IsEncryptableDataType(field.StoredDataType())) {
             const TDBTypeInfo *info = TDBTypeInfos::Instance().FindTypeInfo(field.DBType);
             throw Exception(QStringLiteral("Data type cannot be encrypted: %1")
-                                .arg(info ? info->Name : QString::number(field.GetDataType())));
+                                .arg(info ? info->Name : QString::number(field.StoredDataType())));
         }
         field.Encryptor = TDlEncryptorUtils::GetEncryptProc(*FEncryptor);
         field.Decryptor = TDlEncryptorUtils::GetDecryptProc(*FEncryptor);
@@ -712,7 +713,7 @@ void TDlRecordSet::DecryptRecord(void *record)
 void TDlRecordSet::DecryptField(TDlFieldDesc &field, void *record)
 {
     char *slot = FieldPtr(record, &field);
-    const std::uint16_t dataType = field.GetDataType();
+    const std::uint16_t dataType = field.StoredDataType();
     void *data = slot;
     qsizetype length = 0;
     QByteArray memo;
@@ -856,9 +857,6 @@ const TDlMapRule *TDlRecordSet::GetColumnRule(const QString &name, std::uint16_t
     const bool own = FDataTypeMap && FDataTypeMap->Enabled && FDataTypeMap->Count() > 0;
     const bool connection = FConnectionMapRules && FConnectionMapRules->Count() > 0;
     if (!own && !connection)
-        return nullptr;
-    if (!FEncryptedFields.isEmpty()
-        && IsListedForEncryption(SQLInfo().TextToNames(FEncryptedFields, true), name))
         return nullptr;
     if (own)
         if (const TDlMapRule *rule = FDataTypeMap->FindByFieldName(name, dbType, length, scale))

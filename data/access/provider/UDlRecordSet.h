@@ -211,8 +211,7 @@ public:
     virtual bool IsEncryptableDataType(std::uint16_t dataType) const;
     virtual std::uint16_t GetEncryptionDataType(std::uint16_t dataType) const { return dataType; }
     // The user rule that maps a column, looked up in this record set's rules, then the
-    // connection's: by name first, then by database type, length and scale. Encrypted fields
-    // keep their own type: they are decrypted in the form they are stored in.
+    // connection's: by name first, then by database type, length and scale.
     virtual const TDlMapRule *GetColumnRule(const QString &name, std::uint16_t dbType,
                                             int length, int scale) const;
     // The converter that shows a column (described with its name, its own data type, length
@@ -229,12 +228,10 @@ public:
         return GetConverter(field, rule);
     }
     // The converter and rule of a column the provider is describing, before the fields are
-    // mapped: it may fetch the column in the rule's type instead.
+    // mapped: it may fetch the column in the rule's type instead. An encrypted column has
+    // neither: it is fetched in the form it is stored and decrypted in.
     const TOnDemandConverter *GetColumnConverter(const TDlFieldDesc &column,
-                                                 const TDlMapRule *&rule) const
-    {
-        return GetConverter(column, rule);
-    }
+                                                 const TDlMapRule *&rule) const;
 
     TDlCommand *GetCommand() const { return FCommand.get(); }
     // The component on whose behalf the command runs; it is named by the command's errors.
