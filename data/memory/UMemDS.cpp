@@ -183,6 +183,9 @@ void TMemDataSet::Prepare()
 {
     if (Prepared() || !FIRecordSet)
         return;
+    // The fields made on open will be the record set's own, so every column can be updated.
+    if (Fields().Count() == 0)
+        SetDefaultFields(true);
     FIRecordSet->Prepare();
     CheckDataSetService();
     FDataSetService->SetFieldsUpdateable();

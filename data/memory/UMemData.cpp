@@ -379,7 +379,7 @@ void TMemData::ReorderItems(TItemHeader *item, int mode)
     }
 }
 
-void TMemData::RenumberItems(TItemHeader *item, bool count, bool backwards)
+void TMemData::RenumberItems(TItemHeader *item, bool count, bool backwards, int orderBefore)
 {
     FRecordNoCacheValid = false;
     FRecordNoCache.clear();
@@ -394,7 +394,7 @@ void TMemData::RenumberItems(TItemHeader *item, bool count, bool backwards)
     TItemHeader *before = item->Prev;
     while (before && IsItemOmitted(before))
         before = before->Prev;
-    int number = before ? before->Order : 0;
+    int number = before ? before->Order : orderBefore;
     for (TItemHeader *it = item; it; it = it->Next) {
         if (IsItemOmitted(it)) {
             it->Order = 0;

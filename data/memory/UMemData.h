@@ -34,7 +34,9 @@ public:
     TCacheItem *FirstCacheItem() const { return FCache; }
 
     void ReorderItems(TItemHeader *item, int mode);
-    void RenumberItems(TItemHeader *item, bool count, bool backwards);
+    // Forward, the items from this one on number on from the visible item before it, or from
+    // orderBefore when none is visible.
+    void RenumberItems(TItemHeader *item, bool count, bool backwards, int orderBefore = 0);
     bool IsItemOmitted(TItemHeader *item);
     // Computes the calculated fields the records keep, over a range of records (all when none
     // is given) or in one record; nothing when the records keep none.

@@ -218,6 +218,8 @@ public:
     static TFieldClass DefaultFieldClass(TFieldType type);
 
 protected:
+    // Opening the cursor sets it again from whether there are fields.
+    void SetDefaultFields(bool value) { FDefaultFields = value; }
     // The buffer protocol.
     virtual char *AllocRecordBuffer() = 0;
     virtual void FreeRecordBuffer(char *&buffer) = 0;

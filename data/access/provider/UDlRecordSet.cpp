@@ -139,6 +139,7 @@ void TDlRecordSet::InternalOpen(bool disableInitFields)
     FFetchBreak = false;
     FNoCountData = false;
     FExtFieldsInfoDone = false;
+    FOrderBefore = 0;
     // The fields are described after the execution, by ExecFetch.
     TMemData::InternalOpen(true);
     FEOF = false;
@@ -330,8 +331,23 @@ void TDlRecordSet::ReleaseBlockRecords(TBlockHeader *block, int count)
         FreeComplexFields(TBlockManager::GetRecordPtr(BlockManager().BlockItem(block, i)), true);
 }
 
-void TDlRecordSet::RemoveAllItems()
+bool TDlRecordSet::HoldsOneBlock() const
 {
+    return FUniDirectional || CanFetchBackward();
+}
+
+void TDlRecordSet::ReleaseRows(bool backwards)
+{
+    // Rows read forward follow the last visible row; hidden rows carry no number, and without a
+    // visible row the number before the rows let go stays. Rows read backwards come before
+    // the first row, whose number is kept already.
+    if (!backwards) {
+        TItemHeader *last = LastItem();
+        while (last && IsItemOmitted(last))
+            last = last->Prev;
+        if (last)
+            FOrderBefore = last->Order;
+    }
     while (TItemHeader *item = FirstItem())
         RemoveItem(item);
 }
@@ -342,9 +358,8 @@ bool TDlRecordSet::FetchBlock(bool backwards)
         FCommand->SetCursorState(csFetching);
     if (!CanFetch(backwards))
         return false;
-    // A unidirectional record set keeps one block: the rows read before are let go.
-    if (FUniDirectional && FirstItem())
-        RemoveAllItems();
+    if (HoldsOneBlock() && FirstItem())
+        ReleaseRows(backwards);
     TBlockManager &blocks = BlockManager();
     const bool byKey = DataByKeyFetching();
     TBlockHeader *block = byKey ? SmartFetchBlock() : blocks.AllocBlock(FFetchRows);
@@ -410,15 +425,19 @@ void TDlRecordSet::LinkBlock(TBlockHeader *block, int count, bool backwards)
     }
     if (backwards) {
         // Rows read backwards come before the first item, the last row of the block first.
-        int order = FirstItem() ? FirstItem()->Order : FRecordCount + 1;
+        int order = FirstItem()        ? FirstItem()->Order
+                    : HoldsOneBlock() ? FOrderBefore + 1
+                                      : FRecordCount + 1;
         for (int i = count - 1; i >= 0; --i) {
             TItemHeader *item = blocks.BlockItem(block, i);
             InitItem(item);
             item->Order = --order;
             LinkItemFirst(item);
         }
+        if (HoldsOneBlock())
+            FOrderBefore = order - 1;
     } else {
-        int order = LastItem() ? LastItem()->Order : 0;
+        int order = LastItem() ? LastItem()->Order : FOrderBefore;
         for (int i = 0; i < count; ++i) {
             TItemHeader *item = blocks.BlockItem(block, i);
             InitItem(item);
@@ -449,8 +468,8 @@ void TDlRecordSet::CountFetchedRows(int count, bool backwards)
         TItemHeader *first = LastItem();
         for (int i = 1; first && i < count; ++i)
             first = first->Prev;
-        if (!backwards && first && first->Prev)
-            RenumberItems(first, true, false);
+        if (!backwards && first && (first->Prev || HoldsOneBlock()))
+            RenumberItems(first, true, false, FOrderBefore);
         else
             ReorderItems(FirstItem(), 2);
     } else if (!backwards && !FNoCountData) {
@@ -462,13 +481,13 @@ void TDlRecordSet::CountFetchedRows(int count, bool backwards)
 
 void TDlRecordSet::GetNextRecord(void *record)
 {
-    if (!FUniDirectional) {
+    if (!HoldsOneBlock()) {
         TMemData::GetNextRecord(record);
         return;
     }
     if (GetEOF())
         return;
-    // The block before may be gone after a fetch: continue with the first new item.
+    // The rows before are gone after a fetch: continue with the first new item.
     TItemHeader *item = CurrentItem() ? CurrentItem()->Next : FirstItem();
     for (;;) {
         if (!item) {
@@ -502,13 +521,13 @@ void TDlRecordSet::GetPriorRecord(void *record)
     TItemHeader *item = CurrentItem() ? CurrentItem()->Prev : LastItem();
     for (;;) {
         if (!item) {
-            // The rows before the first one come from the cursor, read backwards.
-            TItemHeader *first = FirstItem();
-            if (!Fetch(true) || !FirstItem() || FirstItem() == first) {
+            // The rows before the first one come from the cursor, read backwards, in place of
+            // the rows read so far.
+            if (!Fetch(true) || !LastItem()) {
                 SetToBegin();
                 return;
             }
-            item = first ? first->Prev : LastItem();
+            item = LastItem();
         }
         if (!IsItemOmitted(item))
             break;
@@ -521,10 +540,10 @@ void TDlRecordSet::GetPriorRecord(void *record)
 
 void TDlRecordSet::DeleteRecord()
 {
-    // The base would fetch the next block before the last record goes, and a unidirectional
-    // record set lets the records of the block before go when it fetches.
+    // The base would fetch the next block before the last record goes, and a record set that
+    // holds one block lets the records of the block before go when it fetches.
     TItemHeader *item = CurrentItem();
-    if (!FUniDirectional || !item) {
+    if (!HoldsOneBlock() || !item) {
         TMemData::DeleteRecord();
         return;
     }
@@ -532,8 +551,11 @@ void TDlRecordSet::DeleteRecord()
     const bool wasLast = item == LastItem();
     RemoveItem(item);
     --FRecordCount;
-    if (!wasLast)
+    // The rows after the deleted one move up a number; after the last, the next block does.
+    if (!wasLast) {
+        RenumberItems(CurrentItem(), false, false, FOrderBefore);
         return;
+    }
     if (Fetch(false) && FirstItem())
         GotoItem(FirstItem());
     else
@@ -638,11 +660,12 @@ void TDlRecordSet::BindEncryptedFields()
         if (!IsListedForEncryption(names, field.Name)
             && !IsListedForEncryption(names, field.ActualName))
             continue;
+        // A mapped field is decrypted in the form it is stored in, before it is converted.
         if (field.FieldDescKind != TFieldDesc::fkData || field.HasParent
-            || !IsEncryptableDataType(field.GetDataType())) {
+            || !IsEncryptableDataType(field.StoredDataType())) {
             const TDBTypeInfo *info = TDBTypeInfos::Instance().FindTypeInfo(field.DBType);
             throw Exception(QStringLiteral("Data type cannot be encrypted: %1")
-                                .arg(info ? info->Name : QString::number(field.GetDataType())));
+                                .arg(info ? info->Name : QString::number(field.StoredDataType())));
         }
         field.Encryptor = TDlEncryptorUtils::GetEncryptProc(*FEncryptor);
         field.Decryptor = TDlEncryptorUtils::GetDecryptProc(*FEncryptor);
@@ -690,7 +713,7 @@ void TDlRecordSet::DecryptRecord(void *record)
 void TDlRecordSet::DecryptField(TDlFieldDesc &field, void *record)
 {
     char *slot = FieldPtr(record, &field);
-    const std::uint16_t dataType = field.GetDataType();
+    const std::uint16_t dataType = field.StoredDataType();
     void *data = slot;
     qsizetype length = 0;
     QByteArray memo;
@@ -834,9 +857,6 @@ const TDlMapRule *TDlRecordSet::GetColumnRule(const QString &name, std::uint16_t
     const bool own = FDataTypeMap && FDataTypeMap->Enabled && FDataTypeMap->Count() > 0;
     const bool connection = FConnectionMapRules && FConnectionMapRules->Count() > 0;
     if (!own && !connection)
-        return nullptr;
-    if (!FEncryptedFields.isEmpty()
-        && IsListedForEncryption(SQLInfo().TextToNames(FEncryptedFields, true), name))
         return nullptr;
     if (own)
         if (const TDlMapRule *rule = FDataTypeMap->FindByFieldName(name, dbType, length, scale))

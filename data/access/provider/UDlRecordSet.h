@@ -211,8 +211,7 @@ public:
     virtual bool IsEncryptableDataType(std::uint16_t dataType) const;
     virtual std::uint16_t GetEncryptionDataType(std::uint16_t dataType) const { return dataType; }
     // The user rule that maps a column, looked up in this record set's rules, then the
-    // connection's: by name first, then by database type, length and scale. Encrypted fields
-    // keep their own type: they are decrypted in the form they are stored in.
+    // connection's: by name first, then by database type, length and scale.
     virtual const TDlMapRule *GetColumnRule(const QString &name, std::uint16_t dbType,
                                             int length, int scale) const;
     // The converter that shows a column (described with its name, its own data type, length
@@ -229,12 +228,10 @@ public:
         return GetConverter(field, rule);
     }
     // The converter and rule of a column the provider is describing, before the fields are
-    // mapped: it may fetch the column in the rule's type instead.
+    // mapped: it may fetch the column in the rule's type instead. An encrypted column has
+    // neither: it is fetched in the form it is stored and decrypted in.
     const TOnDemandConverter *GetColumnConverter(const TDlFieldDesc &column,
-                                                 const TDlMapRule *&rule) const
-    {
-        return GetConverter(column, rule);
-    }
+                                                 const TDlMapRule *&rule) const;
 
     TDlCommand *GetCommand() const { return FCommand.get(); }
     // The component on whose behalf the command runs; it is named by the command's errors.
@@ -290,8 +287,11 @@ protected:
     // Releases what the records of a block own.
     void ReleaseBlockRecords(TBlockHeader *block, int count);
     void LinkBlock(TBlockHeader *block, int count, bool backwards);
-    // Removes every item: the records of a unidirectional record set that a new block replaces.
-    void RemoveAllItems();
+    // A unidirectional or backward-scrolling record set holds one block at a time.
+    bool HoldsOneBlock() const;
+    // Lets the rows read so far go before a record set that holds one block fetches the next:
+    // the order number that the new rows follow (forward) or precede (backwards) is kept.
+    void ReleaseRows(bool backwards);
     void BindEncryptedFields();
     // Whether a field name is among the encrypted field list's names (as SQL info splits and
     // normalises them).
@@ -355,6 +355,9 @@ protected:
     int FSmartFetchOffset = 0;
     int FEncryptedCount = 0;
     int FEncryptionOffset = 0;
+    // A record set that holds one block: the order number before its first row, which the rows
+    // of the next block follow once the rows read before are let go.
+    int FOrderBefore = 0;
 
     bool FUniDirectional = false;
     int FFetchRows = 25;

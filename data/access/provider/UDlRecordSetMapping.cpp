@@ -78,6 +78,16 @@ const TOnDemandConverter *TDlRecordSet::GetConverter(const TDlFieldDesc &column,
                                                                      found->DataType);
 }
 
+const TOnDemandConverter *TDlRecordSet::GetColumnConverter(const TDlFieldDesc &column,
+                                                           const TDlMapRule *&rule) const
+{
+    rule = nullptr;
+    if (!FEncryptedFields.isEmpty()
+        && IsListedForEncryption(SQLInfo().TextToNames(FEncryptedFields, true), column.Name))
+        return nullptr;
+    return GetConverter(column, rule);
+}
+
 void TDlRecordSet::MapFields()
 {
     if (!HasMapRules())

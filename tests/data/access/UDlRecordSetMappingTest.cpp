@@ -7,6 +7,7 @@
 #include "data/access/components/UDADataSet.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/memory/UFieldDesc.h"
+#include "data/memory/crypto/UDlEncryption.h"
 #include "data/memory/UMemDS.h"
 #include "platform/UDateTime.h"
 #include "platform/USqlTimeStamp.h"
@@ -158,6 +159,37 @@ TEST(TDlRecordSetMapping, AValueTheConverterRefusesNamesTheField)
     const qint64 big = 12345678901234;
     EXPECT_THROW(narrow->PutField(narrow->Fields().Items(0), record.data(), false, false, &big),
                  EDataMappingError);
+}
+
+// An encrypted column is fetched as it is stored and decrypted so; its rule then shows the plain
+// value in the rule's type.
+TEST(TDlRecordSetMapping, AnEncryptedColumnIsDecryptedAndThenMapped)
+{
+    TDlEncryptor encryptor;
+    encryptor.SetPassword(QStringLiteral("key"));
+    const QByteArray plain = "12";
+    Variant encrypted;
+    qsizetype length = plain.size();
+    encryptor.EncryptValue(plain.constData(), dtString, encrypted, length);
+
+    auto recordSet = TDlRecordSet::Make<TTextRecordSet>();
+    recordSet->Length = 200;
+    recordSet->Rows = {encrypted.AsString().toLatin1(), "7"};
+    AddMapRule(recordSet->DataTypeMap(), AmountRule(dtInt32));
+    recordSet->SetEncryptor(&encryptor);
+    recordSet->SetProp(prEncryptedFields, Variant(QStringLiteral("AMOUNT")));
+    recordSet->Open();
+    const auto *field = static_cast<const TDlFieldDesc *>(recordSet->Fields().Items(0));
+    EXPECT_EQ(field->GetDataType(), dtInt32);
+    EXPECT_NE(field->EncryptionState, -1);
+    EXPECT_EQ(ValueOfRow(*recordSet, 0).AsInt64(), 12);
+    EXPECT_EQ(ValueOfRow(*recordSet, 1).AsInt64(), 7); // stored plain
+
+    // Described by the provider, the column keeps its own type.
+    const TDlMapRule before = AmountRule(dtInt32);
+    const TDlMapRule *rule = &before;
+    EXPECT_EQ(recordSet->GetColumnConverter(*field, rule), nullptr);
+    EXPECT_EQ(rule, nullptr);
 }
 
 TEST(TDlRecordSetMapping, ARuleForTheFieldsOwnTypeConvertsNothing)

@@ -1,6 +1,7 @@
 // The provider record set's own navigation over a cursor that scrolls both ways: rows read
-// backwards come before the first record in their order, and a unidirectional record set deletes
-// its current record without losing the block that follows.
+// backwards come before the first record in their order, a record set that reads one block at a
+// time numbers its rows on from block to block, and a unidirectional record set deletes its
+// current record without losing the block that follows.
 #include "data/access/provider/UDlRecordSet.h"
 
 #include "data/access/providers/UODBCCommand.h"
@@ -84,22 +85,43 @@ int CurrentValue(TScrollRecordSet &recordSet)
     return recordSet.GetFieldAsVariant(recordSet.Fields().Items(0), record.data()).AsInteger();
 }
 
+// Each row read on (value and record number) to the end; the most blocks held meanwhile and
+// the record count at the last row.
+struct TReadRows
+{
+    std::vector<std::pair<int, int>> Rows;
+    int MostBlocks = 0;
+    int RecordCount = 0;
+};
+
+TReadRows ReadToTheEnd(TScrollRecordSet &recordSet)
+{
+    TReadRows read;
+    for (recordSet.GetNextRecord(nullptr); !recordSet.GetEOF();
+         recordSet.GetNextRecord(nullptr)) {
+        read.Rows.emplace_back(CurrentValue(recordSet), recordSet.GetRecordNo());
+        read.MostBlocks = std::max(read.MostBlocks, recordSet.BlockManager().BlockCount());
+        read.RecordCount = recordSet.GetRecordCount();
+    }
+    return read;
+}
+
 } // namespace
 
 TEST(TDlRecordSet, RowsReadBackwardsComeBeforeTheFirstInTheirOrder)
 {
     auto recordSet = OpenScroll(2, false);
-    std::vector<int> seen;
+    std::vector<std::pair<int, int>> seen;
     recordSet->SetToEnd();
-    // From the end of the rows read so far (6 and 7) back to the first row of the cursor.
+    // From the end of the rows read so far (6 and 7) back to the first row of the cursor; only
+    // the block read last is held.
     for (recordSet->GetPriorRecord(nullptr); !recordSet->GetBOF();
-         recordSet->GetPriorRecord(nullptr))
-        seen.push_back(CurrentValue(*recordSet));
-    EXPECT_EQ(seen, std::vector<int>({7, 6, 5, 4, 3, 2, 1}));
-    seen.clear();
-    for (TItemHeader *item = recordSet->FirstItem(); item; item = item->Next)
-        seen.push_back(item->Order);
-    EXPECT_EQ(seen, std::vector<int>({-4, -3, -2, -1, 0, 1, 2}));
+         recordSet->GetPriorRecord(nullptr)) {
+        seen.emplace_back(CurrentValue(*recordSet), recordSet->GetRecordNo());
+        EXPECT_EQ(recordSet->BlockManager().BlockCount(), 1);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{
+                        {7, 2}, {6, 1}, {5, 0}, {4, -1}, {3, -2}, {2, -3}, {1, -4}}));
 }
 
 TEST(TDlRecordSet, WithoutBackwardFetchThePriorRecordStopsAtTheFirstRead)
@@ -162,6 +184,7 @@ TEST(TDlRecordSet, AForwardBlockNumbersOnlyItsOwnRows)
         SCOPED_TRACE(c.Name);
         auto recordSet = TDlRecordSet::Make<TScrollRecordSet>();
         recordSet->Start = 1;
+        recordSet->Backward = false; // every block is kept
         recordSet->SetProp(prFetchRows, Variant(3));
         recordSet->SetProp(prFetchAll, Variant(false));
         recordSet->SetCachedUpdates(true);
@@ -189,4 +212,60 @@ TEST(TDlRecordSet, AForwardBlockNumbersOnlyItsOwnRows)
         EXPECT_EQ(numbers, expected);
         EXPECT_EQ(recordSet->GetRecordCount(), int(c.Values.size()));
     }
+}
+
+// A record set that reads one block at a time holds only that block, and its rows number on
+// from the rows of the blocks before: hidden rows take no number.
+TEST(TDlRecordSet, ARecordSetHoldingOneBlockNumbersItsRowsOnFromBlockToBlock)
+{
+    const struct
+    {
+        const char *Name;
+        bool UniDirectional;
+        bool HideEven;
+        std::vector<std::pair<int, int>> Rows;
+    } cases[] = {
+        {"unidirectional", true, false, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        {"reading backwards too", false, false, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        {"unidirectional hiding even rows", true, true, {{1, 1}, {3, 2}, {5, 3}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto recordSet = TDlRecordSet::Make<TScrollRecordSet>();
+        recordSet->Start = 1;
+        recordSet->RowCount = 5;
+        recordSet->SetProp(prFetchRows, Variant(2));
+        recordSet->SetProp(prUniDirectional, Variant(c.UniDirectional));
+        if (c.HideEven)
+            recordSet->FilterFunc = [&recordSet](void *record) {
+                return recordSet->GetFieldAsVariant(recordSet->Fields().Items(0), record)
+                               .AsInteger() % 2 == 1;
+            };
+        recordSet->Open();
+        const TReadRows read = ReadToTheEnd(*recordSet);
+        EXPECT_EQ(read.Rows, c.Rows);
+        EXPECT_EQ(read.MostBlocks, 1);
+        EXPECT_EQ(read.RecordCount, int(c.Rows.size()));
+    }
+}
+
+// A deleted row gives its number to the row after it, in its block or in the next one.
+TEST(TDlRecordSet, UnidirectionalDeleteLetsTheRowsAfterTakeItsNumber)
+{
+    auto recordSet = OpenScroll(2, true);
+    recordSet->Start = 1;
+    recordSet->RowCount = 7;
+    recordSet->Close();
+    recordSet->Open();
+    recordSet->GetNextRecord(nullptr);
+    recordSet->GetNextRecord(nullptr);
+    ASSERT_EQ(CurrentValue(*recordSet), 2);
+    recordSet->DeleteRecord(); // the last of its block
+    EXPECT_EQ(CurrentValue(*recordSet), 3);
+    EXPECT_EQ(recordSet->GetRecordNo(), 2);
+    recordSet->DeleteRecord(); // the first of its block
+    EXPECT_EQ(CurrentValue(*recordSet), 4);
+    EXPECT_EQ(recordSet->GetRecordNo(), 2);
+    const TReadRows read = ReadToTheEnd(*recordSet);
+    EXPECT_EQ(read.Rows, (std::vector<std::pair<int, int>>{{5, 3}, {6, 4}, {7, 5}}));
 }

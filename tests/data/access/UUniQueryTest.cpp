@@ -409,6 +409,39 @@ TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)
     EXPECT_EQ(broken->FetchRows(), 1); // as NewQuery set it
 }
 
+// A query without fields of its own writes every column of its table back, also when it was
+// prepared before its first open (the open then describes the columns no more).
+TEST(TUniQuery, AQueryPreparedBeforeItsFirstOpenWritesItsColumnsBack)
+{
+    TFakeCli fake;
+    fake.TypedResult("SELECT T.C1, T.C2 FROM T", "C1:4,C2:4", "1|10\n2|20");
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "opened");
+        TUniQuery query;
+        query.SetConnection(&connection);
+        query.SQL().SetText(Q("SELECT T.C1, T.C2 FROM T"));
+        query.SetKeyFields(Q("C1"));
+        query.Options().SetSetFieldsReadOnly(false);
+        QStringList written;
+        query.BeforeUpdateExecute = [&written](TDataSet &, TStatementTypes types,
+                                               TDAParams &params) {
+            if (types & StatementTypeBit(stUpdate))
+                for (int i = 0; i < params.Count(); ++i)
+                    written << params.Items(i)->Name;
+        };
+        if (prepared)
+            query.Prepare();
+        query.Open();
+        query.Edit();
+        query.FieldByName(Q("C2"))->SetAsInteger(30);
+        fake.RowCount(1);
+        query.Post();
+        EXPECT_TRUE(written.contains(Q("C2"))) << qPrintable(written.join(u','));
+    }
+}
+
 TEST(TUniQuery, ADetailOnTheServerLinksItsStatementToTheMaster)
 {
     auto connection = NewUnicodeConnection(TRigLogon{});
