@@ -70,7 +70,12 @@ public:
         RemakeStatement();
     }
     void SetCacheCalcFields(bool value) override { FDataSet.CacheCalcFields = value; }
-    void RefreshMasterParams() override {}
+    // Nullable links change the statement's master/detail condition; a local link has none.
+    void RefreshMasterParams() override
+    {
+        if (!FDataSet.UseLocalMasterDetail())
+            RemakeStatement();
+    }
     QString IndexFieldNames() const override { return FDataSet.IndexFieldNames(); }
     void SetSmartFetchEnabled(bool) override
     {
@@ -210,6 +215,8 @@ void TCustomDADataSet::SetParamCheck(bool value)
 void TCustomDADataSet::StatementChanged()
 {
     FBaseSQL.clear();
+    FTableName.clear();
+    FProviderKeyFields.clear();
     Close();
     UnPrepare();
     FieldDefs().SetUpdated(false);
@@ -1183,6 +1190,9 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
         if (held)
             ReleaseConnection();
     });
+    // Asking an open dataset for its field definitions runs nothing again.
+    if (Active())
+        return;
     BeforeOpenCursor(infoQuery);
     SetServerMasterParams();
     QueryRecordCount();

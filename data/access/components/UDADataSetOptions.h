@@ -42,6 +42,7 @@ public:
     // Installs or removes the local master/detail filter; switching on marks the SQL modified.
     virtual void SetLocalMasterDetail(bool value) = 0;
     virtual void SetCacheCalcFields(bool value) = 0;
+    // MasterFieldsNullable changed: the master/detail link is made again.
     virtual void RefreshMasterParams() = 0;
     virtual QString IndexFieldNames() const = 0;
     virtual void SetSmartFetchEnabled(bool value) = 0;

@@ -241,7 +241,7 @@ void TCustomDASQL::AssignTo(TCustomDASQL &dest) const
     dest.SetSQL(FSQL.Text());
     dest.SetMacros(FMacros);
     if (FParams)
-        dest.SetParams(*FParams);
+        dest.Params().Assign(*FParams);
     dest.Debug = Debug;
     dest.SetAutoCommit(FAutoCommit);
     dest.SetNonBlocking(FNonBlocking);

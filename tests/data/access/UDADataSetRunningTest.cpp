@@ -5,6 +5,7 @@
 // The dataset's own data type rules type its columns. On the recording fake and on the rig.
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
+#include "FakeDataSet.h"
 #include "Utf8Text.h"
 
 #include "data/access/components/UDADataSet.h"
@@ -244,6 +245,25 @@ TEST(TCustomDADataSetRunning, EveryOpenOfAPreparedStatementComesWithBeforeExecut
     }
 }
 
+// Asking an open dataset for its field definitions neither runs its statement's execution steps
+// again nor keeps the connection.
+TEST(TCustomDADataSetRunning, FieldDefinitionsOfAnOpenDataSetRunNothingAgain)
+{
+    TFakeDataSet f(Q("SELECT C1 FROM T"));
+    f.fake.Result("SELECT C1 FROM T", "1\n2");
+    int executions = 0;
+    f.dataSet.BeforeExecute = [&](TCustomDADataSet &) { ++executions; };
+    f.dataSet.Prepare();
+    f.dataSet.Open();
+    f.dataSet.Next();
+    const int connects = f.connection.ConnectCount();
+    f.dataSet.UpdateFieldDefs();
+    EXPECT_EQ(executions, 1);
+    EXPECT_EQ(f.connection.ConnectCount(), connects);
+    EXPECT_TRUE(f.dataSet.Active());
+    EXPECT_EQ(f.dataSet.FieldByName(Q("C1"))->AsInteger(), 2);
+}
+
 namespace {
 
 // Notes the property changes the dataset announces.
@@ -293,13 +313,9 @@ protected:
 
 TEST(TCustomDADataSetRunning, AFetchCancelledByBeforeFetchReadsTheWindowAgainOnce)
 {
-    TFakeCli fake;
-    fake.Result("SELECT C1 FROM T", "1\n2\n3");
-    TUniConnection connection;
-    SetFakeLogon(connection);
-    TCustomDADataSet dataSet;
-    dataSet.SetConnection(&connection);
-    dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
+    TFakeDataSet f(Q("SELECT C1 FROM T"));
+    f.fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TCustomDADataSet &dataSet = f.dataSet;
     dataSet.SetFetchRows(1);
     int fetches = 0;
     dataSet.BeforeFetch = [&](TCustomDADataSet &, bool &cancel) { cancel = ++fetches == 2; };

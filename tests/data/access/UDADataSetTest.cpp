@@ -3,6 +3,7 @@
 // cases skip when its environment is absent.
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
+#include "FakeDataSet.h"
 
 #include "data/access/components/UDADataSet.h"
 #include "data/access/provider/UDlProps.h"
@@ -210,6 +211,19 @@ TEST(TCustomDADataSet, AddedConditionsKeepTheBaseStatement)
     // A statement the user sets is a new base.
     dataSet.SQL().SetText(QStringLiteral("SELECT * FROM U"));
     EXPECT_EQ(dataSet.GetBaseSQL(), QStringLiteral("SELECT * FROM U"));
+}
+
+// The table learned at an open belongs to that statement: a new text names its own table.
+TEST(TCustomDADataSet, ANewStatementForgetsTheTableOfTheLastOpen)
+{
+    TFakeDataSet f(QStringLiteral("SELECT ID FROM T"));
+    f.fake.TypedResult("SELECT ID FROM T", "ID:4:10", "1");
+    TCustomDADataSet &dataSet = f.dataSet;
+    dataSet.Open();
+    dataSet.Close();
+    EXPECT_EQ(dataSet.PSGetTableName(), QStringLiteral("T"));
+    dataSet.SQL().SetText(QStringLiteral("SELECT ID FROM U"));
+    EXPECT_EQ(dataSet.PSGetTableName(), QStringLiteral("U"));
 }
 
 TEST(TCustomDADataSet, AMacroValueKeepsTheBaseStatement)
@@ -526,9 +540,9 @@ TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsAndTheServerCompu
     dataSet->Cancel();
 }
 
-// Switching the quoting of names or the local link makes a detail's statement again at the
-// next open: the master/detail condition made before does not stay in it.
-TEST(TCustomDADataSet, QuotingOrALocalLinkMakesTheDetailStatementAgain)
+// Switching nullable links, the quoting of names or the local link makes a detail's statement
+// again at the next open: the master/detail condition made before does not stay in it.
+TEST(TCustomDADataSet, NullableLinksQuotingOrALocalLinkMakeTheDetailStatementAgain)
 {
     TFakeCli fake;
     TUniConnection connection;
@@ -553,8 +567,14 @@ TEST(TCustomDADataSet, QuotingOrALocalLinkMakesTheDetailStatementAgain)
         }
         detail.Close();
         const QString log = fake.Log().join(u'\n');
-        return log.mid(log.lastIndexOf(QStringLiteral("SELECT ID FROM D")), 40);
+        return log.mid(log.lastIndexOf(QStringLiteral("SELECT ID FROM D")), 80);
     };
+    EXPECT_TRUE(sent().contains(QStringLiteral("WHERE A = ?"))) << sent().toStdString();
+    // A detail row whose link is NULL belongs to a master record whose field is NULL.
+    detail.Options().SetMasterFieldsNullable(true);
+    EXPECT_TRUE(sent().contains(QStringLiteral("( ( A = ? ) OR ( ( A IS NULL ) AND ( ? IS NULL ) ) )")))
+        << sent().toStdString();
+    detail.Options().SetMasterFieldsNullable(false);
     EXPECT_TRUE(sent().contains(QStringLiteral("WHERE A = ?"))) << sent().toStdString();
     detail.Options().SetQuoteNames(true);
     EXPECT_TRUE(sent().contains(QStringLiteral("WHERE \"A\" = ?"))) << sent().toStdString();
@@ -700,13 +720,9 @@ TEST(TCustomDADataSet, AMasterMoveKeepsTheDetailsIndexOrder)
 // before they were added lacks.
 TEST(TCustomDADataSet, ACalculatedFieldAddedAfterPrepareIsDescribedAtOpen)
 {
-    TFakeCli fake;
-    fake.TypedResult("SELECT ID FROM T", "ID:4:10", "1\n2");
-    TUniConnection connection;
-    SetFakeLogon(connection);
-    TCustomDADataSet dataSet;
-    dataSet.SetConnection(&connection);
-    dataSet.SQL().SetText(QStringLiteral("SELECT ID FROM T"));
+    TFakeDataSet f(QStringLiteral("SELECT ID FROM T"));
+    f.fake.TypedResult("SELECT ID FROM T", "ID:4:10", "1\n2");
+    TCustomDADataSet &dataSet = f.dataSet;
     dataSet.Options().SetCacheCalcFields(true);
     dataSet.Prepare();
     auto *id = dataSet.AddField<TIntegerField>(QStringLiteral("ID"));

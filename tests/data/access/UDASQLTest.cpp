@@ -397,6 +397,50 @@ TEST_F(TCustomDASQLBothClasses, MarkersNeverKeepADescriptorDroppedFromAShorterLi
     }
 }
 
+// A string parameter without a size is described as long as its value, an empty one as one
+// character.
+TEST_F(TCustomDASQLBothClasses, AStringWithoutASizeIsDescribedAsLongAsItsValue)
+{
+    for (TCustomDASQL *sql : Commands()) {
+        SCOPED_TRACE(sql == &FPlain ? "plain" : "universal");
+        sql->SetConnection(&FConnection);
+        sql->SetSQL(Q("INSERT INTO T VALUES (:s)"));
+        TDAParam &param = *sql->ParamByName(Q("s"));
+        param.ParamType = ptInput;
+        for (const auto &[value, size] : {std::pair{"abc", 3}, std::pair{"", 1}}) {
+            SCOPED_TRACE(value);
+            param.SetAsString(Q(value));
+            ASSERT_EQ(param.Size, 0);
+            sql->Execute();
+            EXPECT_EQ(sql->Command()->Params().Items(0)->GetSize(), size);
+        }
+    }
+}
+
+// A copy of a command runs with the original's parameters, also those made by hand.
+TEST(TCustomDASQL, ACopyTakesTheParametersOfTheOriginal)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    for (const bool paramCheck : {true, false}) {
+        SCOPED_TRACE(paramCheck ? "from the text" : "by hand");
+        TCustomDASQL original;
+        original.SetConnection(&connection);
+        original.SetParamCheck(paramCheck);
+        original.SetSQL(Q("INSERT INTO T VALUES (:a)"));
+        if (!paramCheck)
+            original.Params().CreateParam(ftInteger, Q("a"), ptInput);
+        original.ParamByName(Q("a"))->SetAsInteger(5);
+        TCustomDASQL copy;
+        original.AssignTo(copy);
+        ASSERT_EQ(copy.ParamCount(), 1);
+        EXPECT_EQ(copy.ParamByName(Q("a"))->DataType, ftInteger);
+        copy.Execute();
+        EXPECT_EQ(fake.Sent(0, 1), Q("5"));
+    }
+}
+
 // A command made for one provider gives way to one of the other's class when the connection
 // names another provider.
 TEST(TCustomDASQL, AnotherProviderOfTheConnectionBringsACommandOfItsClass)
