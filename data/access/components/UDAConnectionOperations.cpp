@@ -344,15 +344,22 @@ void TCustomDAConnection::ApplyUpdates(const std::vector<TCustomDADataSet *> &da
     }
 
     PushOperation(clConnectionApply, IsFailOverAllowed());
+    // Whether each transaction was started here is settled when it is first looked at: a
+    // failover ends the user's transactions as well, and a repeated pass starts them again on
+    // the user's behalf.
     std::vector<bool> startedHere(transactions.size(), false);
+    size_t marked = 0;
     try {
         for (;;) {
             try {
                 for (size_t i = 0; i < transactions.size(); ++i) {
-                    if (!transactions[i]->GetActive()) {
-                        transactions[i]->StartTransaction();
-                        startedHere[i] = true;
+                    const bool active = transactions[i]->GetActive();
+                    if (i == marked) {
+                        startedHere[i] = !active;
+                        ++marked;
                     }
+                    if (!active)
+                        transactions[i]->StartTransaction();
                 }
                 for (TCustomDADataSet *dataSet : applying) {
                     const bool autoCommit = dataSet->AutoCommit();

@@ -64,7 +64,12 @@ public:
     {
         return static_cast<const TDlFieldDesc &>(field).TableInfo;
     }
-    bool FullRefresh() const override { return FDataSet.Options().FullRefresh(); }
+    // A read-only dataset writes nothing to its updating table, so it is read again through
+    // its own statement, as with full refresh.
+    bool FullRefresh() const override
+    {
+        return RecordSet().FullRefresh() || RecordSet().ReadOnly();
+    }
     bool CachedUpdates() const override { return FDataSet.CachedUpdates(); }
     bool ApplyingCache() const override { return RecordSet().InCacheProcessing(); }
     bool IsEncryptedField(const TFieldDesc &field) const override

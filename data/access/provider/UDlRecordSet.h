@@ -261,6 +261,8 @@ public:
     bool FlatBuffers() const { return FFlatBuffers; }
     bool LongStrings() const { return FLongStrings; }
     bool NoCountData() const { return FNoCountData; }
+    bool ReadOnly() const { return FReadOnly; }
+    bool FullRefresh() const { return FFullRefresh; }
 
     // Key fields, data fields, the updating table and the fields' tables of origin.
     TFieldDescArray GetKeyFields(bool forRefresh = false);

@@ -4,8 +4,10 @@
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 
-#include "data/access/components/UDADataSet.h"
+#include "data/access/provider/UDlAccess.h"
 #include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniQuery.h"
+#include "platform/dataset/UFields.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QCoreApplication>
@@ -89,12 +91,20 @@ TEST_F(TConnectionNamesRigTest, ColumnsAndKeyColumnsOfATable)
 
 namespace {
 
+// A connection that leaves open a transaction the user started, as one running several
+// transactions does; the recording fake runs one.
+class TKeepingConnection : public TUniConnection
+{
+public:
+    bool KeepUserTransactionOnApply() override { return true; }
+};
+
 class TApplyUpdatesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        FFake.Result("SELECT C1 FROM T", "1\n2");
+        FFake.Result("SELECT T.C1 FROM T", "1\n2");
         FConnection.LoginPrompt = false;
         FConnection.Name = QStringLiteral("Conn");
         FConnection.SetProviderName(QStringLiteral("DB2"));
@@ -102,7 +112,9 @@ protected:
         FConnection.Connect();
         FDataSet.Name = QStringLiteral("Orders");
         FDataSet.SetConnection(&FConnection);
-        FDataSet.SQL().SetText(QStringLiteral("SELECT C1 FROM T"));
+        FDataSet.SQL().SetText(QStringLiteral("SELECT T.C1 FROM T"));
+        FDataSet.SetKeyFields(QStringLiteral("C1"));
+        FDataSet.Options().SetSetFieldsReadOnly(false);
         FDataSet.SetCachedUpdates(true);
         FDataSet.Open();
         FFake.ClearLog();
@@ -118,8 +130,8 @@ protected:
     }
 
     TFakeCli FFake;
-    TUniConnection FConnection;
-    TCustomDADataSet FDataSet;
+    TKeepingConnection FConnection;
+    TUniQuery FDataSet;
 };
 
 } // namespace
@@ -147,6 +159,39 @@ TEST_F(TApplyUpdatesTest, WithoutAutoCommitTheTransactionStaysOpen)
     EXPECT_TRUE(Ends().isEmpty());
     EXPECT_TRUE(FConnection.GetInTransaction());
     FConnection.Rollback();
+}
+
+// A lost connection ends the transactions before the failover, and the updates are applied
+// again: a transaction the user had started stays the user's and is left open, one the apply
+// started is committed.
+TEST_F(TApplyUpdatesTest, AfterAFailoverATransactionStaysWhoseItWas)
+{
+    for (const bool userStarted : {true, false}) {
+        SCOPED_TRACE(userStarted);
+        TField *field = FDataSet.FieldByName(QStringLiteral("C1"));
+        FDataSet.Edit();
+        field->SetAsInteger(field->AsInteger() + 10);
+        FDataSet.Post();
+        if (userStarted)
+            FConnection.StartTransaction();
+        int passes = 0;
+        FDataSet.BeforeUpdateExecute = [&](TCustomDADataSet &, TStatementTypes, TDAParams &) {
+            if (++passes > 1)
+                return;
+            FConnection.ResetOnFatalError();
+            throw EFailOver(clConnectionApply);
+        };
+        FFake.ClearLog();
+        FFake.RowCount(1);
+        FConnection.ApplyUpdates();
+        EXPECT_EQ(passes, 2);
+        EXPECT_EQ(FConnection.GetInTransaction(), userStarted);
+        // The first pass's work was rolled back with the lost connection.
+        EXPECT_EQ(Ends(), userStarted ? QStringList{QStringLiteral("1")}
+                                      : QStringList({QStringLiteral("1"), QStringLiteral("0")}));
+        if (userStarted)
+            FConnection.Rollback();
+    }
 }
 
 TEST_F(TApplyUpdatesTest, ADatasetOfAnotherConnectionIsRefusedBeforeAnythingStarts)

@@ -218,6 +218,41 @@ TEST_F(TDB2ServiceRigTest, APessimisticLockRefusesARecordChangedSinceItWasRead)
     EXPECT_EQ(Names(), Q("uno,zwei,three"));
 }
 
+// A read-only query is read again through its own statement with the key condition added, as
+// with full refresh, and not through a select of the updating table's columns.
+TEST(TDB2Provider, AReadOnlyQueryIsRefreshedThroughItsOwnStatement)
+{
+    TFakeCli fake;
+    fake.TypedResult("SELECT D.ID, D.A FROM D", "ID:4:10,A:12:5", "1|a\n2|b");
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    const char *const ownStatement = "SELECT D.ID, D.A FROM D\nWHERE \r\n  ID = ? ";
+    const struct
+    {
+        const char *Name;
+        bool ReadOnly, FullRefresh;
+        const char *Refresh;
+    } cases[] = {
+        {"editable", false, false,
+         "SELECT ID AS F__0, A AS F__1 FROM D\r\nWHERE\r\n  ID = ?"},
+        {"full refresh", false, true, ownStatement},
+        {"read-only", true, false, ownStatement},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TUniQuery query;
+        query.SetConnection(&connection);
+        query.SQL().SetText(Q("SELECT D.ID, D.A FROM D"));
+        query.SetKeyFields(Q("ID"));
+        query.Options().SetSetFieldsReadOnly(false);
+        query.SetReadOnly(c.ReadOnly);
+        query.Options().SetFullRefresh(c.FullRefresh);
+        query.Open();
+        TDAParamsInfo info;
+        EXPECT_EQ(query.Service()->SQLGenerator().GenerateSQL(info, stRefresh), Q(c.Refresh));
+    }
+}
+
 TEST(TODBCUpdater, TheUpdateQueryTakesTheCommandTimeoutAndSkipsTheCatalog)
 {
     TFakeCli fake;
