@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -829,6 +830,13 @@ void TVxCustomEditorBase::keyPressEvent(QKeyEvent *event)
         event->accept();
     else
         TVxExCustomControl::keyPressEvent(event);
+}
+
+void TVxCustomEditorBase::inputMethodEvent(QInputMethodEvent *event)
+{
+    for (const QChar c : event->commitString())
+        FState->KeyPress(c);
+    event->accept();
 }
 
 void TVxCustomEditorBase::RestoreCapture(QWidget *previous)

@@ -194,6 +194,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Text an input method commits (accents, compose sequences, other scripts) is typed as
+    // the characters of keys are.
+    void inputMethodEvent(QInputMethodEvent *event) override;
     // Focus shows the caret; losing it closes the completion list unapplied and hides the caret.
     void HandleSetFocus(QWidget *previous) override;
     void HandleKillFocus(QWidget *next) override;

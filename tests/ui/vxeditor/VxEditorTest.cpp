@@ -6,6 +6,7 @@
 #include "ui/vxeditor/data/VxLineInformation.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QImage>
 #include <QClipboard>
 #include <QDir>
@@ -591,6 +592,27 @@ TEST(VxEditorTest, ArrowShowsOverTheGutterAsSoonAsThePointerIsThere)
     // Without a gutter the same point is text.
     editor.State().SetGutterWidth(0);
     EXPECT_EQ(editor.cursor().shape(), Qt::IBeamCursor);
+}
+
+// What an input method commits (an accent, a compose sequence, another script) is typed at the
+// caret as typed keys are; a read-only editor takes none of it.
+TEST(VxEditorTest, TextAnInputMethodCommitsIsTyped)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("ab"));
+    editor.show();
+    editor.setFocus();
+    QApplication::processEvents();
+    const auto commit = [&](const QString &text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&editor, &event);
+    };
+    commit(QStringLiteral("\u00E9\u65E5"));
+    EXPECT_EQ(editor.Lines().List(), QStringList({QStringLiteral("\u00E9\u65E5ab")}));
+    editor.Perform(VX_EM_SETREADONLY, 1, 0);
+    commit(QStringLiteral("x"));
+    EXPECT_EQ(editor.Lines().List(), QStringList({QStringLiteral("\u00E9\u65E5ab")}));
 }
 
 TEST(VxEditorTest, ReadOnlyRefusesEveryEditWhileCaretAndSelectionWork)
