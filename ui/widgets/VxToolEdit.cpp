@@ -1243,7 +1243,22 @@ void TVxCustomComboEdit::mousePressEvent(QMouseEvent *event)
 void TVxCustomComboEdit::focusInEvent(QFocusEvent *event)
 {
     FFocused = true;
+    const bool selected = hasSelectedText();
     TVxExCustomMaskEdit::focusInEvent(event);
+    // The line edit selects everything itself when tabbed into, even where typing is not
+    // allowed; the selection on entering is DoEnter's alone.
+    if (!selected)
+        deselect();
+    // Focus coming back with the window or from a popup menu is no entry into the edit.
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        DoEnter();
+}
+
+void TVxCustomComboEdit::DoEnter()
+{
+    if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        SelectAll();
 }
 
 void TVxCustomComboEdit::focusOutEvent(QFocusEvent *event)

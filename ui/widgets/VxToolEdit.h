@@ -349,6 +349,9 @@ private:
     bool KeyDown(QKeyEvent &event);
     bool KeyPress(QKeyEvent &event);
     void Change();
+    // Focus moved into the edit: unless it was clicked into, its text is selected by the rule
+    // of SelectAll.
+    void DoEnter();
     void DoExit();
     void RebuildGlyph();
     void PassImagesToButton();

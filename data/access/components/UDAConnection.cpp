@@ -6,6 +6,7 @@
 #include "data/access/components/UDASQL.h"
 #include "data/access/components/UDASQLMonitor.h"
 #include "data/access/components/UDATransaction.h"
+#include "data/access/components/UDBAccessUtils.h"
 #include "data/access/provider/UDlCommand.h"
 #include "data/access/provider/UDlProps.h"
 #include "data/access/provider/UDlRecordSet.h"
@@ -102,7 +103,8 @@ void TCustomDAConnection::Destroy() noexcept
     }
     while (!FTransactions.empty())
         RemoveTransaction(FTransactions.back());
-    TCustomDASQLMonitor::TraceObjectDestroyed(this);
+    // Called first from the most derived destructor, so the object still knows its class.
+    TCustomDASQLMonitor::TraceObjectDestroyed(this, ClassNameOf(this));
     ReleaseIConnection();
 }
 

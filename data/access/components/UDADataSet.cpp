@@ -8,6 +8,7 @@
 #include "data/access/components/UDASQLMonitor.h"
 #include "data/access/components/UDATransaction.h"
 #include "data/access/components/UDAUpdateSQL.h"
+#include "data/access/components/UDBAccessUtils.h"
 #include "data/access/provider/UDlCommand.h"
 #include "data/access/provider/UDlProps.h"
 #include "data/access/provider/UDlRecordSet.h"
@@ -164,7 +165,7 @@ TCustomDADataSet::~TCustomDADataSet()
     if (FInternal)
         return;
     try {
-        TCustomDASQLMonitor::TraceObjectDestroyed(this);
+        TCustomDASQLMonitor::TraceObjectDestroyed(this, FClassName);
     } catch (...) {
         // A monitor's failure must not stop the component from going away.
     }
@@ -354,12 +355,14 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
     if (FConnection)
         FConnection->UnRegisterClient(this);
     FConnection = connection;
-    if (FConnection)
+    if (FConnection) {
+        FClassName = ClassNameOf(this);
         FConnection->RegisterClient(this, [this](bool connecting) {
             // In disconnected mode the connection closes between uses; the rows stay.
             if (!connecting)
                 HandleDisconnect(!FConnection->Options().DisconnectedMode());
         });
+    }
     FreeRecordSet();
     // The parameters of a statement set before the connection come from the new provider.
     if (FConnection && SQL().Count() > 0)

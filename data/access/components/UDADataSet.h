@@ -526,6 +526,9 @@ private:
     void WriteParams(bool withValues);
 
     TCustomDAConnection *FConnection = nullptr;
+    // The class of this object, taken when it joins a connection: the destructor that tells
+    // the SQL monitor it is gone runs in the base class, which no longer sees it.
+    QString FClassName;
     // The provider record set class the record set was made of.
     TDlRecordSetClass FRecordSetClass = nullptr;
     TDATransaction *FTransaction = nullptr;

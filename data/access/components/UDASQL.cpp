@@ -6,6 +6,7 @@
 #include "data/access/components/UDAParamValue.h"
 #include "data/access/components/UDASQLMonitor.h"
 #include "data/access/components/UDATransaction.h"
+#include "data/access/components/UDBAccessUtils.h"
 #include "data/access/provider/UDlCommand.h"
 #include "data/access/provider/UDlProps.h"
 #include "data/memory/UBlob.h"
@@ -103,7 +104,7 @@ TCustomDASQL::~TCustomDASQL()
         return;
     FConnection->UnRegisterClient(this);
     try {
-        TCustomDASQLMonitor::TraceObjectDestroyed(this);
+        TCustomDASQLMonitor::TraceObjectDestroyed(this, FClassName);
     } catch (...) {
         // A monitor's failure must not stop the component from going away.
     }
@@ -198,11 +199,13 @@ void TCustomDASQL::SetConnection(TCustomDAConnection *connection)
     FConnection = connection;
     FCommand = nullptr;
     FOwnCommand.reset();
-    if (FConnection)
+    if (FConnection) {
+        FClassName = ClassNameOf(this);
         FConnection->RegisterClient(this, [this](bool connecting) {
             if (!connecting)
                 HandleDisconnect();
         });
+    }
     if (FConnection && FSQL.Count() > 0)
         SQLParamsChanged();
 }

@@ -204,6 +204,9 @@ private:
     bool FAutoCommit = false;
     bool FNonBlocking = false;
     TCustomDAConnection *FConnection = nullptr;
+    // The class of this object, taken when it joins a connection: the destructor that tells
+    // the SQL monitor it is gone runs in the base class, which no longer sees it.
+    QString FClassName;
     TDATransaction *FTransaction = nullptr;
     std::int64_t FLastInsertId = 0;
     bool FExecutionEnded = false;

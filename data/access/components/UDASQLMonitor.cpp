@@ -57,12 +57,12 @@ QString IdentityText(const TObject *object)
     return QStringLiteral("%1").arg(IdentityOf(object), 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QString LabelOf(const TObject *object)
+QString LabelOf(const TObject *object, const QString &className)
 {
     const QString name = NameOf(object);
     if (!name.isEmpty())
         return name;
-    return QStringLiteral("%1 ($%2)").arg(ClassNameOf(object), IdentityText(object));
+    return QStringLiteral("%1 ($%2)").arg(className, IdentityText(object));
 }
 
 const TObject *OwnerOf(const TObject *object)
@@ -178,6 +178,7 @@ struct TCustomDASQLMonitor::TTraceEvent
     TDATraceFlag Flag;
     int Kind;
     const TObject *Component;
+    QString ClassName;  // the component's class when it can no longer be asked (destroyed)
     QString Text;       // for the monitor program, before the handle text is placed
     QString HandleAt;   // text after which the handle text goes ("" = at the end)
     QString OnSQLText;
@@ -342,7 +343,7 @@ void TCustomDASQLMonitor::Trace(TTraceEvent &event)
         QString text = event.OnSQLText;
         if (event.Statement && !params.isEmpty())
             text += QStringLiteral("\r\n") + params;
-        OnSQL(event.Error ? nullptr : event.Component, text, event.Flag);
+        OnSQL(event.Error ? event.Error : event.Component, text, event.Flag);
     }
 }
 
@@ -379,15 +380,16 @@ void TCustomDASQLMonitor::QueueMonitorEvent(const TTraceEvent &event)
     out.ParamList = MessageParams(event.Statement ? event.Params : nullptr);
     if (event.Component && event.BeforeEvent) {
         out.ObjectHash = IdentityOf(event.Component);
-        out.ObjectLabel = LabelOf(event.Component);
+        out.ObjectClass =
+            event.ClassName.isEmpty() ? ClassNameOf(event.Component) : event.ClassName;
+        out.ObjectLabel = LabelOf(event.Component, out.ObjectClass);
         out.ObjectKind = ObjectKindOf(event.Component);
-        out.ObjectClass = ClassNameOf(event.Component);
         const TObject *owner = event.Kind == ekObjDestroy ? nullptr : OwnerOf(event.Component);
         if (owner) {
             out.OwnerHash = IdentityOf(owner);
-            out.OwnerLabel = LabelOf(owner);
-            out.OwnerKind = ObjectKindOf(owner);
             out.OwnerClass = ClassNameOf(owner);
+            out.OwnerLabel = LabelOf(owner, out.OwnerClass);
+            out.OwnerKind = ObjectKindOf(owner);
         }
     }
     if (CallStackProc && (event.BeforeEvent || event.StartAndEnd) && !event.Error)
@@ -571,13 +573,15 @@ void TCustomDASQLMonitor::TraceError(const EDAError &error)
         monitor->Trace(event);
 }
 
-void TCustomDASQLMonitor::TraceObjectDestroyed(const TObject *component)
+void TCustomDASQLMonitor::TraceObjectDestroyed(const TObject *component,
+                                               const QString &className)
 {
     auto *monitor = ActiveMonitor();
     if (!monitor)
         return;
     TTraceEvent event{tfObjDestroy, ekObjDestroy, component,
-                      QStringLiteral("Object destroyed: ") + LabelOf(component)};
+                      QStringLiteral("Object destroyed: ") + LabelOf(component, className)};
+    event.ClassName = className;
     event.OnSQLText = event.Text;
     event.EveryCall = true;
     event.StartAndEnd = true;

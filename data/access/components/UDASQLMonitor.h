@@ -50,6 +50,7 @@ using TSQLMonitorClass = TCustomDASQLMonitor *(*)();
 class TCustomDASQLMonitor : public TObject
 {
 public:
+    // sender: the component, or for an error notice the error.
     using TOnSQLEvent =
         std::function<void(const TObject *sender, const QString &text, TDATraceFlag flag)>;
     // The trace dialog of a development tool: monitor, component, SQL, operation, parameters.
@@ -116,7 +117,9 @@ public:
     static void TraceReleaseSavepoint(const TObject *transaction, const QString &name,
                                       std::int32_t &messageId, bool beforeEvent);
     static void TraceError(const EDAError &error);
-    static void TraceObjectDestroyed(const TObject *component);
+    // Called from a destructor of the component's base class, which no longer sees the
+    // component's own class: className names it.
+    static void TraceObjectDestroyed(const TObject *component, const QString &className);
     // A notice of a connection pool: with withParams the pool's connection parameters go to
     // the monitor program, with withCount its number of connections is added to the text.
     static void TracePoolEvent(TDlConnectionPool &pool, const QString &text, bool withParams,

@@ -6,6 +6,7 @@
 #include "data/access/components/UDAMetaData.h"
 #include "data/access/components/UDASQL.h"
 #include "data/access/components/UDASQLMonitor.h"
+#include "data/access/components/UDBAccessUtils.h"
 #include "data/access/provider/UDlProps.h"
 #include "data/access/provider/UDlRecordSet.h"
 #include "data/memory/UDataSupport.h"
@@ -30,7 +31,8 @@ TDATransaction::~TDATransaction()
     DetachDependents();
     FreeProviderTransaction();
     if (!FShared)
-        TCustomDASQLMonitor::TraceObjectDestroyed(this);
+        TCustomDASQLMonitor::TraceObjectDestroyed(
+            this, FClassName.isEmpty() ? ClassNameOf(this) : FClassName);
 }
 
 void TDATransaction::DetachDependents()
@@ -131,6 +133,7 @@ int TDATransaction::AddConnection(TCustomDAConnection *connection)
         }
     }
     FConnections.push_back(connection);
+    FClassName = ClassNameOf(this);
     connection->AddTransaction(this);
     return int(FConnections.size()) - 1;
 }

@@ -137,6 +137,9 @@ private:
     bool FInErrorHandling = false;
     int FFailoverUseCount = 0;
     bool FDestroying = false;
+    // The class of this object, taken when it joins a connection: the destructor that tells
+    // the SQL monitor it is gone runs in this base class, which no longer sees it.
+    QString FClassName;
 };
 
 } // namespace tolvane

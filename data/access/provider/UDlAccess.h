@@ -7,6 +7,7 @@
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UDlTransportOptions.h"
 #include "platform/UException.h"
+#include "platform/UObject.h"
 #include "platform/UVariant.h"
 
 #include <QString>
@@ -41,8 +42,9 @@ enum TDlIsolationLevel {
 };
 
 // An error of the data-access layer: the text, an error code and the component whose
-// operation failed.
-class EDAError : public Exception
+// operation failed. It is a TObject too, so the SQL monitor's OnSQL event can name it as the
+// sender of an error notice.
+class EDAError : public Exception, public TObject
 {
 public:
     EDAError(int errorCode, const QString &message) : Exception(message), FErrorCode(errorCode) {}

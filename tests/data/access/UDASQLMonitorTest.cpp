@@ -364,8 +364,10 @@ private:
 };
 
 // The messages in received bytes, one line each: "startup", "finish", or "start" / "end"
-// with the event number, kind and summary.
-QStringList ReadMessages(const QByteArray &bytes)
+// with the event number, kind and summary; describeStart, when given, writes the start lines.
+QStringList ReadMessages(
+    const QByteArray &bytes,
+    const std::function<QString(const TEventStartMessage &)> &describeStart = {})
 {
     QStringList lines;
     std::int32_t firstEventNo = 0;
@@ -391,6 +393,10 @@ QStringList ReadMessages(const QByteArray &bytes)
         } else if (type == TEventStartMessage().TypeCode()) {
             TEventStartMessage start;
             start.Read(reader);
+            if (describeStart) {
+                lines << describeStart(start);
+                continue;
+            }
             lines << QStringLiteral("start %1 %2|%3").arg(number(start.EventNo))
                          .arg(start.EventKind).arg(start.Summary)
                          + (start.Stack.empty() ? QString()
@@ -804,26 +810,88 @@ TEST(TCustomDASQLMonitor, DataSetAndCommandNoticesFollowTheMonitorItsFlagsAndThe
     }
 }
 
-TEST(TCustomDASQLMonitor, CommandsAndDataSetsWithAConnectionReportThatTheyAreGone)
+TEST(TCustomDASQLMonitor, DestroyedObjectsAreNamedByTheirNameOrTheirOwnClass)
 {
+    TMonitorProgram program;
     TFakeCli fake;
     TUniConnection connection;
     SetFakeUserLogon(connection);
-    TRecordingMonitor monitor;
-    monitor.TraceFlags |= TraceBit(tfObjDestroy);
+    QStringList onSQL;
     {
-        TUniQuery query;
-        query.Name = Q("Orders");
-        query.SetConnection(&connection);
-        TUniSQL sql;
-        sql.SetConnection(&connection);
-        TUniSQL unbound; // without a connection there is no monitor to tell
+        TUniSQLMonitor monitor(true);
+        monitor.TraceFlags |= TraceBit(tfObjDestroy);
+        monitor.DBMonitorOptions.Host = Q("127.0.0.1");
+        monitor.DBMonitorOptions.Port = program.Port;
+        monitor.OnSQL = [&onSQL](const TObject *, const QString &text, TDATraceFlag flag) {
+            onSQL << QStringLiteral("%1|%2").arg(int(flag)).arg(text);
+        };
+        monitor.Loaded();
+        {
+            TUniConnection nameless;
+            TUniTransaction transaction;
+            transaction.SetDefaultConnection(&connection);
+            TUniQuery orders;
+            orders.Name = Q("Orders");
+            orders.SetConnection(&connection);
+            TUniQuery query;
+            query.SetConnection(&connection);
+            TUniSQL sql;
+            sql.SetConnection(&connection);
+            TUniSQL unbound; // without a connection there is no monitor to tell
+        }
+        monitor.SetActive(false);
     }
-    ASSERT_EQ(monitor.Events.size(), 2);
-    EXPECT_TRUE(monitor.Events[0].contains(
-        QRegularExpression(Q("^11\\|Object destroyed: TCustomDASQL \\(\\$[0-9A-F]{8}\\)$"))))
-        << monitor.Events[0].toStdString();
-    EXPECT_EQ(monitor.Events[1], Q("11|Object destroyed: Orders"));
+    // Identities vary from run to run.
+    const auto anyIdentity = [](QStringList lines) {
+        return lines.replaceInStrings(QRegularExpression(Q("\\$[0-9A-F]{8}\\)")), Q("$X)"));
+    };
+    EXPECT_EQ(anyIdentity(onSQL),
+              (QStringList{Q("11|Object destroyed: TUniSQL ($X)"),
+                           Q("11|Object destroyed: TUniQuery ($X)"),
+                           Q("11|Object destroyed: Orders"),
+                           Q("11|Object destroyed: TUniTransaction ($X)"),
+                           Q("11|Object destroyed: TUniConnection ($X)")}));
+    const auto describe = [](const TEventStartMessage &start) {
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(start.EventKind)
+            .arg(start.ObjectLabel, start.ObjectClass)
+            .arg(start.ObjectKind);
+    };
+    const QStringList starts = ReadMessages(program.Received(), describe);
+    EXPECT_EQ(anyIdentity(starts.filter(QRegularExpression(Q("^14\\|")))),
+              (QStringList{Q("14|TUniSQL ($X)|TUniSQL|3"), Q("14|TUniQuery ($X)|TUniQuery|4"),
+                           Q("14|Orders|TUniQuery|4"),
+                           Q("14|TUniTransaction ($X)|TUniTransaction|2"),
+                           Q("14|TUniConnection ($X)|TUniConnection|1")}));
+}
+
+TEST(TCustomDASQLMonitor, OnSQLIsSentTheComponentOrForAnErrorTheError)
+{
+    QStringList senders;
+    TFakeCli fake;
+    TRecordingMonitor monitor;
+    TUniConnection connection;
+    SetFakeUserLogon(connection);
+    TUniSQL sql;
+    sql.SetConnection(&connection);
+    sql.SetSQL(Q("DELETE FROM T"));
+    monitor.OnSQL = [&](const TObject *sender, const QString &text, TDATraceFlag flag) {
+        QString who = Q("none");
+        if (sender == &connection)
+            who = Q("the connection");
+        else if (sender == &sql)
+            who = Q("the command");
+        else if (const auto *error = dynamic_cast<const EDAError *>(sender))
+            who = QStringLiteral("error \"%1\"").arg(error->Message());
+        senders << QStringLiteral("%1|%2|%3").arg(who).arg(int(flag)).arg(text);
+    };
+    fake.Script("SQLExecute", 0, SQL_ERROR, "42704", -204, "T is an undefined name");
+    // The connection connects on its own for the command.
+    EXPECT_THROW(sql.Execute(), EDAError);
+    EXPECT_EQ(senders,
+              (QStringList{Q("the connection|5|Connect: db2inst1@dbhost"),
+                           Q("the command|1|DELETE FROM T"),
+                           Q("error \"T is an undefined name\"|3|Error: T is an undefined name")}));
 }
 
 TEST(TCustomDASQLMonitor, PoolNoticesNameThePoolItsManagerAndItsParameters)

@@ -281,6 +281,34 @@ TEST_F(TComboEditFixture, AnUnfilledMaskRaisesOnLeavingOnlyWithCheckOnExit)
     SetExceptionHandler(previous);
 }
 
+// Tabbing into the edit selects its text only where it can be typed into.
+TEST_F(TComboEditFixture, EnteringSelectsTheTextOnlyWithDirectInput)
+{
+    const auto tab = [](TComboEditFixture &f) { QTest::keyClick(f.other, Qt::Key_Tab); };
+    const auto backtab = [](TComboEditFixture &f) { QTest::keyClick(f.other, Qt::Key_Backtab); };
+    const struct {
+        const char *name;
+        bool directInput;
+        std::function<void(TComboEditFixture &)> enter;
+        QString selected;
+    } cases[] = {
+        {"Tab", true, tab, QStringLiteral("abc")},
+        {"Backtab", true, backtab, QStringLiteral("abc")},
+        {"Tab without direct input", false, tab, {}},
+        {"Backtab without direct input", false, backtab, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->SetDirectInput(c.directInput);
+        edit->setText(QStringLiteral("abc"));
+        other->setFocus();
+        ASSERT_TRUE(other->hasFocus());
+        c.enter(*this);
+        ASSERT_TRUE(edit->hasFocus());
+        EXPECT_EQ(edit->selectedText(), c.selected);
+    }
+}
+
 TEST_F(TComboEditFixture, LeavingTheEditClosesThePopupWithoutAccepting)
 {
     edit->setText(QStringLiteral("start"));
