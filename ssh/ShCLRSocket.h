@@ -117,6 +117,7 @@ public:
     // Only the read mode (0) exists. A socket closed meanwhile answers false.
     bool WaitForData(int milliseconds, int mode = 0);
     // One receive of at most count bytes; 0 when the peer closed or the socket was closed.
+    // Nothing within the receive time-out raises a SocketException with the code EAGAIN.
     int Receive(TBytes &buffer, int offset, int flags, int count);
     int ReceiveAll(TBytes &buffer);
     int Send(const TBytes &data, int offset, int flags, int count);

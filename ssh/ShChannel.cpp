@@ -3,6 +3,7 @@
 #include "ssh/ShSSHSocket.h"
 
 #include "platform/UCleanupLog.h"
+#include "platform/UFormatSettings.h"
 
 #include <cstring>
 
@@ -204,6 +205,20 @@ int TSshConnection::ChannelCount()
     return int(FChannels.size());
 }
 
+namespace {
+
+// A number of the server's version; the server's text is shown as other server texts are.
+int VersionNumber(const QByteArray &part)
+{
+    const QString text = QString::fromLatin1(part);
+    int32_t value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError(InvalidTextMessage(ShownServerText(text), "integer value"));
+    return value;
+}
+
+} // namespace
+
 QByteArray TSshConnection::ParseServerVersion(const QByteArray &line, bool ssh2)
 {
     const QByteArray text = line.trimmed();
@@ -216,12 +231,8 @@ QByteArray TSshConnection::ParseServerVersion(const QByteArray &line, bool ssh2)
     const int dot = first < 0 ? -1 : text.indexOf('.', first + 1);
     if (first < 0 || second < 0 || dot < 0 || dot > second)
         throw invalid();
-    bool majorOk = false;
-    bool minorOk = false;
-    const int major = text.mid(first + 1, dot - first - 1).toInt(&majorOk);
-    const int minor = text.mid(dot + 1, second - dot - 1).toInt(&minorOk);
-    if (!majorOk || !minorOk)
-        throw invalid();
+    const int major = VersionNumber(text.mid(first + 1, dot - first - 1));
+    const int minor = VersionNumber(text.mid(dot + 1, second - dot - 1));
     const bool accepted = ssh2 ? major == 2 || (major == 1 && minor == 99) : major == 1;
     if (!accepted)
         throw EShError(ShFormat(SIncompatibleProtocol, ssh2 ? 2 : 1));

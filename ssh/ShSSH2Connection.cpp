@@ -11,6 +11,8 @@
 
 #include <QScopeGuard>
 
+#include <cerrno>
+
 namespace tolvane {
 
 namespace {
@@ -319,7 +321,10 @@ std::unique_ptr<TSsh2Packet> TSsh2Connection::ReceivePacket()
         while (!(packet = FDataHandler->ExtractPacket(FStream->Packet(), missing))) {
             try {
                 FStream->ReadBlocking(missing);
-            } catch (const SocketException &) {
+            } catch (const SocketException &error) {
+                // The receive time-out: the server is still there but sent no packet in time.
+                if (error.ErrorCode() == EAGAIN)
+                    throw EShError(QString::fromLatin1(SNoAuthPacket));
                 throw EShError(QString::fromLatin1(SSocketClosed));
             }
         }

@@ -7,6 +7,7 @@
 #include "ssh/ShStorage.h"
 
 #include "platform/UCleanupLog.h"
+#include "platform/UFormatSettings.h"
 
 #include <QLocale>
 
@@ -43,9 +44,12 @@ std::int64_t TShSSHClientOptions::ParseRekeyLimit(const QString &text)
     double value = number.toDouble(&ok);
     if (!ok)
         value = QLocale::system().toDouble(number, &ok);
-    if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid floating point value").arg(number));
-    return std::llround(value * double(factor));
+    // An infinity, a NaN or a count beyond 64 bits is no limit at all.
+    const double bytes = value * double(factor);
+    constexpr double Range = 9223372036854775808.0; // 2^63
+    if (!ok || !(bytes > -Range && bytes < Range))
+        throw EConvertError(InvalidTextMessage(number, "floating point value"));
+    return std::llround(bytes);
 }
 
 void TShSSHClientOptions::Changed()
@@ -106,7 +110,7 @@ void TShSSHClientOptions::SetClientVersion(const QString &value)
 
 void TShSSHClientOptions::SetMsgIgnoreRate(int value)
 {
-    const int rate = std::abs(value) % 101;
+    const int rate = int(std::abs(std::int64_t(value)) % 101); // wide: -2^31 has no int opposite
     if (rate != FMsgIgnoreRate) {
         Changed();
         FMsgIgnoreRate = rate;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace tolvane {
 
 using namespace test;
@@ -32,8 +34,38 @@ TEST(TShSSHClientOptionsTest, RekeyLimitTextsCountBytes)
     EXPECT_EQ(client.Options().RekeyLimit(), QStringLiteral("10M"));
     EXPECT_THROW(client.Options().SetRekeyLimit(QStringLiteral("lots")), Exception);
     EXPECT_EQ(client.Options().RekeyLimit(), QStringLiteral("10M"));
-    client.Options().SetMsgIgnoreRate(-250);
-    EXPECT_EQ(client.Options().MsgIgnoreRate(), 48);
+}
+
+// A text that gives no whole count of bytes would silently switch volume rekeying off.
+TEST(TShSSHClientOptionsTest, RekeyLimitsThatAreNoCountAreRefused)
+{
+    const char *const texts[] = {"lots", "inf", "-INF G", "nan", "1e30G", "9e18", "8589934592G"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        TShSSHClient client;
+        client.Options().SetRekeyLimit(QStringLiteral("1G"));
+        const QString number = QString::fromLatin1(text).toUpper().remove(u'G').trimmed();
+        EXPECT_EQ(ErrorOf([&] { client.Options().SetRekeyLimit(QString::fromLatin1(text)); }),
+                  ("'" + number + "' is not a valid floating point value").toStdString());
+        EXPECT_EQ(client.Options().RekeyLimit(), QStringLiteral("1G"));
+    }
+    // The largest count below 2^63 still fits.
+    EXPECT_EQ(TShSSHClientOptions::ParseRekeyLimit(QStringLiteral("8589934591G")),
+              std::int64_t(8589934591) * 1073741824);
+}
+
+TEST(TShSSHClientOptionsTest, MsgIgnoreRateKeepsTheDistanceFromZeroModulo101)
+{
+    const struct
+    {
+        int value, rate;
+    } cases[] = {{-250, 48}, {100, 100}, {101, 0}, {INT_MAX, 33}, {INT_MIN, 34}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        TShSSHClient client;
+        client.Options().SetMsgIgnoreRate(c.value);
+        EXPECT_EQ(client.Options().MsgIgnoreRate(), c.rate);
+    }
 }
 
 TEST(TShSSHClientTest, ConnectChecksComeBeforeAnySocket)

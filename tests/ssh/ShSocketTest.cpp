@@ -1,3 +1,6 @@
+#include "ShLoopback.h"
+#include "ShTestUtil.h"
+
 #include "ssh/ShCLRSocket.h"
 #include "ssh/ShSSHSocket.h"
 #include "ssh/ShUtils.h"
@@ -16,44 +19,9 @@
 
 namespace tolvane {
 
+using namespace test;
+
 namespace {
-
-constexpr int Patience = 10000;
-
-TBytes Text(const char *text)
-{
-    return TBytes(text, text + std::strlen(text));
-}
-
-// A listening socket on a free loopback port.
-struct TListener
-{
-    TListener(int backlog = 8)
-    {
-        Listener.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
-        Listener.Listen(backlog);
-    }
-    int Port() const { return Listener.LocalEndPoint()->Port(); }
-    Socket Listener;
-};
-
-// A connected pair: the client our code uses and the server side the test drives.
-struct TConnection
-{
-    TConnection()
-    {
-        TPlainSocket::ConnectWithTimeout(Client, "127.0.0.1", Server.Port(), Patience);
-        Peer = Server.Listener.Accept();
-    }
-    void SendFromPeer(const char *text)
-    {
-        const TBytes bytes = Text(text);
-        ASSERT_EQ(Peer->Send(bytes, 0, 0, int(bytes.size())), int(bytes.size()));
-    }
-    TListener Server;
-    Socket Client;
-    std::unique_ptr<Socket> Peer;
-};
 
 // Frames of a 4-byte big-endian length and a body, as the packet layer would parse them.
 class TFramingHandler : public IByteArrayHandler

@@ -1,11 +1,15 @@
 // Transport pieces that need no server: identification lines, negotiation, key derivation,
 // the algorithm lists and the connection parameter.
+#include "ShLoopback.h"
 #include "ShTestUtil.h"
 
 #include "ssh/ShConsts.h"
 #include "ssh/ShKeyExchanger.h"
 #include "ssh/ShSSH2Connection.h"
+#include "ssh/ShSSH2Packet.h"
 #include "ssh/ShSSHConnectionParameter.h"
+
+#include "platform/UFormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +30,12 @@ TEST(TSshConnectionTest, ServerVersionsOfSsh2AndCompatibleOnesAreAccepted)
         {"SSH-1.5-Older", "The protocol version of server is not compatible for SSH2"},
         {"SSH-3.0-Future", "The protocol version of server is not compatible for SSH2"},
         {"SSH-2.0", "Format of server version is invalid (SSH-2.0)"},
-        {"SSH-x.0-Name", "Format of server version is invalid (SSH-x.0-Name)"},
+        {"SSH-2.0-", "(no error)"},
+        {"SSH-x.0-Name", "'x' is not a valid integer value"},
+        {"SSH-2.beta-Name", "'beta' is not a valid integer value"},
+        {"SSH-.0-Name", "'' is not a valid integer value"},
+        {"SSH-2\x1b[2J.0-Name", "'2\\x1B[2J' is not a valid integer value"},
+        {"SSH-99999999999.0-Name", "'99999999999' is not a valid integer value"},
         {"HTTP/1.1 400", "Format of server version is invalid (HTTP/1.1 400)"},
         {"BAD\x1b[2J\x07line", "Format of server version is invalid (BAD\\x1B[2J\\x07line)"},
     };
@@ -34,10 +43,49 @@ TEST(TSshConnectionTest, ServerVersionsOfSsh2AndCompatibleOnesAreAccepted)
         SCOPED_TRACE(c.line);
         EXPECT_EQ(ErrorOf([&] { TSshConnection::ParseServerVersion(c.line, true); }), c.error);
     }
+    EXPECT_THROW(TSshConnection::ParseServerVersion("SSH-x.0-Name", true), EConvertError);
     // A long line without the marks is shown by its start only.
     const QByteArray banner = QByteArray(36000, 'x');
     const std::string message = ErrorOf([&] { TSshConnection::ParseServerVersion(banner, true); });
     EXPECT_EQ(message, "Format of server version is invalid (" + std::string(80, 'x') + "...)");
+}
+
+// Before the login packets are read as they are needed: a server that goes silent is told
+// apart from one that closes or breaks the connection.
+TEST(TSshConnectionTest, AHandshakeReadWithoutAPacketSaysWhy)
+{
+    // A whole unencrypted packet: length 12, padding 10, message 21.
+    const TBytes packet = Hex("0000000c0a1500000000000000000000");
+    const struct
+    {
+        const char *name;
+        std::function<void(TConnection &)> peer;
+        const char *error;
+    } cases[] = {
+        {"silent", [](TConnection &) {}, SNoAuthPacket},
+        {"half a packet, then silent",
+         [&](TConnection &c) { c.Peer->Send(packet, 0, 0, 7); }, SNoAuthPacket},
+        {"closed", [](TConnection &c) { c.Peer->Close(); }, SSocketClosed},
+        {"closed in a packet",
+         [&](TConnection &c) {
+             c.Peer->Send(packet, 0, 0, 7);
+             c.Peer->Close();
+         },
+         SSocketClosed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TConnection pair;
+        pair.Client.SetReceiveTimeout(1);
+        TSshConnectionParameter parameter;
+        TSsh2Connection connection(parameter, std::make_shared<ISSHConnectionEventReceiver>());
+        connection.OpenTransport(pair.Client);
+        // A packet that is there is read; the case decides what follows it.
+        pair.Peer->Send(packet, 0, 0, int(packet.size()));
+        EXPECT_EQ(connection.ReceivePacket()->MessageType(), 21);
+        c.peer(pair);
+        EXPECT_EQ(ErrorOf([&] { connection.ReceivePacket(); }), c.error);
+    }
 }
 
 TEST(TKeyExchangerTest, NegotiationTakesTheClientsFirstNameTheServerKnows)
