@@ -386,7 +386,9 @@ void TGrCustomGrid::HandleNavigationKey(int key, TShiftState shift)
     default:
         break;
     }
-    if (IsEditing())
+    // The editor keeps the caret keys; the paging keys would take the selection off the edited
+    // cell or input row and drop what was typed.
+    if (IsEditing() || IsInputEditing())
         return;
     switch (key) {
     case Qt::Key_Left:

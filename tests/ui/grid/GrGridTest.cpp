@@ -1719,3 +1719,29 @@ TEST_F(GridFixture, APanGestureScrollsAgainstItsMovement)
     EXPECT_EQ(grid->VertScrollBar().Position(), 4);
     EXPECT_EQ(grid->FirstRow(), 4);
 }
+// While the input row's editor is open the caret and paging keys stay with it: what was typed
+// is still there for Enter to append.
+TEST_F(GridFixture, TheInputEditorKeepsTheArrowsHomeEndAndPaging)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    Fill(40);
+    for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
+                          Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        SCOPED_TRACE(key);
+        grid->SetSelectedRow(0);
+        grid->SelectCell(1, 0, false, true, 0);
+        Key(Qt::Key_Up);
+        ASSERT_TRUE(grid->InputSelected());
+        Type(QStringLiteral("abc"));
+        Key(key);
+        EXPECT_TRUE(grid->InputSelected());
+        ASSERT_TRUE(grid->IsInputEditing());
+        const int rows = grid->RowCount();
+        Key(Qt::Key_Return);
+        EXPECT_EQ(grid->RowCount(), rows + 1);
+        EXPECT_EQ(grid->GetCells(1, rows), QStringLiteral("abc"));
+        Key(Qt::Key_Escape);
+    }
+}
