@@ -348,7 +348,7 @@ void TGrCustomGrid::WheelScroll(bool down, TShiftState shift)
 
 bool TGrCustomGrid::focusNextPrevChild(bool next)
 {
-    if (FWantTabs && Columns().VisibleCount() > 0 && GetRowCount() > 0)
+    if (WantTabs() && Columns().VisibleCount() > 0 && (GetRowCount() > 0 || InputSelected()))
         return false;
     return TGrCustomGridControl::focusNextPrevChild(next);
 }

@@ -384,7 +384,7 @@ bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &
     FActiveEditor = &editor;
     editor.setParent(viewport());
     editor.clear();
-    editor.SetWantTabs(false);
+    editor.SetWantTabs(FWantTabs);
     editor.setLayoutDirection(layoutDirection());
     // A user editor handles its own keys and changes under goInplaceEditEvents.
     const bool ownEditor = &editor == column.DefaultEditor();

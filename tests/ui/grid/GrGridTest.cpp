@@ -1745,3 +1745,34 @@ TEST_F(GridFixture, TheInputEditorKeepsTheArrowsHomeEndAndPaging)
         Key(Qt::Key_Escape);
     }
 }
+
+// An empty grid whose input row holds the selection keeps Tab for walking the input cells.
+TEST_F(GridFixture, TabWalksTheSelectedInputRowOfAnEmptyGrid)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    for (const bool wantTabs : {true, false}) {
+        SCOPED_TRACE(wantTabs);
+        grid->SetWantTabs(wantTabs);
+        next->setFocus();
+        grid->setFocus();
+        ASSERT_TRUE(grid->InputSelected());
+        grid->SelectColumn(0);
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(grid->hasFocus(), wantTabs);
+        EXPECT_EQ(grid->SelectedColumn(), wantTabs ? 1 : 0);
+    }
+}
+
+// The in-place editor takes Tab as the grid does.
+TEST_F(GridFixture, TheEditorWantsTabsWhenTheGridDoes)
+{
+    Fill(2);
+    for (const bool wantTabs : {true, false}) {
+        SCOPED_TRACE(wantTabs);
+        grid->SetWantTabs(wantTabs);
+        Click(2, wantTabs ? 0 : 1);
+        ASSERT_TRUE(grid->IsEditing());
+        EXPECT_EQ(grid->ActiveEditor()->WantTabs(), wantTabs);
+        Key(Qt::Key_Escape);
+    }
+}
