@@ -72,7 +72,8 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
             CellPress(FPressCell, *event);
             break;
         case haIndicator:
-            if (FPressCell.Row >= 0)
+            // The base has started a row resize when the press was on a row's edge.
+            if (!IsResizingRow() && FPressCell.Row >= 0)
                 SetSelectedRow(FPressCell.Row);
             break;
         case haNone:

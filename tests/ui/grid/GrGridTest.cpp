@@ -1763,6 +1763,33 @@ TEST_F(GridFixture, TabWalksTheSelectedInputRowOfAnEmptyGrid)
     }
 }
 
+// A press on the indicator selects the row under it, except on a row's lower edge, where it
+// starts resizing the row instead.
+TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
+{
+    grid->SetOptions(grid->Options() | goRowResizing);
+    Fill(3);
+    const TRect row0 = grid->GetRowRect(0);
+    const struct
+    {
+        const char *what;
+        QPoint point;
+        bool resizing;
+        int selected;
+    } cases[] = {
+        {"lower edge", {5, row0.Bottom - 1}, true, 2},
+        {"middle", {5, (row0.Top + row0.Bottom) / 2}, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SelectCell(1, 2, false, true, 0);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, c.point);
+        EXPECT_EQ(grid->IsResizingRow(), c.resizing);
+        EXPECT_EQ(grid->SelectedRow(), c.selected);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, c.point);
+    }
+}
+
 // The in-place editor takes Tab as the grid does.
 TEST_F(GridFixture, TheEditorWantsTabsWhenTheGridDoes)
 {
