@@ -110,8 +110,12 @@ void TGrCustomGrid::CellPress(const TGridCellPos &pressed, const QMouseEvent &ev
     const TShiftState shift = ShiftStateFromQt(event.modifiers(), event.buttons());
     SelectCell(col, pressed.Row, column.AutoEdit(),
                PressResetsSelection(event.button(), pressed.Row, shift), shift);
-    if (GridStyle() == gsReport && GetBodyRect().Bottom < cellRect.Bottom)
-        ScrollToRow(pressed.Row);
+    if (GridStyle() == gsReport) {
+        if (GetBodyRect().Bottom < cellRect.Bottom)
+            ScrollToRow(pressed.Row);
+    } else if (GetSlideRect(pressed.Row).Bottom > GetBodyRect().Bottom) {
+        VertScrollBar().LineDown();
+    }
 }
 
 bool TGrCustomGrid::PressResetsSelection(Qt::MouseButton button, int row, TShiftState shift)

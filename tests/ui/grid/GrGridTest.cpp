@@ -1790,6 +1790,30 @@ TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
     }
 }
 
+// A press on a slide that reaches below the body scrolls the slides one line; a slide wholly
+// in view stays where it is.
+TEST_F(GridFixture, APressOnASlideCutByTheBodysBottomScrollsOneLine)
+{
+    Fill(10);
+    grid->SetGridStyle(gsSlides);
+    grid->SetSlideSize(50);
+    const int bottom = grid->GetBodyRect().Bottom;
+    int cut = 0;
+    while (grid->GetSlideRect(cut).Bottom <= bottom)
+        ++cut;
+    ASSERT_LT(grid->GetCellRect(1, cut).Bottom, bottom); // its cell can be pressed
+    for (const int row : {cut - 1, cut}) {
+        SCOPED_TRACE(row);
+        grid->VertScrollBar().SetPosition(0);
+        ASSERT_EQ(grid->FirstRow(), 0);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, CellCentre(1, row));
+        EXPECT_EQ(grid->SelectedRow(), row);
+        EXPECT_EQ(grid->FirstRow(), row == cut ? 1 : 0);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, CellCentre(1, row));
+        Key(Qt::Key_Escape);
+    }
+}
+
 // The in-place editor takes Tab as the grid does.
 TEST_F(GridFixture, TheEditorWantsTabsWhenTheGridDoes)
 {
