@@ -732,6 +732,9 @@ private:
     int FAnchorRow = -1;
     // Ctrl toggles the row, Shift marks the range from the anchor; true when it did either.
     bool MarkRows(int row, TShiftState shift);
+    // The rows the selection left and reached: their bands, or their slides with the focus
+    // frames in the slides style.
+    void RefreshRowsOrSlides(int oldRow, int row);
     bool FEditing = false;
     int FEditCol = -1;
     int FEditRow = -1;

@@ -1814,6 +1814,28 @@ TEST_F(GridFixture, APressOnASlideCutByTheBodysBottomScrollsOneLine)
     }
 }
 
+// Without whole-row selection, moving to another slide repaints both slides, so the focus
+// frames leave the old slide and reach the new one.
+TEST_F(GridFixture, MovingTheSelectionRepaintsTheOldAndTheNewSlide)
+{
+    Fill(3);
+    grid->SetGridStyle(gsSlides);
+    grid->SetSlideSize(60);
+    grid->SelectCell(1, 0, false, true, 0);
+    QApplication::processEvents();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    grid->SelectCell(1, 1, false, true, 0);
+    QApplication::processEvents();
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        const QRect slide = grid->GetSlideRect(row).ToQRect();
+        EXPECT_TRUE(counter.Painted.contains(slide.topLeft()));
+        EXPECT_TRUE(counter.Painted.contains(slide.bottomRight()));
+    }
+    EXPECT_FALSE(counter.Painted.contains(grid->GetSlideRect(2).ToQRect().center()));
+}
+
 // The in-place editor takes Tab as the grid does.
 TEST_F(GridFixture, TheEditorWantsTabsWhenTheGridDoes)
 {
