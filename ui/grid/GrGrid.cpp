@@ -212,15 +212,13 @@ void TGrReportGrid::DeleteRow(int index)
         --parent->ChildCount;
     const bool visible = GetRowVisible(index);
     FCellStore->DeleteRow(index);
-    if (visible) {
-        if (index < FFirstVisibleRow)
-            FFirstVisibleRow = FirstVisibleRowFrom(0);
-        if (index < FLastVisibleRow)
-            --FLastVisibleRow;
-        else
-            FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
-    }
-    ScrollRowsBelow(index, false);
+    // The rows after it move up by one, hidden ones too; a hidden row leaves the screen as
+    // it is.
+    FindVisibleRows();
+    if (visible)
+        ScrollRowsBelow(index, false);
+    else if (index < FFirstRow)
+        --FFirstRow;
     if (SelectedRow() >= FLastVisibleRow && SelectedRow() >= 0) {
         FireDeselectCell(SelectedColumn(), SelectedRow());
         SetSelectedCellDirect(SelectedColumn(), FLastVisibleRow);

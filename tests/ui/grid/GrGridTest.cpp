@@ -1849,3 +1849,41 @@ TEST_F(GridFixture, TheEditorWantsTabsWhenTheGridDoes)
         Key(Qt::Key_Escape);
     }
 }
+
+// Deleting a hidden row moves the rows after it up by one and leaves the screen as it was:
+// the same row stays first in view, the bar stays put, and Home and End reach the first and
+// last rows.
+TEST_F(GridFixture, DeletingAHiddenRowKeepsTheViewAndReachesEveryRow)
+{
+    const struct
+    {
+        const char *what;
+        int rows, hidden;
+        bool scrolled;
+    } cases[] = {
+        {"first of rows that all fit", 5, 0, false},
+        {"between rows that all fit", 5, 2, false},
+        {"above the first row in view", 30, 0, true},
+        {"in view", 30, 27, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->ClearRows();
+        Fill(c.rows);
+        grid->SetRowVisible(c.hidden, false);
+        if (c.scrolled)
+            grid->ScrollToRow(c.rows - 1);
+        const QString first = grid->GetCells(1, grid->FirstRow());
+        const int position = grid->VertScrollBar().Position();
+        grid->DeleteRow(c.hidden);
+        EXPECT_EQ(grid->GetCells(1, grid->FirstRow()), first);
+        EXPECT_EQ(grid->VertScrollBar().Position(), position);
+        EXPECT_EQ(grid->FirstVisibleRow(), 0);
+        EXPECT_EQ(grid->LastVisibleRow(), c.rows - 2);
+        grid->SelectCell(1, 1, false, true, 0);
+        Key(Qt::Key_Home);
+        EXPECT_EQ(grid->SelectedRow(), 0);
+        Key(Qt::Key_End);
+        EXPECT_EQ(grid->SelectedRow(), c.rows - 2);
+    }
+}
