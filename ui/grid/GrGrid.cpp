@@ -22,6 +22,13 @@ TGrReportGrid::TGrReportGrid(QWidget *parent)
         if (FOnCompare)
             FOnCompare(*this, cell1, cell2, compare);
     };
+    FCellStore->OnDisplayColor = [this](int col, int row) {
+        return GetCellBackground(col, row, IsCellSelected(col, row));
+    };
+    FCellStore->OnDisplayFontColor = [this](int col, int row) {
+        return IsCellSelected(col, row) && IsFocused() ? HighlightedTextColor()
+                                                       : Columns().Item(col).FontColor();
+    };
 }
 
 TGrReportGrid::~TGrReportGrid()
@@ -528,7 +535,7 @@ void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColo
     TCell &cell = FCellStore->GetCell(column, row);
     TFontStyles style = cell.FontStyle();
     if (!state.testFlag(csSelected) && isEnabled())
-        textColor = cell.GetDisplayFontColor();
+        textColor = cell.FontColor();
     if (state.testFlag(csBoldTextSelection))
         style |= fsBold;
     if (FOnCellFormating)

@@ -1887,3 +1887,41 @@ TEST_F(GridFixture, DeletingAHiddenRowKeepsTheViewAndReachesEveryRow)
         EXPECT_EQ(grid->SelectedRow(), c.rows - 2);
     }
 }
+
+// A cell tells the colours it is drawn in: the selection's while it is selected in the focused
+// grid, else its background and its column's text colour. Its own text colour still paints
+// its text.
+TEST_F(GridFixture, ACellReportsTheColoursItIsDrawnIn)
+{
+    Fill(2);
+    grid->Cell(1, 1).SetFontColor(clRed);
+    grid->SelectCell(1, 0, false, true, 0);
+    const TColor columnText = grid->Columns().Item(1).FontColor();
+    const TColor cellColour = grid->Cell(1, 1).Color();
+    const struct
+    {
+        bool focused;
+        int row;
+        TColor background, text;
+    } cases[] = {
+        {true, 0, grid->SelectionColor(), grid->HighlightedTextColor()},
+        {true, 1, cellColour, columnText},
+        {false, 0, cellColour, columnText}, // the selection hides without the focus
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.focused * 10 + c.row);
+        c.focused ? grid->setFocus() : next->setFocus();
+        ASSERT_EQ(grid->hasFocus(), c.focused);
+        EXPECT_EQ(grid->Cell(1, c.row).GetDisplayColor(), c.background);
+        EXPECT_EQ(grid->Cell(1, c.row).GetDisplayFontColor(), c.text);
+    }
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->GetCellRect(1, 1).ToQRect();
+    bool red = false;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor ink = image.pixelColor(x, y);
+            red |= ink.red() > 150 && ink.green() < 80 && ink.blue() < 80;
+        }
+    EXPECT_TRUE(red);
+}
