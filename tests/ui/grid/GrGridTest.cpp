@@ -1719,6 +1719,7 @@ TEST_F(GridFixture, APanGestureScrollsAgainstItsMovement)
     EXPECT_EQ(grid->VertScrollBar().Position(), 4);
     EXPECT_EQ(grid->FirstRow(), 4);
 }
+
 // While the input row's editor is open the caret and paging keys stay with it: what was typed
 // is still there for Enter to append.
 TEST_F(GridFixture, TheInputEditorKeepsTheArrowsHomeEndAndPaging)
