@@ -72,7 +72,8 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
             CellPress(FPressCell, *event);
             break;
         case haIndicator:
-            if (FPressCell.Row >= 0)
+            // The base has started a row resize when the press was on a row's edge.
+            if (!IsResizingRow() && FPressCell.Row >= 0)
                 SetSelectedRow(FPressCell.Row);
             break;
         case haNone:
@@ -109,8 +110,12 @@ void TGrCustomGrid::CellPress(const TGridCellPos &pressed, const QMouseEvent &ev
     const TShiftState shift = ShiftStateFromQt(event.modifiers(), event.buttons());
     SelectCell(col, pressed.Row, column.AutoEdit(),
                PressResetsSelection(event.button(), pressed.Row, shift), shift);
-    if (GridStyle() == gsReport && GetBodyRect().Bottom < cellRect.Bottom)
-        ScrollToRow(pressed.Row);
+    if (GridStyle() == gsReport) {
+        if (GetBodyRect().Bottom < cellRect.Bottom)
+            ScrollToRow(pressed.Row);
+    } else if (GetSlideRect(pressed.Row).Bottom > GetBodyRect().Bottom) {
+        VertScrollBar().LineDown();
+    }
 }
 
 bool TGrCustomGrid::PressResetsSelection(Qt::MouseButton button, int row, TShiftState shift)
@@ -348,7 +353,7 @@ void TGrCustomGrid::WheelScroll(bool down, TShiftState shift)
 
 bool TGrCustomGrid::focusNextPrevChild(bool next)
 {
-    if (FWantTabs && Columns().VisibleCount() > 0 && GetRowCount() > 0)
+    if (WantTabs() && Columns().VisibleCount() > 0 && (GetRowCount() > 0 || InputSelected()))
         return false;
     return TGrCustomGridControl::focusNextPrevChild(next);
 }
@@ -386,7 +391,9 @@ void TGrCustomGrid::HandleNavigationKey(int key, TShiftState shift)
     default:
         break;
     }
-    if (IsEditing())
+    // The editor keeps the caret keys; the paging keys would take the selection off the edited
+    // cell or input row and drop what was typed.
+    if (IsEditing() || IsInputEditing())
         return;
     switch (key) {
     case Qt::Key_Left:

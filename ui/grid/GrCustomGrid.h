@@ -26,8 +26,6 @@ public:
 
     bool WantReturns() const { return FWantReturns; }
     void SetWantReturns(bool value) { FWantReturns = value; }
-    bool WantTabs() const { return FWantTabs; }
-    void SetWantTabs(bool value) { FWantTabs = value; }
     TSelectionMoveDirection SelectionMoveDirection() const { return FSelectionMoveDirection; }
     void SetSelectionMoveDirection(TSelectionMoveDirection value)
     {
@@ -102,7 +100,6 @@ private:
     void PageDown();
 
     bool FWantReturns = false;
-    bool FWantTabs = false;
     TSelectionMoveDirection FSelectionMoveDirection = mdDown;
     THomeEndBehaviour FHomeEndBehaviour = hebTopBottom;
     TInputEnterMode FInputEnterMode = imEditing;

@@ -405,6 +405,9 @@ public:
     void SetOnInputSelectCell(TColumnEvent value) { FOnInputSelectCell = std::move(value); }
     bool TabLeaveControl() const { return FTabLeaveControl; }
     void SetTabLeaveControl(bool value) { FTabLeaveControl = value; }
+    // Whether Tab walks the cells rather than leaving the grid; an in-place editor takes it on.
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool value) { FWantTabs = value; }
 
     virtual void SetCells(int column, int row, const QString &value) = 0;
     virtual bool CanSelectCell(int column, int row) const;
@@ -715,6 +718,7 @@ private:
     TGrCustomColumn *FSortedColumn = nullptr;
     TSortColumnEvent FOnSortColumn;
     bool FTabLeaveControl = true;
+    bool FWantTabs = false;
     // Rows are marked by Ctrl and Shift; the anchor is where a Shift range starts.
     bool FMultiSelecting = false;
     bool FInputSelected = false;
@@ -728,6 +732,9 @@ private:
     int FAnchorRow = -1;
     // Ctrl toggles the row, Shift marks the range from the anchor; true when it did either.
     bool MarkRows(int row, TShiftState shift);
+    // The rows the selection left and reached: their bands, or their slides with the focus
+    // frames in the slides style.
+    void RefreshRowsOrSlides(int oldRow, int row);
     bool FEditing = false;
     int FEditCol = -1;
     int FEditRow = -1;

@@ -22,6 +22,13 @@ TGrReportGrid::TGrReportGrid(QWidget *parent)
         if (FOnCompare)
             FOnCompare(*this, cell1, cell2, compare);
     };
+    FCellStore->OnDisplayColor = [this](int col, int row) {
+        return GetCellBackground(col, row, IsCellSelected(col, row));
+    };
+    FCellStore->OnDisplayFontColor = [this](int col, int row) {
+        return IsCellSelected(col, row) && IsFocused() ? HighlightedTextColor()
+                                                       : Columns().Item(col).FontColor();
+    };
 }
 
 TGrReportGrid::~TGrReportGrid()
@@ -212,15 +219,13 @@ void TGrReportGrid::DeleteRow(int index)
         --parent->ChildCount;
     const bool visible = GetRowVisible(index);
     FCellStore->DeleteRow(index);
-    if (visible) {
-        if (index < FFirstVisibleRow)
-            FFirstVisibleRow = FirstVisibleRowFrom(0);
-        if (index < FLastVisibleRow)
-            --FLastVisibleRow;
-        else
-            FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
-    }
-    ScrollRowsBelow(index, false);
+    // The rows after it move up by one, hidden ones too; a hidden row leaves the screen as
+    // it is.
+    FindVisibleRows();
+    if (visible)
+        ScrollRowsBelow(index, false);
+    else if (index < FFirstRow)
+        --FFirstRow;
     if (SelectedRow() >= FLastVisibleRow && SelectedRow() >= 0) {
         FireDeselectCell(SelectedColumn(), SelectedRow());
         SetSelectedCellDirect(SelectedColumn(), FLastVisibleRow);
@@ -530,7 +535,7 @@ void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColo
     TCell &cell = FCellStore->GetCell(column, row);
     TFontStyles style = cell.FontStyle();
     if (!state.testFlag(csSelected) && isEnabled())
-        textColor = cell.GetDisplayFontColor();
+        textColor = cell.FontColor();
     if (state.testFlag(csBoldTextSelection))
         style |= fsBold;
     if (FOnCellFormating)

@@ -80,8 +80,7 @@ void TGrCustomGridControl::SelectCell(int column, int row, bool edit, bool reset
     if (GetRowCount() == 0)
         return;
     if (IsMultiSelecting() && MarkRows(row, shift)) {
-        RefreshRow(oldRow, false);
-        RefreshRow(row, false);
+        RefreshRowsOrSlides(oldRow, row);
         if (FOnSelectCell)
             FOnSelectCell(*this, column, row);
         return;
@@ -92,15 +91,17 @@ void TGrCustomGridControl::SelectCell(int column, int row, bool edit, bool reset
         SetSelected(row, true);
         FAnchorRow = row;
         if (oldRow != row) {
-            RefreshRow(oldRow, false);
-            RefreshRow(row, false);
+            RefreshRowsOrSlides(oldRow, row);
         } else if (oldColumn != column && FAppearanceOptions.testFlag(aoIndicateSelectedCell)) {
             RefreshCell(column, row);
             RefreshCell(oldColumn, oldRow);
         }
     } else if (changed) {
         if (oldRow != row) {
-            RefreshArea(gaIndicator);
+            if (FGridStyle == gsSlides)
+                RefreshRowsOrSlides(oldRow, row);
+            else
+                RefreshArea(gaIndicator);
         }
         RefreshCell(oldColumn, oldRow);
         RefreshCell(column, row);
@@ -130,6 +131,16 @@ bool TGrCustomGridControl::MarkRows(int row, TShiftState shift)
     }
     FMultiSelecting = true;
     return true;
+}
+
+void TGrCustomGridControl::RefreshRowsOrSlides(int oldRow, int row)
+{
+    for (const int index : {oldRow, row}) {
+        if (FGridStyle == gsSlides)
+            RefreshSlide(index, false);
+        else
+            RefreshRow(index, false);
+    }
 }
 
 void TGrCustomGridControl::SetSelectedRow(int index)
@@ -384,7 +395,7 @@ bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &
     FActiveEditor = &editor;
     editor.setParent(viewport());
     editor.clear();
-    editor.SetWantTabs(false);
+    editor.SetWantTabs(FWantTabs);
     editor.setLayoutDirection(layoutDirection());
     // A user editor handles its own keys and changes under goInplaceEditEvents.
     const bool ownEditor = &editor == column.DefaultEditor();

@@ -1719,3 +1719,210 @@ TEST_F(GridFixture, APanGestureScrollsAgainstItsMovement)
     EXPECT_EQ(grid->VertScrollBar().Position(), 4);
     EXPECT_EQ(grid->FirstRow(), 4);
 }
+
+// While the input row's editor is open the caret and paging keys stay with it: what was typed
+// is still there for Enter to append.
+TEST_F(GridFixture, TheInputEditorKeepsTheArrowsHomeEndAndPaging)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    Fill(40);
+    for (const int key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home,
+                          Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp}) {
+        SCOPED_TRACE(key);
+        grid->SetSelectedRow(0);
+        grid->SelectCell(1, 0, false, true, 0);
+        Key(Qt::Key_Up);
+        ASSERT_TRUE(grid->InputSelected());
+        Type(QStringLiteral("abc"));
+        Key(key);
+        EXPECT_TRUE(grid->InputSelected());
+        ASSERT_TRUE(grid->IsInputEditing());
+        const int rows = grid->RowCount();
+        Key(Qt::Key_Return);
+        EXPECT_EQ(grid->RowCount(), rows + 1);
+        EXPECT_EQ(grid->GetCells(1, rows), QStringLiteral("abc"));
+        Key(Qt::Key_Escape);
+    }
+}
+
+// An empty grid whose input row holds the selection keeps Tab for walking the input cells.
+TEST_F(GridFixture, TabWalksTheSelectedInputRowOfAnEmptyGrid)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    for (const bool wantTabs : {true, false}) {
+        SCOPED_TRACE(wantTabs);
+        grid->SetWantTabs(wantTabs);
+        next->setFocus();
+        grid->setFocus();
+        ASSERT_TRUE(grid->InputSelected());
+        grid->SelectColumn(0);
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(grid->hasFocus(), wantTabs);
+        EXPECT_EQ(grid->SelectedColumn(), wantTabs ? 1 : 0);
+    }
+}
+
+// A press on the indicator selects the row under it, except on a row's lower edge, where it
+// starts resizing the row instead.
+TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
+{
+    grid->SetOptions(grid->Options() | goRowResizing);
+    Fill(3);
+    const TRect row0 = grid->GetRowRect(0);
+    const struct
+    {
+        const char *what;
+        QPoint point;
+        bool resizing;
+        int selected;
+    } cases[] = {
+        {"lower edge", {5, row0.Bottom - 1}, true, 2},
+        {"middle", {5, (row0.Top + row0.Bottom) / 2}, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SelectCell(1, 2, false, true, 0);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, c.point);
+        EXPECT_EQ(grid->IsResizingRow(), c.resizing);
+        EXPECT_EQ(grid->SelectedRow(), c.selected);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, c.point);
+    }
+}
+
+// A press on a slide that reaches below the body scrolls the slides one line; a slide wholly
+// in view stays where it is.
+TEST_F(GridFixture, APressOnASlideCutByTheBodysBottomScrollsOneLine)
+{
+    Fill(10);
+    grid->SetGridStyle(gsSlides);
+    grid->SetSlideSize(50);
+    const int bottom = grid->GetBodyRect().Bottom;
+    int cut = 0;
+    while (grid->GetSlideRect(cut).Bottom <= bottom)
+        ++cut;
+    ASSERT_LT(grid->GetCellRect(1, cut).Bottom, bottom); // its cell can be pressed
+    for (const int row : {cut - 1, cut}) {
+        SCOPED_TRACE(row);
+        grid->VertScrollBar().SetPosition(0);
+        ASSERT_EQ(grid->FirstRow(), 0);
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, CellCentre(1, row));
+        EXPECT_EQ(grid->SelectedRow(), row);
+        EXPECT_EQ(grid->FirstRow(), row == cut ? 1 : 0);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, CellCentre(1, row));
+        Key(Qt::Key_Escape);
+    }
+}
+
+// Without whole-row selection, moving to another slide repaints both slides, so the focus
+// frames leave the old slide and reach the new one.
+TEST_F(GridFixture, MovingTheSelectionRepaintsTheOldAndTheNewSlide)
+{
+    Fill(3);
+    grid->SetGridStyle(gsSlides);
+    grid->SetSlideSize(60);
+    grid->SelectCell(1, 0, false, true, 0);
+    QApplication::processEvents();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    grid->SelectCell(1, 1, false, true, 0);
+    QApplication::processEvents();
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        const QRect slide = grid->GetSlideRect(row).ToQRect();
+        EXPECT_TRUE(counter.Painted.contains(slide.topLeft()));
+        EXPECT_TRUE(counter.Painted.contains(slide.bottomRight()));
+    }
+    EXPECT_FALSE(counter.Painted.contains(grid->GetSlideRect(2).ToQRect().center()));
+}
+
+// The in-place editor takes Tab as the grid does.
+TEST_F(GridFixture, TheEditorWantsTabsWhenTheGridDoes)
+{
+    Fill(2);
+    for (const bool wantTabs : {true, false}) {
+        SCOPED_TRACE(wantTabs);
+        grid->SetWantTabs(wantTabs);
+        Click(2, wantTabs ? 0 : 1);
+        ASSERT_TRUE(grid->IsEditing());
+        EXPECT_EQ(grid->ActiveEditor()->WantTabs(), wantTabs);
+        Key(Qt::Key_Escape);
+    }
+}
+
+// Deleting a hidden row moves the rows after it up by one and leaves the screen as it was:
+// the same row stays first in view, the bar stays put, and Home and End reach the first and
+// last rows.
+TEST_F(GridFixture, DeletingAHiddenRowKeepsTheViewAndReachesEveryRow)
+{
+    const struct
+    {
+        const char *what;
+        int rows, hidden;
+        bool scrolled;
+    } cases[] = {
+        {"first of rows that all fit", 5, 0, false},
+        {"between rows that all fit", 5, 2, false},
+        {"above the first row in view", 30, 0, true},
+        {"in view", 30, 27, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->ClearRows();
+        Fill(c.rows);
+        grid->SetRowVisible(c.hidden, false);
+        if (c.scrolled)
+            grid->ScrollToRow(c.rows - 1);
+        const QString first = grid->GetCells(1, grid->FirstRow());
+        const int position = grid->VertScrollBar().Position();
+        grid->DeleteRow(c.hidden);
+        EXPECT_EQ(grid->GetCells(1, grid->FirstRow()), first);
+        EXPECT_EQ(grid->VertScrollBar().Position(), position);
+        EXPECT_EQ(grid->FirstVisibleRow(), 0);
+        EXPECT_EQ(grid->LastVisibleRow(), c.rows - 2);
+        grid->SelectCell(1, 1, false, true, 0);
+        Key(Qt::Key_Home);
+        EXPECT_EQ(grid->SelectedRow(), 0);
+        Key(Qt::Key_End);
+        EXPECT_EQ(grid->SelectedRow(), c.rows - 2);
+    }
+}
+
+// A cell tells the colours it is drawn in: the selection's while it is selected in the focused
+// grid, else its background and its column's text colour. Its own text colour still paints
+// its text.
+TEST_F(GridFixture, ACellReportsTheColoursItIsDrawnIn)
+{
+    Fill(2);
+    grid->Cell(1, 1).SetFontColor(clRed);
+    grid->SelectCell(1, 0, false, true, 0);
+    const TColor columnText = grid->Columns().Item(1).FontColor();
+    const TColor cellColour = grid->Cell(1, 1).Color();
+    const struct
+    {
+        bool focused;
+        int row;
+        TColor background, text;
+    } cases[] = {
+        {true, 0, grid->SelectionColor(), grid->HighlightedTextColor()},
+        {true, 1, cellColour, columnText},
+        {false, 0, cellColour, columnText}, // the selection hides without the focus
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.focused * 10 + c.row);
+        c.focused ? grid->setFocus() : next->setFocus();
+        ASSERT_EQ(grid->hasFocus(), c.focused);
+        EXPECT_EQ(grid->Cell(1, c.row).GetDisplayColor(), c.background);
+        EXPECT_EQ(grid->Cell(1, c.row).GetDisplayFontColor(), c.text);
+    }
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->GetCellRect(1, 1).ToQRect();
+    bool red = false;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor ink = image.pixelColor(x, y);
+            red |= ink.red() > 150 && ink.green() < 80 && ink.blue() < 80;
+        }
+    EXPECT_TRUE(red);
+}

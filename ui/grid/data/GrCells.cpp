@@ -230,6 +230,8 @@ void TCells::ColumnsChanged(int kind, int index, int index2)
     case ccDeleteColumn:
         CheckListIndex(index, ColumnCount());
         FColumnLists.erase(FColumnLists.begin() + index);
+        // The sorted column's index may now name another column.
+        FSorted = false;
         if (FColumnLists.empty()) {
             FRows.clear();
             FVisibleRows = 0;
@@ -364,6 +366,7 @@ void TCells::ExchangeRows(int index1, int index2)
     CheckRow(index1);
     CheckRow(index2);
     SwapRows(index1, index2);
+    FSorted = false;
 }
 
 void TCells::SetRowShown(int index, bool value)

@@ -263,6 +263,8 @@ TGridHitArea TGrGridGeometry::AreaAt(QPoint point) const
 
 TGridCellPos TGrGridGeometry::CellAt(QPoint point) const
 {
+    if (FLayout.Style == gsSlides)
+        return SlideCellAt(point);
     TGridCellPos cell;
     for (int pos = 0; pos < FColumns.Count(); ++pos) {
         const TGrCustomColumn &column = FColumns.PositionItem(pos);
@@ -279,6 +281,37 @@ TGridCellPos TGrGridGeometry::CellAt(QPoint point) const
             continue;
         if (point.y() < RowTop(row) + FRows.GetRowHeight(row) + Space(lpBottom)) {
             cell.Row = row;
+            break;
+        }
+    }
+    return cell;
+}
+
+TGridCellPos TGrGridGeometry::SlideCellAt(QPoint point) const
+{
+    TGridCellPos cell;
+    if (point.y() < BodyRect().Top)
+        return cell;
+    int top = BodyRect().Top;
+    for (int row = FLayout.FirstRow; row < FRows.GetRowCount(); ++row) {
+        if (!FRows.GetRowVisible(row))
+            continue;
+        const int bottom = top + FLayout.SlideSize + Space(lpTopBottom);
+        if (point.y() < bottom) {
+            cell.Row = row;
+            break;
+        }
+        top = bottom;
+    }
+    if (cell.Row < 0)
+        return cell;
+    const QPoint inSlide(point.x(), point.y() - top);
+    for (int pos = 0; pos < FColumns.Count(); ++pos) {
+        const TGrCustomColumn &column = FColumns.PositionItem(pos);
+        const TGrSlideBounds &bounds = column.SlideBounds();
+        if (column.Visible() && inSlide.x() >= bounds.Left() && inSlide.x() < bounds.Right() &&
+            inSlide.y() >= bounds.Top() && inSlide.y() < bounds.Bottom()) {
+            cell.Col = FColumns.IndexOf(column);
             break;
         }
     }

@@ -104,6 +104,8 @@ public:
 
     // Hit testing, points in client coordinates.
     TGridHitArea AreaAt(QPoint point) const;
+    // Report style: the column across x and the row down y. Slides style: the slide under
+    // the point and the column whose slide bounds hold it.
     TGridCellPos CellAt(QPoint point) const;
     // The visible column under x in the header, -1 when none.
     int HeaderColumnAt(int x) const;
@@ -113,6 +115,7 @@ public:
     int RowResizeEdgeAt(QPoint point) const;
 
 private:
+    TGridCellPos SlideCellAt(QPoint point) const;
     int IndicatorSpace() const { return FLayout.Indicator ? IndicatorWidth : 0; }
     // The height a row takes in the layout: 0 while hidden, RowSize past the last row.
     int LayoutHeight(int index) const;

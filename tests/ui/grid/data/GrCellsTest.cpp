@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace tolvane {
 namespace {
 
@@ -303,6 +306,39 @@ TEST_F(TStoreTest, SortingAgainTheOtherWayOnlyReversesUnlessAskedToResort)
     grid.Store.Sort(0, stCustom, false, true);
     EXPECT_GT(compares, 0);
     EXPECT_EQ(Texts(0), (QStringList{"9", "3", "2", "1"}));
+}
+
+// A swap of rows, or a deleted column that moves another column to the sorted one's index,
+// may break the order: sorting column 1 the other way then sorts again instead of only
+// reversing the rows.
+TEST_F(TStoreTest, SwapsAndDeletedColumnsBreakTheSortOrder)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(TTestGrid &)> change;
+    } cases[] = {
+        {"rows swapped", [](TTestGrid &g) { g.Store.ExchangeRows(0, 2); }},
+        {"column before it deleted", [](TTestGrid &g) { g.Columns.Delete(g.Columns.Item(0)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        while (grid.Columns.Count() > 0)
+            grid.Columns.Delete(grid.Columns.Item(0));
+        for (int col = 0; col < 3; ++col)
+            AddColumn(dkText);
+        grid.Store.AddRows(3);
+        Fill(0, {"x", "z", "y"});
+        Fill(1, {"c", "a", "b"});
+        Fill(2, {"2", "3", "1"});
+        grid.Store.Sort(1, stAlphabetic, false, false);
+        ASSERT_EQ(Texts(1), (QStringList{"a", "b", "c"}));
+        c.change(grid);
+        grid.Store.Sort(1, stAlphabetic, false, true);
+        const QStringList sorted = Texts(1);
+        EXPECT_TRUE(std::is_sorted(sorted.rbegin(), sorted.rend()))
+            << sorted.join(u',').toStdString();
+    }
 }
 
 TEST_F(TStoreTest, ABadKeyFailsTheSortAndKeepsTheRowsInTheirOrder)

@@ -148,6 +148,36 @@ TEST_F(TGeometryTest, PointsFindTheirAreaAndCell)
     EXPECT_EQ(Geometry().RowResizeEdgeAt({5, 34}), -1);
 }
 
+// On slides a point finds the visible slide under it and, within the slide, the column whose
+// slide bounds hold it.
+TEST_F(TGeometryTest, PointsOnSlidesFindTheirSlideAndColumn)
+{
+    layout.Style = gsSlides;
+    layout.Header = true;
+    grid.Columns.Item(1).SlideBounds().SetLeft(100);
+    rows.Heights = {16, -20, 16, 16};
+    const TRect cell0 = Geometry().CellRect(0, 0);
+    const TRect cell1 = Geometry().CellRect(1, 2); // row 1 is hidden: the second slide
+    ASSERT_EQ(cell1.Top, cell0.Top + layout.SlideSize + 1);
+    const struct
+    {
+        QPoint point;
+        TGridCellPos cell;
+    } cases[] = {
+        {{cell0.Left, cell0.Top}, {0, 0}},
+        {{cell0.Right - 1, cell0.Bottom - 1}, {0, 0}},
+        {{cell0.Right, cell0.Top}, {-1, 0}}, // between the columns' bounds
+        {{cell1.Left + 5, cell1.Top + 5}, {1, 2}},
+        {{cell1.Left + 5, cell1.Bottom}, {-1, 2}}, // below the bounds, still on the slide
+        {{cell1.Left + 5, cell0.Top - 2}, {-1, 0}}, // on the slide above its bounds
+        {{50, 5}, {-1, -1}}, // the header
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());
+        EXPECT_EQ(Geometry().CellAt(c.point), c.cell);
+    }
+}
+
 TEST_F(TGeometryTest, FixedColumnsCoverTheColumnsScrolledBehindThem)
 {
     grid.Columns.Item(0).SetWidth(50);
