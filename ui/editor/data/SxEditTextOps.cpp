@@ -519,15 +519,18 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     ProperSetLine(FCaretY - 1, line);
     SetCaretXY(BufferCoord(caretChar, start.Line));
     {
+        // Up to the typed character's end, not the caret's: after a blank typed on a blank line
+        // the caret stands at the column the line reached, past characters undo must not take.
+        const TBufferCoord typed{index + 1, start.Line};
+        const TBufferCoord typedEnd{index + 2, start.Line};
         TUndoBlock block(*FUndoList);
         if (pad == 0) {
-            FUndoList->AddChange(urInsert, start, CaretXY(), replaced, smNormal);
+            FUndoList->AddChange(urInsert, start, typedEnd, replaced, smNormal);
         } else {
             // The pad sits just before the typed character; one undo takes both away.
-            const TBufferCoord typed{index + 1, start.Line};
             FUndoList->AddChange(urWhiteSpaceAdd, typed,
                                  BufferCoord(typed.Char - pad, typed.Line), QString(), smNormal);
-            FUndoList->AddChange(urInsert, typed, CaretXY(), replaced, smNormal);
+            FUndoList->AddChange(urInsert, typed, typedEnd, replaced, smNormal);
         }
         RecordTrimmedBlanks();
     }
@@ -987,9 +990,11 @@ void TCustomSxEdit::DoTabKey()
         if (FActiveSelectionMode == smColumn) {
             SetSelTextPrimitive(smColumn, text, true);
         } else {
+            // Up to the text's end, not the caret's: on a blank line the caret stands at the
+            // column the text reached, past characters undo must not take.
             SetSelTextPrimitive(smNormal, text, true);
-            FUndoList->AddChange(urInsert, insertedFrom, BufferCoord(caretChar, start.Line),
-                                 QString(), smNormal);
+            FUndoList->AddChange(urInsert, insertedFrom, InsertedTextEnd(start, text), QString(),
+                                 smNormal);
         }
         RecordTrimmedBlanks();
     }

@@ -692,6 +692,14 @@ const TTrimmingCase TrimmingCases[] = {
          PasteAt(edit, {1, 2}, QStringLiteral("\t"), smLine);
      },
      "ab\n"},
+    {"TabOnALineOfOneBlank", " ",
+     [](TSxEditTestHost &edit) {
+         edit.SetOptions(edit.Options() & ~EditorOption(eoTabsToSpaces));
+         Command(edit, {1, 1}, ecTab);
+     },
+     ""},
+    {"BlankTypedBeforeATab", "\t",
+     [](TSxEditTestHost &edit) { Command(edit, {1, 1}, ecChar, u' '); }, ""},
     {"TypingAfterTextInsertedBehindATab", "\tab",
      [](TSxEditTestHost &edit) {
          edit.SetTabWidth(8);
