@@ -833,6 +833,7 @@ private:
     void DoCaseChange(TSxEditorCommand command);
     void ProperSetLine(int index, const QString &text);
     void RecordTrimmedBlanks();
+    int StoredCaretChar(int line, const QString &edited, int character) const;
     int LeftSpacesEx(const QString &line, bool wantTabs) const;
     int LeftSpaces(const QString &line) const { return LeftSpacesEx(line, false); }
     QString GetLeftSpacing(int count, bool wantTabs) const;

@@ -631,7 +631,9 @@ void TCustomSxEdit::PasteFromClipboard()
         if (mode == smNormal) {
             FUndoList->AddChange(urPaste, start, pasted, GetSelText(), smNormal);
         } else if (mode == smLine) {
-            if (FCaretX == 1)
+            // Whole lines when the text ends with a line break; the caret cannot tell, as it is
+            // kept at the end of a line that trimming shortened.
+            if (pasted.Char == 1 && pasted.Line > at.Line)
                 FUndoList->AddChange(urPaste, BufferCoord(1, start.Line),
                                      BufferCoord(FCharsInWindow, pasted.Line - 1), GetSelText(),
                                      smLine);

@@ -116,6 +116,17 @@ void TCustomSxEdit::RecordTrimmedBlanks()
     }
 }
 
+// The caret character on a stored line that keeps the display column the character had in the
+// line as edited: where trimming took blanks with a tab away, the caret stays in virtual space
+// where the user saw those blanks end.
+int TCustomSxEdit::StoredCaretChar(int line, const QString &edited, int character) const
+{
+    const QString stored = FLines->Get(line - 1);
+    if (stored.size() >= edited.size())
+        return character;
+    return character + DisplayColumnIn(edited, character) - DisplayColumnIn(stored, character);
+}
+
 int TCustomSxEdit::LeftSpacesEx(const QString &line, bool wantTabs) const
 {
     if (!HasOption(eoAutoIndent))
@@ -231,15 +242,10 @@ int TCustomSxEdit::InsertNormal(const QStringList &segments)
             ProperSetLine(caretLine - 1 + i, i == added ? written + right : written);
         }
     }
+    // The caret goes right after the text; where trimming took that text's blanks away, to
+    // the column they reached.
     const int lastLine = caretLine + added;
-    const int length = int(FLines->Get(lastLine - 1).size());
-    int caretChar;
-    if (HasOption(eoTrimTrailingSpaces)) {
-        caretChar = right.isEmpty() ? TabExpandedLength(written, FTabWidth) + 1
-                                    : length - int(TrimTrailingSpaces(right).size()) + 1;
-    } else {
-        caretChar = length - int(right.size()) + 1;
-    }
+    const int caretChar = StoredCaretChar(lastLine, written + right, int(written.size()) + 1);
     SetCaretXY(BufferCoord(caretChar, lastLine));
     StatusChanged(StatusChange(scCaretX));
     return added;
@@ -289,6 +295,10 @@ int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
             FUndoList->AddChange(urPaste, BufferCoord(column, line),
                                  BufferCoord(column + int(segment.size()), line), QString(),
                                  smColumn);
+        // Before the break to the next line, which is recorded at the end of this line as
+        // stored: redo, which writes lines untrimmed, takes the blanks away before it breaks.
+        if (addToUndoList)
+            RecordTrimmedBlanks();
     }
     TScrollPastEol pastEol(*this);
     SetCaretXY(BufferCoord(column + int(segments.last().size()), line));
@@ -442,9 +452,11 @@ TBufferCoord TCustomSxEdit::InsertedTextEnd(const TBufferCoord &at, const QStrin
 // after a pad of spaces, and the pad belongs to the insertion, so that undo takes it away too.
 TBufferCoord TCustomSxEdit::InsertionStart(const TBufferCoord &at) const
 {
-    if (at.Line < 1 || at.Line > FLines->Count())
+    if (at.Line < 1)
         return at;
-    return BufferCoord(std::min(at.Char, int(FLines->Get(at.Line - 1).size()) + 1), at.Line);
+    // A line that does not exist yet is added empty, and the pad starts at its beginning.
+    const int length = at.Line <= FLines->Count() ? int(FLines->Get(at.Line - 1).size()) : 0;
+    return BufferCoord(std::min(at.Char, length + 1), at.Line);
 }
 
 // ---- Typing ---------------------------------------------------------------------------------
@@ -507,15 +519,18 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     ProperSetLine(FCaretY - 1, line);
     SetCaretXY(BufferCoord(caretChar, start.Line));
     {
+        // Up to the typed character's end, not the caret's: after a blank typed on a blank line
+        // the caret stands at the column the line reached, past characters undo must not take.
+        const TBufferCoord typed{index + 1, start.Line};
+        const TBufferCoord typedEnd{index + 2, start.Line};
         TUndoBlock block(*FUndoList);
         if (pad == 0) {
-            FUndoList->AddChange(urInsert, start, CaretXY(), replaced, smNormal);
+            FUndoList->AddChange(urInsert, start, typedEnd, replaced, smNormal);
         } else {
             // The pad sits just before the typed character; one undo takes both away.
-            const TBufferCoord typed{index + 1, start.Line};
             FUndoList->AddChange(urWhiteSpaceAdd, typed,
                                  BufferCoord(typed.Char - pad, typed.Line), QString(), smNormal);
-            FUndoList->AddChange(urInsert, typed, CaretXY(), replaced, smNormal);
+            FUndoList->AddChange(urInsert, typed, typedEnd, replaced, smNormal);
         }
         RecordTrimmedBlanks();
     }
@@ -656,11 +671,9 @@ void TCustomSxEdit::DoDeleteLastChar()
         }
         // Trimming took trailing blanks with a tab away: the caret keeps the display column it
         // had in the edited text.
-        const QString stored = CaretLineText();
-        if (HasOption(eoTrimTrailingSpaces) && stored.size() < edited.size() &&
-            edited.contains(u'\t')) {
-            caret.Char +=
-                DisplayColumnIn(edited, caret.Char) - DisplayColumnIn(stored, caret.Char);
+        const int stored = StoredCaretChar(caret.Line, edited, caret.Char);
+        if (stored != caret.Char) {
+            caret.Char = stored;
             SetCaretXY(caret);
         }
     }
@@ -977,9 +990,11 @@ void TCustomSxEdit::DoTabKey()
         if (FActiveSelectionMode == smColumn) {
             SetSelTextPrimitive(smColumn, text, true);
         } else {
+            // Up to the text's end, not the caret's: on a blank line the caret stands at the
+            // column the text reached, past characters undo must not take.
             SetSelTextPrimitive(smNormal, text, true);
-            FUndoList->AddChange(urInsert, insertedFrom, BufferCoord(caretChar, start.Line),
-                                 QString(), smNormal);
+            FUndoList->AddChange(urInsert, insertedFrom, InsertedTextEnd(start, text), QString(),
+                                 smNormal);
         }
         RecordTrimmedBlanks();
     }

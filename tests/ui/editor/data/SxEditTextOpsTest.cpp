@@ -1,5 +1,6 @@
 #include "ui/editor/data/SxEdit.h"
 
+#include "platform/UScopeGuard.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/ui/editor/data/SxEditTestHost.h"
 #include "tests/ui/editor/data/SxEditTestSearch.h"
@@ -347,6 +348,26 @@ void DropAt(TSxEditTestHost &edit, TBufferCoord at, TShiftState shift)
     edit.DragDrop(&edit, pixel.x() + 1, pixel.y() + 1, shift);
 }
 
+// Puts a text on the clipboard as copied from a selection in a mode.
+void CopyAs(TFakeClipboard &clipboard, const QString &text, TSxSelectionMode mode)
+{
+    QByteArray block(1, char(mode));
+    block += text.toUtf8() + '\0';
+    clipboard.SetData({{SxCfUnicodeText, text.toUtf8()},
+                       {QStringLiteral("Highlight Editor Block Type"), block}});
+}
+
+// Pastes a text copied in a mode at a position.
+void PasteAt(TSxEditTestHost &edit, TBufferCoord at, const QString &text, TSxSelectionMode mode)
+{
+    TFakeClipboard clipboard;
+    SetSxClipboard(&clipboard);
+    TScopeExit unset([] { SetSxClipboard(nullptr); });
+    CopyAs(clipboard, text, mode);
+    edit.SetCaretXY(at);
+    edit.CommandProcessor(ecPaste, QChar(), nullptr);
+}
+
 const TRoundTripCase RoundTripCases[] = {
     {"CharOverLineSelectionToTheLastLine", u"foo bar foo\nfoof"sv,
      [](TSxEditTestHost &edit) {
@@ -548,6 +569,8 @@ const TRoundTripCase RoundTripCases[] = {
          edit.SetSelectionMode(smNormal);
          edit.CommandProcessor(ecChar, u'x', nullptr);
      }},
+    {"PasteIntoAnEmptyTextPastTheLineEnd", u""sv,
+     [](TSxEditTestHost &edit) { PasteAt(edit, {2, 1}, QStringLiteral("q\n r \n"), smNormal); }},
 };
 
 void PrintTo(const TRoundTripCase &c, std::ostream *os)
@@ -653,6 +676,38 @@ const TTrimmingCase TrimmingCases[] = {
          edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
      },
      "ab\nde"},
+    {"ColumnPasteEndingInBlanksIntoAnEmptyText", "",
+     [](TSxEditTestHost &edit) {
+         PasteAt(edit, {1, 1}, QStringLiteral("q\n r \n"), smColumn);
+     },
+     "q\n r\n"},
+    {"ColumnPasteOverBlanksAfterATab", "\tX\n\t ",
+     [](TSxEditTestHost &edit) {
+         PasteAt(edit, {1, 1}, QStringLiteral("q\n r \n"), smColumn);
+     },
+     "q\tX\n r\n"},
+    {"LinePasteOfBlanksWhereTheCaretStopsAtTheLineEnd", "ab\n",
+     [](TSxEditTestHost &edit) {
+         edit.SetOptions(edit.Options() & ~EditorOption(eoScrollPastEol));
+         PasteAt(edit, {1, 2}, QStringLiteral("\t"), smLine);
+     },
+     "ab\n"},
+    {"TabOnALineOfOneBlank", " ",
+     [](TSxEditTestHost &edit) {
+         edit.SetOptions(edit.Options() & ~EditorOption(eoTabsToSpaces));
+         Command(edit, {1, 1}, ecTab);
+     },
+     ""},
+    {"BlankTypedBeforeATab", "\t",
+     [](TSxEditTestHost &edit) { Command(edit, {1, 1}, ecChar, u' '); }, ""},
+    {"TypingAfterTextInsertedBehindATab", "\tab",
+     [](TSxEditTestHost &edit) {
+         edit.SetTabWidth(8);
+         edit.SetCaretXY({4, 1});
+         edit.SetSelText(QStringLiteral("xyz"));
+         edit.CommandProcessor(ecChar, u'Q', nullptr);
+     },
+     "\tabxyzQ"},
 };
 
 void PrintTo(const TTrimmingCase &c, std::ostream *os)
@@ -685,19 +740,32 @@ TEST_P(SxEditTrimming, EditKeepsTabsAndOneUndoAndRedoGiveTheTextsBackExactly)
 INSTANTIATE_TEST_SUITE_P(Cases, SxEditTrimming, ::testing::ValuesIn(TrimmingCases),
                          [](const auto &info) { return std::string(info.param.Name); });
 
-// Random edits of texts with tabs and blanks, trailing blanks trimmed: undo of all gives the
-// text back and redo of all the edited one.
+QString Shown(QString text)
+{
+    return text.replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+}
+
+// Random edits of texts with tabs and blanks, trailing blanks trimmed: every undo step gives a
+// text the edits went through, in reverse order, undo of all the text before them and redo of
+// all the edited one.
 TEST(SxEditTrimming, RandomEditsUndoAndRedoToTheirTexts)
 {
+    TFakeClipboard clipboard;
+    SetSxClipboard(&clipboard);
+    TScopeExit unset([] { SetSxClipboard(nullptr); });
     const QString pieces[] = {QStringLiteral("ab"), QStringLiteral("\t"), QStringLiteral(" "),
                               QStringLiteral("X"), QStringLiteral("cd")};
+    const QString copied[] = {QStringLiteral("p \t"), QStringLiteral("q\n r \n"),
+                              QStringLiteral(" \tz\ny "), QStringLiteral("\t")};
     const TSxEditorCommand commands[] = {
-        ecChar,        ecTab,          ecShiftTab,     ecDeleteLastChar, ecDeleteChar,
-        ecDeleteWord,  ecDeleteLastWord, ecDeleteEOL,  ecDeleteBOL,      ecDeleteLine,
-        ecLineBreak,   ecInsertLine,   ecUpperCase,    ecLowerCase,      ecUpperCaseBlock,
-        ecBlockIndent, ecBlockUnindent};
-    const char16_t typed[] = {u'a', u'B', u' '};
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+        ecChar,           ecTab,         ecShiftTab,       ecDeleteLastChar, ecDeleteChar,
+        ecDeleteWord,     ecDeleteLastWord, ecDeleteEOL,   ecDeleteBOL,      ecDeleteLine,
+        ecLineBreak,      ecInsertLine,  ecUpperCase,      ecLowerCase,      ecUpperCaseBlock,
+        ecToggleCaseBlock, ecBlockIndent, ecBlockUnindent, ecPaste,          ecCut,
+        ecImeStr,         ecToggleMode};
+    const char16_t typed[] = {u'a', u'B', u' ', u'\t'};
+    const QString composed = QStringLiteral("i \t");
+    for (unsigned seed = 1; seed <= 400; ++seed) {
         std::mt19937 random(seed);
         const auto pick = [&random](int count) {
             return std::uniform_int_distribution<int>(0, count - 1)(random);
@@ -713,10 +781,19 @@ TEST(SxEditTrimming, RandomEditsUndoAndRedoToTheirTexts)
         TSxEditorOptions options = edit.Options() | EditorOption(eoTrimTrailingSpaces);
         if (seed % 2 == 0)
             options &= ~EditorOption(eoTabsToSpaces);
+        if (seed / 2 % 2 == 0)
+            options &= ~EditorOption(eoGroupUndo);
+        if (seed % 3 == 0)
+            options |= EditorOption(eoScrollPastEol);
+        if (seed % 5 == 0)
+            options &= ~EditorOption(eoScrollPastEol);
+        if (seed % 7 == 0)
+            options |= EditorOption(eoAutoIndent) | EditorOption(eoSmartTabs) |
+                       EditorOption(eoSmartTabDelete);
         edit.SetOptions(options);
         edit.SetText(lines.join(u'\n'));
         edit.UndoList().ClearList();
-        const QString original = Plain(edit);
+        QStringList passed{Plain(edit)};
         QStringList log;
         for (int step = 0; step < 8; ++step) {
             const int lineCount = std::max(1, edit.Lines().Count());
@@ -729,39 +806,57 @@ TEST(SxEditTrimming, RandomEditsUndoAndRedoToTheirTexts)
             };
             const TBufferCoord caret = at();
             edit.SetCaretXY(caret);
-            QString selection;
+            QString detail;
             if (pick(3) == 0) {
                 const TBufferCoord other = at();
-                Select(edit, smNormal, other, caret);
-                selection = QStringLiteral(" from (%1,%2)").arg(other.Char).arg(other.Line);
+                const TSxSelectionMode mode = TSxSelectionMode(pick(3));
+                Select(edit, mode, other, caret);
+                detail = QStringLiteral(" selected in mode %1 from (%2,%3)")
+                             .arg(mode)
+                             .arg(other.Char)
+                             .arg(other.Line);
             }
             const TSxEditorCommand command = commands[pick(int(std::size(commands)))];
-            const QChar ch = command == ecChar ? QChar(typed[pick(3)]) : QChar();
-            log << QStringLiteral("%1 '%2' at (%3,%4)%5")
+            const QChar ch = command == ecChar ? QChar(typed[pick(4)]) : QChar();
+            if (command == ecPaste) {
+                const QString text = copied[pick(4)];
+                const TSxSelectionMode mode = TSxSelectionMode(pick(3));
+                CopyAs(clipboard, text, mode);
+                detail += QStringLiteral(" pasting \"%1\" in mode %2").arg(Shown(text)).arg(mode);
+            }
+            log << QStringLiteral("%1 '%2' at (%3,%4)%5%6")
                        .arg(command)
                        .arg(ch)
                        .arg(caret.Char)
                        .arg(caret.Line)
-                       .arg(selection);
-            edit.CommandProcessor(command, ch, nullptr);
+                       .arg(detail, edit.InsertMode() ? QString() : QStringLiteral(" overwriting"));
+            edit.CommandProcessor(command, ch,
+                                  command == ecImeStr ? (void *)composed.utf16() : nullptr);
+            if (Plain(edit) != passed.last())
+                passed << Plain(edit);
         }
         const QString edited = Plain(edit);
-        while (edit.CanUndo())
+        QString fault;
+        qsizetype reached = passed.size() - 1;
+        while (fault.isEmpty() && edit.CanUndo()) {
             edit.Undo();
-        const QString undone = Plain(edit);
-        while (edit.CanRedo())
+            reached = passed.lastIndexOf(Plain(edit), reached);
+            if (reached < 0)
+                fault = QStringLiteral("an undo step gave \"%1\"").arg(Shown(Plain(edit)));
+        }
+        if (fault.isEmpty() && Plain(edit) != passed.first())
+            fault = QStringLiteral("undo of all gave \"%1\"").arg(Shown(Plain(edit)));
+        while (fault.isEmpty() && edit.CanRedo())
             edit.Redo();
-        if (undone != original || Plain(edit) != edited) {
-            const auto shown = [](QString text) {
-                return text.replace(u'\n', QStringLiteral("\\n"))
-                    .replace(u'\t', QStringLiteral("\\t"))
-                    .toStdString();
-            };
-            ADD_FAILURE() << "seed " << seed << ", text \"" << shown(original) << "\"\nedits: "
-                          << log.join(QStringLiteral("; ")).toStdString() << "\nedited \""
-                          << shown(edited) << "\"\nundone \"" << shown(undone)
-                          << "\"\nredone \"" << shown(Plain(edit)) << "\"";
-            break;
+        if (fault.isEmpty() && Plain(edit) != edited)
+            fault = QStringLiteral("redo of all gave \"%1\"").arg(Shown(Plain(edit)));
+        if (!fault.isEmpty()) {
+            QStringList texts;
+            for (const QString &text : passed)
+                texts << Shown(text);
+            ADD_FAILURE() << "seed " << seed << ": " << fault.toStdString()
+                          << "\nedits: " << log.join(QStringLiteral("; ")).toStdString()
+                          << "\ntexts: " << texts.join(QStringLiteral(" | ")).toStdString();
         }
     }
 }
