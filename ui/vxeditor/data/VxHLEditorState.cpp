@@ -106,6 +106,12 @@ int Search(const QString &s, QChar c, int from)
 
 TVxHLEditorState::TVxHLEditorState() { Parser.ReturnComments = true; }
 
+TVxHLEditorState::~TVxHLEditorState()
+{
+    if (FSyntaxHighlighter)
+        FSyntaxHighlighter->RemoveFreeNotification(this);
+}
+
 void TVxHLEditorState::Invalidate()
 {
     if (View())
@@ -181,8 +187,20 @@ void TVxHLEditorState::SetSyntaxHighlighter(TVxEditorHighlighter *value)
 {
     if (value == FSyntaxHighlighter)
         return;
-    FSyntaxHighlighter = value;
+    if (FSyntaxHighlighter)
+        FSyntaxHighlighter->RemoveFreeNotification(this);
     if (value)
+        value->FreeNotification(this, [this] {
+            FSyntaxHighlighter = nullptr;
+            SyntaxHighlighterChanged();
+        });
+    FSyntaxHighlighter = value;
+    SyntaxHighlighterChanged();
+}
+
+void TVxHLEditorState::SyntaxHighlighterChanged()
+{
+    if (FSyntaxHighlighter)
         FHighlighter = H::hlSyntaxHighlighter;
     else if (FHighlighter == H::hlSyntaxHighlighter)
         FHighlighter = H::hlNone;
