@@ -284,6 +284,13 @@ TLongTokenType TVxHLEditorState::LineState(int y)
 
 void TVxHLEditorState::ScanLine(int index, TLongTokenType &state)
 {
+    ScanLineState(index, state);
+    if (FHighlighter == H::hlCocoR && Lines()[index].left(11).compare(u"productions", Qt::CaseInsensitive) == 0)
+        ProductionsLine = index;
+}
+
+void TVxHLEditorState::ScanLineState(int index, TLongTokenType &state)
+{
     const H h = FHighlighter;
     if (h == H::hlSyntaxHighlighter) {
         if (FSyntaxHighlighter)
@@ -477,8 +484,6 @@ void TVxHLEditorState::ScanLine(int index, TLongTokenType &state)
         }
         ++i;
     }
-    if (h == H::hlCocoR && s.left(11).compare(u"productions", Qt::CaseInsensitive) == 0)
-        ProductionsLine = index;
 }
 
 int TVxHLEditorState::LongTokenEnd() const

@@ -79,7 +79,9 @@ private:
                        Declaration, Statement, PlainText };
     const TVxSymbolColor &Entry(TKind kind) const;
     void Paint(int from, int to, const TVxSymbolColor &color);
+    // Scans line index from state, leaving the state after it; notes the CocoR productions line.
     void ScanLine(int index, TLongTokenType &state);
+    void ScanLineState(int index, TLongTokenType &state);
     // Where the multi-line token ends on the line being coloured (an index into it).
     int LongTokenEnd() const;
     TKind Classify(const QString &t, const QString &prev, const QString &prev2, bool &inTag);

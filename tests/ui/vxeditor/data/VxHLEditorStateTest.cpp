@@ -206,6 +206,34 @@ TEST(VxHLEditorState, IniLines)
     EXPECT_EQ(host.Colors(3), u"....._");
 }
 
+// The line after the CocoR "productions" line starts the declarations, however the scan of the
+// productions line itself ends.
+TEST(VxHLEditorState, CocoRProductionsLine)
+{
+    const struct
+    {
+        const char *text;
+        int productionsLine;
+        const char *lastColors;
+    } cases[] = {
+        {"productions|Rule = x.", 0, "dddd.y.iy_"},
+        {"PRODUCTIONS (* open|*)|Rule = x.", 0, "dddd.y.iy_"},
+        {"productions \"open|Rule = x.", 0, "dddd.y.iy_"},
+        {"x|productions 'b|Rule = x.", 1, "dddd.y.iy_"},
+        {"x|productions|y|Rule = x.", 1, "dddd.y.iy_"},
+        {"product|Rule = x.", INT_MAX, "iiii.y.iy_"},
+        {" productions|Rule = x.", INT_MAX, "iiii.y.iy_"},
+    };
+    THLHost host;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        host.SetText(TVxHighlighter::hlCocoR, QString::fromUtf8(c.text).split(u'|'));
+        host.Editor.RescanLong(-1);
+        EXPECT_EQ(host.Editor.ProductionsLine, c.productionsLine);
+        EXPECT_EQ(host.Colors(host.Editor.Lines().Count() - 1).toStdString(), std::string(c.lastColors));
+    }
+}
+
 namespace {
 
 // An external highlighter that colours the whole row as a statement.
