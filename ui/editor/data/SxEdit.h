@@ -794,6 +794,8 @@ private:
         TSxEditorOptions FTrim;
     };
 
+    bool InAdditionalSet(const QString &set, QChar aChar) const;
+
     // Line store notifications.
     void LinesChanging();
     void ListCleared();

@@ -742,23 +742,26 @@ QString TCustomSxEdit::GetWordAtRowCol(const TBufferCoord &p) const
 
 // ---- Words --------------------------------------------------------------------------------
 
+// The control's additional sets hold 8-bit characters and stand in for a highlighter's
+// character classes: they count only while no highlighter is set.
+bool TCustomSxEdit::InAdditionalSet(const QString &set, QChar aChar) const
+{
+    return !FHighlighter && aChar.unicode() <= 0xFF && set.contains(aChar);
+}
+
 bool TCustomSxEdit::IsWordBreakChar(QChar aChar) const
 {
-    bool result = FHighlighter ? FHighlighter->IsWordBreakChar(aChar) : DefaultWordBreakChar(aChar);
-    if (aChar.unicode() <= 0xFF) {
-        if (FAdditionalWordBreakChars.contains(aChar))
-            result = true;
-        if (FAdditionalIdentChars.contains(aChar))
-            result = false;
-    }
-    return result;
+    if (InAdditionalSet(FAdditionalIdentChars, aChar))
+        return false;
+    if (InAdditionalSet(FAdditionalWordBreakChars, aChar))
+        return true;
+    return FHighlighter ? FHighlighter->IsWordBreakChar(aChar) : DefaultWordBreakChar(aChar);
 }
 
 bool TCustomSxEdit::IsIdentChar(QChar aChar) const
 {
-    bool result = FHighlighter ? FHighlighter->IsIdentChar(aChar) : aChar.unicode() > 0x20;
-    if (aChar.unicode() <= 0xFF && FAdditionalIdentChars.contains(aChar))
-        result = true;
+    const bool result = FHighlighter ? FHighlighter->IsIdentChar(aChar)
+                                     : aChar.unicode() > 0x20 || InAdditionalSet(FAdditionalIdentChars, aChar);
     return result && !IsWordBreakChar(aChar);
 }
 

@@ -106,6 +106,12 @@ int Search(const QString &s, QChar c, int from)
 
 TVxHLEditorState::TVxHLEditorState() { Parser.ReturnComments = true; }
 
+TVxHLEditorState::~TVxHLEditorState()
+{
+    if (FSyntaxHighlighter)
+        FSyntaxHighlighter->RemoveFreeNotification(this);
+}
+
 void TVxHLEditorState::Invalidate()
 {
     if (View())
@@ -181,8 +187,20 @@ void TVxHLEditorState::SetSyntaxHighlighter(TVxEditorHighlighter *value)
 {
     if (value == FSyntaxHighlighter)
         return;
-    FSyntaxHighlighter = value;
+    if (FSyntaxHighlighter)
+        FSyntaxHighlighter->RemoveFreeNotification(this);
     if (value)
+        value->FreeNotification(this, [this] {
+            FSyntaxHighlighter = nullptr;
+            SyntaxHighlighterChanged();
+        });
+    FSyntaxHighlighter = value;
+    SyntaxHighlighterChanged();
+}
+
+void TVxHLEditorState::SyntaxHighlighterChanged()
+{
+    if (FSyntaxHighlighter)
         FHighlighter = H::hlSyntaxHighlighter;
     else if (FHighlighter == H::hlSyntaxHighlighter)
         FHighlighter = H::hlNone;
@@ -265,6 +283,13 @@ TLongTokenType TVxHLEditorState::LineState(int y)
 }
 
 void TVxHLEditorState::ScanLine(int index, TLongTokenType &state)
+{
+    ScanLineState(index, state);
+    if (FHighlighter == H::hlCocoR && Lines()[index].left(11).compare(u"productions", Qt::CaseInsensitive) == 0)
+        ProductionsLine = index;
+}
+
+void TVxHLEditorState::ScanLineState(int index, TLongTokenType &state)
 {
     const H h = FHighlighter;
     if (h == H::hlSyntaxHighlighter) {
@@ -459,8 +484,6 @@ void TVxHLEditorState::ScanLine(int index, TLongTokenType &state)
         }
         ++i;
     }
-    if (h == H::hlCocoR && s.left(11).compare(u"productions", Qt::CaseInsensitive) == 0)
-        ProductionsLine = index;
 }
 
 int TVxHLEditorState::LongTokenEnd() const

@@ -2,11 +2,11 @@
 // The highlighting memo editor's model: every drawn line is coloured from its tokens (VxIParser)
 // and from a table of the states in which lines start (inside a block comment, a continued
 // string, a directive ...), kept up to date as the text changes.
+#include "platform/UFreeNotifier.h"
 #include "ui/vxeditor/data/VxEditorState.h"
 #include "ui/vxeditor/data/VxIParser.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <climits>
 #include <vector>
@@ -21,7 +21,7 @@ using TLongTokenType = uint8_t;
 constexpr TLongTokenType VxLongUnknown = 255;
 
 // An external highlighter the editor hands its lines to (Highlighter = hlSyntaxHighlighter).
-class TVxEditorHighlighter : public QObject
+class TVxEditorHighlighter : public QObject, public TFreeNotifier
 {
     Q_OBJECT
 
@@ -44,6 +44,7 @@ public:
     using TOnReservedWord = std::function<void(const QString &token, bool &reserved)>;
 
     TVxHLEditorState();
+    ~TVxHLEditorState() override;
 
     TVxHighlighter Highlighter() const { return FHighlighter; }
     void SetHighlighter(TVxHighlighter value);
@@ -78,7 +79,9 @@ private:
                        Declaration, Statement, PlainText };
     const TVxSymbolColor &Entry(TKind kind) const;
     void Paint(int from, int to, const TVxSymbolColor &color);
+    // Scans line index from state, leaving the state after it; notes the CocoR productions line.
     void ScanLine(int index, TLongTokenType &state);
+    void ScanLineState(int index, TLongTokenType &state);
     // Where the multi-line token ends on the line being coloured (an index into it).
     int LongTokenEnd() const;
     TKind Classify(const QString &t, const QString &prev, const QString &prev2, bool &inTag);
@@ -89,6 +92,8 @@ private:
     void ColorEntities(const QString &t, int beg);
     void ColorIni();
     void Invalidate();
+    // Highlighter follows the (new) external highlighter; the states and the display follow.
+    void SyntaxHighlighterChanged();
 
     TVxIParser Parser;
     TVxHighlighter FHighlighter = TVxHighlighter::hlPascal;
@@ -99,7 +104,7 @@ private:
     bool FLongTokens = true;
     std::vector<TLongTokenType> FLongDesc;
     bool FSyntaxHighlighting = true;
-    QPointer<TVxEditorHighlighter> FSyntaxHighlighter;
+    TVxEditorHighlighter *FSyntaxHighlighter = nullptr;
 };
 
 } // namespace tolvane

@@ -460,6 +460,45 @@ TEST(SxEditCore, WordPositions)
     EXPECT_EQ(edit.GetWordAtRowCol(BufferCoord(8, 1)), QString());
 }
 
+// The editor's own extra word-break and identifier characters stand in for a highlighter's
+// character classes; a highlighter alone decides once it is set.
+TEST(SxEditCore, AdditionalWordCharactersApplyOnlyWithoutAHighlighter)
+{
+    TSxSQLSx highlighter;
+    TSxEditTestHost edit;
+    edit.SetAdditionalWordBreakChars(QStringLiteral("ax\u0100"));
+    edit.SetAdditionalIdentChars(QStringLiteral(".x\t"));
+    const struct
+    {
+        char16_t c;
+        bool highlighted, wordBreak, ident;
+    } cases[] = {
+        {u'a', false, true, false},     // extra word break
+        {u'.', false, false, true},     // extra identifier character
+        {u'x', false, false, true},     // in both: the identifier set wins
+        {u'\t', false, false, true},    // below the blank, yet made an identifier character
+        {u'\u0100', false, false, true}, // beyond 8 bits: the sets do not reach it
+        {u'b', false, false, true},
+        {u'a', true, false, true},
+        {u'.', true, true, false},
+        {u'x', true, false, true},
+        {u'\t', true, true, false},
+        {u'\u0100', true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.c) << (c.highlighted ? " highlighted" : ""));
+        edit.SetHighlighter(c.highlighted ? &highlighter : nullptr);
+        EXPECT_EQ(edit.IsWordBreakChar(QChar(c.c)), c.wordBreak);
+        EXPECT_EQ(edit.IsIdentChar(QChar(c.c)), c.ident);
+    }
+
+    edit.SetText(QStringLiteral("foo.bcd"));
+    edit.SetHighlighter(nullptr);
+    EXPECT_EQ(edit.GetWordAtRowCol(BufferCoord(2, 1)), QStringLiteral("foo.bcd"));
+    edit.SetHighlighter(&highlighter);
+    EXPECT_EQ(edit.GetWordAtRowCol(BufferCoord(2, 1)), QStringLiteral("foo"));
+}
+
 TEST(SxEditCore, DoubleClickSelectsTheJoinedWord)
 {
     TSxEditTestHost edit;

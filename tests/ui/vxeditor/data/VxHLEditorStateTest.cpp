@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <climits>
+#include <memory>
+
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
 QT_END_NAMESPACE
@@ -201,4 +204,93 @@ TEST(VxHLEditorState, IniLines)
     EXPECT_EQ(host.Colors(1), u"iys_");
     EXPECT_EQ(host.Colors(2), u"ccc_");
     EXPECT_EQ(host.Colors(3), u"....._");
+}
+
+// The line after the CocoR "productions" line starts the declarations, however the scan of the
+// productions line itself ends.
+TEST(VxHLEditorState, CocoRProductionsLine)
+{
+    const struct
+    {
+        const char *text;
+        int productionsLine;
+        const char *lastColors;
+    } cases[] = {
+        {"productions|Rule = x.", 0, "dddd.y.iy_"},
+        {"PRODUCTIONS (* open|*)|Rule = x.", 0, "dddd.y.iy_"},
+        {"productions \"open|Rule = x.", 0, "dddd.y.iy_"},
+        {"x|productions 'b|Rule = x.", 1, "dddd.y.iy_"},
+        {"x|productions|y|Rule = x.", 1, "dddd.y.iy_"},
+        {"product|Rule = x.", INT_MAX, "iiii.y.iy_"},
+        {" productions|Rule = x.", INT_MAX, "iiii.y.iy_"},
+    };
+    THLHost host;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        host.SetText(TVxHighlighter::hlCocoR, QString::fromUtf8(c.text).split(u'|'));
+        host.Editor.RescanLong(-1);
+        EXPECT_EQ(host.Editor.ProductionsLine, c.productionsLine);
+        EXPECT_EQ(host.Colors(host.Editor.Lines().Count() - 1).toStdString(), std::string(c.lastColors));
+    }
+}
+
+namespace {
+
+// An external highlighter that colours the whole row as a statement.
+class TStatementHighlighter : public TVxEditorHighlighter
+{
+public:
+    void ColorLine(TVxHLEditorState &editor, const TVxEditorStrings &, TLineAttrs &attrs, TLongTokenType, int,
+                   int, int) override
+    {
+        for (TLineAttr &attr : attrs)
+            attr.FC = editor.Colors().Statement.ForeColor;
+    }
+    void ScanLine(TVxHLEditorState &, const TVxEditorStrings &, TLongTokenType &, int) override { ++Scans; }
+    bool IsRescanNeeded(TVxHLEditorState &, TTextChangeKind) override { return false; }
+    int Scans = 0;
+};
+
+} // namespace
+
+TEST(VxHLEditorState, ExternalHighlighterGoingAwayLeavesNoHighlighting)
+{
+    THLHost host;
+    host.SetText(TVxHighlighter::hlSql, {QStringLiteral("a /*"), QStringLiteral("b")});
+    auto external = std::make_unique<TStatementHighlighter>();
+    host.Editor.SetSyntaxHighlighter(external.get());
+    EXPECT_EQ(host.Editor.Highlighter(), TVxHighlighter::hlSyntaxHighlighter);
+    EXPECT_EQ(external->Scans, 1);
+    EXPECT_EQ(host.Colors(1), u"tt");
+
+    const int invalidations = host.View.Invalidations;
+    external.reset();
+    EXPECT_EQ(host.Editor.SyntaxHighlighter(), nullptr);
+    EXPECT_EQ(host.Editor.Highlighter(), TVxHighlighter::hlNone);
+    EXPECT_GT(host.View.Invalidations, invalidations);
+    EXPECT_EQ(host.Colors(0), u"...._");
+    EXPECT_EQ(host.Colors(1), u"._");
+
+    // A highlighter chosen since, or a replaced component, stays when the component goes.
+    TStatementHighlighter kept;
+    {
+        TStatementHighlighter replaced;
+        host.Editor.SetSyntaxHighlighter(&replaced);
+        host.Editor.SetSyntaxHighlighter(&kept);
+    }
+    EXPECT_EQ(host.Editor.SyntaxHighlighter(), &kept);
+    {
+        TStatementHighlighter left;
+        host.Editor.SetSyntaxHighlighter(&left);
+        host.Editor.SetHighlighter(TVxHighlighter::hlSql);
+    }
+    EXPECT_EQ(host.Editor.Highlighter(), TVxHighlighter::hlSql);
+    EXPECT_EQ(host.Colors(1), u"c_");
+
+    // An editor that goes first is not called by the component afterwards.
+    TStatementHighlighter outliving;
+    {
+        THLHost other;
+        other.Editor.SetSyntaxHighlighter(&outliving);
+    }
 }
