@@ -838,6 +838,26 @@ void TBlob::RemoveCR()
     FIsUnicode ? FData->RemoveCRW() : FData->RemoveCRA();
 }
 
+void TBlob::AddCRUnedited()
+{
+    ConvertUnedited(&TBlob::AddCR);
+}
+
+void TBlob::RemoveCRUnedited()
+{
+    ConvertUnedited(&TBlob::RemoveCR);
+}
+
+void TBlob::ConvertUnedited(void (TBlob::*convert)())
+{
+    const bool cached = SuspendRollback();
+    TScopeExit resume([&] {
+        if (cached)
+            EnableRollback();
+    });
+    (this->*convert)();
+}
+
 TCompressedBlob::TCompressedBlob(bool isUnicode) : TBlob(isUnicode)
 {
     ReleaseShared(FData);

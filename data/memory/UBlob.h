@@ -179,6 +179,9 @@ public:
     // Leaves cached mode for a change that is no edit of the value (no roll-back copy is made
     // for it); answers whether the BLOB was in cached mode, for EnableRollback to resume it.
     bool SuspendRollback() { return std::exchange(FNeedRollback, false); }
+    // Line ends converted as the value is handed on, no edit of it: no roll-back copy is made.
+    void AddCRUnedited();
+    void RemoveCRUnedited();
     bool CanRollback() const { return FRollback != nullptr; }
     bool GetReadsRollback() const { return FStoredData != nullptr; }
     void SetReadsRollback(bool value);
@@ -206,6 +209,7 @@ public:
 
 protected:
     void BeforeChange();
+    void ConvertUnedited(void (TBlob::*convert)());
 
     TDlBlobData *FData = nullptr;
     TDlBlobData *FRollback = nullptr;

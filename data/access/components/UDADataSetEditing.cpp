@@ -104,12 +104,7 @@ std::unique_ptr<TStream> TCustomDADataSet::CreateBlobStream(TField *field, TBlob
         if (TBlob *blob = GetBlobByField(field)) {
             // The line ends are how the memo is read, no edit of it: without a roll-back copy
             // the next Post does not take the memo for changed and write it back.
-            const bool cached = blob->SuspendRollback();
-            TScopeExit resume([&] {
-                if (cached)
-                    blob->EnableRollback();
-            });
-            blob->AddCR();
+            blob->AddCRUnedited();
         }
     return TMemDataSet::CreateBlobStream(field, mode);
 }

@@ -746,7 +746,7 @@ void TCustomDASQL::AssignParamValue(TParamDesc &desc, TDAParam &param)
         } else if (incoming && blob &&
                    (IsMemoParamType(type) || (type == ftBlob && BlobParamsAreText())) &&
                    UsedConnection() && UsedConnection()->ConvertEOL()) {
-            blob->RemoveCR();
+            blob->RemoveCRUnedited();
         }
         // The descriptor lets go of its object when marked null.
         if (incoming && param.GetIsNull())

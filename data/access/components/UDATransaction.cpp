@@ -30,9 +30,9 @@ TDATransaction::~TDATransaction()
     }
     DetachDependents();
     FreeProviderTransaction();
-    if (!FShared)
-        TCustomDASQLMonitor::TraceObjectDestroyed(
-            this, FClassName.isEmpty() ? ClassNameOf(this) : FClassName);
+    // Reported, as a command or dataset is, only once a connection named its monitor.
+    if (!FShared && !FClassName.isEmpty())
+        TCustomDASQLMonitor::TraceObjectDestroyed(this, FClassName);
 }
 
 void TDATransaction::DetachDependents()

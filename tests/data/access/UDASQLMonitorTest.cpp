@@ -838,6 +838,7 @@ TEST(TCustomDASQLMonitor, DestroyedObjectsAreNamedByTheirNameOrTheirOwnClass)
             TUniSQL sql;
             sql.SetConnection(&connection);
             TUniSQL unbound; // without a connection there is no monitor to tell
+            TUniTransaction alone; // nor for a transaction that never joined one
         }
         monitor.SetActive(false);
     }

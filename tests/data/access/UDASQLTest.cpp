@@ -339,6 +339,7 @@ TEST_F(TCustomDASQLBothClasses, ParametersOfUnknownDirectionComeBackAsTheDescrip
 }
 
 // The connection's ConvertEOL sends a memo with LF line ends; a BLOB's bytes go as they are.
+// The conversion is no edit of the memo: a memo kept for roll-back gets no roll-back copy.
 TEST_F(TCustomDASQLBothClasses, ConvertEOLTurnsTheLineEndsOfMemosButNotOfBlobs)
 {
     FConnection.SetConvertEOL(true);
@@ -348,7 +349,13 @@ TEST_F(TCustomDASQLBothClasses, ConvertEOLTurnsTheLineEndsOfMemosButNotOfBlobs)
         sql->SetSQL(Q("INSERT INTO T VALUES (:m, :b)"));
         sql->ParamByName(Q("m"))->SetAsMemo(Q("a\r\nb"));
         sql->ParamByName(Q("b"))->SetAsBlob(QByteArray("a\r\nb"));
+        // An input alone: an unknown direction would read the memo back afterwards.
+        sql->ParamByName(Q("m"))->ParamType = ptInput;
+        auto *memo = dynamic_cast<TBlob *>(sql->ParamByName(Q("m"))->GetNativeParamObject());
+        ASSERT_NE(memo, nullptr);
+        memo->EnableRollback();
         sql->Execute();
+        EXPECT_FALSE(memo->CanRollback());
         EXPECT_EQ(FFake.Sent(0, 1), Q("a\nb"));
         EXPECT_EQ(FFake.Sent(0, 2), Q("610D0A62"));
     }
