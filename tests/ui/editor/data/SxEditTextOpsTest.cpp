@@ -700,6 +700,12 @@ const TTrimmingCase TrimmingCases[] = {
      ""},
     {"BlankTypedBeforeATab", "\t",
      [](TSxEditTestHost &edit) { Command(edit, {1, 1}, ecChar, u' '); }, ""},
+    {"CopyDropOfBlanksAtTheLineEnd", "ab  ",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {3, 1}, {5, 1});
+         DropAt(edit, {5, 1}, ssCtrl);
+     },
+     "ab"},
     {"TypingAfterTextInsertedBehindATab", "\tab",
      [](TSxEditTestHost &edit) {
          edit.SetTabWidth(8);
