@@ -841,6 +841,7 @@ private:
     QString GetLeftSpacing(int count, bool wantTabs) const;
     void DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end,
                                   bool lastStore);
+    void DeleteSelectionBefore(bool textFollows);
     // Each inserts the segments of a text at the caret and answers the lines added.
     int InsertNormal(const QStringList &segments);
     int InsertColumn(const QStringList &segments, bool addToUndoList);

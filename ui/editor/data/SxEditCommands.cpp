@@ -619,13 +619,13 @@ void TCustomSxEdit::PasteFromClipboard()
         OrderBlock();
         // The selection goes first, in its own mode: the text goes in where that leaves the
         // caret, which after a column selection is on its last line, not at its begin.
+        const QString text = GetClipboardText();
         if (SelAvail()) {
-            SetSelTextPrimitive(FActiveSelectionMode, QString(), false);
+            DeleteSelectionBefore(!text.isEmpty());
             RecordTrimmedBlanks();
         }
         const TBufferCoord at = mode == smLine ? BufferCoord(1, FCaretY) : CaretXY();
         const TBufferCoord start = InsertionStart(CaretXY());
-        const QString text = GetClipboardText();
         SetSelTextPrimitive(mode, text, true);
         const TBufferCoord pasted = InsertedTextEnd(at, text);
         if (mode == smNormal) {

@@ -562,19 +562,14 @@ void TCustomSxEdit::DragDrop(TCustomSxEdit *source, int x, int y, TShiftState sh
         SetBlockBegin(drop);
         if (FSelectionMode == smNormal) {
             // One item for the dropped text; past the line end it starts at the end, so that its
-            // undo takes the pad away too.
-            const TBufferCoord start = InsertionStart(drop);
-            {
-                FUndoList->Lock();
-                FRedoList->Lock();
-                TScopeExit unlockLists([this] {
-                    FRedoList->Unlock();
-                    FUndoList->Unlock();
-                });
-                SetSelText(text);
-            }
-            FUndoList->AddChange(sameEditor ? urDragDropInsert : urInsert, start, FBlockEnd,
-                                 QString(), smNormal);
+            // undo takes the pad away too. The blanks trimming took from the line are recorded
+            // after it, so that undo puts them back before it takes the text away.
+            const TBufferCoord at = CaretXY();
+            const TBufferCoord start = InsertionStart(at);
+            SetSelTextPrimitive(smNormal, text, true);
+            FUndoList->AddChange(sameEditor ? urDragDropInsert : urInsert, start,
+                                 InsertedTextEnd(at, text), QString(), smNormal);
+            RecordTrimmedBlanks();
         } else {
             // Lines and column blocks record their own items: the lines they add and the pads.
             SetSelText(text);

@@ -219,6 +219,15 @@ void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TB
     }
 }
 
+// Deletes the selection unrecorded. Text that follows goes in before the lines are trimmed.
+void TCustomSxEdit::DeleteSelectionBefore(bool textFollows)
+{
+    TPaintLock lock(*this);
+    FLines->BeginUpdate();
+    TScopeExit endUpdate([this] { FLines->EndUpdate(); });
+    DeleteSelectionPrimitive(GetBlockBegin(), GetBlockEnd(), !textFollows);
+}
+
 int TCustomSxEdit::InsertNormal(const QStringList &segments)
 {
     const int caretLine = FCaretY;
@@ -348,12 +357,10 @@ void TCustomSxEdit::SetSelTextPrimitive(TSxSelectionMode mode, const QString &va
     TPaintLock lock(*this);
     FLines->BeginUpdate();
     TScopeExit endUpdate([this] { FLines->EndUpdate(); });
-    const TBufferCoord begin = GetBlockBegin();
-    const TBufferCoord end = GetBlockEnd();
     const QStringList segments = SplitLines(value);
     const bool inserts = segments.size() > 1 || !segments.first().isEmpty();
     if (SelAvail())
-        DeleteSelectionPrimitive(begin, end, !inserts);
+        DeleteSelectionBefore(inserts);
     if (inserts) {
         const TBufferCoord start = CaretXY();
         int added = 0;

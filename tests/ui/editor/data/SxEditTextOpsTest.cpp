@@ -357,15 +357,21 @@ void CopyAs(TFakeClipboard &clipboard, const QString &text, TSxSelectionMode mod
                        {QStringLiteral("Highlight Editor Block Type"), block}});
 }
 
-// Pastes a text copied in a mode at a position.
-void PasteAt(TSxEditTestHost &edit, TBufferCoord at, const QString &text, TSxSelectionMode mode)
+// Pastes a text copied in a mode, over the selection when there is one.
+void Paste(TSxEditTestHost &edit, const QString &text, TSxSelectionMode mode)
 {
     TFakeClipboard clipboard;
     SetSxClipboard(&clipboard);
     TScopeExit unset([] { SetSxClipboard(nullptr); });
     CopyAs(clipboard, text, mode);
-    edit.SetCaretXY(at);
     edit.CommandProcessor(ecPaste, QChar(), nullptr);
+}
+
+// Pastes a text copied in a mode at a position.
+void PasteAt(TSxEditTestHost &edit, TBufferCoord at, const QString &text, TSxSelectionMode mode)
+{
+    edit.SetCaretXY(at);
+    Paste(edit, text, mode);
 }
 
 const TRoundTripCase RoundTripCases[] = {
@@ -700,6 +706,18 @@ const TTrimmingCase TrimmingCases[] = {
      ""},
     {"BlankTypedBeforeATab", "\t",
      [](TSxEditTestHost &edit) { Command(edit, {1, 1}, ecChar, u' '); }, ""},
+    {"PasteOverAWordAfterATab", "a\tbc",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {3, 1}, {5, 1});
+         Paste(edit, QStringLiteral("x"), smNormal);
+     },
+     "a\tx"},
+    {"CopyDropOfBlanksAtTheLineEnd", "ab  ",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {3, 1}, {5, 1});
+         DropAt(edit, {5, 1}, ssCtrl);
+     },
+     "ab"},
     {"TypingAfterTextInsertedBehindATab", "\tab",
      [](TSxEditTestHost &edit) {
          edit.SetTabWidth(8);
