@@ -166,14 +166,18 @@ TDlThreadWrapper::~TDlThreadWrapper()
 void TDlThreadWrapper::Free()
 {
     {
-        const std::lock_guard lock(FLock);
+        std::unique_lock lock(FLock);
         if (FDestroying)
             return;
-        if (FProcessing) {
+        // A handler freeing its own wrapper: the processing ends first and then frees it.
+        if (FProcessing && FProcessingThread == std::this_thread::get_id()) {
             FDestroyPending = true;
             return;
         }
+        // Another thread's processing (a tick of the timer) ends before the wrapper stops
+        // its worker and goes; no new one starts once it is being destroyed.
         FDestroying = true;
+        FProcessingDone.wait(lock, [this] { return !FProcessing; });
     }
     delete this;
 }

@@ -317,6 +317,31 @@ TEST(ShThreadWrapperTest, DestroyingFromItsOwnTerminateHandlerWaitsForTheProcess
     EXPECT_EQ(terminateCalls, 1);
 }
 
+// Freed by its owner while the timer thread processes it, a wrapper waits for that processing
+// and for its worker to end before it goes: nothing of it runs after the owner let it go.
+TEST(ShThreadWrapperTest, FreedWhileTheTimerProcessesItWaitsForTheProcessingAndItsWorker)
+{
+    ManualResetEvent handling, stop;
+    std::atomic<bool> handlerDone{false}, workerDone{false};
+    TDlThreadWrapperPtr wrapper = MakeWrapper([&](TFunctionThread &thread) {
+        thread.Wrapper().PostEvent(1);
+        stop.WaitOne(Patience);
+        usleep(100000);
+        workerDone = true;
+    });
+    wrapper->OnPostEvent = [&](TDlThreadWrapper &, const std::any &) {
+        handling.SetEvent();
+        stop.SetEvent();
+        usleep(200000);
+        handlerDone = true;
+    };
+    wrapper->Start();
+    ASSERT_TRUE(handling.WaitOne(Patience));
+    wrapper.reset();
+    EXPECT_TRUE(handlerDone);
+    EXPECT_TRUE(workerDone);
+}
+
 TEST(ShThreadWrapperTest, AWrapperMadeOnAWorkerWaitsForAnotherWrappersProcessing)
 {
     // Ticks run one at a time: while this one blocks, no wrapper processes.

@@ -703,6 +703,9 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
         switch (key->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
+            // An editor of a grid that wants no Tab lets the focus leave, which writes it.
+            if (!FWantTabs)
+                return false;
             ApplyEditing();
             if (EndEditing())
                 GridKeyDown(key->key(), shift, key->text());

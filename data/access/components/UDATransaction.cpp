@@ -31,8 +31,13 @@ TDATransaction::~TDATransaction()
     DetachDependents();
     FreeProviderTransaction();
     // Reported, as a command or dataset is, only once a connection named its monitor.
-    if (!FShared && !FClassName.isEmpty())
-        TCustomDASQLMonitor::TraceObjectDestroyed(this, FClassName);
+    if (!FShared && !FClassName.isEmpty()) {
+        try {
+            TCustomDASQLMonitor::TraceObjectDestroyed(this, FClassName);
+        } catch (...) {
+            // A monitor's failure must not stop the transaction from going away.
+        }
+    }
 }
 
 void TDATransaction::DetachDependents()

@@ -1838,16 +1838,25 @@ TEST_F(GridFixture, MovingTheSelectionRepaintsTheOldAndTheNewSlide)
 }
 
 // The in-place editor takes Tab as the grid does.
+// Tab in a cell editor writes the cell; a grid that wants Tab then moves to the next cell,
+// any other lets the focus go on to the next control of the form.
 TEST_F(GridFixture, TheEditorWantsTabsWhenTheGridDoes)
 {
-    Fill(2);
     for (const bool wantTabs : {true, false}) {
         SCOPED_TRACE(wantTabs);
+        Fill(2);
+        grid->setFocus();
         grid->SetWantTabs(wantTabs);
-        Click(2, wantTabs ? 0 : 1);
+        Click(1, 0);
         ASSERT_TRUE(grid->IsEditing());
         EXPECT_EQ(grid->ActiveEditor()->WantTabs(), wantTabs);
-        Key(Qt::Key_Escape);
+        Type(QStringLiteral("x"));
+        Key(Qt::Key_Tab);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0x"));
+        EXPECT_EQ(next->hasFocus(), !wantTabs);
+        if (wantTabs)
+            EXPECT_EQ(grid->SelectedColumn(), 2);
     }
 }
 

@@ -260,6 +260,8 @@ void TCells::ColumnsChanged(int kind, int index, int index2)
         TCellList moving = std::move(FColumnLists[size_t(index)]);
         FColumnLists.erase(FColumnLists.begin() + index);
         FColumnLists.insert(FColumnLists.begin() + index2, std::move(moving));
+        // The sorted column's index may now name another column.
+        FSorted = false;
         break;
     }
     default:

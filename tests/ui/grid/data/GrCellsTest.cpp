@@ -320,6 +320,7 @@ TEST_F(TStoreTest, SwapsAndDeletedColumnsBreakTheSortOrder)
     } cases[] = {
         {"rows swapped", [](TTestGrid &g) { g.Store.ExchangeRows(0, 2); }},
         {"column before it deleted", [](TTestGrid &g) { g.Columns.Delete(g.Columns.Item(0)); }},
+        {"its slot moved", [](TTestGrid &g) { g.Store.ColumnsChanged(ccMoveColumn, 1, 2); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
