@@ -255,8 +255,7 @@ void TShSSHCustomChannel::OpenChannel(const QString &host, int port)
         FChannel.reset(host.isEmpty() && port == -1 ? forwarder->OpenSessionChannel()
                                                     : forwarder->OpenDirectChannel(host, port));
     }
-    FChannel->OnRemoved = [this](TSshChannel &) { ChannelRemoved(); };
-    FChannel->SetTimeout(ChannelTimeout());
+    AttachChannel();
     const auto handler = FChannel->Handler();
     if (!handler->WaitForOpen(ChannelTimeout()))
         throw EShError(QString::fromLatin1(SConnectionTimeout));
@@ -271,6 +270,14 @@ void TShSSHCustomChannel::OpenChannel(const QString &host, int port)
     }
     if (FNonBlocking)
         StartAsync();
+}
+
+void TShSSHCustomChannel::AttachChannel()
+{
+    FChannel->OnRemoved = [this](TSshChannel &) { ChannelRemoved(); };
+    FChannel->SetTimeout(ChannelTimeout());
+    if (TShSSHChannelInfo *info = FChannel->Info())
+        TShSSHChannelInfoUtils::SetChannel(*info, dynamic_cast<TShSSHChannel *>(this));
 }
 
 void TShSSHCustomChannel::AbortOpen()
@@ -968,11 +975,7 @@ void TShSSHChannel::DoDisconnect()
 void TShSSHChannelUtils::BindChannel(TShSSHChannel &component, std::unique_ptr<TSsh2Channel> channel)
 {
     component.FChannel = std::move(channel);
-    TShSSHChannel *target = &component;
-    component.FChannel->OnRemoved = [target](TSshChannel &) { target->ChannelRemoved(); };
-    component.FChannel->SetTimeout(component.ChannelTimeout());
-    if (TShSSHChannelInfo *info = component.FChannel->Info())
-        TShSSHChannelInfoUtils::SetChannel(*info, &component);
+    component.AttachChannel();
 }
 
 } // namespace tolvane

@@ -113,6 +113,8 @@ protected:
     int ChannelTimeout() const;
     // The channel left the connection's table.
     virtual void ChannelRemoved() {}
+    // Ties FChannel to this component: its removal, its time-out and its information.
+    void AttachChannel();
 
     TShSSHClient *FClient = nullptr;
     int FTimeout = 1;

@@ -92,6 +92,9 @@ TEST_F(TShDirectChannelRigTest, StreamFormWritesAndReadsThroughTheChannel)
 {
     FChannel.Connect();
     ASSERT_TRUE(FChannel.GetConnected());
+    // The channel's information knows the component that opened it.
+    ASSERT_NE(FChannel.SshChannel()->Info(), nullptr);
+    EXPECT_EQ(FChannel.SshChannel()->Info()->Channel(), &FChannel);
     ISequentialStream &stream = FChannel;
     const char text[] = "through the stream";
     std::uint32_t written = 0;
