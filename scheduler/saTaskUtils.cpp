@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <pwd.h>
 #include <unistd.h>
 
 namespace tolvane {
@@ -152,6 +153,13 @@ bool IsVistaOrLater()
 bool IsUserAdmin()
 {
     return geteuid() == 0;
+}
+
+QString CurrentUserName()
+{
+    if (const passwd *user = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(user->pw_name);
+    return qEnvironmentVariable("USER");
 }
 
 bool IsNTPlatform()

@@ -39,6 +39,9 @@ qint64 DurationToSeconds(const QString &duration);
 bool IsVistaOrLater();
 // True when the program runs with the administrator's rights (the superuser here).
 bool IsUserAdmin();
+// The name of the account the program runs in. Tasks are scheduled in it and start only in it:
+// at its logon, never at another user's.
+QString CurrentUserName();
 // True on the platform whose tasks carry their own account and password. Here every task runs
 // as the current user and no password is stored, so the account steps are skipped.
 bool IsNTPlatform();

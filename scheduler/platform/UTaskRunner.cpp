@@ -460,11 +460,19 @@ QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &de
     if (definition.Settings.StartWhenAvailable)
         since = std::min(since, std::max(lastRun, FStore.SavedTime(name)));
     since = std::max(since, lastRun);
+    // The runner is started at the logon of the account the task is scheduled in: a logon
+    // trigger for another user never falls due.
+    QString otherUser;
     for (const auto &trigger : definition.Triggers.Items) {
         if (!trigger || !trigger->Enabled)
             continue;
-        if (trigger->Type == wanted)
-            return {};
+        if (trigger->Type == wanted) {
+            const QString &user = trigger->UserId;
+            if (wanted != TASK_TRIGGER_LOGON || user.isEmpty() || user == CurrentUserName())
+                return {};
+            otherUser = user;
+            continue;
+        }
         if (reason == TTaskStartReason::Scheduled && IsTimeTrigger(trigger->Type)) {
             // NextTriggerOccurrence is strictly after its minute: a start in the first minute
             // counts, unless that is the minute of the last run
@@ -474,6 +482,9 @@ QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &de
                 return {};
         }
     }
+    if (!otherUser.isEmpty())
+        return QString("the task's logon trigger is for the user \"%1\", not for \"%2\", who logged on")
+            .arg(EscapeControlChars(otherUser), EscapeControlChars(CurrentUserName()));
     if (reason != TTaskStartReason::Scheduled)
         return QString("the task has no enabled trigger for the call %1").arg(ReasonOption(reason));
     return QString("no start of the task fell due since %1 that has not run yet (last run: %2)")

@@ -5,6 +5,7 @@
 #include "PrivateHome.h"
 #include "RecordingTaskBackend.h"
 #include "scheduler/saTaskTypes.h"
+#include "scheduler/saTaskUtils.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -190,6 +191,43 @@ TEST_F(TaskRunnerTest, GuardRunsOnlyWhatIsDueNowOrAskedFor)
         const TTaskRunState state = FStore->LoadState(c.what);
         EXPECT_EQ(state.LastRunTime, c.runs ? start : 0.0);
         EXPECT_EQ(state.RunningPid, 0);
+    }
+}
+
+// The runner is started at the logon of the account the task is scheduled in; a logon trigger
+// for another user (a task file made by hand) never runs the task then, and the log says why.
+TEST_F(TaskRunnerTest, ALogonTriggerRunsOnlyAtTheLogonOfItsOwnAccount)
+{
+    const QString me = CurrentUserName();
+    ASSERT_FALSE(me.isEmpty());
+    const QString other = me + "-other";
+    const struct {
+        const char *what;
+        QStringList logonUsers;
+        TTaskStartReason reason;
+        bool runs;
+    } cases[] = {
+        {"any user", {""}, TTaskStartReason::Logon, true},
+        {"this account", {me}, TTaskStartReason::Logon, true},
+        {"another user", {other}, TTaskStartReason::Logon, false},
+        {"another user and this account", {other, me}, TTaskStartReason::Logon, true},
+        {"another user, on demand", {other}, TTaskStartReason::Demand, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(Path("marker"));
+        ITaskDefinition task = Task(MarkerScript());
+        task.Triggers.Remove(1);
+        for (const QString &user : c.logonUsers)
+            task.Triggers.Create(TASK_TRIGGER_LOGON)->UserId = user;
+        FStore->Save(c.what, task);
+        EXPECT_EQ(Runner().Run(c.what, c.reason), 0);
+        EXPECT_EQ(Runs(), c.runs ? 1 : 0);
+        const QString log = ReadFile(QString("Tasks/%1.log").arg(c.what));
+        const QString refusal = QString("Not started (--scheduled --at-logon): the task's logon trigger is for the "
+                                        "user \"%1\", not for \"%2\", who logged on.")
+                                    .arg(c.logonUsers.first(), me);
+        EXPECT_EQ(log.contains(refusal), !c.runs) << log.toStdString();
     }
 }
 

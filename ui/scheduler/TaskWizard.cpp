@@ -16,9 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <unistd.h>
-#include <pwd.h>
-
 namespace tolvane {
 
 namespace {
@@ -26,13 +23,6 @@ namespace {
 constexpr int PictureWidth = 118;
 // The comments box takes the place of the hidden check box: its height plus the gap above it.
 constexpr int PrivilegesBoxPlace = 27;
-
-QString CurrentUserName()
-{
-    if (const passwd *user = getpwuid(geteuid()))
-        return QString::fromLocal8Bit(user->pw_name);
-    return qEnvironmentVariable("USER");
-}
 
 TDateTime TimeOf(const QTimeEdit &edit)
 {
@@ -286,6 +276,7 @@ bool TNewTaskWizard::BuildTask()
 void TNewTaskWizard::NextFromTaskName()
 {
     FTriggerType = SelectedTriggerType();
+    CheckLogonUser();
     if (!FTask && !BuildTask())
         return;
     // Also a task still held gets a trigger made for the kind chosen now: a trigger of another
@@ -352,8 +343,17 @@ void TNewTaskWizard::SetEventTrigger(TTrigger &trigger) const
 {
     trigger.SetStartTime(Now());
     trigger.SetBeginDate(Date());
-    trigger.SetUserName(FUi->rbSpecificUser->isChecked() ? FUi->edUser->text() : QString());
+    trigger.SetUserName(FUi->rbSpecificUser->isChecked() ? FUi->edUser->text().trimmed() : QString());
     trigger.SetConnectionType(FUi->rbLocalConnection->isChecked() ? 1 : 2);
+}
+
+void TNewTaskWizard::CheckLogonUser() const
+{
+    if (FTriggerType != ttAtLogon || !FUi->rbSpecificUser->isChecked())
+        return;
+    const QString problem = LogonUserProblem(FUi->edUser->text(), CurrentUserName());
+    if (!problem.isEmpty())
+        throw ETaskError(problem);
 }
 
 void TNewTaskWizard::NextFromAccountInfo()

@@ -61,6 +61,8 @@ private:
     // An event kind's trigger: starts now, for the user and the connection chosen on the Task
     // Name page.
     void SetEventTrigger(TTrigger &trigger) const;
+    // Refuses a "Specific User" for a logon trigger that the task could never start for.
+    void CheckLogonUser() const;
     // The one-time start the pickers hold.
     TDateTime OneTimeStart() const;
     // Moves the one-time pickers to the first start that is accepted when theirs has passed.

@@ -88,6 +88,24 @@ TEST(TaskWizardRules, AOneTimeStartMustBeAhead)
     }
 }
 
+// A logon trigger starts the task only at the logon of the account it is scheduled in.
+TEST(TaskWizardRules, ALogonTriggerNamesNoUserButTheTasksOwnAccount)
+{
+    const struct { const char *user; bool refused; } cases[] = {
+        {"", false}, {"  ", false}, {"ann", false}, {" ann ", false},
+        {"bob", true}, {"Ann", true}, {"ann2", true}, {"an", true},
+    };
+    for (const auto &c : cases) {
+        const QString problem = LogonUserProblem(c.user, "ann");
+        EXPECT_EQ(!problem.isEmpty(), c.refused) << c.user;
+        if (c.refused) {
+            EXPECT_TRUE(problem.contains("only when ann logs on")) << problem.toStdString();
+            EXPECT_TRUE(problem.contains(QString("never start when %1 logs on").arg(QString(c.user).trimmed())))
+                << problem.toStdString();
+        }
+    }
+}
+
 // The start the one-time schedule opens on is accepted, also a minute later.
 TEST(TaskWizardRules, TheOneTimeScheduleOpensOnAnAcceptedStart)
 {

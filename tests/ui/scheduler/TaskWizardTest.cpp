@@ -6,6 +6,7 @@
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
+#include "scheduler/saTaskUtils.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "UiTestSupport.h"
@@ -185,36 +186,37 @@ TEST_F(NewTaskWizard, BackFromTheLastPageAndAnotherKindScheduleTheKindChosenLast
         int First;
         int Second; // NextAgain: Next from the schedule page after Back
         int Stored;
-        const char *User; // "Specific User" for "When I log on" when not empty
+        bool SpecificUser; // "Specific User", this account, for "When I log on"
     } cases[] = {
-        {AtLogon, AtStartup, TASK_TRIGGER_BOOT, ""},
-        {AtStartup, AtLogon, TASK_TRIGGER_LOGON, "ann"},
-        {AtLogon, Daily, TASK_TRIGGER_DAILY, "ann"},
-        {Daily, AtLogon, TASK_TRIGGER_LOGON, ""},
-        {Once, Weekly, TASK_TRIGGER_WEEKLY, ""},
-        {Weekly, Monthly, TASK_TRIGGER_MONTHLY, ""},
-        {AtLogon, NextAgain, TASK_TRIGGER_LOGON, "ann"},
-        {AtStartup, NextAgain, TASK_TRIGGER_BOOT, ""},
-        {Monthly, NextAgain, TASK_TRIGGER_MONTHLY, ""},
+        {AtLogon, AtStartup, TASK_TRIGGER_BOOT, false},
+        {AtStartup, AtLogon, TASK_TRIGGER_LOGON, true},
+        {AtLogon, Daily, TASK_TRIGGER_DAILY, true},
+        {Daily, AtLogon, TASK_TRIGGER_LOGON, false},
+        {Once, Weekly, TASK_TRIGGER_WEEKLY, false},
+        {Weekly, Monthly, TASK_TRIGGER_MONTHLY, false},
+        {AtLogon, NextAgain, TASK_TRIGGER_LOGON, true},
+        {AtStartup, NextAgain, TASK_TRIGGER_BOOT, false},
+        {Monthly, NextAgain, TASK_TRIGGER_MONTHLY, false},
     };
-    const auto chooseKind = [&](QDialog &wizard, int kind, const char *user) {
+    const QString me = CurrentUserName();
+    const auto chooseKind = [&](QDialog &wizard, int kind, bool specificUser) {
         auto &kinds = test::FindChild<QComboBox>(wizard, "ComboBox1");
         QTest::keyClick(&kinds, Qt::Key_Home);
         for (int i = 0; i < kind; ++i)
             QTest::keyClick(&kinds, Qt::Key_Down);
         ASSERT_EQ(kinds.currentIndex(), kind);
-        if (kind == AtLogon && *user) {
+        if (kind == AtLogon && specificUser) {
             QTest::mouseClick(&test::FindChild<QRadioButton>(wizard, "rbSpecificUser"), Qt::LeftButton, {},
                               QPoint(5, 5));
             auto &edit = test::FindChild<QLineEdit>(wizard, "edUser");
             edit.clear();
-            QTest::keyClicks(&edit, user);
+            QTest::keyClicks(&edit, me);
         }
         Click(wizard, "btnNext");
     };
     // From the Task Name page to the last page.
-    const auto toLastPage = [&](QDialog &wizard, int kind, const char *user) {
-        chooseKind(wizard, kind, user);
+    const auto toLastPage = [&](QDialog &wizard, int kind, bool specificUser) {
+        chooseKind(wizard, kind, specificUser);
         if (PageOf(wizard) == "tsTriggerDetails") {
             test::FindChild<QCheckBox>(wizard, "ckbFriday").setChecked(true);
             test::FindChild<QCheckBox>(wizard, "ckbMarch").setChecked(true);
@@ -230,7 +232,7 @@ TEST_F(NewTaskWizard, BackFromTheLastPageAndAnotherKindScheduleTheKindChosenLast
         EXPECT_TRUE(Run([&](QDialog &wizard) {
             Click(wizard, "btnNext");
             QTest::keyClicks(&test::FindChild<QLineEdit>(wizard, "edtTaskName"), name);
-            toLastPage(wizard, c.First, c.User);
+            toLastPage(wizard, c.First, c.SpecificUser);
             Click(wizard, "btnBack");
             EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
             const bool eventKind = c.First == AtStartup || c.First == AtLogon;
@@ -240,7 +242,7 @@ TEST_F(NewTaskWizard, BackFromTheLastPageAndAnotherKindScheduleTheKindChosenLast
             } else {
                 Click(wizard, "btnBack");
                 EXPECT_EQ(PageOf(wizard), "tsTaskName");
-                toLastPage(wizard, c.Second, c.User);
+                toLastPage(wizard, c.Second, c.SpecificUser);
             }
             EXPECT_EQ(PageOf(wizard), "tsFinished");
             Click(wizard, "btnNext");
@@ -251,8 +253,62 @@ TEST_F(NewTaskWizard, BackFromTheLastPageAndAnotherKindScheduleTheKindChosenLast
         ASSERT_EQ(stored->Triggers.Count(), 1);
         const ITrigger &trigger = *stored->Triggers.Item(1);
         EXPECT_EQ(trigger.Type, c.Stored);
-        EXPECT_EQ(trigger.UserId, c.Stored == TASK_TRIGGER_LOGON ? QString::fromLatin1(c.User) : QString());
+        EXPECT_EQ(trigger.UserId, c.Stored == TASK_TRIGGER_LOGON && c.SpecificUser ? me : QString());
     }
+}
+
+// "When I log on" with a "Specific User" other than this account is refused on the Task Name
+// page, which stays for another choice; "Any User" and this account go on as before.
+TEST_F(NewTaskWizard, ALogonTaskForAnotherUserIsRefusedAndThePageKept)
+{
+    enum { AtLogon = 5 };
+    const QString me = CurrentUserName();
+    const struct
+    {
+        bool SpecificUser;
+        QString Typed;
+        bool Refused;
+        QString Stored;
+    } cases[] = {
+        {false, me + "-other", false, ""},
+        {true, "", false, ""},
+        {true, me, false, me},
+        {true, " " + me + " ", false, me},
+        {true, me + "-other", true, ""},
+        {true, "root" == me ? "nobody" : "root", true, ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        const QString name = QStringLiteral("Logon%1").arg(i);
+        Prompter->Messages.clear();
+        const bool finished = Run([&](QDialog &wizard) {
+            Click(wizard, "btnNext");
+            test::FindChild<QLineEdit>(wizard, "edtTaskName").setText(name);
+            test::FindChild<QComboBox>(wizard, "ComboBox1").setCurrentIndex(AtLogon);
+            test::FindChild<QRadioButton>(wizard, c.SpecificUser ? "rbSpecificUser" : "rbAnyUser").setChecked(true);
+            test::FindChild<QLineEdit>(wizard, "edUser").setText(c.Typed);
+            Click(wizard, "btnNext");
+            if (c.Refused) {
+                EXPECT_EQ(PageOf(wizard), "tsTaskName");
+                ASSERT_EQ(Prompter->Messages.size(), 1);
+                EXPECT_TRUE(Prompter->Messages[0].contains(QString("never start when %1 logs on").arg(c.Typed)))
+                    << Prompter->Messages[0].toStdString();
+                EXPECT_FALSE(Store->Load(name));
+                test::FindChild<QRadioButton>(wizard, "rbAnyUser").setChecked(true);
+                Click(wizard, "btnNext");
+            }
+            EXPECT_EQ(PageOf(wizard), "tsFinished");
+            Click(wizard, "btnNext");
+        });
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(Prompter->Messages.size(), c.Refused ? 1 : 0);
+        const auto stored = Store->Load(name);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->Triggers.Item(1)->Type, TASK_TRIGGER_LOGON);
+        EXPECT_EQ(stored->Triggers.Item(1)->UserId, c.Stored);
+    }
+    EXPECT_EQ(Backend->Calls.size(), qsizetype(std::size(cases)));
 }
 
 TEST_F(NewTaskWizard, AWeeklyScheduleWithoutADayKeepsNextDisabled)

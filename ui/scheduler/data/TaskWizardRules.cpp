@@ -87,6 +87,17 @@ QString OneTimeStartProblem(TDateTime start, TDateTime now)
         .arg(DateTimeToStr(start));
 }
 
+QString LogonUserProblem(const QString &user, const QString &account)
+{
+    const QString named = user.trimmed();
+    if (named.isEmpty() || named == account)
+        return {};
+    return QStringLiteral("This task can start only when %1 logs on: tasks run in the account they are "
+                          "scheduled in, so it would never start when %2 logs on. Choose \"Any User\" "
+                          "or enter %1.")
+        .arg(account, named);
+}
+
 TDateTime FirstOneTimeStart(TDateTime now)
 {
     const double minutes = std::ceil(now * MinsPerDay + 1 - 1e-6);

@@ -51,6 +51,11 @@ QString OneTimeStartProblem(TDateTime start, TDateTime now);
 // ahead of `now`, which OneTimeStartProblem accepts for the minute the user takes to go on.
 TDateTime FirstOneTimeStart(TDateTime now);
 
+// Why a logon trigger cannot name `user` (as typed for "Specific User", blanks around it aside):
+// a task starts at logon only of the account it is scheduled in, `account`, and would never start
+// at another user's. Empty for that account and for no user (any user).
+QString LogonUserProblem(const QString &user, const QString &account);
+
 // The schedule pages' values a trigger's details come from.
 struct TWizardSchedule
 {
