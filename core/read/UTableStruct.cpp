@@ -4,8 +4,6 @@
 #include "core/base/URttiUtil.h"
 #include "platform/UFormatSettings.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <functional>
 
@@ -202,10 +200,13 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
             FFieldTypes.Add(name, ftInteger);
         } else if (AllValuesLargeint(rows, i)) {
             FFieldTypes.Add(name, ftLargeint);
-        } else if (DecimalWidthOf(rows, i, width) && width.Precision > MaxFloatPrecision) {
+        } else if (DecimalWidthOf(rows, i, width) && width.PlainPrecision > MaxFloatPrecision
+                   && (width.Precision <= MaxDecimalPrecision || !width.Exponent)) {
             // A float would lose digits of such a value. The decimal takes the widest precision,
-            // so that later rows with more digits before the point fit too; wider than a
-            // decimal holds, the column stays text, which keeps every digit.
+            // so that later rows with more digits before the point fit too, and holds the values
+            // written with an exponent as well; wider than a decimal holds, the column stays
+            // text, which keeps every digit, unless an exponent value is that wide: only a
+            // float takes it.
             if (width.Precision <= MaxDecimalPrecision) {
                 FFieldTypes.Add(name, ftBCD);
                 FFieldSizes.insert(name.toUpper(), QStringLiteral("(%1,%2)")
@@ -263,24 +264,40 @@ bool TTableStruct::AllValuesLargeint(const TSampleRows &rows, int column)
 
 bool TTableStruct::DecimalWidthOf(const TSampleRows &rows, int column, TDecimalWidth &width)
 {
-    // Digits with an optional sign and decimal point, no exponent: the text a DECIMAL keeps. The
-    // point is "." or the locale's decimal separator, and blanks around the number are dropped,
-    // as the run reads the value.
-    const QString point =
-        QRegularExpression::escape(QString(u'.') + FormatSettings().DecimalSeparator);
-    const QRegularExpression decimal(
-        QStringLiteral("^[+-]?(?=[%1]?\\d)0*(\\d*)(?:[%1](\\d*))?$").arg(point));
+    // The point is "." or the locale's decimal separator, and blanks around the number are
+    // dropped, as the run reads the value.
+    TFormatSettings point = FormatSettings();
+    point.DecimalSeparator = u'.';
     int integerDigits = 0;
     int scale = 0;
+    int plainIntegerDigits = 0;
+    int plainScale = 0;
+    bool exponent = false;
     const bool all = AllValues(rows, column, [&](const QString &value) {
-        const QRegularExpressionMatch match = decimal.match(value.trimmed());
-        if (!match.hasMatch())
+        TNumberText number;
+        if (!ScanNumberText(value, point, true, number)
+            && !ScanNumberText(value, FormatSettings(), true, number))
             return false;
-        integerDigits = std::max(integerDigits, int(match.capturedLength(1)));
-        scale = std::max(scale, int(match.capturedLength(2)));
+        // Digits before the point, the leading zeros aside, and after it, once the exponent
+        // has moved the point.
+        qsizetype zeros = 0;
+        while (zeros < number.Digits.size() && number.Digits[zeros] == '0')
+            ++zeros;
+        const int64_t pointAt = number.Digits.size() - number.FractionDigits + number.Exponent;
+        const int valueIntegers = int(std::clamp<int64_t>(pointAt - zeros, 0, TNumberText::MaxExponent));
+        const int valueScale =
+            int(std::clamp<int64_t>(number.Digits.size() - pointAt, 0, TNumberText::MaxExponent));
+        integerDigits = std::max(integerDigits, valueIntegers);
+        scale = std::max(scale, valueScale);
+        if (value.contains(u'e', Qt::CaseInsensitive)) {
+            exponent = true;
+        } else {
+            plainIntegerDigits = std::max(plainIntegerDigits, valueIntegers);
+            plainScale = std::max(plainScale, valueScale);
+        }
         return true;
     });
-    width = {std::max(1, integerDigits + scale), scale};
+    width = {std::max(1, integerDigits + scale), scale, plainIntegerDigits + plainScale, exponent};
     return all;
 }
 

@@ -115,9 +115,13 @@ public:
     {
         int Precision = 0;
         int Scale = 0;
+        // The digits of the values written without an exponent alone.
+        int PlainPrecision = 0;
+        // Some value is written with an exponent.
+        bool Exponent = false;
     };
-    // True when every value is digits with an optional sign and point ("." or the locale's
-    // decimal separator), blanks around it aside; the width holds them all.
+    // True when every value is digits with an optional sign, point ("." or the locale's
+    // decimal separator) and exponent, blanks around it aside; the width holds them all.
     static bool DecimalWidthOf(const TSampleRows &rows, int column, TDecimalWidth &width);
     static bool AnyValueLong(const TSampleRows &rows, int column);
 

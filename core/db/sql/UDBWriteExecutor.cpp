@@ -23,6 +23,8 @@
 #include <QBuffer>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -55,6 +57,27 @@ bool IsWideNumberType(TFieldType type)
                         + QLatin1String(kind) + QStringLiteral(" value"));
 }
 
+// The exact decimal of a number text, also of one written with an exponent ("1.5E+2"), which a
+// decimal column takes as well when no digit is lost.
+bool TryNumberToBcd(const QString &number, TBcd &value)
+{
+    TNumberText parts;
+    if (!ScanNumberText(number, TFormatSettings(), true, parts) || parts.Exponent == 0)
+        return TryStrToBcd(number, value, TFormatSettings());
+    QByteArray digits = parts.Digits;
+    const int64_t places = parts.FractionDigits - parts.Exponent;
+    if (places > MaxBcdScale || -places > MaxBcdPrecision)
+        return false;
+    if (places < 0)
+        digits.append(QByteArray(-places, '0'));
+    else if (places > digits.size())
+        digits.prepend(QByteArray(places - digits.size(), '0'));
+    const qsizetype integers = digits.size() - std::max<int64_t>(places, 0);
+    const QByteArray plain = (parts.Negative ? "-" : "") + digits.left(integers) + '.'
+                             + digits.mid(integers);
+    return TryStrToBcd(QString::fromLatin1(plain), value, TFormatSettings());
+}
+
 // A number with more digits than its DECIMAL or NUMERIC column holds, before or after the
 // point, refuses its row: the database would cut or round it without a word. A column type
 // without its precision and scale, or a text that is no decimal, is left to the writing.
@@ -72,7 +95,7 @@ void CheckFitsDecimal(TSqlCreator &sqlCreator, int column, const QString &number
     TBcd value;
     TBcd fitted;
     if (precision < 1 || precision > MaxBcdPrecision || scale > precision || scale > MaxBcdScale
-        || !TryStrToBcd(number, value, TFormatSettings()))
+        || !TryNumberToBcd(number, value))
         return;
     if (!NormalizeBcd(value, fitted, precision, scale))
         throw EConvertError(QStringLiteral("'") + number
@@ -127,7 +150,7 @@ void SetNumber(TTarget &target, TFieldType fieldType, const QString &number)
     } else {
         // Exact decimals go as decimals: a double would round beyond 15 digits.
         TBcd value;
-        if (!TryStrToBcd(number, value, TFormatSettings()))
+        if (!TryNumberToBcd(number, value))
             RaiseNotANumber(number, "decimal");
         target.SetValue(Variant(value));
     }

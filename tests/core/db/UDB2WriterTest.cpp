@@ -357,7 +357,8 @@ TEST_P(TDB2WriterTest, AHexNumberBeyondItsColumnRefusesTheRow)
 
 // A number with more places or more integer digits than its DECIMAL column holds refuses its
 // row, with the value, the column and its type: the database would round or cut it without a
-// word. Zeros beyond the scale change nothing and fit.
+// word. Zeros beyond the scale change nothing and fit A number written with an exponent is held to
+// the same digits.
 TEST_P(TDB2WriterTest, ANumberItsDecimalColumnWouldChangeRefusesTheRow)
 {
     FTable.FieldDBTypes().SetValue(Q("AMOUNT"), Q("decimal(20,2)"));
@@ -367,7 +368,8 @@ TEST_P(TDB2WriterTest, ANumberItsDecimalColumnWouldChangeRefusesTheRow)
         bool fits;
     } cases[] = {{"1.25", true},   {"1.250", true},  {"-0.05", true},
                  {"999999999999999999.99", true},    {"1.255", false},
-                 {"0.001", false}, {"(7.125)", false}, {"1000000000000000000", false}};
+                 {"0.001", false}, {"(7.125)", false}, {"1000000000000000000", false},
+                 {"1.5E+2", true}, {"-25e-2", true},  {"1E-3", false},   {"1e18", false}};
     QList<TRow> rows;
     int refused = 0;
     for (const auto &c : cases) {
@@ -384,7 +386,7 @@ TEST_P(TDB2WriterTest, ANumberItsDecimalColumnWouldChangeRefusesTheRow)
     FWriter->AfterWork();
     if (!FFake)
         EXPECT_EQ(Value(Q("SELECT string_agg(\"AMOUNT\"::text, ' ' ORDER BY \"ID\") FROM \"%1\"")),
-                  Q("1.25 1.25 -0.05 999999999999999999.99"));
+                  Q("1.25 1.25 -0.05 999999999999999999.99 150.00 -0.25"));
 }
 
 TEST_P(TDB2WriterTest, ABooleanThatReadsAsNoTruthValueRefusesTheRow)

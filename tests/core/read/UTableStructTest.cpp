@@ -121,6 +121,17 @@ TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
         {"de_DE.UTF-8", {"12345678901234,123456", "-0,5"}, "ftBCD(31,6)"},
         {"de_DE.UTF-8", {"7,5", "12"}, "ftFloat"},
         {"de_DE.UTF-8", {"1,5e3", "2"}, "ftFloat"},
+        // A value written with an exponent that a decimal holds joins the long decimals'
+        // decimal; one no decimal holds leaves them to a float, as do short decimals.
+        {"C.UTF-8", {"123456789012345678901.1234567891", "1E+5", "0"}, "ftBCD(31,10)"},
+        {"C.UTF-8", {"3.14159265358979323846264338327", "-1.5e-3"}, "ftBCD(31,29)"},
+        {"C.UTF-8", {"12345678901234567.5", "2.5E-12"}, "ftBCD(31,13)"},
+        {"de_DE.UTF-8", {"12345678901234,123456", "1,5E2"}, "ftBCD(31,6)"},
+        {"C.UTF-8", {"123456789012345678901.1234567891", "1E+40"}, "ftFloat"},
+        {"C.UTF-8", {"0.1234567890123456", "1E-40"}, "ftFloat"},
+        {"C.UTF-8", {"1234567890123456789012345.5", "1.25E-6"}, "ftFloat"},
+        {"C.UTF-8", {"1E+20", "1.5"}, "ftFloat"},
+        {"C.UTF-8", {QString(32, u'9'), "1"}, "ftString"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + ": " + c.values.join(u'|').toStdString());
