@@ -840,8 +840,8 @@ private:
     int LeftSpaces(const QString &line) const { return LeftSpacesEx(line, false); }
     QString GetLeftSpacing(int count, bool wantTabs) const;
     void DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end,
-                                  bool lastStore);
-    void DeleteSelectionBefore(bool textFollows);
+                                  bool textFollows);
+    void DeleteSelectionBefore(TSxSelectionMode mode, const QString &text);
     // Each inserts the segments of a text at the caret and answers the lines added.
     int InsertNormal(const QStringList &segments);
     int InsertColumn(const QStringList &segments, bool addToUndoList);

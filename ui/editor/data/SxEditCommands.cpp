@@ -621,7 +621,7 @@ void TCustomSxEdit::PasteFromClipboard()
         // caret, which after a column selection is on its last line, not at its begin.
         const QString text = GetClipboardText();
         if (SelAvail()) {
-            DeleteSelectionBefore(!text.isEmpty());
+            DeleteSelectionBefore(mode, text);
             RecordTrimmedBlanks();
         }
         const TBufferCoord at = mode == smLine ? BufferCoord(1, FCaretY) : CaretXY();

@@ -66,6 +66,13 @@ bool IsBefore(const TBufferCoord &a, const TBufferCoord &b)
     return a.Line < b.Line || (a.Line == b.Line && a.Char < b.Char);
 }
 
+// Whether inserting the segments in a mode stores the caret line again: a column block whose
+// first row is empty leaves it as it is.
+bool StoresCaretLine(TSxSelectionMode mode, const QStringList &segments)
+{
+    return !segments.first().isEmpty() || (mode != smColumn && segments.size() > 1);
+}
+
 QString LeadingBlanks(const QString &line)
 {
     qsizetype n = 0;
@@ -173,10 +180,11 @@ void TCustomSxEdit::DoLinesInserted(int firstLine, int count)
 
 // ---- Replacing the selection --------------------------------------------------------------
 
-// Trailing blanks are trimmed only when the lines are stored for the last time: text that goes
-// in after the deletion would otherwise be put after a pad of spaces where a tab was.
+// The line the caret is left on is not trimmed when text follows, as it is stored again with
+// that text: the text would otherwise be put after a pad of spaces where a tab was. The other
+// lines are stored for the last time and trimmed.
 void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end,
-                                             bool lastStore)
+                                             bool textFollows)
 {
     switch (FActiveSelectionMode) {
     case smNormal:
@@ -184,7 +192,7 @@ void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TB
             const QString joined = FLines->Get(begin.Line - 1).left(begin.Char - 1) +
                                    FLines->Get(end.Line - 1).mid(end.Char - 1);
             FLines->DeleteLineRange(begin.Line, end.Line - begin.Line);
-            if (lastStore && HasOption(eoScrollPastEol))
+            if (!textFollows && HasOption(eoScrollPastEol))
                 ProperSetLine(begin.Line - 1, joined);
             else
                 FLines->Put(begin.Line - 1, joined);
@@ -195,15 +203,16 @@ void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TB
     case smColumn: {
         const int first = std::min(begin.Char, end.Char);
         const int last = std::max(begin.Char, end.Char);
+        const int caretLine = FBlockEnd.Line;
         for (int line = begin.Line; line <= end.Line && line <= FLines->Count(); ++line) {
             QString text = FLines->Get(line - 1);
             text.remove(first - 1, last - first);
-            if (lastStore)
-                ProperSetLine(line - 1, text);
-            else
+            if (textFollows && line == caretLine)
                 FLines->Put(line - 1, text);
+            else
+                ProperSetLine(line - 1, text);
         }
-        SetCaretXY(BufferCoord(first, FBlockEnd.Line));
+        SetCaretXY(BufferCoord(first, caretLine));
         break;
     }
     case smLine:
@@ -219,13 +228,15 @@ void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TB
     }
 }
 
-// Deletes the selection unrecorded. Text that follows goes in before the lines are trimmed.
-void TCustomSxEdit::DeleteSelectionBefore(bool textFollows)
+// Deletes the selection unrecorded before a text goes in in a mode, which the line it goes into
+// gets before that line is trimmed.
+void TCustomSxEdit::DeleteSelectionBefore(TSxSelectionMode mode, const QString &text)
 {
     TPaintLock lock(*this);
     FLines->BeginUpdate();
     TScopeExit endUpdate([this] { FLines->EndUpdate(); });
-    DeleteSelectionPrimitive(GetBlockBegin(), GetBlockEnd(), !textFollows);
+    DeleteSelectionPrimitive(GetBlockBegin(), GetBlockEnd(),
+                             StoresCaretLine(mode, SplitLines(text)));
 }
 
 int TCustomSxEdit::InsertNormal(const QStringList &segments)
@@ -360,7 +371,7 @@ void TCustomSxEdit::SetSelTextPrimitive(TSxSelectionMode mode, const QString &va
     const QStringList segments = SplitLines(value);
     const bool inserts = segments.size() > 1 || !segments.first().isEmpty();
     if (SelAvail())
-        DeleteSelectionBefore(inserts);
+        DeleteSelectionBefore(mode, value);
     if (inserts) {
         const TBufferCoord start = CaretXY();
         int added = 0;

@@ -706,6 +706,24 @@ const TTrimmingCase TrimmingCases[] = {
      ""},
     {"BlankTypedBeforeATab", "\t",
      [](TSxEditTestHost &edit) { Command(edit, {1, 1}, ecChar, u' '); }, ""},
+    {"TypingOverAColumnSelectionTrimsTheLinesAboveTheText", "a  bc\na  bc\na  bc",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {4, 1}, {6, 3});
+         edit.CommandProcessor(ecChar, u'X', nullptr);
+     },
+     "a\na\na  X"},
+    {"ColumnPasteOfTwoLinesOverThreeAfterATab", "a\tbc\na\tbc\na\tbc",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {3, 1}, {5, 3});
+         Paste(edit, QStringLiteral("P\nQ"), smColumn);
+     },
+     "a\na\na\tP\n  Q"},
+    {"ColumnPasteStartingWithABreakOverAColumnSelection", "a  bc\na  bc",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {4, 1}, {6, 2});
+         Paste(edit, QStringLiteral("\nQ"), smColumn);
+     },
+     "a\na\n   Q"},
     {"PasteOverAWordAfterATab", "a\tbc",
      [](TSxEditTestHost &edit) {
          Select(edit, smNormal, {3, 1}, {5, 1});
