@@ -51,6 +51,9 @@ TEST(SessionSaveController, TheFileNameIsCompletedAndCheckedBeforeTheSave)
     const QString docs = home.Path(QStringLiteral("Tolvane2/"));
     ASSERT_TRUE(QDir().mkpath(home.Path(QStringLiteral("with blank"))));
     Touch(home.Path(QStringLiteral("old.xif")));
+    ASSERT_TRUE(QDir().mkpath(home.Path(QStringLiteral("a dir.xif"))));
+    const QString inFolder = QStringLiteral("Can not create Session file \"") + home.Path(QStringLiteral("a dir.xif"))
+                             + QStringLiteral("\": it is a folder, please select another file.");
     const struct
     {
         QString typed, completed, message;
@@ -67,6 +70,10 @@ TEST(SessionSaveController, TheFileNameIsCompletedAndCheckedBeforeTheSave)
          QStringLiteral("Can not create Session file \"") + home.Path(QStringLiteral("no/such/folder/s.xif"))
              + QStringLiteral("\": "),
          false},
+        // a folder's name, as the edit gives it (with a separator at its end) or as typed, is
+        // no file to save into: completed, it would name a hidden file inside the folder
+        {home.Path(QStringLiteral("a dir.xif/")), home.Path(QStringLiteral("a dir.xif/")), inFolder, false},
+        {home.Path(QStringLiteral("a dir.xif")), home.Path(QStringLiteral("a dir.xif")), inFolder, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

@@ -2,6 +2,7 @@
 
 #include "core/app/UConvertApp.h"
 #include "core/model/UConvertSession.h"
+#include "core/model/UConvertTypeOptions.h"
 #include "core/model/USourceOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "platform/UException.h"
@@ -12,6 +13,31 @@
 #include "ui/workbench/pages/wizard/data/UConvertSessionFormMapper.h"
 
 namespace tolvane {
+
+namespace {
+
+QString KindText(const TConvertTypeOptions &options)
+{
+    const QString type = options.SourceType() + QStringLiteral("To") + options.DestType();
+    if (options.Is1To1())
+        return QStringLiteral("a 1 To 1 session (%1)").arg(type);
+    if (options.IsNTo1())
+        return QStringLiteral("an N To 1 session (%1)").arg(type);
+    return QStringLiteral("a session of %1").arg(type);
+}
+
+// A session of another kind would fill only the pages the two kinds share, and be saved back
+// as this kind without the settings of the others (a folder session its folder). A file that
+// names no kind opens in either wizard.
+void RefuseOtherKind(const QString &fileName, const TConvertTypeOptions &own)
+{
+    const auto stored = TConvertTypeOptions::CreateFromSessionFile(fileName);
+    if (stored && (stored->SourceType() != own.SourceType() || stored->DestType() != own.DestType()))
+        throw Exception(QStringLiteral("Session file \"%1\" holds %2, not %3.")
+                            .arg(fileName, KindText(*stored), KindText(own)));
+}
+
+} // namespace
 
 TSessionManager &TConvertSessionSaveLoadAgent::SessionManager() const
 {
@@ -61,6 +87,7 @@ bool TConvertSessionSaveLoadAgent::SaveSession()
 
 void TConvertSessionSaveLoadAgent::LoadSession(const QString &fileName)
 {
+    RefuseOtherKind(fileName, Session->ConvertTypeOptions());
     // The source's file is read as the XML page reads it: beside the event loop, with a prompt
     // that lets the user cancel a read that lasts (a document of hundreds of megabytes).
     TSourceOptions &source = Session->SourceSetOptions().SourceOptions();

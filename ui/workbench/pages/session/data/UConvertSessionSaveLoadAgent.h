@@ -29,6 +29,8 @@ public:
     bool QuerySaveOnClose();
     // True when the session file exists after the save; false when a check failed.
     bool SaveSession();
+    // Raises, before anything is read into the session, when the file holds a session of
+    // another kind than this one's.
     void LoadSession(const QString &fileName);
 
 private:

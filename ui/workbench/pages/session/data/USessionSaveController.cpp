@@ -30,6 +30,10 @@ bool TSessionSaveController::ValidateFileName()
     QString name = FileName.trimmed();
     if (name.isEmpty())
         return Refuse(QStringLiteral("Please choose/enter Sessoin file."));
+    // A folder's name (the edit ends it with a separator) would otherwise get the default
+    // extension and the session a hidden file inside the folder.
+    if (name.endsWith(u'/') || QFileInfo(name).isDir())
+        return RefuseCreate(QDir::cleanPath(name), QStringLiteral("it is a folder"));
     const QFileInfo info(name);
     if (info.fileName() == name) {
         // Only a bare name gets a folder of ours, and only there are blanks unwelcome.
@@ -44,10 +48,13 @@ bool TSessionSaveController::ValidateFileName()
     if (QFileInfo::exists(name))
         return MayReplace(name); // then replaced after its ".bak" copy
     const QString error = CheckFileCreatable(name);
-    if (!error.isEmpty())
-        return Refuse(QStringLiteral("Can not create Session file \"") + name + QStringLiteral("\": ")
-                      + error + QStringLiteral(", please select another file."));
-    return true;
+    return error.isEmpty() || RefuseCreate(name, error);
+}
+
+bool TSessionSaveController::RefuseCreate(const QString &name, const QString &why)
+{
+    return Refuse(QStringLiteral("Can not create Session file \"") + name + QStringLiteral("\": ") + why
+                  + QStringLiteral(", please select another file."));
 }
 
 bool TSessionSaveController::MayReplace(const QString &name)

@@ -27,8 +27,8 @@ public:
     // "Save Session (" + the caption, its line breaks as two blanks, + ")".
     void SetCaption(const QString &sessionCaption);
     // Completes FileName; false, after the message and with the focus on the edit, when the
-    // name is empty, no file can be created under it, it names a file that is not a session,
-    // or the user does not want another session's file replaced.
+    // name is empty or a folder's, no file can be created under it, it names a file that is not
+    // a session, or the user does not want another session's file replaced.
     bool ValidateFileName();
 
     // Each answers whether the dialog closes.
@@ -38,6 +38,8 @@ public:
 
 private:
     bool Refuse(const QString &message);
+    // "Can not create Session file …", with why.
+    bool RefuseCreate(const QString &name, const QString &why);
     // Whether the existing file may be replaced: a session file, asked about unless it is the
     // session's own.
     bool MayReplace(const QString &name);
