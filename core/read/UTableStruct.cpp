@@ -200,13 +200,12 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
             FFieldTypes.Add(name, ftInteger);
         } else if (AllValuesLargeint(rows, i)) {
             FFieldTypes.Add(name, ftLargeint);
-        } else if (DecimalWidthOf(rows, i, width) && width.PlainPrecision > MaxFloatPrecision
-                   && (width.Precision <= MaxDecimalPrecision || !width.Exponent)) {
+        } else if (DecimalWidthOf(rows, i, width) && width.PlainPrecision > MaxFloatPrecision) {
             // A float would lose digits of such a value. The decimal takes the widest precision,
             // so that later rows with more digits before the point fit too, and holds the values
-            // written with an exponent as well; wider than a decimal holds, the column stays
-            // text, which keeps every digit, unless an exponent value is that wide: only a
-            // float takes it.
+            // written with an exponent as well; wider than a decimal holds (a value that wide,
+            // or an exponent that carries the column past it), the column stays text, which
+            // keeps every digit.
             if (width.Precision <= MaxDecimalPrecision) {
                 FFieldTypes.Add(name, ftBCD);
                 FFieldSizes.insert(name.toUpper(), QStringLiteral("(%1,%2)")
@@ -272,7 +271,6 @@ bool TTableStruct::DecimalWidthOf(const TSampleRows &rows, int column, TDecimalW
     int scale = 0;
     int plainIntegerDigits = 0;
     int plainScale = 0;
-    bool exponent = false;
     const bool all = AllValues(rows, column, [&](const QString &value) {
         TNumberText number;
         if (!ScanNumberText(value, point, true, number)
@@ -289,15 +287,13 @@ bool TTableStruct::DecimalWidthOf(const TSampleRows &rows, int column, TDecimalW
             int(std::clamp<int64_t>(number.Digits.size() - pointAt, 0, TNumberText::MaxExponent));
         integerDigits = std::max(integerDigits, valueIntegers);
         scale = std::max(scale, valueScale);
-        if (value.contains(u'e', Qt::CaseInsensitive)) {
-            exponent = true;
-        } else {
+        if (!value.contains(u'e', Qt::CaseInsensitive)) {
             plainIntegerDigits = std::max(plainIntegerDigits, valueIntegers);
             plainScale = std::max(plainScale, valueScale);
         }
         return true;
     });
-    width = {std::max(1, integerDigits + scale), scale, plainIntegerDigits + plainScale, exponent};
+    width = {std::max(1, integerDigits + scale), scale, plainIntegerDigits + plainScale};
     return all;
 }
 

@@ -117,8 +117,6 @@ public:
         int Scale = 0;
         // The digits of the values written without an exponent alone.
         int PlainPrecision = 0;
-        // Some value is written with an exponent.
-        bool Exponent = false;
     };
     // True when every value is digits with an optional sign, point ("." or the locale's
     // decimal separator) and exponent, blanks around it aside; the width holds them all.

@@ -703,12 +703,17 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
         switch (key->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            // An editor of a grid that wants no Tab lets the focus leave, which writes it.
-            if (!FWantTabs)
-                return false;
             ApplyEditing();
-            if (EndEditing())
+            if (!EndEditing())
+                return true;
+            // A grid that wants no Tab lets the focus go on to the form's next control.
+            if (FWantTabs) {
                 GridKeyDown(key->key(), shift, key->text());
+            } else {
+                setFocus(Qt::OtherFocusReason);
+                TGrScrollControl::focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                                                     !key->modifiers().testFlag(Qt::ShiftModifier));
+            }
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -62,7 +62,7 @@ bool IsWideNumberType(TFieldType type)
 bool TryNumberToBcd(const QString &number, TBcd &value)
 {
     TNumberText parts;
-    if (!ScanNumberText(number, TFormatSettings(), true, parts) || parts.Exponent == 0)
+    if (!ScanNumberText(number, TFormatSettings(), true, parts))
         return TryStrToBcd(number, value, TFormatSettings());
     QByteArray digits = parts.Digits;
     const int64_t places = parts.FractionDigits - parts.Exponent;

@@ -357,7 +357,7 @@ TEST_P(TDB2WriterTest, AHexNumberBeyondItsColumnRefusesTheRow)
 
 // A number with more places or more integer digits than its DECIMAL column holds refuses its
 // row, with the value, the column and its type: the database would round or cut it without a
-// word. Zeros beyond the scale change nothing and fit A number written with an exponent is held to
+// word. Zeros beyond the scale change nothing and fit. A number written with an exponent is held to
 // the same digits.
 TEST_P(TDB2WriterTest, ANumberItsDecimalColumnWouldChangeRefusesTheRow)
 {
@@ -369,7 +369,8 @@ TEST_P(TDB2WriterTest, ANumberItsDecimalColumnWouldChangeRefusesTheRow)
     } cases[] = {{"1.25", true},   {"1.250", true},  {"-0.05", true},
                  {"999999999999999999.99", true},    {"1.255", false},
                  {"0.001", false}, {"(7.125)", false}, {"1000000000000000000", false},
-                 {"1.5E+2", true}, {"-25e-2", true},  {"1E-3", false},   {"1e18", false}};
+                 {"1.5E+2", true}, {"-25e-2", true},  {"1E-3", false},   {"1e18", false},
+                 {"2.5E+00", true}, {"1e0", true}};
     QList<TRow> rows;
     int refused = 0;
     for (const auto &c : cases) {
@@ -386,7 +387,7 @@ TEST_P(TDB2WriterTest, ANumberItsDecimalColumnWouldChangeRefusesTheRow)
     FWriter->AfterWork();
     if (!FFake)
         EXPECT_EQ(Value(Q("SELECT string_agg(\"AMOUNT\"::text, ' ' ORDER BY \"ID\") FROM \"%1\"")),
-                  Q("1.25 1.25 -0.05 999999999999999999.99 150.00 -0.25"));
+                  Q("1.25 1.25 -0.05 999999999999999999.99 150.00 -0.25 2.50 1.00"));
 }
 
 TEST_P(TDB2WriterTest, ABooleanThatReadsAsNoTruthValueRefusesTheRow)

@@ -122,14 +122,16 @@ TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
         {"de_DE.UTF-8", {"7,5", "12"}, "ftFloat"},
         {"de_DE.UTF-8", {"1,5e3", "2"}, "ftFloat"},
         // A value written with an exponent that a decimal holds joins the long decimals'
-        // decimal; one no decimal holds leaves them to a float, as do short decimals.
+        // decimal; one no decimal holds leaves them as text, which keeps every digit; short
+        // decimals go to a float.
         {"C.UTF-8", {"123456789012345678901.1234567891", "1E+5", "0"}, "ftBCD(31,10)"},
         {"C.UTF-8", {"3.14159265358979323846264338327", "-1.5e-3"}, "ftBCD(31,29)"},
         {"C.UTF-8", {"12345678901234567.5", "2.5E-12"}, "ftBCD(31,13)"},
         {"de_DE.UTF-8", {"12345678901234,123456", "1,5E2"}, "ftBCD(31,6)"},
-        {"C.UTF-8", {"123456789012345678901.1234567891", "1E+40"}, "ftFloat"},
-        {"C.UTF-8", {"0.1234567890123456", "1E-40"}, "ftFloat"},
-        {"C.UTF-8", {"1234567890123456789012345.5", "1.25E-6"}, "ftFloat"},
+        {"C.UTF-8", {"123456789012345678901.1234567891", "1E+40"}, "ftString"},
+        {"C.UTF-8", {"0.1234567890123456", "1E-40"}, "ftString"},
+        {"C.UTF-8", {"1234567890123456789012345.5", "1.25E-6"}, "ftString"},
+        {"C.UTF-8", {QString(32, u'9'), "1E+5"}, "ftString"},
         {"C.UTF-8", {"1E+20", "1.5"}, "ftFloat"},
         {"C.UTF-8", {QString(32, u'9'), "1"}, "ftString"},
     };
