@@ -91,12 +91,17 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::NewSession(const QSt
     TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
     ini.BeginRead();
     auto options = TConvertTypeOptions::CreateFromSessionFile(ini);
-    // Without a session section there is no kind to read, nor one to guess from the extension.
-    if (!options && GetSessionSectionName(ini).isEmpty())
-        throw Exception(NotSessionFileText(fileName));
     bool asRead = options != nullptr;
-    if (!options)
-        options = TConvertTypeOptions::CreateFromType(GetConvertTypeOfExt(ExtensionOf(fileName)));
+    bool fromExtension = false;
+    if (!options) {
+        // Without kind texts the extension tells the kind; an extension of no kind makes no
+        // session of any.
+        const QString convertType = GetConvertTypeOfExt(ExtensionOf(fileName));
+        if (convertType.isEmpty())
+            throw Exception(NotSessionFileText(fileName));
+        options = TConvertTypeOptions::CreateFromType(convertType);
+        fromExtension = true;
+    }
     if (options->DestType() == QLatin1String("SelectFile")) {
         options->SetDestType(TConvertTypeOptions::ReadSelectedFileType(ini));
         asRead = false;
@@ -110,8 +115,9 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::NewSession(const QSt
     const bool loaded =
         asRead && GetSessionSectionName(ini).compare(session->Section(), Qt::CaseInsensitive) == 0;
     session->LoadFromFile(fileName, ini,
-                          loaded ? TConvertSession::TTypeOptions::AlreadyLoaded
-                                 : TConvertSession::TTypeOptions::Load);
+                          loaded          ? TConvertSession::TTypeOptions::AlreadyLoaded
+                          : fromExtension ? TConvertSession::TTypeOptions::FromExtension
+                                          : TConvertSession::TTypeOptions::Load);
     ini.EndUpdate();
     return session;
 }

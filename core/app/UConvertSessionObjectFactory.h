@@ -37,7 +37,7 @@ public:
 
     bool IsSessionFile(const QString &fileName) const override;
     // From the file's convert-type keys, else from its extension; the session loads the file.
-    // A file without a session section raises NotSessionFileText.
+    // A file without kind texts whose extension names no kind raises NotSessionFileText.
     std::unique_ptr<TTaskSession> NewSession(const QString &fileName) override;
     std::unique_ptr<TSessionExecutor> NewExecutor(const QString &fileName) override;
     std::unique_ptr<TOutputer> NewOutputer(const QString &sessionFileName,

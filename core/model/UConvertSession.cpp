@@ -231,16 +231,19 @@ void TConvertSession::LoadFromFile(const QString &fileName)
 void TConvertSession::LoadFromFile(const QString &fileName, const TMyIniFile &ini,
                                    TTypeOptions typeOptions)
 {
-    // A file without a session section (an XML file, a document) would load as an empty
-    // session of the extension's kind, if any.
-    if (QFileInfo::exists(ini.FileName()) && GetSessionSectionName(ini).isEmpty())
+    // Opened as a session of a chosen kind, a file without a session section (an XML file, a
+    // document) would load as an empty session.
+    if (typeOptions != TTypeOptions::FromExtension && QFileInfo::exists(ini.FileName())
+        && GetSessionSectionName(ini).isEmpty())
         throw Exception(NotSessionFileText(fileName));
     TTaskSession::LoadFromFile(fileName);
     const QString section = Section();
     RefuseNulCharacters(ini, section);
     for (const auto &model : FModels) {
-        if (model.get() == FConvertTypeOptions && typeOptions == TTypeOptions::AlreadyLoaded)
-            continue; // loaded from this very section, nothing can have changed
+        // Loaded from this very section, nothing can have changed; or the file has no kind of
+        // its own and keeps the one its extension gave.
+        if (model.get() == FConvertTypeOptions && typeOptions != TTypeOptions::Load)
+            continue;
         model->LoadFromFile(ini, section);
         model->Refresh();
     }

@@ -43,7 +43,9 @@ public:
     void LoadFromFile(const QString &fileName) override;
     // The same from the file already read into ini; the convert-type options are left as they
     // are when they were just loaded from the ini's section of this session.
-    enum class TTypeOptions { Load, AlreadyLoaded };
+    // FromExtension: the kind came from the file's extension and stays; a file without a
+    // session section loads as an empty session of that kind.
+    enum class TTypeOptions { Load, AlreadyLoaded, FromExtension };
     void LoadFromFile(const QString &fileName, const TMyIniFile &ini, TTypeOptions typeOptions);
     // The same number of models, each the same as its counterpart.
     bool SameAs(const TTaskSession &other) const override;

@@ -605,10 +605,11 @@ void TGrCustomGridControl::ReleaseEditor()
     if (FActiveEditor) {
         FActiveEditor->removeEventFilter(this);
         disconnect(FActiveEditor, &QLineEdit::textChanged, this, nullptr);
-        const bool hadFocus = FActiveEditor->hasFocus();
-        FActiveEditor->hide();
-        if (hadFocus)
+        // The grid takes the focus before the editor hides, so that it passes to no other
+        // control on the way.
+        if (FActiveEditor->hasFocus())
             setFocus(Qt::OtherFocusReason);
+        FActiveEditor->hide();
     }
     if (FColumns->IsValidIndex(FInputCol)) {
         FColumns->Item(FInputCol).SetInputEditing(false);

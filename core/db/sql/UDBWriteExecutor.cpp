@@ -63,7 +63,7 @@ bool TryNumberToBcd(const QString &number, TBcd &value)
 {
     TNumberText parts;
     if (!ScanNumberText(number, TFormatSettings(), true, parts))
-        return TryStrToBcd(number, value, TFormatSettings());
+        return false;
     QByteArray digits = parts.Digits;
     const int64_t places = parts.FractionDigits - parts.Exponent;
     if (places > MaxBcdScale || -places > MaxBcdPrecision)

@@ -144,23 +144,26 @@ TEST_F(TolvaneSessionObjectFactoryTest, SessionsAreBuiltFromTheFileOrItsExtensio
     EXPECT_EQ(convert.GetItemCount(), 1);
     EXPECT_EQ(convert.Section(), QStringLiteral("Load"));
 
-    // A session section without type texts: the kind comes from the extension (the type texts
-    // then load empty, as any missing key does).
-    const QString set = WriteSession("folder.xin", "[Load]\nErrorsToAllow=1\n");
-    auto setSession = FFactory->NewSession(set);
-    auto &setConvert = dynamic_cast<TConvertSession &>(*setSession);
-    EXPECT_EQ(setConvert.ConvertTypeOptions().ConvertType(), QStringLiteral("XmlSetToTable"));
-    EXPECT_NE(dynamic_cast<TNItemSourceSetOptions *>(&setConvert.SourceSetOptions()), nullptr);
+    // Without type texts, in a session section, another section or none at all, the kind and
+    // its types come from the extension.
+    for (const QString &set : {WriteSession("folder.xin", "[Load]\nErrorsToAllow=1\n"),
+                               WriteSession("other.xin", "[Other]\nDataFolder=/tmp\n"),
+                               WriteSession("empty.xin", "")}) {
+        SCOPED_TRACE(set.toStdString());
+        auto setSession = FFactory->NewSession(set);
+        auto &setConvert = dynamic_cast<TConvertSession &>(*setSession);
+        EXPECT_EQ(setConvert.ConvertTypeOptions().ConvertType(), QStringLiteral("XmlSetToTable"));
+        EXPECT_EQ(setConvert.ConvertTypeOptions().SourceType(), QStringLiteral("XmlSet"));
+        EXPECT_EQ(setConvert.ConvertTypeOptions().DestType(), QStringLiteral("Table"));
+        EXPECT_NE(dynamic_cast<TNItemSourceSetOptions *>(&setConvert.SourceSetOptions()), nullptr);
+    }
 
-    // No section a session is kept in (the XML itself, a file of another program): not a
-    // session, whatever its extension.
-    for (const QString &file : {xml, WriteSession("other.xin", "[Other]\nDataFolder=/tmp\n")}) {
-        try {
-            FFactory->NewSession(file);
-            ADD_FAILURE() << "opened " << file.toStdString();
-        } catch (const Exception &error) {
-            EXPECT_EQ(error.Message(), file + QStringLiteral(" is not a session file"));
-        }
+    // An extension of no kind (the XML itself) makes no session of any.
+    try {
+        FFactory->NewSession(xml);
+        ADD_FAILURE() << "opened " << xml.toStdString();
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), xml + QStringLiteral(" is not a session file"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,6 +55,10 @@ TEST(SessionSaveController, TheFileNameIsCompletedAndCheckedBeforeTheSave)
     ASSERT_TRUE(QDir().mkpath(home.Path(QStringLiteral("a dir.xif"))));
     const QString inFolder = QStringLiteral("Can not create Session file \"") + home.Path(QStringLiteral("a dir.xif"))
                              + QStringLiteral("\": it is a folder, please select another file.");
+    // A bare name is the documents folder's, whatever the working folder holds.
+    const QString bare = QStringLiteral("tolvane-bare-folder");
+    ASSERT_TRUE(QDir::current().mkpath(bare));
+    const auto removeBare = qScopeGuard([&] { QDir::current().rmdir(bare); });
     const struct
     {
         QString typed, completed, message;
@@ -64,6 +69,7 @@ TEST(SessionSaveController, TheFileNameIsCompletedAndCheckedBeforeTheSave)
         // a bare name goes to the documents folder, its blanks as "_"
         {QStringLiteral("my session"), docs + QStringLiteral("my_session.xif"), QString(), true},
         {QStringLiteral("plain.other"), docs + QStringLiteral("plain.other"), QString(), true},
+        {bare, docs + bare + QStringLiteral(".xif"), QString(), true},
         // a path keeps its blanks
         {home.Path(QStringLiteral("with blank/a b")), home.Path(QStringLiteral("with blank/a b.xif")), QString(), true},
         {home.Path(QStringLiteral("no/such/folder/s")), home.Path(QStringLiteral("no/such/folder/s.xif")),

@@ -32,7 +32,7 @@ bool TSessionSaveController::ValidateFileName()
         return Refuse(QStringLiteral("Please choose/enter Sessoin file."));
     // A folder's name (the edit ends it with a separator) would otherwise get the default
     // extension and the session a hidden file inside the folder.
-    if (name.endsWith(u'/') || QFileInfo(name).isDir())
+    if (name.endsWith(u'/'))
         return RefuseCreate(QDir::cleanPath(name), QStringLiteral("it is a folder"));
     const QFileInfo info(name);
     if (info.fileName() == name) {
@@ -44,6 +44,8 @@ bool TSessionSaveController::ValidateFileName()
     }
     if (!QFileInfo(name).fileName().contains(u'.'))
         name += u'.' + DefaultExt;
+    if (QFileInfo(name).isDir())
+        return RefuseCreate(name, QStringLiteral("it is a folder"));
     FileName = name;
     if (QFileInfo::exists(name))
         return MayReplace(name); // then replaced after its ".bak" copy
