@@ -110,7 +110,13 @@ void TRttiUtil::RaiseCastError(const std::type_info &expected, const std::type_i
 void TRttiUtil::RaiseCastError(const std::type_info &declared, const std::type_info &expected,
                                const std::type_info *actual)
 {
-    throw ERttiError(QStringLiteral("Cast Error: ") + ClassName(declared) + QStringLiteral(" to ")
+    RaiseCastError(ClassName(declared), expected, actual);
+}
+
+void TRttiUtil::RaiseCastError(const QString &declared, const std::type_info &expected,
+                               const std::type_info *actual)
+{
+    throw ERttiError(QStringLiteral("Cast Error: ") + declared + QStringLiteral(" to ")
                      + ClassName(expected) + QStringLiteral(", Real type: ")
                      + (actual ? ClassName(*actual) : QStringLiteral("nil")));
 }

@@ -71,11 +71,13 @@ public:
             return typed;
         RaiseCastError(typeid(T), object ? &typeid(*object) : nullptr);
     }
+    // The same for a component: its cast error speaks of "TComponent" where the one above says
+    // "TObject".
     template <class T> static T *CastTo(QObject *object)
     {
         if (auto *typed = dynamic_cast<T *>(object))
             return typed;
-        RaiseCastError(typeid(T), object ? &typeid(*object) : nullptr);
+        RaiseCastError(QStringLiteral("TComponent"), typeid(T), object ? &typeid(*object) : nullptr);
     }
 
     // The object, known by its declared type, as TExpected; else raises "Cast Error: " + the
@@ -95,6 +97,8 @@ private:
                                             const std::type_info *actual);
     [[noreturn]] static void RaiseCastError(const std::type_info &declared,
                                             const std::type_info &expected,
+                                            const std::type_info *actual);
+    [[noreturn]] static void RaiseCastError(const QString &declared, const std::type_info &expected,
                                             const std::type_info *actual);
 };
 

@@ -217,6 +217,7 @@ void TConvertSession::WriteToFile(const QString &fileName)
         model->SaveToFile(ini, section);
     WriteLogons(ini, logons);
     ini.EndUpdate();
+    FKindFromExtension = false; // the file now names the kind
 }
 
 void TConvertSession::LoadFromFile(const QString &fileName)
@@ -224,7 +225,9 @@ void TConvertSession::LoadFromFile(const QString &fileName)
     // Read once for all the models (and so all from the same content); nothing is written.
     TMyIniFile ini(SessionFilePath(fileName));
     ini.BeginUpdate();
-    LoadFromFile(fileName, ini, TTypeOptions::Load);
+    // A kind taken from the extension is taken so again: read from the file, the kind would be
+    // empty and the session loaded to compare with this one would differ without an edit.
+    LoadFromFile(fileName, ini, FKindFromExtension ? TTypeOptions::FromExtension : TTypeOptions::Load);
     ini.EndUpdate();
 }
 
@@ -237,6 +240,7 @@ void TConvertSession::LoadFromFile(const QString &fileName, const TMyIniFile &in
         && GetSessionSectionName(ini).isEmpty())
         throw Exception(NotSessionFileText(fileName));
     TTaskSession::LoadFromFile(fileName);
+    FKindFromExtension = typeOptions == TTypeOptions::FromExtension;
     const QString section = Section();
     RefuseNulCharacters(ini, section);
     for (const auto &model : FModels) {
@@ -273,8 +277,10 @@ std::unique_ptr<TTaskSession> TConvertSession::NewSameTypeSession() const
 {
     // A session loaded to compare with this one must not download where this one would not.
     auto session = FFactory.NewSessionByType(FConvertTypeOptions->Clone());
-    if (session)
+    if (session) {
         session->SetSessionContext(FSessionContext);
+        session->FKindFromExtension = FKindFromExtension;
+    }
     return session;
 }
 

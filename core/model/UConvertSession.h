@@ -39,7 +39,8 @@ public:
 
     // Every model loads its keys and refreshes; a file without a convert type takes the one
     // registered for its extension. A file that is there but holds no session section raises
-    // NotSessionFileText, the session unchanged.
+    // NotSessionFileText, the session unchanged, unless this session took its kind from the
+    // file's extension when it was loaded before.
     void LoadFromFile(const QString &fileName) override;
     // The same from the file already read into ini; the convert-type options are left as they
     // are when they were just loaded from the ini's section of this session.
@@ -95,6 +96,8 @@ private:
 
     ISessionModelFactory &FFactory;
     TSessionContext FSessionContext;
+    // Loaded from a file that does not name its kind; loading it again keeps this kind.
+    bool FKindFromExtension = false;
     TConvertTypeOptions *FConvertTypeOptions;
     std::vector<std::unique_ptr<TDataConvertModel>> FModels;
     // Declared last, so that it goes first: it points into the models.

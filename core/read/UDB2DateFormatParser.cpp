@@ -159,9 +159,9 @@ QString TDB2DateFormatParser::GetSqlDateFormat(const QString &format, TFieldType
     result.replace(QLatin1String("EXCEL TIME"), QLatin1String("HH24:MI:SS"));
     result.remove(QLatin1String(" TZR"));
     result.remove(QLatin1String("TZR"));
-    // The ISO separator between the day and the hour, as in the values; the letters of "GMT",
-    // "UTC" and day names stay.
-    static const QRegularExpression separator(QStringLiteral("(?<=DD)T(?=HH)"));
+    // The ISO separator before the hour, whatever the date's order, as in the values; the
+    // letters of "GMT", "UTC", "MONTH" and day names stay.
+    static const QRegularExpression separator(QStringLiteral("T(?=HH)"));
     const QRegularExpressionMatch match = separator.match(result);
     if (match.hasMatch())
         result[match.capturedStart()] = u' ';

@@ -93,10 +93,10 @@ public:
     // that hold only numbers.
     void ReadSourceSampleForToFile(const TSampleRows &rows);
     // Proposes for each selected column the field type that keeps every sampled value: memo,
-    // time-stamp (fractions of seconds), date-time, date (no time of day), time (no date), each
-    // only when the column's detected format reads every value,
-    // integer, large integer, float, a decimal of the widest precision where a float would lose
-    // digits (more than MaxFloatPrecision, at most MaxDecimalPrecision) or string.
+    // time-stamp (fractions of seconds), date-time (dates with or without a time of day), time
+    // (no date), each only when the column's detected format reads every value, integer, large
+    // integer, float, a decimal of the widest precision where a float would lose digits (more
+    // than MaxFloatPrecision, at most MaxDecimalPrecision) or string.
     void ReadSourceSampleForFieldTypes(const TSampleRows &rows);
     // The most digits a proposed decimal column holds (DB2's DECIMAL).
     static constexpr int MaxDecimalPrecision = 31;

@@ -306,7 +306,9 @@ void TDlBlobData::MoveToRollback(TDlBlobData &target)
     TBlobPiece *copy = nullptr;
     if (size > 0) {
         copy = AllocPiece(size);
-        Read(0, size, PieceData(copy));
+        // The stored bytes as they are: a compressed form is copied, not inflated into a piece
+        // of its own (smaller) size.
+        TDlBlobData::Read(0, size, PieceData(copy));
         copy->Used = qint32(size);
     }
     target.FFirstPiece = FFirstPiece;

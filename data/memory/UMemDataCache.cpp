@@ -240,7 +240,10 @@ void TMemData::ApplyUpdates(int updateKinds)
                 DoApplyRecord(ukDelete, action, last);
             }
         }
-        if (!FActive || FindCacheItem(item) != entry) {
+        // A hook that closed the store freed the whole cache: nothing is left to walk.
+        if (!FActive)
+            break;
+        if (FindCacheItem(item) != entry) {
             entry = following;
             continue;
         }
@@ -264,7 +267,7 @@ void TMemData::ApplyUpdates(int updateKinds)
         entry = entry->Next;
     }
     DoAfterApplyUpdates();
-    if (moved)
+    if (moved && FActive)
         ReorderItems(nullptr, 2);
     DoCacheApplied();
 }

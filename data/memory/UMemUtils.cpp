@@ -36,8 +36,8 @@ qsizetype WideToUtf8Buffer(char *destination, qsizetype destinationSize, const c
     if (!destination)
         return bytes.size();
     const qsizetype length = bytes.size();
-    if (length > destinationSize)
-        return 0;
+    if (length > destinationSize || destinationSize <= 0)
+        return 0; // not even the terminator fits
     std::memcpy(destination, bytes.constData(), size_t(length));
     if (length < destinationSize) {
         destination[length] = 0;
@@ -60,8 +60,8 @@ qsizetype Utf8ToWideBuffer(char16_t *destination, qsizetype destinationSize, con
     if (!destination)
         return text.size();
     const qsizetype length = text.size();
-    if (length > destinationSize)
-        return 0;
+    if (length > destinationSize || destinationSize <= 0)
+        return 0; // not even the terminator fits
     std::memcpy(destination, text.utf16(), size_t(length) * 2);
     if (length < destinationSize) {
         destination[length] = 0;

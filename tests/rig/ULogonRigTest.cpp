@@ -205,6 +205,9 @@ TEST_F(TLogonRigTest, AFailedLogonThroughTheSSHTunnelClosesIt)
         TDB2DBLogonOption option = RigOption();
         option.Password = c.password;
         option.Port = QString::number(c.port);
+        // The tunnel forwards to the database port of the SSH host; the host the logon names
+        // plays no part and is not where the database was sought.
+        option.Hostname = QStringLiteral("db.invalid");
         option.UseSSH = true;
         option.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
         option.SSHOption.SSHPort = c.sshPort.toInt();
@@ -218,16 +221,16 @@ TEST_F(TLogonRigTest, AFailedLogonThroughTheSSHTunnelClosesIt)
         EXPECT_TRUE(message.startsWith(prefix + c.message)) << message.toStdString();
         TSSHConnection &tunnel = logon.GetSSHConnection();
         if (c.message.isEmpty()) {
-            // the database refused: named by its host and port and the tunnel, not the
-            // tunnel's local end
-            EXPECT_TRUE(message.contains(QStringLiteral("the database at %1, port %2, through the "
-                                                        "SSH tunnel to 127.0.0.1:%3")
-                                             .arg(FRig.Server)
+            // the database refused: named by the host and port the tunnel reached it at and
+            // the tunnel, not the tunnel's local end
+            EXPECT_TRUE(message.contains(QStringLiteral("the database at 127.0.0.1, port %1, "
+                                                        "through the SSH tunnel to 127.0.0.1:%2")
                                              .arg(c.port)
                                              .arg(c.sshPort)))
                 << message.toStdString();
             EXPECT_FALSE(message.contains(QStringLiteral("port %1").arg(tunnel.LocalPort)))
                 << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("db.invalid"))) << message.toStdString();
         }
         EXPECT_FALSE(tunnel.IsForwarding());
         EXPECT_FALSE(tunnel.Client().GetConnected());

@@ -148,7 +148,6 @@ void OpenTunnel(TUniConnection &connection, TSSHConnection &tunnel, int defaultP
 {
     const int port = connection.Port();
     tunnel.DestinationPort = port != 0 ? port : defaultPort;
-    tunnel.DestinationHost = connection.Server();
     tunnel.Connect();
     connection.SetServer(TunnelAddress);
     connection.SetPort(tunnel.LocalPort);
@@ -163,14 +162,14 @@ void ConnectThroughTunnel(TUniConnection &connection, TSSHConnection &tunnel)
         tunnel.Disconnect();
         if (!refused.isEmpty())
             throw Exception(refused);
-        // The driver names the tunnel's local end, which the user never typed: the database's
-        // own host and port and the tunnel are named instead.
+        // The driver names the tunnel's local end, which the user never typed: the port the
+        // tunnel forwards to on the SSH host, where the database was sought, is named instead.
         QString reason = ErrorMessage(error);
         reason.replace(QStringLiteral("\"%1\", port %2").arg(TunnelAddress).arg(tunnel.LocalPort),
-                       QStringLiteral("\"%1\", port %2").arg(tunnel.DestinationHost).arg(tunnel.DestinationPort));
+                       QStringLiteral("\"%1\", port %2").arg(tunnel.Host).arg(tunnel.DestinationPort));
         throw Exception(QStringLiteral("The logon failed at the database at %1, port %2, through "
                                        "the SSH tunnel to %3:%4: %5")
-                            .arg(tunnel.DestinationHost)
+                            .arg(tunnel.Host)
                             .arg(tunnel.DestinationPort)
                             .arg(tunnel.Host)
                             .arg(tunnel.Port)

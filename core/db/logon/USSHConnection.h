@@ -53,8 +53,6 @@ public:
     QString AuthenticationKind = QStringLiteral("Password");
     int LocalPort = FirstLocalPort;
     int DestinationPort = 0;
-    // The database's host as the logon names it, for messages.
-    QString DestinationHost;
 
     TShSSHClient &Client() { return *FClient; }
     TShFileStorage &KeyStore() { return *FKeyStore; }

@@ -177,11 +177,14 @@ QString TTableDestOptions::GetDestDescription() const
 {
     QString text = QStringLiteral("DB: ") + FTargetFactory.GetConnectionName()
                    + QStringLiteral(", Table: ");
-    // A name picked from the catalog as the run names it, so that a table whose name differs in
-    // blanks or quotes alone reads apart.
-    if (GetTableNameSource() == nsCatalog)
-        return text + TDBHelper::QualifyCatalogName(FSchemaOptions->DestSchema,
-                                                    FTableOptions->DestTable);
+    // A name picked from the catalog is shown quoted where it has blanks at its ends or quotes,
+    // so that tables whose names differ in those alone read apart.
+    if (GetTableNameSource() == nsCatalog) {
+        const QString &schema = FSchemaOptions->DestSchema;
+        if (!schema.trimmed().isEmpty())
+            text += TDBHelper::ShownCatalogName(schema) + u'.';
+        return text + TDBHelper::ShownCatalogName(FTableOptions->DestTable);
+    }
     const QString schema = FSchemaOptions->DestSchema.trimmed();
     if (!schema.isEmpty())
         text += schema + u'.';

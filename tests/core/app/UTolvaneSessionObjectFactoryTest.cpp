@@ -156,7 +156,15 @@ TEST_F(TolvaneSessionObjectFactoryTest, SessionsAreBuiltFromTheFileOrItsExtensio
         EXPECT_EQ(setConvert.ConvertTypeOptions().SourceType(), QStringLiteral("XmlSet"));
         EXPECT_EQ(setConvert.ConvertTypeOptions().DestType(), QStringLiteral("Table"));
         EXPECT_NE(dynamic_cast<TNItemSourceSetOptions *>(&setConvert.SourceSetOptions()), nullptr);
+        // Unedited, it is not changed (closing would ask to save it).
+        EXPECT_FALSE(setSession->IsChanged());
     }
+    // Saved, it names its kind and is still unchanged.
+    const QString folder = FDir.filePath(QStringLiteral("folder.xin"));
+    auto saved = FFactory->NewSession(folder);
+    saved->SaveToFile(folder);
+    EXPECT_NE(TConvertTypeOptions::CreateFromSessionFile(folder), nullptr);
+    EXPECT_FALSE(saved->IsChanged());
 
     // An extension of no kind (the XML itself) makes no session of any.
     try {

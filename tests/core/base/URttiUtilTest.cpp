@@ -98,5 +98,5 @@ TEST(TRttiUtil, WrongTypeRaisesCastError)
               QStringLiteral("Cast Error: TObject to TTestDerivedOptions, Real type: TTestOptions"));
     QObject plain;
     EXPECT_EQ(MessageOf([&] { TRttiUtil::CastTo<TTestComponent>(&plain); }),
-              QStringLiteral("Cast Error: TObject to TTestComponent, Real type: QObject"));
+              QStringLiteral("Cast Error: TComponent to TTestComponent, Real type: QObject"));
 }

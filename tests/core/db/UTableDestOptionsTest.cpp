@@ -318,12 +318,13 @@ TEST_F(TTableDestOptionsTest, ColumnNamesWithEqualsSignsAndQuotesKeepTheirSettin
 // and none of them may be written into T (with Replace, T's rows would be deleted).
 TEST_F(TTableDestOptionsTest, ACatalogTableIsStoredAndWrittenExactly)
 {
-    const struct { const char *name, *stored, *qualified; } cases[] = {
-        {"T", "\"T\"", "\"DB2INST1\".\"T\""},
-        {" T", "\" T\"", "\"DB2INST1\".\" T\""},
-        {"T ", "\"T \"", "\"DB2INST1\".\"T \""},
-        {"t", "\"t\"", "\"DB2INST1\".\"t\""},
-        {"\"T\"", "\"\"\"T\"\"\"", "\"DB2INST1\".\"\"\"T\"\"\""},
+    // shown: the summary's text, quoted only where blanks at the ends or quotes would hide it
+    const struct { const char *name, *stored, *qualified, *shown; } cases[] = {
+        {"T", "\"T\"", "\"DB2INST1\".\"T\"", "DB2INST1.T"},
+        {" T", "\" T\"", "\"DB2INST1\".\" T\"", "DB2INST1.\" T\""},
+        {"T ", "\"T \"", "\"DB2INST1\".\"T \"", "DB2INST1.\"T \""},
+        {"t", "\"t\"", "\"DB2INST1\".\"t\"", "DB2INST1.t"},
+        {"\"T\"", "\"\"\"T\"\"\"", "\"DB2INST1\".\"\"\"T\"\"\"", "DB2INST1.\"\"\"T\"\"\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -348,7 +349,7 @@ TEST_F(TTableDestOptionsTest, ACatalogTableIsStoredAndWrittenExactly)
         EXPECT_EQ(FFactory.Target.Sources, QList<TNameSource>({nsCatalog, nsCatalog}));
         EXPECT_EQ(read.DBWriter().GetDescription(), QStringLiteral("To Table: ") + qualified);
         EXPECT_EQ(read.GetDestDescription(),
-                  QStringLiteral("DB: db2inst1@SAMPLE, Table: ") + qualified);
+                  QStringLiteral("DB: db2inst1@SAMPLE, Table: ") + QString::fromUtf8(c.shown));
         read.TableOptions().SaveToSqlFile = Path("catalog.sql");
         read.PrepareConvert();
         EXPECT_EQ(read.SqlWriter().SqlCreator().GetDeleteSql(),

@@ -70,6 +70,10 @@ TEST_F(TDB2DateFormatParserTest, SqlFormatsDropZonesAndTheIsoSeparator)
         {"YYYY_MM_DD HH24_MI_SS", "YYYY-MM-DD HH24-MI-SS"},
         // A format of the user's own is translated as it is.
         {"dd.mm.yyyy hh24 uhr", "DD.MM.YYYY HH24 UHR"},
+        // Its ISO "T" before the hour is blanked as in the values, wherever the date stands; the
+        // T of a word is not.
+        {"dd.mm.yyyyThh24:mi", "DD.MM.YYYY HH24:MI"},
+        {"month dd, yyyy at hh24:mi", "MONTH DD, YYYY AT HH24:MI"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);

@@ -196,6 +196,16 @@ TEST(TCompressedBlob, CompressedForm)
     EXPECT_EQ(one, 'a');
     EXPECT_FALSE(static_cast<TCompressedBlobData *>(partial->GetData())->IsCompressed());
 
+    // A partial write to compressed content in cached mode keeps the whole content, and the
+    // rollback copy gives it back.
+    TRef<TCompressedBlob> cached(new TCompressedBlob(false));
+    cached->Write(0, form.size(), form.constData());
+    cached->EnableRollback();
+    cached->Write(5, 3, "xyz");
+    EXPECT_EQ(cached->GetAsBytes(), QByteArray(letters).replace(5, 3, "xyz"));
+    cached->Cancel();
+    EXPECT_EQ(cached->GetAsBytes(), letters);
+
     // A tag with nothing after it is plain content.
     TRef<TCompressedBlob> tagOnly(new TCompressedBlob(false));
     tagOnly->Write(0, 20, form.constData());

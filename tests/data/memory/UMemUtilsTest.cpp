@@ -43,6 +43,17 @@ TEST(MemUtils, Utf8ToWideBufferDropsAWholeSurrogatePairWhenFull)
     EXPECT_EQ(Utf8ToWideBuffer(big, 4, bytes, 5), 4);
 }
 
+// An empty text into a destination of no room: nothing is written, not even before it.
+TEST(MemUtils, AnEmptyTextIntoNoRoomWritesNothing)
+{
+    char bytes[2] = {'x', 'y'};
+    char16_t wide[2] = {u'x', u'y'};
+    EXPECT_EQ(WideToUtf8Buffer(bytes + 1, 0, u"", 0), 0);
+    EXPECT_EQ(Utf8ToWideBuffer(wide + 1, 0, "", 0), 0);
+    EXPECT_EQ(bytes[0], 'x');
+    EXPECT_EQ(wide[0], u'x');
+}
+
 TEST(MemUtils, HexConversions)
 {
     const std::u16string text = u"0aFFzz";
