@@ -156,6 +156,8 @@ inline constexpr char SCannotListenForwardedPort[] = "Cannot listen forwarded po
 inline constexpr char SUnsupportedSessionType[] = "Unsupported session type: %s";
 inline constexpr char SDataBeyondWindow[] =
     "The server sent %d bytes of channel data with room for %d; the channel is closed";
+inline constexpr char SNoPacketRoom[] =
+    "The server takes channel packets of no size; nothing can be sent";
 // An open that the connection ended before the server answered, when no cause is known.
 inline constexpr char SChannelOpenAborted[] = "The channel was closed before the server opened it";
 

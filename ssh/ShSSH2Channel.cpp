@@ -90,6 +90,9 @@ int TSsh2Channel::SendData(const std::uint8_t *data, int count)
             if (window <= 0)
                 FWindowEvent.Reset();
         }
+        // Chunks of no size would be sent for ever, inside the connection's send lock.
+        if (maxPacket <= 0)
+            throw EShError(QString::fromLatin1(SNoPacketRoom));
         if (window <= 0) {
             if (IsClosed())
                 break;

@@ -101,6 +101,9 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::NewSession(const QSt
             throw Exception(NotSessionFileText(fileName));
         options = TConvertTypeOptions::CreateFromType(convertType);
         fromExtension = true;
+    } else if (options->ConvertType().isEmpty()) {
+        // Types without a convert type: the extension tells the convert type, the types stay.
+        options->SetConvertType(GetConvertTypeOfExt(ExtensionOf(fileName)));
     }
     if (options->DestType() == QLatin1String("SelectFile")) {
         options->SetDestType(TConvertTypeOptions::ReadSelectedFileType(ini));

@@ -2,11 +2,13 @@
 // what a hostile or failing server can do to a channel, without a socket.
 #include "ShTestUtil.h"
 
+#include "ssh/ShCLRSocket.h"
 #include "ssh/ShConsts.h"
 #include "ssh/ShReaderWriter.h"
 #include "ssh/ShSSH2Channel.h"
 #include "ssh/ShSSH2Connection.h"
 #include "ssh/ShSSH2Packet.h"
+#include "ssh/ShSSHSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +65,14 @@ protected:
         Channel.reset(Connection->OpenDirectTcpip(Handler, QStringLiteral("db"), 50000,
                                                   QStringLiteral("localhost"), 4000));
     }
-    void Confirm()
+    void Confirm(std::uint32_t maxPacket = 32768)
     {
         Connection->Receive([&](TSSH2DataStream &s) {
             s.WriteMessageType(91);
             s.WriteInt32(std::uint32_t(Channel->LocalNumber()));
             s.WriteInt32(7);
             s.WriteInt32(1 << 20);
-            s.WriteInt32(32768);
+            s.WriteInt32(maxPacket);
         });
     }
     void SendData(int count)
@@ -108,6 +110,31 @@ TEST_F(TChannelProtocolTest, DataBeyondTheReceiveWindowClosesTheChannelWithAnErr
     ASSERT_EQ(Receiver->Errors.size(), 1);
     EXPECT_EQ(Receiver->Errors[0].toStdString(),
               ShFormat(SDataBeyondWindow, 32768, 0).toStdString());
+}
+
+// A server that takes packets of no size gets nothing: a send fails instead of sending empty
+// messages for ever (and holding the connection's send lock while it does).
+TEST_F(TChannelProtocolTest, APacketSizeOfNothingFailsTheSend)
+{
+    // A socket under the connection, so that sends go out.
+    Socket listener, client;
+    listener.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
+    listener.Listen(1);
+    TPlainSocket::ConnectWithTimeout(client, "127.0.0.1", listener.LocalEndPoint()->Port(), 10000);
+    const auto peer = listener.Accept();
+    Connection->OpenTransport(client);
+    Confirm(0);
+    ASSERT_TRUE(Handler->IsOpened());
+    const std::uint8_t data[10] = {};
+    try {
+        Channel->SendData(data, 10);
+        ADD_FAILURE() << "sent";
+    } catch (const EShError &error) {
+        EXPECT_STREQ(error.what(), SNoPacketRoom);
+    }
+    // The connection goes before the sockets under it.
+    Channel.reset();
+    Connection.reset();
 }
 
 TEST_F(TChannelProtocolTest, AnOpenEndedByTheConnectionWakesItsWaiterWithTheCause)

@@ -166,6 +166,19 @@ TEST_F(TolvaneSessionObjectFactoryTest, SessionsAreBuiltFromTheFileOrItsExtensio
     EXPECT_NE(TConvertTypeOptions::CreateFromSessionFile(folder), nullptr);
     EXPECT_FALSE(saved->IsChanged());
 
+    // Types without a convert type: the extension tells the convert type, the types and the
+    // settings are read.
+    auto typed = FFactory->NewSession(WriteSession(
+        "typed.xif", "[Load]\nSourceType=Xml\nDestType=Table\nDataItem=<orders>|<order>\nSourceFile="
+                         + xml.toUtf8() + "\n"));
+    auto &typedConvert = dynamic_cast<TConvertSession &>(*typed);
+    EXPECT_EQ(typedConvert.ConvertTypeOptions().ConvertType(), QStringLiteral("XmlToTable"));
+    EXPECT_EQ(typedConvert.ConvertTypeOptions().SourceType(), QStringLiteral("Xml"));
+    EXPECT_EQ(dynamic_cast<TXmlSourceOptions &>(typedConvert.SourceSetOptions().SourceOptions())
+                  .GetSourceFile(),
+              xml);
+    EXPECT_FALSE(typed->IsChanged());
+
     // An extension of no kind (the XML itself) makes no session of any.
     try {
         FFactory->NewSession(xml);
