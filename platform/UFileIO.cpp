@@ -492,6 +492,19 @@ void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite
         throw EInOutError(error);
 }
 
+bool IsSameFile(const QString &first, const QString &second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return false;
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(first).constData(), &a) == 0
+        && ::stat(QFile::encodeName(second).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return QDir::cleanPath(QFileInfo(first).absoluteFilePath())
+           == QDir::cleanPath(QFileInfo(second).absoluteFilePath());
+}
+
 bool IsTrustedFile(const QString &fileName)
 {
     const auto trusted = [](const struct stat &info) {

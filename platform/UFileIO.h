@@ -149,6 +149,11 @@ TFileHandle OpenHandleForReading(const QString &fileName);
 // The whole content of a file; raises EFOpenError when it cannot be read.
 QByteArray ReadFileBytes(const QString &fileName);
 
+// The same file, also by another name (a link, another path to it); of names that are not
+// there, the same absolute, cleaned path. An empty name is no file. (QFileInfo's == holds any
+// two files that are not there for the same.)
+bool IsSameFile(const QString &first, const QString &second);
+
 // Replaces the content of a file through a temporary file beside it and a rename, so readers
 // see either the old or the new content, never a part. Raises EFCreateError on failure, and
 // leaves the old file untouched. The new file gets mode when it is not KeepMode; else the mode

@@ -47,17 +47,6 @@ QString LogFileMessage(const QString &fileName, const QString &reason)
            + QStringLiteral("\": ") + reason;
 }
 
-// The same file, also by another name (a link, another path to it).
-bool SameFile(const QString &first, const QString &second)
-{
-    struct stat a {};
-    struct stat b {};
-    if (::stat(QFile::encodeName(first).constData(), &a) == 0
-        && ::stat(QFile::encodeName(second).constData(), &b) == 0)
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    return QFileInfo(first).absoluteFilePath() == QFileInfo(second).absoluteFilePath();
-}
-
 } // namespace
 
 // The file appender of the run's log. Its lines wait until the run has made sure that the log
@@ -217,7 +206,7 @@ bool TCmdLineProcessor::CheckLogFileIsNoneOf(const QStringList &fileNames, const
     if (FLogFileName.isEmpty())
         return true;
     for (const QString &fileName : fileNames) {
-        if (fileName.isEmpty() || !SameFile(FLogFileName, fileName))
+        if (fileName.isEmpty() || !IsSameFile(FLogFileName, fileName))
             continue;
         if (FRunLog)
             FRunLog->Drop();

@@ -50,11 +50,6 @@ void RefuseNulCharacters(const TMyIniFile &ini, const QString &section)
     }
 }
 
-bool SameFile(const QString &one, const QString &other)
-{
-    return !other.isEmpty() && QFileInfo(one) == QFileInfo(other);
-}
-
 // The logon sections of a session file, each as its lines name=value.
 using TLogonSections = std::vector<std::pair<QString, TStringList>>;
 
@@ -211,7 +206,7 @@ void TConvertSession::WriteToFile(const QString &fileName)
     // The file holds this session alone: another session's keys, sections and logon written
     // over would be read back as this one's. Only the logon made for this session's own file
     // stays with it.
-    const TLogonSections logons = SameFile(fileName, FileName()) ? ReadLogons(ini) : TLogonSections();
+    const TLogonSections logons = IsSameFile(fileName, FileName()) ? ReadLogons(ini) : TLogonSections();
     ini.Clear();
     for (const auto &model : FModels)
         model->SaveToFile(ini, section);

@@ -372,3 +372,35 @@ TEST(GetFileSizeByName, FileSizeIsSixtyFourBit)
     file.close();
     EXPECT_EQ(GetFileSizeByName(path), Q_INT64_C(4294967306));
 }
+
+// Two names of one file are the same file, whatever path or link leads to it; two files that
+// are not there are the same only by their path.
+TEST(IsSameFile, ByTheFileOrByThePathOfFilesNotThere)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.xif"));
+    QFile made(file);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    const QString link = dir.filePath(QStringLiteral("link.xif"));
+    ASSERT_TRUE(QFile::link(file, link));
+    const QString missing = dir.filePath(QStringLiteral("b.sh"));
+    const struct
+    {
+        QString first, second;
+        bool same;
+    } cases[] = {
+        {file, file, true},
+        {file, dir.filePath(QStringLiteral("sub/../a.xif")), true},
+        {file, link, true},
+        {missing, dir.filePath(QStringLiteral("./b.sh")), true},
+        {missing, dir.filePath(QStringLiteral("c.xif")), false},
+        {missing, file, false},
+        {QString(), QString(), false},
+        {file, QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.first + u' ' + c.second).toStdString());
+        EXPECT_EQ(IsSameFile(c.first, c.second), c.same);
+    }
+}

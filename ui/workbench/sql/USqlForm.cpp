@@ -2,6 +2,7 @@
 
 #include "core/base/UUtils.h"
 #include "core/db/dialect/UDBObjectFactory.h"
+#include "platform/UFileIO.h"
 #include "platform/UGuard.h"
 #include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
@@ -552,7 +553,7 @@ QString TSqlForm::PickSaveFile()
     for (;;) {
         const QString fileName = PickFile(true);
         if (fileName.isEmpty() || !QFileInfo::exists(fileName)
-            || QFileInfo(fileName) == QFileInfo(FFileName))
+            || IsSameFile(fileName, FFileName))
             return fileName;
         switch (Prompter().MessageDlg(TSqlRunRules::ReplaceFileQuestion(fileName), mtConfirmation,
                                       mbYes | mbNo | mbCancel)) {

@@ -252,6 +252,37 @@ TEST(BatchFileCreateController, SavingChecksTheNamesAndTellsTheResult)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains(QFile::encodeName(QStringLiteral("session=") + session)));
 
+    // A batch file never takes the place of the session or the log it runs with, and an
+    // existing file is replaced only when the user says so.
+    const QByteArray sessionBytes("[Load]\nConvertType=XmlToTable\n");
+    const auto put = [](const QString &name, const QByteArray &bytes) {
+        QFile file(name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(put(session, sessionBytes));
+    const QString log = dir.filePath(QStringLiteral("a.log"));
+    for (const QString &own : {session, log}) {
+        test::TScriptedPrompterScope refusing;
+        TBatchFileCreateController clash;
+        clash.SetSessionFile(session);
+        clash.BatchFile = own;
+        EXPECT_FALSE(clash.btnOKClick());
+        EXPECT_EQ(refusing->Messages,
+                  QStringList{QStringLiteral("The batch file can not be the session file or the log file.")});
+    }
+    EXPECT_EQ(ReadFileBytes(session), sessionBytes);
+    for (const int answer : {mrNo, mrYes}) {
+        test::TScriptedPrompterScope asking;
+        asking->Answers = {answer};
+        TBatchFileCreateController again;
+        again.SetSessionFile(session);
+        ASSERT_TRUE(put(batch, "mine"));
+        EXPECT_EQ(again.btnOKClick(), answer == mrYes);
+        EXPECT_EQ(asking->Messages.value(0),
+                  batch + QStringLiteral(" already exists.\r\nDo you want to replace it?"));
+        EXPECT_EQ(ReadFileBytes(batch) == "mine", answer == mrNo);
+    }
+
     // The scheduler is not there yet: the file is written and the dialog closes.
     TBatchFileCreateController scheduled;
     QStringList handed;

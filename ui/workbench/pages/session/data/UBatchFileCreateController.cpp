@@ -1,7 +1,10 @@
 #include "ui/workbench/pages/session/data/UBatchFileCreateController.h"
 
+#include "platform/UFileIO.h"
 #include "platform/UFileNames.h"
 #include "platform/UPrompter.h"
+
+#include <QFileInfo>
 
 namespace tolvane {
 
@@ -76,8 +79,27 @@ bool TBatchFileCreateController::SaveBatch()
         Prompter().MessageDlg(FOptions.Message, mtInformation, mbOK);
         return false;
     }
+    if (!MayWriteBatchFile())
+        return false;
     FOptions.SaveBatchFile();
     return true;
+}
+
+bool TBatchFileCreateController::MayWriteBatchFile()
+{
+    // The batch file takes the place of what its name holds: never the session or the log it
+    // runs with, and any other file only when the user says so.
+    const QString &batch = FOptions.BatchFileName;
+    if (IsSameFile(batch, FOptions.SessionFileName) || IsSameFile(batch, FOptions.LogFileName)) {
+        Prompter().MessageDlg(QStringLiteral("The batch file can not be the session file or the log file."),
+                              mtInformation, mbOK);
+        return false;
+    }
+    return !QFileInfo::exists(batch)
+           || Prompter().MessageDlg(batch
+                                        + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                                    mtConfirmation, mbYes | mbNo)
+                  == mrYes;
 }
 
 bool TBatchFileCreateController::btnOKClick()

@@ -54,6 +54,9 @@ public:
 private:
     // The three names into the options.
     TLogonBatchOptions &NamedOptions();
+    // False, having said why, for a batch file named as the session or the log file, or an
+    // existing file the user does not want replaced.
+    bool MayWriteBatchFile();
 
     TLogonBatchOptions FOptions;
 };

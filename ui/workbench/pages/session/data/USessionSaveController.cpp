@@ -64,7 +64,7 @@ bool TSessionSaveController::MayReplace(const QString &name)
     if (!MayHoldSession(name))
         return Refuse(NotSessionFileText(name));
     // The session's own file is saved without a question; any other is another session's.
-    if (!OwnFileName.isEmpty() && QFileInfo(name) == QFileInfo(OwnFileName))
+    if (IsSameFile(name, OwnFileName))
         return true;
     if (Prompter().MessageDlg(name + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
                               mtConfirmation, mbYes | mbNo)
