@@ -188,6 +188,14 @@ void TShRandom_LFSR::Initialize(int)
     Seed(nullptr, 0, 0);
 }
 
+TShRandom_LFSR::~TShRandom_LFSR()
+{
+    try {
+        TShRandom_LFSR::Seed(nullptr, 0, 0);
+    } catch (...) {
+    }
+}
+
 void TShRandom_LFSR::Seed(const std::uint8_t *data, int index, int count)
 {
     const std::lock_guard lock(FLock);

@@ -60,6 +60,8 @@ class TShRandom_LFSR : public TShRandom
 public:
     TShRandom_LFSR();
     TShRandom_LFSR(const TBytes &key, const TBytes &iv);
+    // Reseeds the register from the basic seed: what is freed holds nothing of earlier seeds.
+    ~TShRandom_LFSR() override;
 
     void Seed(const std::uint8_t *data, int index, int count) override;
     void GetBytes(std::uint8_t *buffer, int offset, int count) override;

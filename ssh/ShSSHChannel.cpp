@@ -257,8 +257,14 @@ void TShSSHCustomChannel::OpenChannel(const QString &host, int port)
     }
     AttachChannel();
     const auto handler = FChannel->Handler();
-    if (!handler->WaitForOpen(ChannelTimeout()))
+    if (!handler->WaitForOpen(ChannelTimeout())) {
+        // An open the server never answered is given up: nothing reads as connected.
+        {
+            const std::lock_guard lock(FOpenLock);
+            FChannel->Close();
+        }
         throw EShError(QString::fromLatin1(SConnectionTimeout));
+    }
     if (!handler->IsOpened())
         throw EShError(handler->ErrorText());
     for (const QString &line : FEnvironment) {

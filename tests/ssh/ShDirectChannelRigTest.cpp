@@ -177,6 +177,30 @@ TEST_F(TShDirectChannelRigTest, RefusedDestinationRaisesTheServersReasonAndStays
     EXPECT_TRUE(FClient.GetConnected());
 }
 
+// A destination the server cannot reach in time (a listener whose queue of connections is
+// full, so the server's connect waits): the open times out and the component is not connected.
+TEST_F(TShDirectChannelRigTest, AnOpenTheServerNeverAnswersLeavesItDisconnected)
+{
+    Socket full;
+    full.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
+    full.Listen(0);
+    const int port = full.LocalEndPoint()->Port();
+    std::vector<std::unique_ptr<Socket>> queued;
+    for (int i = 0; i < 3; ++i) { // never accepted: the queue fills, later connects wait
+        auto socket = std::make_unique<Socket>();
+        try {
+            socket->Connect(IPEndPoint(IPAddress::Parse("127.0.0.1"), port), 300);
+        } catch (const SocketException &) {
+        }
+        queued.push_back(std::move(socket));
+    }
+    FChannel.SetDestPort(port);
+    FChannel.SetTimeout(1);
+    EXPECT_EQ(ErrorOf([&] { FChannel.Connect(); }), SConnectionTimeout);
+    EXPECT_FALSE(FChannel.GetConnected());
+    EXPECT_TRUE(FClient.GetConnected());
+}
+
 TEST_F(TShDirectChannelRigTest, AssignedChannelConnectsToTheSameDestination)
 {
     FChannel.Connect();
