@@ -829,6 +829,7 @@ void TBlob::AddCR()
     CheckValid();
     CheckValue();
     BeforeChange();
+    InflateForConversion();
     FIsUnicode ? FData->AddCRW() : FData->AddCRA();
 }
 
@@ -837,7 +838,16 @@ void TBlob::RemoveCR()
     CheckValid();
     CheckValue();
     BeforeChange();
+    InflateForConversion();
     FIsUnicode ? FData->RemoveCRW() : FData->RemoveCRA();
+}
+
+void TBlob::InflateForConversion()
+{
+    // Line breaks are in the content, not in its compressed form (whose bytes may hold any
+    // value, line feeds included).
+    if (auto *compressed = dynamic_cast<TCompressedBlobData *>(FData))
+        compressed->SetCompressed(false);
 }
 
 void TBlob::AddCRUnedited()

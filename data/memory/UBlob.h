@@ -210,6 +210,8 @@ public:
 protected:
     void BeforeChange();
     void ConvertUnedited(void (TBlob::*convert)());
+    // Compressed content is inflated before its line breaks are converted.
+    void InflateForConversion();
 
     TDlBlobData *FData = nullptr;
     TDlBlobData *FRollback = nullptr;

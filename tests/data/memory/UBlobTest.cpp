@@ -206,6 +206,19 @@ TEST(TCompressedBlob, CompressedForm)
     cached->Cancel();
     EXPECT_EQ(cached->GetAsBytes(), letters);
 
+    // Line breaks are converted in the content, not in its compressed form.
+    QByteArray lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "line\n";
+    TRef<TCompressedBlob> text(new TCompressedBlob(false));
+    const QByteArray packed = CompressedForm(lines);
+    text->Write(0, packed.size(), packed.constData());
+    ASSERT_TRUE(static_cast<TCompressedBlobData *>(text->GetData())->IsCompressed());
+    text->AddCR();
+    EXPECT_EQ(text->GetAsBytes(), QByteArray(lines).replace("\n", "\r\n"));
+    text->RemoveCR();
+    EXPECT_EQ(text->GetAsBytes(), lines);
+
     // A tag with nothing after it is plain content.
     TRef<TCompressedBlob> tagOnly(new TCompressedBlob(false));
     tagOnly->Write(0, 20, form.constData());
