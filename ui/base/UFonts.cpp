@@ -72,4 +72,9 @@ QFont DefaultControlFont()
     return FontFromSize(QLatin1String(DefaultFamily), DefaultPointSize);
 }
 
+int FontSizeOf(const QFont &font)
+{
+    return font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
+}
+
 } // namespace tolvane

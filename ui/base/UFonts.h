@@ -17,6 +17,10 @@ QFont FontFromHeight(const QString &windowsName, int height);
 // A font by Windows name and size in points.
 QFont FontFromSize(const QString &windowsName, int points);
 
+// A font's size as the forms count it: its points, or its pixels for a font sized in pixels
+// (whose point size is -1).
+int FontSizeOf(const QFont &font);
+
 // The font controls use unless a form sets another: DejaVu Sans 9 pt.
 QFont DefaultControlFont();
 

@@ -200,5 +200,8 @@ TEST(Fonts, WindowsNamesMapToInstalledFamiliesAndNegativeHeightsArePixels)
         EXPECT_EQ(QFontInfo(font).family(), QLatin1String(c.family)); // the font is installed
     }
     EXPECT_EQ(FontFromSize(QStringLiteral("Tahoma"), 8).pointSize(), 8);
+    // Sizes as the forms count them, a font sized in pixels by its pixels.
+    EXPECT_EQ(FontSizeOf(FontFromSize(QStringLiteral("Tahoma"), 8)), 8);
+    EXPECT_EQ(FontSizeOf(FontFromHeight(QStringLiteral("Tahoma"), -11)), 11);
     EXPECT_EQ(QFontInfo(QApplication::font()).pixelSize(), 12); // 9 pt at 96 DPI
 }

@@ -2,6 +2,7 @@
 
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
+#include "ui/base/UFonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -184,7 +185,7 @@ void TPanDBGrid::WidenForRowsInSight()
 
 void TPanDBGrid::WidenIndicator(int recordNumber)
 {
-    const int needed = NeededIndicatorWidth(recordNumber, font().pointSize());
+    const int needed = NeededIndicatorWidth(recordNumber, FontSizeOf(font()));
     if (needed <= FIndicatorWidth)
         return;
     FIndicatorWidth = needed;

@@ -3,6 +3,7 @@
 #include "platform/UFormatSettings.h"
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
+#include "ui/base/UFonts.h"
 #include "ui/base/data/UCursors.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/widgets/VxFileDirEdit.h"
@@ -52,8 +53,7 @@ int TTablePreviewGrid::CellPadding() const
 
 int TTablePreviewGrid::FontSize() const
 {
-    const QFont font = FTable.font();
-    return font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
+    return FontSizeOf(FTable.font());
 }
 
 TXmlSourceFormView::TXmlSourceFormView(TXmlSourceFormPackage &package)

@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/summary/UStringGrid.h"
 
 #include "platform/UFormatSettings.h"
+#include "ui/base/UFonts.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -72,8 +73,7 @@ void TStringGrid::SetCell(int column, int row, const QString &text)
 
 int TStringGrid::FontSize() const
 {
-    const int points = font().pointSize();
-    return points > 0 ? points : font().pixelSize();
+    return FontSizeOf(font());
 }
 
 int TStringGrid::ClientWidth() const
