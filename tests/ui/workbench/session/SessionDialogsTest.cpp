@@ -206,10 +206,14 @@ TEST(SessionDialogs, PathsCompleteInTheBoxAndReturnPressesOk)
     EXPECT_TRUE(save.Execute());
     EXPECT_EQ(save.Controller().FileName, dir.filePath(QStringLiteral("saved.xif")));
 
+    // run.bat is there (the box completes its name): replacing it is asked first.
     TLogonBatchFileCreator creator(nullptr, nullptr);
+    prompter->Answers = {mrYes};
     creator.ExecuteForSession(dir.filePath(QStringLiteral("a.xif")));
+    const QString batch = dir.filePath(QStringLiteral("run.bat"));
     EXPECT_EQ(prompter->Messages,
-              QStringList{QStringLiteral("File ") + dir.filePath(QStringLiteral("run.bat")) + " Created."});
+              QStringList({batch + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                           QStringLiteral("File ") + batch + " Created."}));
     SetOpener(std::move(previousOpener));
 }
 
