@@ -427,12 +427,15 @@ bool TSqlForm::MayLoseGridEdits()
 
 bool TSqlForm::MayDiscardScript()
 {
-    if (!MayStopRun() || !MayLoseGridEdits())
-        return false;
+    return MayStopRun() && MayLoseGridEdits()
+           && MayReplaceChangedScript(TSqlRunRules::SaveChangesQuestion());
+}
+
+bool TSqlForm::MayReplaceChangedScript(const QString &question)
+{
     if (!edtSql->Modified())
         return true;
-    switch (Prompter().MessageDlg(TSqlRunRules::SaveChangesQuestion(), mtConfirmation,
-                                  mbYes | mbNo | mbCancel)) {
+    switch (Prompter().MessageDlg(question, mtConfirmation, mbYes | mbNo | mbCancel)) {
     case mrYes:
         return SaveSqlFile();
     case mrNo:
@@ -535,6 +538,8 @@ QString TSqlForm::PickFile(bool save)
 
 void TSqlForm::tbLoadClick()
 {
+    if (!MayReplaceChangedScript(TSqlRunRules::SaveChangesBeforeOpenQuestion()))
+        return;
     const QString fileName = PickFile(false);
     if (fileName.isEmpty())
         return;

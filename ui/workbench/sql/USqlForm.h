@@ -128,6 +128,9 @@ private:
     void SetBusy(bool running);
     // True when no statement runs, or the user agreed to stop it and it has ended.
     bool MayStopRun();
+    // Asks the question before a changed script is replaced: Yes saves it, No lets it go,
+    // Cancel keeps it (false).
+    bool MayReplaceChangedScript(const QString &question);
     // Runs work that serves the event loop under the run controller; false, with the user told,
     // when another run goes on.
     bool RunGuarded(const std::function<void()> &work);

@@ -413,6 +413,46 @@ TEST(SqlForm, ALatin1FileIsSavedAsUtf8OnlyWhenTheUserAgrees)
     EXPECT_FALSE(form.edtSql->Modified());
 }
 
+// Open over a changed script asks first: Cancel keeps the text (no file is even picked), No
+// opens the file.
+TEST(SqlForm, OpeningAFileOverAChangedScriptAsksFirst)
+{
+    TPrivateStore store;
+    TScriptedPrompterScope prompter;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("other.sql"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("select 2");
+    }
+    int picks = 0;
+    prompter->OnShowModal = [&](QDialog &dialog) {
+        ++picks;
+        dynamic_cast<QFileDialog &>(dialog).selectFile(file);
+        return mrOk;
+    };
+    TSqlForm form;
+    form.show();
+    form.edtSql->setFocus();
+    QTest::keyClicks(form.edtSql, QStringLiteral("select 1"));
+    const QString question = TSqlRunRules::SaveChangesBeforeOpenQuestion();
+
+    prompter->Answers = {mrCancel};
+    form.tbLoad->trigger();
+    EXPECT_EQ(prompter->Messages, QStringList{question});
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(form.edtSql->Text(), QStringLiteral("select 1"));
+
+    prompter->Answers = {mrNo};
+    form.tbLoad->trigger();
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(form.edtSql->Text(), QStringLiteral("select 2"));
+    // Unchanged, another file opens without a question.
+    form.tbLoad->trigger();
+    EXPECT_EQ(prompter->Messages.size(), 2);
+}
+
 TEST(SqlForm, KnownByItsClassNames)
 {
     TWorkbenchClasses::Forget(TWorkbenchClasses::SqlForm);

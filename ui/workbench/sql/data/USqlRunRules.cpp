@@ -163,6 +163,11 @@ QString TSqlRunRules::SaveChangesQuestion()
     return QStringLiteral("The query has been changed. Save it before closing?");
 }
 
+QString TSqlRunRules::SaveChangesBeforeOpenQuestion()
+{
+    return QStringLiteral("The query has been changed. Save it before opening another file?");
+}
+
 QString TSqlRunRules::StopRunQuestion()
 {
     return QStringLiteral("A statement is still running. Stop it?");

@@ -41,6 +41,8 @@ public:
     static QString SavedMessage(const QString &fileName);
     // Asked before a changed script is discarded with its window.
     static QString SaveChangesQuestion();
+    // Asked before another file is opened over a changed script.
+    static QString SaveChangesBeforeOpenQuestion();
     // Asked before a window closes, or the user logs off, while its statement runs.
     static QString StopRunQuestion();
     // Asked before the grid's edits that are not posted are lost (a new run, closing, logoff).
