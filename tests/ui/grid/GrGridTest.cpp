@@ -1898,6 +1898,52 @@ TEST_F(GridFixture, DeletingAHiddenRowKeepsTheViewAndReachesEveryRow)
     }
 }
 
+// A row shown, hidden, inserted or deleted above the first row in view leaves the same rows in
+// view, and the bar keeps counting the visible rows above the first: at the end of the list the
+// last row stays in view with the bar on its last page.
+TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
+{
+    const auto addChildren = [this] {
+        grid->AddChildRow(5, true);
+        grid->AddChildRow(5, true);
+    };
+    const auto hideRow = [this] { grid->SetRowVisible(10, false); };
+    const struct
+    {
+        const char *what;
+        std::function<void()> prepare, change;
+    } cases[] = {
+        {"hiding a row", [] {}, hideRow},
+        {"showing a hidden row", hideRow, [this] { grid->SetRowVisible(10, true); }},
+        {"collapsing a parent", addChildren, [this] { grid->SetExpanded(5, false); }},
+        {"expanding a parent",
+         [&] {
+             addChildren();
+             grid->SetExpanded(5, false);
+         },
+         [this] { grid->SetExpanded(5, true); }},
+        {"inserting a row", [] {}, [this] { grid->InsertRow(10); }},
+        {"deleting a row", [] {}, [this] { grid->DeleteRow(10); }},
+    };
+    for (const auto &c : cases)
+        for (const bool toEnd : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (toEnd ? " at the end" : " in the middle"));
+            grid->ClearRows();
+            Fill(60);
+            c.prepare();
+            grid->ScrollToRow(toEnd ? grid->RowCount() - 1 : 40);
+            const QString first = grid->GetCells(1, grid->FirstRow());
+            ASSERT_FALSE(first.isEmpty());
+            c.change();
+            const TGrScrollBar &bar = grid->VertScrollBar();
+            EXPECT_EQ(grid->GetCells(1, grid->FirstRow()), first);
+            EXPECT_EQ(bar.Position(), grid->VisibleRowsBetween(0, grid->FirstRow()));
+            EXPECT_EQ(bar.IsLast(), toEnd);
+            if (toEnd)
+                EXPECT_EQ(grid->LastFullyVisibleRow(), grid->RowCount() - 1);
+        }
+}
+
 // A cell tells the colours it is drawn in: the selection's while it is selected in the focused
 // grid, else its background and its column's text colour. Its own text colour still paints
 // its text.
