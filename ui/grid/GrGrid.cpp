@@ -539,7 +539,7 @@ void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColo
         return;
     TCell &cell = FCellStore->GetCell(column, row);
     TFontStyles style = cell.FontStyle();
-    if (!state.testFlag(csSelected) && isEnabled())
+    if (!state.testFlag(csSelected))
         textColor = cell.FontColor();
     if (state.testFlag(csBoldTextSelection))
         style |= fsBold;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1942,6 +1943,43 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
             if (toEnd)
                 EXPECT_EQ(grid->LastFullyVisibleRow(), grid->RowCount() - 1);
         }
+}
+
+// A cell's own text colour is what its text is prepared in unless the cell is selected, in a
+// disabled grid too; a selected cell keeps the selection's text colour, grey while disabled.
+TEST_F(GridFixture, ACellsOwnTextColourHoldsInADisabledGrid)
+{
+    Fill(2);
+    for (int row = 0; row < 2; ++row)
+        grid->Cell(1, row).SetFontColor(clRed);
+    // A disabled grid has no focus: its selection shows all the same.
+    grid->SetAppearanceOptions(grid->AppearanceOptions() & ~TAppearanceOptions(aoHideSelection));
+    grid->SelectCell(1, 0, false, true, 0);
+    std::map<int, TColor> prepared; // the colour OnCellFormating is given, by row
+    grid->SetOnCellFormating(
+        [&](TGrReportGrid &, int col, int row, TColor &color, TFontStyles &, TCellState) {
+            if (col == 1)
+                prepared[row] = color;
+        });
+    const struct
+    {
+        bool enabled;
+        int row;
+        TColor text;
+    } cases[] = {
+        {true, 1, clRed},
+        {false, 1, clRed},
+        {true, 0, grid->HighlightedTextColor()},
+        {false, 0, clGrayText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.enabled * 10 + c.row);
+        grid->setEnabled(c.enabled);
+        prepared.clear();
+        grid->viewport()->grab();
+        ASSERT_EQ(prepared.count(c.row), 1u);
+        EXPECT_EQ(prepared.at(c.row), c.text);
+    }
 }
 
 // A cell tells the colours it is drawn in: the selection's while it is selected in the focused
