@@ -478,7 +478,8 @@ TEST_F(GridFixture, CellFormatingColoursTheText)
     EXPECT_FALSE(hasInk(1, red));
 }
 
-TEST_F(GridFixture, TheWheelScrollsThePlatformsLinesOrAPageButNotWhileEditing)
+// A notch scrolls one row whatever the platform's wheel-scroll lines, Ctrl a page.
+TEST_F(GridFixture, TheWheelScrollsARowOrAPageButNotWhileEditing)
 {
     Fill(60);
     const int savedLines = QApplication::wheelScrollLines();
@@ -490,13 +491,15 @@ TEST_F(GridFixture, TheWheelScrollsThePlatformsLinesOrAPageButNotWhileEditing)
         QApplication::sendEvent(grid->viewport(), &event);
     };
     wheel(-120);
+    EXPECT_EQ(grid->FirstRow(), 1);
+    wheel(-240);
     EXPECT_EQ(grid->FirstRow(), 3);
     // A touchpad's pixels: two rows' worth scroll two rows, whatever its angle says.
     const int row = grid->RowSize() + grid->GridSpace(lpTopBottom);
     wheel(-120, {}, {0, -2 * row});
     EXPECT_EQ(grid->FirstRow(), 5);
     wheel(-120, Qt::ControlModifier);
-    EXPECT_GT(grid->FirstRow(), 9);
+    EXPECT_EQ(grid->FirstRow(), 5 + grid->VertScrollBar().LargeChange());
     wheel(120, Qt::ControlModifier);
     EXPECT_EQ(grid->FirstRow(), 5);
     Click(1, 6);
