@@ -1985,6 +1985,54 @@ TEST_F(GridFixture, ACellsOwnTextColourHoldsInADisabledGrid)
     }
 }
 
+// A cell drawn bold, by its own style, by OnCellFormating or as a bold selection, is measured
+// bold: its whole text shows over it when only the bold text is cut.
+TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
+{
+    Fill(2);
+    const QString text = QStringLiteral("Measured text");
+    grid->Cell(1, 1).SetAsString(text);
+    TGrCustomColumn &column = grid->Columns().Item(1);
+    ASSERT_TRUE(column.Options().testFlag(coShowTextFitHint));
+    QFont boldFont = column.Font();
+    boldFont.setBold(true);
+    const int regular = column.Display().ContentWidth(text);
+    ASSERT_GT(TextWidthByDrawText(QFontMetrics(boldFont), text), regular);
+    column.SetWidth(regular + 5); // fits unless bold
+    const auto boldByEvent = [](TGrReportGrid &, int col, int row, TColor &, TFontStyles &style,
+                                TCellState) {
+        if (col == 1 && row == 1)
+            style |= fsBold;
+    };
+    const struct
+    {
+        const char *what;
+        TFontStyles cellStyle;
+        bool byEvent, boldSelection;
+        bool hint;
+    } cases[] = {
+        {"regular", {}, false, false, false},
+        {"the cell's own style", fsBold, false, false, true},
+        {"OnCellFormating", {}, true, false, true},
+        {"a bold selection", {}, false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->Cell(1, 1).SetFontStyle(c.cellStyle);
+        grid->SetOnCellFormating(c.byEvent ? TGrReportGrid::TCellFormatingEvent(boldByEvent)
+                                           : nullptr);
+        grid->SetAppearanceOptions(
+            (grid->AppearanceOptions() & ~TAppearanceOptions(aoHideSelection)) |
+            (c.boldSelection ? TAppearanceOptions(aoBoldTextSelection) : TAppearanceOptions()));
+        grid->SelectCell(1, c.boldSelection ? 1 : 0, false, true, 0);
+        grid->CellHover(1, 1);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(),
+                  c.hint ? text : QString());
+        grid->CellHover(-1, -1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    }
+}
+
 // A cell tells the colours it is drawn in: the selection's while it is selected in the focused
 // grid, else its background and its column's text colour. Its own text colour still paints
 // its text.
