@@ -579,6 +579,12 @@ protected:
     TStyleDisplay &PrepareDisplay(QPainter &painter);
     void DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column, int row);
     virtual void DrawCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
+    // The state a cell is drawn in: selected (its text bold with aoBoldTextSelection) and
+    // focused.
+    TCellState CellDrawState(bool selected) const;
+    // The font a cell's text is drawn in, and in textColor its colour: the column's (grey
+    // while disabled, the highlight's when selected), then what the concrete grid prepares.
+    QFont CellTextFont(TGrCustomColumn &column, int row, TCellState state, TColor &textColor);
     void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     // Keeps the painting of the edited cell (its rectangle within the grid lines) off the open
     // editor: the editor's rectangle, 1 pixel in and 1 more at the right, leaves the clip.

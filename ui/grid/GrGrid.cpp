@@ -89,7 +89,7 @@ void TGrReportGrid::SetRowVisible(int index, bool visible)
         return;
     FCellStore->SetRowVisible(index, visible);
     if (!IsUpdating())
-        ScrollRowsBelow(index, visible);
+        ScrollRowsBelow(index, visible ? TRowChange::Shown : TRowChange::Hidden);
     TGrCustomGrid::SetRowVisible(index, visible);
 }
 
@@ -148,7 +148,7 @@ int TGrReportGrid::AddChildRow(int index, bool asLastChild)
     FillDefaultValues(place, place + 1);
     const bool shown = GetRowVisible(place);
     if (shown)
-        ScrollRowsBelow(place, true);
+        ScrollRowsBelow(place, TRowChange::Inserted);
     else if (FFirstRow >= place)
         ++FFirstRow;
     if (!IsUpdating() && GetRowVisible(index) && FCellStore->GetRow(index).ChildCount == 1)
@@ -174,7 +174,7 @@ void TGrReportGrid::SetExpanded(int index, bool value)
             continue;
         FCellStore->SetRowShown(child, value);
         if (descendant.Visible)
-            ScrollRowsBelow(child, value);
+            ScrollRowsBelow(child, value ? TRowChange::Shown : TRowChange::Hidden);
         // The rows under a collapsed descendant stay hidden.
         if (value && !descendant.Expanded)
             child += FCellStore->DescendantCount(child);
@@ -195,7 +195,7 @@ void TGrReportGrid::InsertRow(int index)
     }
     FLastAddedRow = index;
     FCellStore->InsertRow(index);
-    ScrollRowsBelow(index, true);
+    ScrollRowsBelow(index, TRowChange::Inserted);
     SetSelectedRow(SelectedRow() + 1);
     if (FLastVisibleRow < index || GetVisibleRowCount() == 1)
         FLastVisibleRow = index;
@@ -223,7 +223,7 @@ void TGrReportGrid::DeleteRow(int index)
     // it is.
     FindVisibleRows();
     if (visible)
-        ScrollRowsBelow(index, false);
+        ScrollRowsBelow(index, TRowChange::Deleted);
     else if (index < FFirstRow)
         --FFirstRow;
     if (SelectedRow() >= FLastVisibleRow && SelectedRow() >= 0) {
@@ -326,8 +326,9 @@ void TGrReportGrid::SetStartRowCount(int value)
     viewport()->update();
 }
 
-void TGrReportGrid::ScrollRowsBelow(int index, bool shown)
+void TGrReportGrid::ScrollRowsBelow(int index, TRowChange change)
 {
+    const bool shown = change == TRowChange::Inserted || change == TRowChange::Shown;
     TGrScrollBar &bar = VertScrollBar();
     // The bar still counts the rows before the change: at its end, a row removed in view pulls
     // the row above the first into view instead of leaving an empty line at the bottom.
@@ -343,12 +344,16 @@ void TGrReportGrid::ScrollRowsBelow(int index, bool shown)
         if (bar.Position() == 0 && shown) {
             FFirstRow = index;
         } else if (bar.Position() > 0) {
-            // The rows in view stay where they are: only the bar's position follows them.
+            // The rows in view stay where they are: the bar's position follows the count of
+            // visible rows above them, and the first row's index the store's shift.
             UpdateVertScrollBar();
             bar.BeginUpdate();
             bar.SetPosition(bar.Position() + (shown ? 1 : -1));
             bar.EndUpdate();
-            FFirstRow += shown ? 1 : -1;
+            if (change == TRowChange::Inserted)
+                ++FFirstRow;
+            else if (change == TRowChange::Deleted)
+                --FFirstRow;
         }
     }
     viewport()->update();
@@ -534,7 +539,7 @@ void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColo
         return;
     TCell &cell = FCellStore->GetCell(column, row);
     TFontStyles style = cell.FontStyle();
-    if (!state.testFlag(csSelected) && isEnabled())
+    if (!state.testFlag(csSelected))
         textColor = cell.FontColor();
     if (state.testFlag(csBoldTextSelection))
         style |= fsBold;

@@ -103,9 +103,12 @@ protected:
     void ApplyPlay(TColumnPlay &play) override;
 
 private:
-    // Keeps the first row in view and the scroll bar in step after a row of the given index
-    // was shown (inserted) or removed.
-    void ScrollRowsBelow(int index, bool shown);
+    // What became of a row: inserting and deleting move the rows after it in the store,
+    // showing and hiding move none.
+    enum class TRowChange { Inserted, Deleted, Shown, Hidden };
+    // Keeps the first row in view and the scroll bar in step after the row of the given index
+    // changed.
+    void ScrollRowsBelow(int index, TRowChange change);
     // The cell's value by the column's data kind; const because it only reads the store.
     void FillCellInfo(int column, int row, TCellInfo &info) const;
     void FillDefaultValues(int fromRow, int toRow);

@@ -214,14 +214,7 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     painter.setFont(column.Font());
     const bool selected = IsCellSelected(col, row);
     TColor background = GetCellBackground(col, row, selected);
-    TCellState state;
-    if (selected) {
-        state |= csSelected;
-        if (FAppearanceOptions.testFlag(aoBoldTextSelection))
-            state |= csBoldTextSelection;
-    }
-    if (IsFocused() && !FAppearanceOptions.testFlag(aoHideFocus))
-        state |= csFocused;
+    const TCellState state = CellDrawState(selected);
     TColor gridColor = FGridLinesColor;
     if (FOnCellColoring)
         FOnCellColoring(*this, col, row, background, gridColor, state);
@@ -258,14 +251,8 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     display.Focused = selected && IsFocused();
     display.HighlightTextColor = FHighlightedTextColor;
     GetCellInfo(col, row, display.Value);
-    TColor textColor = !isEnabled() ? clGrayText
-                       : selected   ? FHighlightedTextColor
-                                    : column.FontColor();
-    QFont font = column.Font();
-    if (state.testFlag(csBoldTextSelection))
-        font.setBold(true);
-    PrepareCellText(col, row, state, textColor, font);
-    painter.setFont(font);
+    TColor textColor;
+    painter.setFont(CellTextFont(column, row, state, textColor));
     painter.setPen(ToQColor(textColor, palette()));
     if ((column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom) &&
         !IsCellHidden(col, row))
@@ -277,6 +264,32 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     painter.restore();
     if (!FOptions.testFlag(goSelectFullRow) && col == FSelectedColumn && row == FSelectedRow)
         DrawFocusRect(painter);
+}
+
+TCellState TGrCustomGridControl::CellDrawState(bool selected) const
+{
+    TCellState state;
+    if (selected) {
+        state |= csSelected;
+        if (FAppearanceOptions.testFlag(aoBoldTextSelection))
+            state |= csBoldTextSelection;
+    }
+    if (IsFocused() && !FAppearanceOptions.testFlag(aoHideFocus))
+        state |= csFocused;
+    return state;
+}
+
+QFont TGrCustomGridControl::CellTextFont(TGrCustomColumn &column, int row, TCellState state,
+                                         TColor &textColor)
+{
+    textColor = !isEnabled()                 ? clGrayText
+                : state.testFlag(csSelected) ? FHighlightedTextColor
+                                             : column.FontColor();
+    QFont font = column.Font();
+    if (state.testFlag(csBoldTextSelection))
+        font.setBold(true);
+    PrepareCellText(column.Index(), row, state, textColor, font);
+    return font;
 }
 
 void TGrCustomGridControl::ExcludeEditor(QPainter &painter, const TGrCustomColumn &column,

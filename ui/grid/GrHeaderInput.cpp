@@ -358,11 +358,12 @@ void TGrCustomGridControl::CellHover(int col, int row)
         if (FOnApplyCell)
             FOnApplyCell(*this, col, row, text);
         int width = column.Display().ContentWidth(text);
-        if (FAppearanceOptions.testFlag(aoBoldTextSelection) && IsCellSelected(col, row)) {
-            QFont bold = column.Font();
-            bold.setBold(true);
-            width = std::max(width, TextWidthByDrawText(QFontMetrics(bold), text));
-        }
+        // The display measures in the column's font; a cell drawn bold needs more room.
+        TColor textColor;
+        const QFont drawn =
+            CellTextFont(column, row, CellDrawState(IsCellSelected(col, row)), textColor);
+        if (drawn.bold() && !column.Font().bold())
+            width = std::max(width, TextWidthByDrawText(QFontMetrics(drawn), text));
         if (width > column.Width() - 5) {
             const TRect size = CalcHintRectFor(ClientWidth(), text);
             ShowHintAt(viewport(),

@@ -534,8 +534,7 @@ void TGrScrollControl::wheelEvent(QWheelEvent *event)
         if (!event->pixelDelta().isNull() && !pages)
             lines = double(event->pixelDelta().y()) / std::max(WheelLineHeight(), 1);
         else
-            lines = event->angleDelta().y() / double(QWheelEvent::DefaultDeltasPerStep) *
-                    (pages ? 1 : QApplication::wheelScrollLines());
+            lines = event->angleDelta().y() / double(QWheelEvent::DefaultDeltasPerStep);
         // A turn the other way starts afresh.
         if (FWheelLines * lines < 0)
             FWheelLines = 0;

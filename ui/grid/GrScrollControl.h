@@ -253,9 +253,9 @@ protected:
     // The pixels of one wheel line, which turn a touchpad's pixel delta into lines.
     virtual int WheelLineHeight() const;
 
-    // Each wheel line calls DoMouseWheelDown or DoMouseWheelUp once: a notch is the platform's
-    // wheelScrollLines() lines (one page step with Ctrl); a pixel delta counts
-    // WheelLineHeight() pixels a line. Parts of a line carry over to the next event.
+    // Each wheel line calls DoMouseWheelDown or DoMouseWheelUp once: a notch is one line (one
+    // page step with Ctrl); a pixel delta counts WheelLineHeight() pixels a line. Parts of a
+    // line carry over to the next event.
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -477,7 +478,8 @@ TEST_F(GridFixture, CellFormatingColoursTheText)
     EXPECT_FALSE(hasInk(1, red));
 }
 
-TEST_F(GridFixture, TheWheelScrollsThePlatformsLinesOrAPageButNotWhileEditing)
+// A notch scrolls one row whatever the platform's wheel-scroll lines, Ctrl a page.
+TEST_F(GridFixture, TheWheelScrollsARowOrAPageButNotWhileEditing)
 {
     Fill(60);
     const int savedLines = QApplication::wheelScrollLines();
@@ -489,13 +491,15 @@ TEST_F(GridFixture, TheWheelScrollsThePlatformsLinesOrAPageButNotWhileEditing)
         QApplication::sendEvent(grid->viewport(), &event);
     };
     wheel(-120);
+    EXPECT_EQ(grid->FirstRow(), 1);
+    wheel(-240);
     EXPECT_EQ(grid->FirstRow(), 3);
     // A touchpad's pixels: two rows' worth scroll two rows, whatever its angle says.
     const int row = grid->RowSize() + grid->GridSpace(lpTopBottom);
     wheel(-120, {}, {0, -2 * row});
     EXPECT_EQ(grid->FirstRow(), 5);
     wheel(-120, Qt::ControlModifier);
-    EXPECT_GT(grid->FirstRow(), 9);
+    EXPECT_EQ(grid->FirstRow(), 5 + grid->VertScrollBar().LargeChange());
     wheel(120, Qt::ControlModifier);
     EXPECT_EQ(grid->FirstRow(), 5);
     Click(1, 6);
@@ -1895,6 +1899,137 @@ TEST_F(GridFixture, DeletingAHiddenRowKeepsTheViewAndReachesEveryRow)
         EXPECT_EQ(grid->SelectedRow(), 0);
         Key(Qt::Key_End);
         EXPECT_EQ(grid->SelectedRow(), c.rows - 2);
+    }
+}
+
+// A row shown, hidden, inserted or deleted above the first row in view leaves the same rows in
+// view, and the bar keeps counting the visible rows above the first: at the end of the list the
+// last row stays in view with the bar on its last page.
+TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
+{
+    const auto addChildren = [this] {
+        grid->AddChildRow(5, true);
+        grid->AddChildRow(5, true);
+    };
+    const auto hideRow = [this] { grid->SetRowVisible(10, false); };
+    const struct
+    {
+        const char *what;
+        std::function<void()> prepare, change;
+    } cases[] = {
+        {"hiding a row", [] {}, hideRow},
+        {"showing a hidden row", hideRow, [this] { grid->SetRowVisible(10, true); }},
+        {"collapsing a parent", addChildren, [this] { grid->SetExpanded(5, false); }},
+        {"expanding a parent",
+         [&] {
+             addChildren();
+             grid->SetExpanded(5, false);
+         },
+         [this] { grid->SetExpanded(5, true); }},
+        {"inserting a row", [] {}, [this] { grid->InsertRow(10); }},
+        {"deleting a row", [] {}, [this] { grid->DeleteRow(10); }},
+    };
+    for (const auto &c : cases)
+        for (const bool toEnd : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (toEnd ? " at the end" : " in the middle"));
+            grid->ClearRows();
+            Fill(60);
+            c.prepare();
+            grid->ScrollToRow(toEnd ? grid->RowCount() - 1 : 40);
+            const QString first = grid->GetCells(1, grid->FirstRow());
+            ASSERT_FALSE(first.isEmpty());
+            c.change();
+            const TGrScrollBar &bar = grid->VertScrollBar();
+            EXPECT_EQ(grid->GetCells(1, grid->FirstRow()), first);
+            EXPECT_EQ(bar.Position(), grid->VisibleRowsBetween(0, grid->FirstRow()));
+            EXPECT_EQ(bar.IsLast(), toEnd);
+            if (toEnd)
+                EXPECT_EQ(grid->LastFullyVisibleRow(), grid->RowCount() - 1);
+        }
+}
+
+// A cell's own text colour is what its text is prepared in unless the cell is selected, in a
+// disabled grid too; a selected cell keeps the selection's text colour, grey while disabled.
+TEST_F(GridFixture, ACellsOwnTextColourHoldsInADisabledGrid)
+{
+    Fill(2);
+    for (int row = 0; row < 2; ++row)
+        grid->Cell(1, row).SetFontColor(clRed);
+    // A disabled grid has no focus: its selection shows all the same.
+    grid->SetAppearanceOptions(grid->AppearanceOptions() & ~TAppearanceOptions(aoHideSelection));
+    grid->SelectCell(1, 0, false, true, 0);
+    std::map<int, TColor> prepared; // the colour OnCellFormating is given, by row
+    grid->SetOnCellFormating(
+        [&](TGrReportGrid &, int col, int row, TColor &color, TFontStyles &, TCellState) {
+            if (col == 1)
+                prepared[row] = color;
+        });
+    const struct
+    {
+        bool enabled;
+        int row;
+        TColor text;
+    } cases[] = {
+        {true, 1, clRed},
+        {false, 1, clRed},
+        {true, 0, grid->HighlightedTextColor()},
+        {false, 0, clGrayText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.enabled * 10 + c.row);
+        grid->setEnabled(c.enabled);
+        prepared.clear();
+        grid->viewport()->grab();
+        ASSERT_EQ(prepared.count(c.row), 1u);
+        EXPECT_EQ(prepared.at(c.row), c.text);
+    }
+}
+
+// A cell drawn bold, by its own style, by OnCellFormating or as a bold selection, is measured
+// bold: its whole text shows over it when only the bold text is cut.
+TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
+{
+    Fill(2);
+    const QString text = QStringLiteral("Measured text");
+    grid->Cell(1, 1).SetAsString(text);
+    TGrCustomColumn &column = grid->Columns().Item(1);
+    ASSERT_TRUE(column.Options().testFlag(coShowTextFitHint));
+    QFont boldFont = column.Font();
+    boldFont.setBold(true);
+    const int regular = column.Display().ContentWidth(text);
+    ASSERT_GT(TextWidthByDrawText(QFontMetrics(boldFont), text), regular);
+    column.SetWidth(regular + 5); // fits unless bold
+    const auto boldByEvent = [](TGrReportGrid &, int col, int row, TColor &, TFontStyles &style,
+                                TCellState) {
+        if (col == 1 && row == 1)
+            style |= fsBold;
+    };
+    const struct
+    {
+        const char *what;
+        TFontStyles cellStyle;
+        bool byEvent, boldSelection;
+        bool hint;
+    } cases[] = {
+        {"regular", {}, false, false, false},
+        {"the cell's own style", fsBold, false, false, true},
+        {"OnCellFormating", {}, true, false, true},
+        {"a bold selection", {}, false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->Cell(1, 1).SetFontStyle(c.cellStyle);
+        grid->SetOnCellFormating(c.byEvent ? TGrReportGrid::TCellFormatingEvent(boldByEvent)
+                                           : nullptr);
+        grid->SetAppearanceOptions(
+            (grid->AppearanceOptions() & ~TAppearanceOptions(aoHideSelection)) |
+            (c.boldSelection ? TAppearanceOptions(aoBoldTextSelection) : TAppearanceOptions()));
+        grid->SelectCell(1, c.boldSelection ? 1 : 0, false, true, 0);
+        grid->CellHover(1, 1);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(),
+                  c.hint ? text : QString());
+        grid->CellHover(-1, -1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
     }
 }
 

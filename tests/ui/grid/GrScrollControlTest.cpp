@@ -163,10 +163,10 @@ TEST(ScrollControl, TheWheelIsHandledOnlyWhenEnabledOrByAHandler)
     });
     EXPECT_TRUE(wheel(-120));
     EXPECT_FALSE(wheel(120));
-    EXPECT_EQ(downs, QApplication::wheelScrollLines());
+    EXPECT_EQ(downs, 1);
 }
 
-TEST(ScrollControl, TheWheelTurnsThePlatformsLinesAndTouchpadPixels)
+TEST(ScrollControl, ANotchTurnsOneLineAndTouchpadPixelsCountByTheLine)
 {
     TRecordingScrollControl control;
     control.show();
@@ -180,6 +180,7 @@ TEST(ScrollControl, TheWheelTurnsThePlatformsLinesAndTouchpadPixels)
         ++lines;
         handled = true;
     });
+    // The platform's wheel-scroll lines do not multiply a notch.
     const int savedLines = QApplication::wheelScrollLines();
     QApplication::setWheelScrollLines(3);
     const int h = control.fontMetrics().height();
@@ -195,12 +196,13 @@ TEST(ScrollControl, TheWheelTurnsThePlatformsLinesAndTouchpadPixels)
         Qt::KeyboardModifiers modifiers;
         int lines;
     } cases[] = {
-        {"a notch down", {{-120, 0}}, {}, -3},
+        {"a notch down", {{-120, 0}}, {}, -1},
+        {"two notches up at once", {{240, 0}}, {}, 2},
         {"a notch up with Ctrl: one page step", {{120, 0}}, Qt::ControlModifier, 1},
-        {"thirds of a notch add up", {{-40, 0}, {-40, 0}, {-40, 0}}, {}, -3},
+        {"thirds of a notch add up", {{-40, 0}, {-40, 0}, {-40, 0}}, {}, -1},
         {"pixels count over the angle", {{-240, -2 * h}}, {}, -2},
         {"parts of a line carry over", {{-8, -h / 2 - 1}, {-8, -h / 2 - 1}}, {}, -1},
-        {"a turn back drops the part left", {{-60, 0}, {120, 0}}, {}, -1 + 3},
+        {"a turn back drops the part left", {{-60, 0}, {120, 0}}, {}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
