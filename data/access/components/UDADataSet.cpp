@@ -805,8 +805,11 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.FSmartFetch->Assign(*FSmartFetch);
     dest.FEncryption->Assign(*FEncryption);
     dest.FConditions->Assign(*FConditions);
+    // A map not made yet holds no rules: the copy has none either.
     if (FDataTypeMap)
         FDataTypeMap->AssignTo(dest.DataTypeMap());
+    else if (dest.FDataTypeMap)
+        dest.FDataTypeMap->Clear();
     dest.FInternalSQL->FStoredProcName = FInternalSQL->FStoredProcName;
     dest.FInternalSQL->FStoredProcIsQuery = FInternalSQL->FStoredProcIsQuery;
 }

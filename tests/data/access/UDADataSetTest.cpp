@@ -226,6 +226,19 @@ TEST(TCustomDADataSet, ANewStatementForgetsTheTableOfTheLastOpen)
     EXPECT_EQ(dataSet.PSGetTableName(), QStringLiteral("U"));
 }
 
+TEST(TCustomDADataSet, ACopyTakesTheDataTypeRulesOfItsSourceEvenNone)
+{
+    TCustomDADataSet withRules, withoutRules, copy;
+    TDAMapRule rule;
+    rule.FieldName = QStringLiteral("N");
+    rule.FieldType = ftInteger;
+    withRules.DataTypeMap().Add(rule);
+    withRules.AssignTo(copy);
+    EXPECT_EQ(copy.DataTypeMap().Count(), 1);
+    withoutRules.AssignTo(copy);
+    EXPECT_EQ(copy.DataTypeMap().Count(), 0);
+}
+
 TEST(TCustomDADataSet, AMacroValueKeepsTheBaseStatement)
 {
     TCustomDADataSet dataSet;
