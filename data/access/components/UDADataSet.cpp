@@ -43,7 +43,12 @@ public:
     {
         FDataSet.SetCommandProp(prop, value);
     }
-    void FieldDefsChanged(bool) override { FDataSet.FieldDefs().SetUpdated(false); }
+    void FieldDefsChanged(bool updateWhenActive) override
+    {
+        FDataSet.FieldDefs().SetUpdated(false);
+        if (updateWhenActive && FDataSet.Active())
+            FDataSet.CreateFieldDefs();
+    }
     void SetRequiredFromDescriptors(bool value) override { FDataSet.RequiredFields = value; }
     void SetNumberRange(bool value) override { FDataSet.NumberRange = value; }
     void SetTrimFixedChar(bool value) override

@@ -393,6 +393,25 @@ TEST_F(TCustomDADataSetRigTest, AnEmptySelectGivesFieldNamesAndTypes)
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
 }
 
+// Whether a column's NOT NULL makes its field definition required is changed on an open
+// dataset at once, not at the next open.
+TEST_F(TCustomDADataSetRigTest, RequiredFieldsChangesTheDefinitionsOfAnOpenDataSet)
+{
+    auto dataSet = NewDataSet(QStringLiteral("SELECT ID, NAME FROM %1"));
+    dataSet->Open();
+    auto required = [&](const char *name) {
+        return dataSet->FieldDefs().FieldDefByName(QString::fromUtf8(name)).Required;
+    };
+    ASSERT_TRUE(required("ID"));
+    EXPECT_FALSE(required("NAME"));
+    dataSet->Options().SetRequiredFields(false);
+    EXPECT_TRUE(dataSet->FieldDefs().Updated());
+    EXPECT_FALSE(required("ID"));
+    dataSet->Options().SetRequiredFields(true);
+    EXPECT_TRUE(required("ID"));
+    EXPECT_FALSE(required("NAME"));
+}
+
 TEST_F(TCustomDADataSetRigTest, ExecuteRunsAStatementAndOpensAQuery)
 {
     auto insert = NewDataSet(QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 1.5), "
