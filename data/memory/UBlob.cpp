@@ -852,22 +852,27 @@ void TBlob::InflateForConversion()
 
 void TBlob::AddCRUnedited()
 {
-    ConvertUnedited(&TBlob::AddCR);
+    ChangeUnedited([this] { AddCR(); });
 }
 
 void TBlob::RemoveCRUnedited()
 {
-    ConvertUnedited(&TBlob::RemoveCR);
+    ChangeUnedited([this] { RemoveCR(); });
 }
 
-void TBlob::ConvertUnedited(void (TBlob::*convert)())
+void TBlob::SetAsBytesUnedited(const QByteArray &value)
+{
+    ChangeUnedited([&] { SetAsBytes(value); });
+}
+
+void TBlob::ChangeUnedited(const std::function<void()> &change)
 {
     const bool cached = SuspendRollback();
     TScopeExit resume([&] {
         if (cached)
             EnableRollback();
     });
-    (this->*convert)();
+    change();
 }
 
 TCompressedBlob::TCompressedBlob(bool isUnicode) : TBlob(isUnicode)

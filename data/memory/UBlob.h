@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <utility>
 
 class QIODevice;
@@ -182,6 +183,9 @@ public:
     // Line ends converted as the value is handed on, no edit of it: no roll-back copy is made.
     void AddCRUnedited();
     void RemoveCRUnedited();
+    // The value replaced by the form it is read in (a decrypted value, say), no edit of it: no
+    // roll-back copy is made.
+    void SetAsBytesUnedited(const QByteArray &value);
     bool CanRollback() const { return FRollback != nullptr; }
     bool GetReadsRollback() const { return FStoredData != nullptr; }
     void SetReadsRollback(bool value);
@@ -209,7 +213,7 @@ public:
 
 protected:
     void BeforeChange();
-    void ConvertUnedited(void (TBlob::*convert)());
+    void ChangeUnedited(const std::function<void()> &change);
     // Compressed content is inflated before its line breaks are converted.
     void InflateForConversion();
 

@@ -688,8 +688,11 @@ void TCustomDAConnection::AssignTo(TCustomDAConnection &dest) const
     if (FOptions)
         FOptions->AssignTo(dest.Options());
     dest.SetAutoCommit(FAutoCommit);
+    // A map not made yet holds no rules: the copy has none either.
     if (FDataTypeMap)
         FDataTypeMap->AssignTo(dest.DataTypeMap());
+    else if (dest.FDataTypeMap)
+        dest.FDataTypeMap->Clear();
     dest.BeforeConnect = BeforeConnect;
     dest.AfterConnect = AfterConnect;
     dest.BeforeDisconnect = BeforeDisconnect;

@@ -43,7 +43,12 @@ public:
     {
         FDataSet.SetCommandProp(prop, value);
     }
-    void FieldDefsChanged(bool) override { FDataSet.FieldDefs().SetUpdated(false); }
+    void FieldDefsChanged(bool updateWhenActive) override
+    {
+        FDataSet.FieldDefs().SetUpdated(false);
+        if (updateWhenActive && FDataSet.Active())
+            FDataSet.CreateFieldDefs();
+    }
     void SetRequiredFromDescriptors(bool value) override { FDataSet.RequiredFields = value; }
     void SetNumberRange(bool value) override { FDataSet.NumberRange = value; }
     void SetTrimFixedChar(bool value) override
@@ -805,8 +810,11 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.FSmartFetch->Assign(*FSmartFetch);
     dest.FEncryption->Assign(*FEncryption);
     dest.FConditions->Assign(*FConditions);
+    // A map not made yet holds no rules: the copy has none either.
     if (FDataTypeMap)
         FDataTypeMap->AssignTo(dest.DataTypeMap());
+    else if (dest.FDataTypeMap)
+        dest.FDataTypeMap->Clear();
     dest.FInternalSQL->FStoredProcName = FInternalSQL->FStoredProcName;
     dest.FInternalSQL->FStoredProcIsQuery = FInternalSQL->FStoredProcIsQuery;
 }

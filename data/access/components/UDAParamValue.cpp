@@ -52,10 +52,11 @@ bool TDAParamValue::CheckDataTypeUnlessBlob(TFieldType wanted,
 
 void TDAParamValue::CheckBlobType(TFieldType wanted)
 {
-    // Only a parameter of a BLOB type takes a large value; any BLOB type will do.
+    // A single value takes the large value's type from the parameter's own setter. Elements of
+    // a DML array have BLOBs only when the parameter is of a BLOB type; any BLOB type will do.
     if (FParam.DataType == ftUnknown)
         FParam.SetDataType(wanted);
-    else if (!FParam.IsBlobDataType())
+    else if (IsArray() && !FParam.IsBlobDataType())
         RaiseDifferentType();
 }
 

@@ -83,7 +83,8 @@ protected:
     void CheckDataType(TFieldType wanted, std::initializer_list<TFieldType> compatible);
     // CheckDataType for a parameter that is not of a BLOB type; answers whether it is one.
     bool CheckDataTypeUnlessBlob(TFieldType wanted, std::initializer_list<TFieldType> compatible);
-    // Like CheckDataType, but any BLOB type of the parameter passes.
+    // Like CheckDataType, but any BLOB type of the parameter passes, and any type of a single
+    // value, which its own setter makes a BLOB type.
     void CheckBlobType(TFieldType wanted);
     bool IsArray() const;
     Variant Element() const;

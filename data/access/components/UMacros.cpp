@@ -157,12 +157,11 @@ void TMacros::Scan(const QString &sql)
         });
         if (known)
             continue;
-        auto macro = std::make_unique<TMacro>(this, name);
-        if (const TMacro *existing = FindMacro(name)) {
-            macro->FValue = existing->FValue;
-            macro->FActive = existing->FActive;
-        }
-        found.push_back(std::move(macro));
+        // A macro already known stays as it is, under its own name whatever case this
+        // reference writes.
+        const TMacro *existing = FindMacro(name);
+        found.push_back(existing ? std::make_unique<TMacro>(*existing)
+                                 : std::make_unique<TMacro>(this, name));
     }
     const bool same = found.size() == FItems.size()
                       && std::equal(found.begin(), found.end(), FItems.begin(),

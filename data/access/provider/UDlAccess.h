@@ -9,6 +9,7 @@
 #include "platform/UException.h"
 #include "platform/UObject.h"
 #include "platform/UVariant.h"
+#include "platform/dataset/UDatabaseError.h"
 
 #include <QString>
 #include <cstdint>
@@ -42,12 +43,16 @@ enum TDlIsolationLevel {
 };
 
 // An error of the data-access layer: the text, an error code and the component whose
-// operation failed. It is a TObject too, so the SQL monitor's OnSQL event can name it as the
-// sender of an error notice.
-class EDAError : public Exception, public TObject
+// operation failed. As a database error it reaches the dataset's OnUpdateError when a cached
+// update fails on the server. It is a TObject too, so the SQL monitor's OnSQL event can name it
+// as the sender of an error notice.
+class EDAError : public EDatabaseError, public TObject
 {
 public:
-    EDAError(int errorCode, const QString &message) : Exception(message), FErrorCode(errorCode) {}
+    EDAError(int errorCode, const QString &message)
+        : EDatabaseError(message), FErrorCode(errorCode)
+    {
+    }
     int ErrorCode() const { return FErrorCode; }
     void *Component() const { return FComponent; }
     void SetComponent(void *component) { FComponent = component; }

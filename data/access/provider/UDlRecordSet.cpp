@@ -749,11 +749,12 @@ void TDlRecordSet::DecryptField(TDlFieldDesc &field, void *record)
         SetNull(&field, record, true);
         return;
     }
+    // The plain text is the value as fetched, not an edit that Cancel would take back.
     if (status == dsDecrypted || status == dsSkipped) {
         if (counted)
             Store<quint16>(counted, quint16(length));
         else if (!memo.isNull())
-            GetBlob(&field, record)->SetAsBytes(memo.left(length));
+            GetBlob(&field, record)->SetAsBytesUnedited(memo.left(length));
     }
     SetEncryptionBit(field, record, status == dsDecrypted);
 }

@@ -119,6 +119,8 @@ void TDlRecordSet::InitExtFieldsInfo()
         SQLInfo().ParseTablesInfo(FCommand->SQL(), *FTablesInfo);
     ResolveUpdatingTable();
     AnalyseFields();
+    // Only now is the updating table known: the fields of the other tables are told apart.
+    ApplySetFieldsReadOnly();
     DetectIdentityField();
     FExtFieldsInfoDone = true;
 }
@@ -257,7 +259,6 @@ void TDlRecordSet::AnalyseFields()
         FillExtFieldsInfo(names, columns);
     }
     AssignFieldsTableInfo(columns, artificial, defaultIndex);
-    ApplySetFieldsReadOnly();
 }
 
 void TDlRecordSet::AssignFieldsTableInfo(TDlColumnsInfo &columns, bool requireTable,

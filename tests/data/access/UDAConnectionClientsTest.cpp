@@ -128,6 +128,10 @@ TEST(TCustomDAConnectionClients, DataTypeRulesReachTheProviderConnectionAtConnec
     TUniConnection copy;
     connection.AssignTo(copy);
     EXPECT_EQ(copy.DataTypeMap().Count(), 1);
+    // A connection without rules copied over it takes them away.
+    TUniConnection withoutRules;
+    withoutRules.AssignTo(copy);
+    EXPECT_EQ(copy.DataTypeMap().Count(), 0);
 }
 
 TEST(TCustomDAConnectionClients, TheTransportHandlerKnowsItsConnections)

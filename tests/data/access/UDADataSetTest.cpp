@@ -226,6 +226,19 @@ TEST(TCustomDADataSet, ANewStatementForgetsTheTableOfTheLastOpen)
     EXPECT_EQ(dataSet.PSGetTableName(), QStringLiteral("U"));
 }
 
+TEST(TCustomDADataSet, ACopyTakesTheDataTypeRulesOfItsSourceEvenNone)
+{
+    TCustomDADataSet withRules, withoutRules, copy;
+    TDAMapRule rule;
+    rule.FieldName = QStringLiteral("N");
+    rule.FieldType = ftInteger;
+    withRules.DataTypeMap().Add(rule);
+    withRules.AssignTo(copy);
+    EXPECT_EQ(copy.DataTypeMap().Count(), 1);
+    withoutRules.AssignTo(copy);
+    EXPECT_EQ(copy.DataTypeMap().Count(), 0);
+}
+
 TEST(TCustomDADataSet, AMacroValueKeepsTheBaseStatement)
 {
     TCustomDADataSet dataSet;
@@ -378,6 +391,25 @@ TEST_F(TCustomDADataSetRigTest, AnEmptySelectGivesFieldNamesAndTypes)
               QStringLiteral("Field NOSUCH not found"));
     dataSet->Close();
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+// Whether a column's NOT NULL makes its field definition required is changed on an open
+// dataset at once, not at the next open.
+TEST_F(TCustomDADataSetRigTest, RequiredFieldsChangesTheDefinitionsOfAnOpenDataSet)
+{
+    auto dataSet = NewDataSet(QStringLiteral("SELECT ID, NAME FROM %1"));
+    dataSet->Open();
+    auto required = [&](const char *name) {
+        return dataSet->FieldDefs().FieldDefByName(QString::fromUtf8(name)).Required;
+    };
+    ASSERT_TRUE(required("ID"));
+    EXPECT_FALSE(required("NAME"));
+    dataSet->Options().SetRequiredFields(false);
+    EXPECT_TRUE(dataSet->FieldDefs().Updated());
+    EXPECT_FALSE(required("ID"));
+    dataSet->Options().SetRequiredFields(true);
+    EXPECT_TRUE(required("ID"));
+    EXPECT_FALSE(required("NAME"));
 }
 
 TEST_F(TCustomDADataSetRigTest, ExecuteRunsAStatementAndOpensAQuery)

@@ -233,6 +233,49 @@ TEST_F(TDADataSetUpdaterRigTest, ARecordGoneFromTheServerFailsTheUpdate)
     EXPECT_EQ(Rows(), Q("2:two"));
 }
 
+// A change the server refuses goes to OnUpdateError with the server's message, and the
+// handler's action decides: abort ends the apply quietly before the next change, skip leaves
+// the refused change out and applies the next one.
+TEST_F(TDADataSetUpdaterRigTest, AChangeTheServerRefusesGoesToOnUpdateError)
+{
+    const struct
+    {
+        TUpdateAction action;
+        bool aborted;
+        const char *rows;
+    } cases[] = {{uaAbort, true, "1:one 2:two"}, {uaSkip, false, "1:one 2:deux"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.action));
+        Run(Q("UPDATE %1 SET NAME = 'two' WHERE ID = 2"));
+        auto query = OpenForEditing();
+        QStringList errors;
+        query->OnUpdateError = [&](TDataSet &, const EDatabaseError &error, TUpdateKind kind,
+                                   int &action) {
+            errors << QString::fromUtf8(error.what());
+            EXPECT_EQ(kind, ukInsert);
+            action = c.action;
+        };
+        query->Append();
+        query->FieldByName(Q("ID"))->SetAsInteger(1); // a key the table holds already
+        query->FieldByName(Q("NAME"))->SetAsString(Q("dup"));
+        query->Post();
+        query->Locate(Q("ID"), Variant(2), {});
+        query->Edit();
+        query->FieldByName(Q("NAME"))->SetAsString(Q("deux"));
+        query->Post();
+        bool aborted = false;
+        try {
+            query->ApplyUpdates();
+        } catch (const EAbort &) {
+            aborted = true;
+        }
+        EXPECT_EQ(aborted, c.aborted);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(Q("duplicate key"))) << errors[0].toStdString();
+        EXPECT_EQ(Rows(), Q(c.rows));
+    }
+}
+
 // An edit or a delete of one of several identical records of a table without a key reaches
 // them all: under StrictUpdate it changes none of them and says so, whether the apply ran in a
 // transaction of its own or in the caller's (where only that statement is taken back). A

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tolvane;
 
 namespace {
@@ -331,6 +333,38 @@ TEST_F(TDAParamTest, BlobElementsOfADmlArray)
 
     param.SetValueCount(1); // element 0 comes back as the single value
     EXPECT_EQ(param.GetAsString(), QStringLiteral("first"));
+}
+
+// A single value takes a large value whatever its type was, as the parameter's own setters do.
+TEST_F(TDAParamTest, ALargeValueOfASingleValueRetypesTheParameter)
+{
+    auto *shared = new TBlob;
+    shared->SetAsBytes("shared");
+    const struct
+    {
+        const char *name;
+        std::function<void(TDAParamValue &)> set;
+        TFieldType type;
+        QByteArray bytes;
+    } cases[] = {
+        {"memo", [](TDAParamValue &value) { value.SetAsMemo(QStringLiteral("text")); }, ftMemo,
+         "text"},
+        {"blob", [](TDAParamValue &value) { value.SetAsBlob("bytes"); }, ftBlob, "bytes"},
+        {"blob reference", [&](TDAParamValue &value) { value.SetAsBlobRef(shared); }, ftBlob,
+         "shared"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDAParam &param = Param(ftInteger);
+        param.SetAsInteger(5);
+        c.set(*param.GetParamValue(0));
+        EXPECT_EQ(param.DataType, c.type);
+        ASSERT_NE(param.GetAsBlobRef(), nullptr);
+        EXPECT_EQ(param.GetAsBlobRef()->GetAsBytes(), c.bytes);
+    }
+    // Asked for its BLOB, a single value of another type has none.
+    EXPECT_EQ(Param(ftInteger).GetParamValue(0)->GetAsBlobRef(), nullptr);
+    shared->Release();
 }
 
 TEST_F(TDAParamTest, BlobBytesMoveBetweenTheSingleValueAndElementZeroUnchanged)

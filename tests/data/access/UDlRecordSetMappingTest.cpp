@@ -6,6 +6,7 @@
 #include "Utf8Text.h"
 #include "data/access/components/UDADataSet.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/crypto/UDlEncryption.h"
 #include "data/memory/UMemDS.h"
@@ -23,7 +24,7 @@ using tolvane::test::Q;
 namespace {
 
 // One column "AMOUNT" (text of up to 10 characters unless a test says otherwise) with the
-// given rows.
+// given rows; the rows of a memo column arrive in its BLOB as the CLI record set puts them.
 class TTextRecordSet : public TDlRecordSet
 {
 public:
@@ -59,7 +60,9 @@ public:
             char *record = TBlockManager::GetRecordPtr(BlockManager().BlockItem(block, rows));
             const TFieldDesc *field = FFields.Items(0);
             const bool isNull = !Values.empty() && Values[size_t(FNext)].IsNull();
-            if (Values.empty())
+            if (DataType == dtMemo || DataType == dtWideMemo)
+                AppendToBlob(record, Rows[FNext]);
+            else if (Values.empty())
                 std::memcpy(FieldPtr(record, field), Rows[FNext].constData(),
                             size_t(Rows[FNext].size()) + 1);
             else if (!isNull)
@@ -71,6 +74,17 @@ public:
     }
 
 private:
+    void AppendToBlob(char *record, const QByteArray &bytes)
+    {
+        const TFieldDesc *field = FFields.Items(0);
+        if (!GetBlob(field, record))
+            CreateComplexField(record, field);
+        TBlobPiece *piece = TBlob::AllocPiece(bytes.size());
+        std::memcpy(PieceData(piece), bytes.constData(), size_t(bytes.size()));
+        piece->Used = qint32(bytes.size());
+        GetBlob(field, record)->AppendPiece(piece);
+    }
+
     qsizetype FNext = 0;
 };
 
@@ -190,6 +204,45 @@ TEST(TDlRecordSetMapping, AnEncryptedColumnIsDecryptedAndThenMapped)
     const TDlMapRule *rule = &before;
     EXPECT_EQ(recordSet->GetColumnConverter(*field, rule), nullptr);
     EXPECT_EQ(rule, nullptr);
+}
+
+// A memo is decrypted as it is fetched: the plain text is its value as the server gave it, so
+// it is its old value too, and an edit cancelled brings it back.
+TEST(TDlRecordSetMapping, AnEncryptedMemoIsFetchedAsItsPlainText)
+{
+    const QString plain = Q("a secret note");
+    for (const quint16 type : {dtMemo, dtWideMemo}) {
+        SCOPED_TRACE(type);
+        TDlEncryptor encryptor;
+        encryptor.SetPassword(QStringLiteral("key"));
+        const QByteArray bytes =
+            type == dtMemo ? plain.toUtf8()
+                           : QByteArray(reinterpret_cast<const char *>(plain.utf16()),
+                                        plain.size() * 2);
+        Variant encrypted;
+        qsizetype length = bytes.size();
+        encryptor.EncryptValue(bytes.constData(), type, encrypted, length);
+
+        auto recordSet = TDlRecordSet::Make<TTextRecordSet>();
+        recordSet->DataType = type;
+        recordSet->Length = 0;
+        recordSet->Rows = {encrypted.Bytes()};
+        recordSet->SetEncryptor(&encryptor);
+        recordSet->SetProp(prEncryptedFields, Variant(QStringLiteral("AMOUNT")));
+        recordSet->Open();
+        const TFieldDesc *field = recordSet->Fields().Items(0);
+        std::vector<char> record(size_t(recordSet->RecordSize()));
+        recordSet->SetToBegin();
+        recordSet->GetNextRecord(record.data());
+        TBlob *blob = recordSet->GetBlob(field, record.data());
+        EXPECT_EQ(blob->GetAsString(), plain);
+        EXPECT_FALSE(blob->CanRollback());
+        EXPECT_EQ(recordSet->GetFieldAsVariant(field, record.data(), true).AsString(), plain);
+
+        blob->SetAsString(Q("edited"));
+        blob->Cancel();
+        EXPECT_EQ(blob->GetAsString(), plain);
+    }
 }
 
 TEST(TDlRecordSetMapping, ARuleForTheFieldsOwnTypeConvertsNothing)

@@ -87,6 +87,11 @@ TEST(TMacros, RescanKeepsValuesAndTellsTheOwnerOnlyOfChanges)
     macros.Scan(QStringLiteral("SELECT *\nFROM &tab\nWHERE &cond")); // the same references
     EXPECT_TRUE(changes.isEmpty());
     EXPECT_EQ(macros.GetItem(0), tab);
+    // A reference in another case is the same macro, which keeps its own name.
+    macros.Scan(QStringLiteral("SELECT * FROM &TAB WHERE &Cond"));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(macros.GetItem(0), tab);
+    EXPECT_EQ(Names(macros), QStringList({"tab", "cond"}));
 
     macros.Scan(QStringLiteral("SELECT * FROM &cond, &tab")); // another order
     EXPECT_EQ(Names(macros), QStringList({"cond", "tab"}));

@@ -519,7 +519,8 @@ TEST_F(TODBCRecordSetTest, SimpleLoaderInsertsRowByRow)
         EXPECT_EQ(error.Message(), Q("TableName must be defined"));
     }
     loader.TableName = Q("target");
-    for (const char *name : {"A", "b c"}) {
+    // Names as the table reports them: a name in mixed case is one only quotes keep.
+    for (const char *name : {"A", "b c", "Mixed"}) {
         auto column = std::make_unique<TDlLoaderColumn>();
         column->Name = Q(name);
         column->DataType = dtString;
@@ -529,7 +530,8 @@ TEST_F(TODBCRecordSetTest, SimpleLoaderInsertsRowByRow)
     EXPECT_EQ(loader.Columns().FindColumn(Q("a")), 0);
     EXPECT_EQ(loader.Columns().FindColumn(Q("none")), -1);
     loader.Prepare();
-    EXPECT_EQ(loader.Command().SQL(), Q("INSERT INTO TARGET(A,\"b c\") VALUES (?,?)"));
+    EXPECT_EQ(loader.Command().SQL(),
+              Q("INSERT INTO TARGET(A,\"b c\",\"Mixed\") VALUES (?,?,?)"));
     loader.PutColumnData(0, 1, Variant(Q("x")));
     loader.PutColumnData(1, 1, Variant(Q("y")));
     loader.PutColumnData(0, 1, Variant(Q("x2"))); // the same row again
@@ -539,7 +541,7 @@ TEST_F(TODBCRecordSetTest, SimpleLoaderInsertsRowByRow)
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), Q("Invalid row number"));
     }
-    for (const int column : {2, -1}) {
+    for (const int column : {3, -1}) {
         try {
             loader.PutColumnData(column, 1, Variant(Q("z")));
             FAIL() << "column " << column << " taken";
@@ -562,6 +564,7 @@ TEST_F(TODBCRecordSetTest, SimpleLoaderInsertsRowByRow)
 
     loader.SetProp(prQuoteNames, Variant(true));
     loader.Prepare();
-    EXPECT_EQ(loader.Command().SQL(), Q("INSERT INTO TARGET(\"A\",\"b c\") VALUES (?,?)"));
+    EXPECT_EQ(loader.Command().SQL(),
+              Q("INSERT INTO TARGET(\"A\",\"b c\",\"Mixed\") VALUES (?,?,?)"));
     loader.Finish();
 }

@@ -108,3 +108,35 @@ TEST_F(TUniQuerySmartFetchRigTest, TheUsersKeyStatementChoosesTheRecords)
     EXPECT_EQ(query->RecordCount(), 7);
     EXPECT_EQ(Names(*query), Expected(7));
 }
+
+// Smart fetch knows the table it updates as a plain query does: with SetFieldsReadOnly its
+// fields can be edited, and an edit reaches the server, posted at once or cached and applied.
+TEST_F(TUniQuerySmartFetchRigTest, EditsReachTheServer)
+{
+    const struct
+    {
+        bool setFieldsReadOnly;
+        bool cached;
+    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "SetFieldsReadOnly " << c.setFieldsReadOnly
+                                        << ", cached " << c.cached);
+        auto query = SmartQuery();
+        query->Options().SetSetFieldsReadOnly(c.setFieldsReadOnly);
+        query->SetCachedUpdates(c.cached);
+        query->Open();
+        ASSERT_TRUE(query->GetCanModify());
+        EXPECT_FALSE(query->FieldByName(Q("NAME"))->ReadOnly);
+        const QString name = Q("edited %1%2").arg(c.setFieldsReadOnly).arg(c.cached);
+        query->Edit();
+        query->FieldByName(Q("NAME"))->SetAsString(name);
+        query->Post();
+        if (c.cached) {
+            query->ApplyUpdates();
+            query->CommitUpdates();
+        }
+        auto row = OpenAsText(*FConnection->GetIConnection(),
+                              Q("SELECT name FROM %1 WHERE id = 1").arg(FTable));
+        EXPECT_EQ(FieldText(*row, 0, 0), name);
+    }
+}

@@ -55,6 +55,8 @@ protected:
     }
     void TearDown() override
     {
+        if (FRecordingErrors)
+            SetExceptionHandler(FPreviousHandler);
         FForm.reset();
         if (FFactory.GetConnection().Connected()) {
             Run(QStringLiteral("drop table if exists %1").arg(FTable));
@@ -63,6 +65,14 @@ protected:
     }
 
     void Run(const QString &sql) { FFactory.GetSqlExecutor().ExecuteSql(sql); }
+    // The errors that reach the program's handler from now to the end of the test.
+    const QStringList &RecordErrors()
+    {
+        FPreviousHandler = SetExceptionHandler(
+            [this](const std::exception &error) { FErrors << error.what(); });
+        FRecordingErrors = true;
+        return FErrors;
+    }
     // Runs the statement in the window and waits for its end.
     void RunInWindow(const QString &sql)
     {
@@ -134,6 +144,9 @@ protected:
     QString FTable;
     std::unique_ptr<TSqlForm> FForm;
     TScriptedPrompterScope FPrompter;
+    QStringList FErrors;
+    TExceptionHandler FPreviousHandler;
+    bool FRecordingErrors = false;
 };
 
 } // namespace
@@ -404,6 +417,26 @@ TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     FForm->actPost->trigger();
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("changed")}));
+}
+
+// A row the server refuses on Post (a key the table holds already) is told in red in the info
+// pane, not as an error message, and the edit stays to be put right or cancelled.
+TEST_F(SqlFormRig, APostTheServerRefusesIsToldInRed)
+{
+    const QStringList &errors = RecordErrors();
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    RunInWindow(Sql("select ID, NAME from %1 order by ID"));
+    TResultGridModel &model = FForm->SqlGrid->Model();
+    ASSERT_TRUE(model.setData(model.index(1, 0), QStringLiteral("1")));
+    FForm->actPost->trigger();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_TRUE(FForm->Controller().InfoRed());
+    EXPECT_TRUE(Info().join(u'\n').contains(QStringLiteral("duplicate key")))
+        << Info().join(u'\n').toStdString();
+    EXPECT_TRUE(FForm->Controller().GridEditsPending());
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    FForm->actCancel->trigger();
+    EXPECT_FALSE(FForm->Controller().GridEditsPending());
 }
 
 // A value pasted into a cell and not posted is never lost without a question: running again,
@@ -772,10 +805,7 @@ TEST_F(SqlFormRig, LastShowsTheLastRecordInTheGrid)
 // row to be finished; Cancel drops it.
 TEST_F(SqlFormRig, InsertOpensANewRowThatPostAddsToTheTable)
 {
-    QStringList errors;
-    const TExceptionHandler previous =
-        SetExceptionHandler([&](const std::exception &error) { errors << error.what(); });
-    const TScopeExit restore([&] { SetExceptionHandler(previous); });
+    const QStringList &errors = RecordErrors();
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
     RunInWindow(Sql("select ID, NAME from %1 order by ID"));
     TPanDBGrid &grid = *FForm->SqlGrid;
