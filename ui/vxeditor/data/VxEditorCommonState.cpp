@@ -1266,10 +1266,12 @@ void TVxCustomEditorBaseState::DeleteWord()
     BeginUpdate();
     try {
         const TVxSelBlockFormat format = FSelection.SelBlockFormat;
+        // The word is deleted as the stream it was selected in; in another format the same
+        // record would take the next word's first character too, or whole lines.
         SetSelBlockFormat(TVxSelBlockFormat::bfNonInclusive);
         RunCommand(edcSelectWordRight);
-        SetSelBlockFormat(format);
         RunCommand(edcDeleteSelection);
+        SetSelBlockFormat(format);
     } catch (...) {
         EndUpdate();
         EndCompound();
