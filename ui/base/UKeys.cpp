@@ -74,6 +74,14 @@ TKey VirtualKey(const QKeyEvent &event)
     return VirtualKeyFromQt(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
 }
 
+TKey DigitRowKey(const QKeyEvent &event)
+{
+    const quint32 code = event.nativeScanCode();
+    if (code < 10 || code > 19)
+        return 0;
+    return static_cast<TKey>(code == 19 ? '0' : '1' + (code - 10));
+}
+
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
 {
     TShiftState state = 0;

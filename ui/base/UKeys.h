@@ -17,6 +17,10 @@ TKey VirtualKeyFromQt(int qtKey, bool keypad = false);
 int QtKeyFromVirtualKey(TKey key);
 // The virtual-key code of a key event.
 TKey VirtualKey(const QKeyEvent &event);
+// The digit ('0' ... '9') of a key of the main digit row, found by its place on the keyboard
+// (the key code of X and Wayland keyboards, 10 ... 19 for 1 ... 9, 0) whatever the layout types
+// on it; 0 for every other key.
+TKey DigitRowKey(const QKeyEvent &event);
 
 TShiftState ShiftStateFromQt(Qt::KeyboardModifiers modifiers,
                              Qt::MouseButtons buttons = Qt::NoButton);

@@ -795,27 +795,28 @@ void TVxCustomEditorBase::wheelEvent(QWheelEvent *event)
 
 namespace {
 
-// The key a key event maps to. With Shift a digit key reports the symbol above it (on the common
-// layout); the key map binds the digit.
+// The key a key event maps to. A key of the digit row is its digit whatever the layout types on
+// it (a symbol with Shift, or even without, as on French keyboards): the key map binds the
+// digits by their place.
 TKey EditorKey(const QKeyEvent &event)
 {
-    if (const TKey key = VirtualKey(event))
-        return key;
-    static constexpr char16_t ShiftedDigits[] = u")!@#$%^&*(";
-    const char16_t *end = ShiftedDigits + 10;
-    const char16_t *found = std::find(ShiftedDigits, end, static_cast<char16_t>(event.key()));
-    return found == end ? 0 : static_cast<TKey>('0' + (found - ShiftedDigits));
+    if (const TKey digit = DigitRowKey(event))
+        return digit;
+    return VirtualKey(event);
 }
 
 } // namespace
 
 void TVxCustomEditorBase::keyPressEvent(QKeyEvent *event)
 {
+    // The control asks for all keys: none goes on to the window around it, so Esc or Enter in
+    // the editor never closes a dialog.
+    event->accept();
     TKey key = EditorKey(*event);
     // A modifier pressed on its own (as between the two keys of Ctrl+K, Ctrl+5) is no key of
     // the map and must not end a pending sequence.
     if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU)
-        return TVxExCustomControl::keyPressEvent(event);
+        return;
     const TShiftState shift = ShiftStateFromQt(event->modifiers());
     const TEditCommand command = FState->KeyDown(key, shift, FMouseDown);
     if (command != 0 && (shift & ssAlt) != 0) {
@@ -826,10 +827,9 @@ void TVxCustomEditorBase::keyPressEvent(QKeyEvent *event)
     // The character the key typed; dropped when the key ran a command.
     for (const QChar c : event->text())
         FState->KeyPress(c);
-    if (key == 0 || command != 0)
-        event->accept();
-    else
-        TVxExCustomControl::keyPressEvent(event);
+    // Only this key's own characters are dropped: what an input method commits after a key
+    // that typed nothing (an arrow, Home) is typed.
+    FState->IgnoreKeyPress = false;
 }
 
 void TVxCustomEditorBase::inputMethodEvent(QInputMethodEvent *event)

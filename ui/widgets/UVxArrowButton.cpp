@@ -438,7 +438,7 @@ QSize TVxArrowButton::sizeHint() const
     const int height = std::max(25, metrics.height() + 10);
     const QSize glyph = FGlyph.GlyphSize();
     const int caption = FCaption.isEmpty() ? 0 : metrics.horizontalAdvance(FCaption);
-    const int spacing = caption && glyph.width() ? std::max(FSpacing, 0) : 0;
+    const int spacing = EffectiveSpacing(FSpacing, caption, glyph.width());
     return QSize(std::max(42, caption + glyph.width() + spacing + FArrowWidth + 16),
                  std::max(height, glyph.height() + 6));
 }

@@ -9,12 +9,15 @@
 #include <QInputMethodEvent>
 #include <QImage>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,18 @@ TEST(VxEditorTest, AClickAfterADoubleClickPlacesTheCaret)
     EXPECT_FALSE(editor.State().Selection().IsSelected);
 }
 
+// A key of the digit row as an X or Wayland keyboard sends it: the key code names its place,
+// 10 ... 18 for 1 ... 9 and 19 for 0, whatever the layout types on it.
+void SendDigitRowKey(QWidget &widget, int digit, int qtKey, Qt::KeyboardModifiers modifiers,
+                     const QString &text = QString())
+{
+    const quint32 code = digit == 0 ? 19 : 9 + quint32(digit);
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, code, 0, 0, text);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, code, 0, 0, text);
+    QApplication::sendEvent(&widget, &release);
+}
+
 TEST(VxEditorTest, KeysGoThroughTheKeyMap)
 {
     TVxEditor editor;
@@ -135,7 +150,7 @@ TEST(VxEditorTest, KeysGoThroughTheKeyMap)
     QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier);
     EXPECT_TRUE(editor.State().Bookmark(5).Valid);
     EXPECT_EQ(editor.Lines()[1], QStringLiteral("  ghi"));
-    QTest::keyClick(&editor, Qt::Key_Percent, Qt::ControlModifier | Qt::ShiftModifier);
+    SendDigitRowKey(editor, 5, Qt::Key_Percent, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(editor.State().Bookmark(5).Valid);
 
     // Tab stays in the editor and moves the caret.
@@ -595,11 +610,11 @@ TEST(VxEditorTest, ArrowShowsOverTheGutterAsSoonAsThePointerIsThere)
 }
 
 // What an input method commits (an accent, a compose sequence, another script) is typed at the
-// caret as typed keys are; a read-only editor takes none of it.
+// caret as typed keys are, also right after a key that ran a command and typed nothing; a
+// read-only editor takes none of it.
 TEST(VxEditorTest, TextAnInputMethodCommitsIsTyped)
 {
     TVxEditor editor;
-    editor.Lines().SetText(QStringLiteral("ab"));
     editor.show();
     editor.setFocus();
     QApplication::processEvents();
@@ -608,11 +623,119 @@ TEST(VxEditorTest, TextAnInputMethodCommitsIsTyped)
         event.setCommitString(text);
         QApplication::sendEvent(&editor, &event);
     };
+    struct Case
+    {
+        Qt::Key Key;
+        const char *Typed;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, "ab\u00E9"}, {Qt::Key_Left, "\u00E9ab"},  {Qt::Key_Home, "\u00E9ab"},
+        {Qt::Key_End, "ab\u00E9"},   {Qt::Key_PageDown, "a\u00E9b"}, {Qt::Key_PageUp, "a\u00E9b"},
+        {Qt::Key_Up, "a\u00E9b"},    {Qt::Key_Down, "a\u00E9b"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.Key).toString().toStdString());
+        editor.Lines().SetText(QStringLiteral("ab"));
+        editor.Editor().MoveCaret(1, 0);
+        QTest::keyClick(&editor, c.Key);
+        commit(QStringLiteral("\u00E9"));
+        EXPECT_EQ(editor.Lines().List(), QStringList({QString::fromUtf8(c.Typed)}));
+    }
+
+    editor.Lines().SetText(QStringLiteral("ab"));
+    editor.Editor().MoveCaret(0, 0);
     commit(QStringLiteral("\u00E9\u65E5"));
     EXPECT_EQ(editor.Lines().List(), QStringList({QStringLiteral("\u00E9\u65E5ab")}));
     editor.Perform(VX_EM_SETREADONLY, 1, 0);
     commit(QStringLiteral("x"));
     EXPECT_EQ(editor.Lines().List(), QStringList({QStringLiteral("\u00E9\u65E5ab")}));
+}
+
+// The editor asks for every key: Esc, or Enter, typed in it never reaches the dialog around it,
+// read-only or not.
+TEST(VxEditorTest, KeysStayInTheEditorInsideADialog)
+{
+    struct Case
+    {
+        bool ReadOnly;
+        Qt::Key Key;
+    };
+    const Case cases[] = {
+        {false, Qt::Key_Escape}, {true, Qt::Key_Escape}, {true, Qt::Key_Return}, {false, Qt::Key_Return},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "read-only " << c.ReadOnly << " key "
+                                        << QKeySequence(c.Key).toString().toStdString());
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *editor = new TVxEditor(&dialog);
+        auto *close = new QPushButton(QStringLiteral("Close"), &dialog);
+        close->setDefault(true);
+        QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(editor);
+        layout->addWidget(close);
+        editor->Lines().SetText(QStringLiteral("select 1\r\n  from t"));
+        editor->Editor().SetReadOnly(c.ReadOnly);
+        dialog.show();
+        editor->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(editor, c.Key);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), 0);
+        EXPECT_EQ(editor->State().CaretY(), c.Key == Qt::Key_Return ? 1 : 0);
+    }
+}
+
+// The bookmark keys take the digit of the key pressed, whatever the layout makes the key type:
+// Ctrl+1 on a French keyboard ('&') goes to bookmark 1, Shift+Ctrl+0 on a German one ('=')
+// sets bookmark 0.
+TEST(VxEditorTest, BookmarkKeysTakeTheDigitOfTheirPlaceOnAnyLayout)
+{
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shiftCtrl = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Case
+    {
+        const char *Layout;
+        int Digit;
+        int QtKey;
+        Qt::KeyboardModifiers Modifiers;
+        const char *Text;
+        bool AfterCtrlK;
+        bool GoesTo; // else sets the bookmark
+    };
+    const Case cases[] = {
+        {"French", 1, Qt::Key_Ampersand, ctrl, "", false, true},
+        {"French", 1, Qt::Key_1, shiftCtrl, "", false, false},
+        {"French", 5, Qt::Key_ParenLeft, Qt::NoModifier, "(", true, false},
+        {"German", 0, Qt::Key_Equal, shiftCtrl, "", false, false},
+        {"German", 7, Qt::Key_Slash, shiftCtrl, "", false, false},
+        {"US", 9, Qt::Key_9, ctrl, "", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Layout << " key " << c.Digit);
+        TVxEditor editor;
+        editor.Lines().SetText(QStringLiteral("r0\r\nr1\r\nr2"));
+        editor.show();
+        editor.setFocus();
+        QApplication::processEvents();
+        TVxCustomEditorBaseState &state = editor.State();
+        if (c.GoesTo) {
+            state.MoveCaret(0, 2);
+            state.SetBookmark(c.Digit);
+        }
+        state.MoveCaret(1, 1);
+        if (c.AfterCtrlK)
+            QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
+        SendDigitRowKey(editor, c.Digit, c.QtKey, c.Modifiers, QString::fromLatin1(c.Text));
+        if (c.GoesTo) {
+            EXPECT_EQ(state.CaretY(), 2);
+        } else {
+            for (int i = 0; i < 10; ++i)
+                EXPECT_EQ(state.Bookmark(i).Valid, i == c.Digit) << "bookmark " << i;
+            EXPECT_EQ(state.Bookmark(c.Digit).Y, 1);
+        }
+        EXPECT_EQ(editor.Lines().List(), QStringList({"r0", "r1", "r2"}));
+    }
 }
 
 TEST(VxEditorTest, ReadOnlyRefusesEveryEditWhileCaretAndSelectionWork)

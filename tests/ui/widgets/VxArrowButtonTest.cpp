@@ -104,6 +104,32 @@ TEST(VxArrowButtonLayout, GlyphCountAndPlacement)
     }
 }
 
+// Spacing -1 means none; any other negative spacing pulls glyph and caption together (they may
+// overlap); without a glyph or a caption there is nothing to space.
+TEST(VxArrowButtonLayout, OnlySpacingMinusOneMeansNone)
+{
+    struct Case
+    {
+        int Spacing;
+        QSize Glyph;
+        int GlyphX, TextX;
+    };
+    // A 20 x 10 caption centred on a 100 x 40 face at (2, 2), the glyph at its left.
+    const Case cases[] = {
+        {4, QSize(16, 16), 32, 52},  {0, QSize(16, 16), 34, 50},  {-1, QSize(16, 16), 34, 50},
+        {-2, QSize(16, 16), 35, 49}, {-4, QSize(16, 16), 36, 48}, {-20, QSize(16, 16), 44, 40},
+        {-4, QSize(0, 0), 42, 42},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "spacing " << c.Spacing << " glyph " << c.Glyph.width());
+        const TVxGlyphPlacement place =
+            PlaceGlyphAndCaption(QRect(2, 2, 100, 40), c.Glyph, QSize(20, 10), c.Spacing, -1,
+                                 blGlyphLeft, taCenter, taVerticalCenter, QPoint(0, 0));
+        EXPECT_EQ(place.GlyphPos.x(), c.GlyphX);
+        EXPECT_EQ(place.TextBounds.left(), c.TextX);
+    }
+}
+
 TEST(VxArrowButtonLayout, ArrowRowsNarrowToAPoint)
 {
     const std::vector<QRect> rows = ArrowRows(QRect(29, 0, 13, 25), QPoint(0, 0), false);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace tolvane {
 namespace {
 
@@ -271,6 +273,49 @@ TEST(TVxValidateValue, LimitsClampTheValue)
     money.SetHasMaxValue(true);
     money.SetAsCurrency(Currency::FromScaled(70000));
     EXPECT_DOUBLE_EQ(money.AsFloat(), 2.5);
+}
+
+// A value beyond the 64-bit range written to a whole-number format is held at the range's end
+// (and at the limits that are on), as any value beyond a limit is.
+TEST(TVxValidateValue, AValueBeyondTheIntegerRangeIsHeldAtItsEnd)
+{
+    struct Case
+    {
+        TVxValidateEditDisplayFormat Format;
+        double Value;
+        bool Limited; // a maximum of 1e30 and a minimum of -1e30, both on
+        const char *Text;
+    };
+    const Case cases[] = {
+        {dfInteger, 1e30, false, "9223372036854775807"},
+        {dfInteger, -1e30, false, "-9223372036854775808"},
+        {dfInteger, 1e30, true, "9223372036854775807"},
+        {dfInteger, std::numeric_limits<double>::infinity(), false, "9223372036854775807"},
+        {dfHex, 1e30, false, "7FFFFFFFFFFFFFFF"},
+        {dfHex, -1e30, false, "-8000000000000000"},
+        {dfBinary, std::numeric_limits<double>::quiet_NaN(), false, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format << ' ' << c.Value << " limited " << c.Limited);
+        TVxValidateValue value = ValueOf(c.Format);
+        if (c.Limited) {
+            value.SetMaxValue(1e30);
+            value.SetHasMaxValue(true);
+            value.SetMinValue(-1e30);
+            value.SetHasMinValue(true);
+        }
+        value.SetAsFloat(c.Value);
+        EXPECT_EQ(value.EditText(), QString::fromLatin1(c.Text));
+        if (c.Limited) {
+            value.SetAsInteger(5);
+            EXPECT_EQ(value.EditText(), QStringLiteral("5"));
+        }
+    }
+    // A float value changed into a base format goes through the same conversion.
+    TVxValidateValue value = ValueOf(dfFloat);
+    value.SetAsFloat(1e30);
+    value.SetDisplayFormat(dfHex);
+    EXPECT_EQ(value.EditText(), QStringLiteral("7FFFFFFFFFFFFFFF"));
 }
 
 TEST(TVxValidateValue, ZeroEmptyAndTrimDecimalsShapeTheDisplay)

@@ -718,10 +718,13 @@ void TVxCustomEditorBaseState::SetSelStart(int value)
 
 void TVxCustomEditorBaseState::SetSelLength(int value)
 {
-    // The start is read before the selection becomes active: it is the begin just set.
-    const int start = SelStart();
+    // The length counts from the selection's begin, the one SelStart gives once the selection
+    // is active; the begin is put at that text position too (not beyond its line's end or
+    // below the text), so that it never lies after the end.
     FSelection.IsSelected = value > 0;
     FSelection.Selecting = false;
+    const int start = SelStart();
+    CaretInText(start, FSelection.SelBegX, FSelection.SelBegY);
     CaretInText(static_cast<qint64>(start) + value, FSelection.SelEndX, FSelection.SelEndY);
     WidenSelectionRepaint(FSelection.SelBegY, FSelection.SelEndY);
     MoveCaret(FSelection.SelEndX, FSelection.SelEndY);
@@ -1263,10 +1266,12 @@ void TVxCustomEditorBaseState::DeleteWord()
     BeginUpdate();
     try {
         const TVxSelBlockFormat format = FSelection.SelBlockFormat;
+        // The word is deleted as the stream it was selected in; in another format the same
+        // record would take the next word's first character too, or whole lines.
         SetSelBlockFormat(TVxSelBlockFormat::bfNonInclusive);
         RunCommand(edcSelectWordRight);
-        SetSelBlockFormat(format);
         RunCommand(edcDeleteSelection);
+        SetSelBlockFormat(format);
     } catch (...) {
         EndUpdate();
         EndCompound();

@@ -47,15 +47,18 @@ int GlyphCountOf(QSize bitmapSize)
     return count > 0 && count < 5 ? count : 1;
 }
 
+int EffectiveSpacing(int spacing, int textWidth, int glyphWidth)
+{
+    return textWidth == 0 || glyphWidth == 0 || spacing == -1 ? 0 : spacing;
+}
+
 TVxGlyphPlacement PlaceGlyphAndCaption(const QRect &client, QSize glyph, QSize text,
                                        int spacing, int margin, TButtonLayout layout,
                                        TAlignment alignment,
                                        TVerticalAlignment verticalAlignment, QPoint offset)
 {
-    if (text.width() == 0 || glyph.width() == 0)
-        spacing = 0;
-    spacing = std::max(spacing, 0);
-    margin = std::max(margin, 0);
+    spacing = EffectiveSpacing(spacing, text.width(), glyph.width());
+    margin = std::max(margin, 0); // -1 is the only negative margin a button takes
     const QSize available(client.width() - margin, client.height() - margin);
     QPoint p(0, 0); // text
     QPoint q(0, 0); // glyph, relative to the text until aligned

@@ -27,6 +27,10 @@ bool IsButtonClick(QPoint point, QSize size, int arrowWidth, bool dropOnButtonCl
 // and that is below 5, else 1; 0 when the width is no multiple (the count stays as it was).
 int GlyphCountOf(QSize bitmapSize);
 
+// The pixels between glyph and caption: none without both or for -1; a spacing below -1 pulls
+// them together.
+int EffectiveSpacing(int spacing, int textWidth, int glyphWidth);
+
 struct TVxGlyphPlacement
 {
     QPoint GlyphPos;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tolvane {
 
@@ -29,6 +30,20 @@ bool IsSign(QChar c)
 bool IsExponentMark(QChar c)
 {
     return c == u'e' || c == u'E';
+}
+
+// The whole part of a value, held at the 64-bit range (a conversion beyond it is undefined); not
+// a number is 0, as a text that is none reads.
+int64_t WholePart(double value)
+{
+    constexpr double Limit = 9223372036854775808.0; // 2^63
+    if (std::isnan(value))
+        return 0;
+    if (value >= Limit)
+        return std::numeric_limits<int64_t>::max();
+    if (value < -Limit)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
 }
 
 int BaseOf(TVxValidateEditDisplayFormat format)
@@ -586,10 +601,10 @@ double TVxValidateValue::Clamped(double value) const
 
 int64_t TVxValidateValue::ClampedInteger(int64_t value) const
 {
-    if (FHasMaxValue && value > int64_t(FMaxValue))
-        value = int64_t(FMaxValue);
-    if (FHasMinValue && value < int64_t(FMinValue))
-        value = int64_t(FMinValue);
+    if (FHasMaxValue && value > WholePart(FMaxValue))
+        value = WholePart(FMaxValue);
+    if (FHasMinValue && value < WholePart(FMinValue))
+        value = WholePart(FMinValue);
     return value;
 }
 
@@ -668,9 +683,9 @@ QString TVxValidateValue::FloatText(double value, bool scientificDefault) const
 void TVxValidateValue::SetAsFloat(double value)
 {
     if (const int base = BaseOf(FDisplayFormat))
-        SetEditText(IntegerToBaseText(int64_t(value), base, 0));
+        SetEditText(IntegerToBaseText(WholePart(value), base, 0));
     else if (FDisplayFormat == dfInteger || FDisplayFormat == dfYear)
-        SetEditText(QString::number(ClampedInteger(int64_t(value))));
+        SetEditText(QString::number(ClampedInteger(WholePart(value))));
     else if (IsNumericFormat(FDisplayFormat))
         SetEditText(FloatText(Clamped(value), true));
     else

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace tolvane::test {
@@ -565,6 +566,47 @@ TEST_F(VxEditorStateTest, ASelectionSetOutsideTheTextIsKeptInsideIt)
         EXPECT_EQ(Host.Lines(), c.cleared) << c.start << "," << c.length;
         Ed.Undo();
         EXPECT_EQ(Host.Lines(), QStringList({"ab", "cd"})) << c.start << "," << c.length;
+    }
+}
+
+// A length written on its own counts from the selection's begin, the one SelStart reads once the
+// selection is active, also when the selection was dropped or its begin lies beyond its line:
+// the selection never ends before it begins, so deleting it never duplicates text.
+TEST_F(VxEditorStateTest, SelLengthWrittenAloneSelectsFromTheBegin)
+{
+    struct Case
+    {
+        int BegX, BegY;
+        bool Active;
+        int Length;
+        const char *Selected;
+        QStringList Deleted;
+    };
+    const Case cases[] = {
+        {1, 1, false, 2, "hi", {"abcdef", "g"}},
+        {4, 1, false, 2, "", {"abcdef", "ghi"}},
+        {2, 0, true, 3, "cde", {"abf", "ghi"}},
+        {5, 0, true, 4, "f\r\ng", {"abcdehi"}},
+        {8, 0, true, 1, "\r\n", {"abcdefghi"}},
+        {5, 1, true, 2, "", {"abcdef", "ghi"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.BegX << ',' << c.BegY << " active " << c.Active
+                                        << " length " << c.Length);
+        Host.SetText({"abcdef", "ghi"});
+        Ed.SelectRange(c.BegX, c.BegY, c.BegX + 1, c.BegY);
+        if (!c.Active)
+            Ed.Deselect();
+        Ed.MoveCaret(1, 0);
+        Ed.SetSelLength(c.Length);
+        const TVxSelectionRec &s = Ed.Selection();
+        EXPECT_TRUE(s.SelBegY < s.SelEndY || (s.SelBegY == s.SelEndY && s.SelBegX <= s.SelEndX));
+        EXPECT_EQ(Ed.GetSelText(), QString::fromLatin1(c.Selected));
+        EXPECT_EQ(Ed.GetSelLength(), qsizetype(std::strlen(c.Selected)));
+        Ed.DeleteSelected();
+        EXPECT_EQ(Host.Lines(), c.Deleted);
+        Ed.Undo();
+        EXPECT_EQ(Host.Lines(), QStringList({"abcdef", "ghi"}));
     }
 }
 

@@ -287,16 +287,39 @@ TEST_F(VxEditorCommandTest, ReadOnlyEditorIgnoresTypingAndEnterMovesDown)
     EXPECT_EQ(Host.Lines(), QStringList({"abc def", "", "  ghij", "kl"}));
 }
 
-TEST_F(VxEditorCommandTest, DeleteWordRemovesUpToTheNextWordAsOneUndoGroup)
+// Ctrl+T deletes up to the start of the next word whatever the block format: the word goes as
+// the stream it is selected in (an inclusive or column block would take the next word's first
+// character too, a line block whole lines), and the format stays the user's.
+TEST_F(VxEditorCommandTest, DeleteWordRemovesUpToTheNextWordInEveryFormatAsOneUndoGroup)
 {
-    Ed.Command(edcCaretRight); // caret entries before, so the group shows its bounds
-    Ed.Command(edcCaretLeft);
-    Key('T', Ctrl);
-    EXPECT_EQ(Ed.Lines()[0], QStringLiteral("def"));
-    EXPECT_EQ(Ed.SelBlockFormat(), bfNonInclusive);
-    EXPECT_FALSE(Ed.Selection().IsSelected);
-    Ed.Undo();
-    EXPECT_EQ(Ed.Lines()[0], QStringLiteral("abc def"));
+    struct Case
+    {
+        QStringList Text;
+        int X, Y;
+        QStringList Deleted;
+    };
+    const Case cases[] = {
+        {{"abc def ghi", "xyz"}, 0, 0, {"def ghi", "xyz"}},
+        {{"abc def ghi", "xyz"}, 4, 0, {"abc ghi", "xyz"}},
+        {{"abc", "  def"}, 3, 0, {"abcdef"}},
+    };
+    for (const TVxSelBlockFormat format : {bfNonInclusive, bfInclusive, bfLine, bfColumn}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << int(format) << " at " << c.X << ','
+                                            << c.Y << " of " << c.Text.join('|').toStdString());
+            Host.SetText(c.Text);
+            Ed.SetSelBlockFormat(format);
+            Ed.MoveCaret(c.X, c.Y);
+            Ed.Command(edcCaretRight); // caret entries before, so the group shows its bounds
+            Ed.Command(edcCaretLeft);
+            Key('T', Ctrl);
+            EXPECT_EQ(Host.Lines(), c.Deleted);
+            EXPECT_EQ(Ed.SelBlockFormat(), format);
+            EXPECT_FALSE(Ed.Selection().IsSelected);
+            Ed.Undo();
+            EXPECT_EQ(Host.Lines(), c.Text);
+        }
+    }
 }
 
 TEST_F(VxEditorCommandTest, IndentCommandsWorkOnTheSelectedLines)
