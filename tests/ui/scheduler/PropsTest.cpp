@@ -2,6 +2,7 @@
 
 #include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskCalendar.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
@@ -242,6 +243,60 @@ TEST_F(PropsDlg, OkSavesTheWeekChosenForAMonthlyScheduleByWeekday)
         EXPECT_EQ(stored->Triggers.Items.front()->WeeksOfMonth, c.Saved);
         EXPECT_EQ(stored->Triggers.Items.front()->RunOnLastWeekOfMonth, c.Last);
         EXPECT_EQ(stored->Triggers.Items.front()->DaysOfWeek, 2);
+    }
+}
+
+// The weekly and monthly-by-date panels show no start day. OK on an unchanged schedule keeps
+// its start day: an every-2-weeks schedule keeps its weeks and a later start stays later. A
+// schedule changed there starts today.
+TEST_F(PropsDlg, OkKeepsTheStartDayOfAnUnchangedScheduleAndStartsAChangedOneToday)
+{
+    const auto none = [](QDialog &) {};
+    const struct
+    {
+        const char *Name;
+        int Type;
+        int StartInDays;
+        std::function<void(QDialog &)> Edit;
+        bool StartsToday;
+        const char *Time;
+    } cases[] = {
+        {"weekly, started last week", TASK_TRIGGER_WEEKLY, -7, none, false, "06:15"},
+        {"weekly, starting later", TASK_TRIGGER_WEEKLY, 21, none, false, "06:15"},
+        {"weekly, a day unchecked", TASK_TRIGGER_WEEKLY, -7,
+         [](QDialog &d) { test::FindChild<QCheckBox>(d, "ckbSunday").setChecked(false); }, true, "06:15"},
+        {"weekly, other interval", TASK_TRIGGER_WEEKLY, -7,
+         [](QDialog &d) { test::FindChild<QSpinBox>(d, "seWeeksInterval").setValue(3); }, true, "06:15"},
+        {"weekly, other time", TASK_TRIGGER_WEEKLY, -7,
+         [](QDialog &d) { test::FindChild<QTimeEdit>(d, "dtStartTimeWeekly").setTime(QTime(7, 40)); }, true,
+         "07:40"},
+        {"monthly, starting later", TASK_TRIGGER_MONTHLY, 40, none, false, "06:15"},
+        {"monthly, a day added", TASK_TRIGGER_MONTHLY, 40,
+         [](QDialog &d) { test::FindChild<QListWidget>(d, "seMonthDays").item(2)->setCheckState(Qt::Checked); },
+         true, "06:15"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Definition.Triggers.Items.clear();
+        auto trigger = Definition.Triggers.Create(c.Type);
+        const QDate start = QDate::currentDate().addDays(c.StartInDays);
+        trigger->StartBoundary = start.toString("yyyy-MM-dd") + "T06:15:00";
+        trigger->WeeksInterval = 2;
+        trigger->DaysOfWeek = 0x7F;
+        trigger->DaysOfMonth = 1 | (1 << 14);
+        trigger->MonthsOfYear = 0xFFF;
+        const auto nextRun = NextTaskRun(Definition, Now());
+        EXPECT_TRUE(Show([&](QDialog &dialog) {
+            c.Edit(dialog);
+            Click(dialog, "OKBtn");
+        }));
+        const auto stored = Stored();
+        ASSERT_EQ(stored->Triggers.Count(), 1);
+        const QDate startDay = c.StartsToday ? QDate::currentDate() : start;
+        EXPECT_EQ(stored->Triggers.Item(1)->StartBoundary,
+                  startDay.toString("yyyy-MM-dd") + "T" + c.Time + ":00");
+        if (!c.StartsToday)
+            EXPECT_EQ(NextTaskRun(*stored, Now()), nextRun);
     }
 }
 
