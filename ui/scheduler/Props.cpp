@@ -221,6 +221,7 @@ void TPropsDlg::LoadVistaProperties()
 
     QStringList details, kinds;
     FTask->GetTasksLists(details, kinds);
+    FRowActions = FTask->ListedActions();
     QTableWidget &grid = *FUi->StringGrid1;
     FFillingGrid = true;
     grid.setRowCount(int(kinds.size()));
@@ -414,7 +415,7 @@ void TPropsDlg::ShowActionPanel(int row)
 
 void TPropsDlg::ShowActionRow(int row)
 {
-    FTask->SetCurrentAction(row);
+    FTask->SetCurrentAction(RowAction(row));
     FUi->PanelExec->hide();
     FUi->PanelEMail->hide();
     FUi->PanelMessageBox->hide();
@@ -442,7 +443,7 @@ void TPropsDlg::ShowActionRow(int row)
 
 void TPropsDlg::SaveActionRow(int row)
 {
-    FTask->SetCurrentAction(row);
+    FTask->SetCurrentAction(RowAction(row));
     const QString kind = ActionKind(row);
     if (kind == "Start a programm") {
         FTask->SetApplicationName(FUi->LabeledEditName->text());
@@ -466,7 +467,6 @@ void TPropsDlg::ActionCellSelected(int row, int previousRow)
         return;
     if (previousRow >= 0)
         SaveActionRow(previousRow + 1);
-    FTask->SetCurrentAction(row + 1);
     ShowActionRow(row + 1);
     ShowActionPanel(row + 1);
 }

@@ -406,6 +406,59 @@ TEST_F(PropsDlg, TwoProgramRowsEachShowAndKeepTheirOwnAction)
     }
 }
 
+// A COM handler, kept as read but never run here, has no row: each row still shows and saves its
+// own action, and OK keeps the handler.
+TEST_F(PropsDlg, RowsSkipAComHandlerAndOkKeepsIt)
+{
+    const struct
+    {
+        const char *Name;
+        std::vector<int> Types;
+        int EditedRow, EditedAction;
+    } cases[] = {
+        {"handler first", {TASK_ACTION_COM_HANDLER, TASK_ACTION_EXEC}, 0, 2},
+        {"handler between programs", {TASK_ACTION_EXEC, TASK_ACTION_COM_HANDLER, TASK_ACTION_EXEC}, 1, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Definition.Actions.Items.clear();
+        for (int type : c.Types) {
+            const QString path = QStringLiteral("/usr/bin/import%1").arg(Definition.Actions.Count() + 1);
+            if (type == TASK_ACTION_EXEC) {
+                ExecAction(Definition)->Path = path;
+            } else {
+                auto handler = Definition.Actions.Create(type);
+                handler->ClassId = "{0D4F6A3C-7B1E-4C2A-9F15-3E8D2B6C4A71}";
+                handler->Data = "nightly";
+            }
+        }
+        const QString editedPath = QStringLiteral("/usr/bin/import%1").arg(c.EditedAction);
+        EXPECT_TRUE(Show([&](QDialog &dialog) {
+            QTableWidget &grid = test::FindChild<QTableWidget>(dialog, "StringGrid1");
+            ASSERT_EQ(grid.rowCount(), int(c.Types.size()) - 1);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualItemRect(grid.item(c.EditedRow, 0)).center());
+            EXPECT_EQ(grid.item(c.EditedRow, 1)->text(), editedPath);
+            EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "LabeledEditName").text(), editedPath);
+            test::FindChild<QLineEdit>(dialog, "LabeledEditParameters").setText("-r y.ini");
+            Click(dialog, "OKBtn");
+        }));
+        const auto stored = Stored();
+        ASSERT_EQ(stored->Actions.Count(), int(c.Types.size()));
+        for (int i = 1; i <= stored->Actions.Count(); ++i) {
+            const IAction &action = *stored->Actions.Item(i);
+            EXPECT_EQ(action.Type, c.Types[size_t(i - 1)]) << i;
+            if (action.Type == TASK_ACTION_COM_HANDLER) {
+                EXPECT_EQ(action.ClassId, "{0D4F6A3C-7B1E-4C2A-9F15-3E8D2B6C4A71}");
+                EXPECT_EQ(action.Data, "nightly");
+            } else {
+                EXPECT_EQ(action.Path, QStringLiteral("/usr/bin/import%1").arg(i));
+                EXPECT_EQ(action.Arguments, i == c.EditedAction ? "-r y.ini" : "-r x.ini") << i;
+            }
+        }
+    }
+}
+
 TEST_F(PropsDlg, UncheckingRestartStoresAnEmptyRestartInterval)
 {
     Definition.Settings.RestartInterval = "PT15M";
