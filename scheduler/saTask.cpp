@@ -905,7 +905,9 @@ void TTrigger::SetMonthlyDOWTrigger()
         t.RunOnLastWeekOfMonth = last;
         t.WeeksOfMonth = int16_t((FVistaMDOWWeeks.ToBits() & 0x0F) | (last ? 0x10 : 0));
     } else {
-        t.WeeksOfMonth = dow.wWhichWeek == 0 ? 0 : int16_t(uint16_t(1u << (dow.wWhichWeek - 1)));
+        // Week 0, and a week past the 16 bits of the value, name no week.
+        const uint16_t week = dow.wWhichWeek;
+        t.WeeksOfMonth = week >= 1 && week <= 16 ? int16_t(uint16_t(1u << (week - 1))) : 0;
         t.RunOnLastWeekOfMonth = dow.wWhichWeek == 5;
     }
     t.MonthsOfYear = int16_t(dow.rgfMonths);
