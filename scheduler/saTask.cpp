@@ -618,28 +618,42 @@ void TTaskItem::RemoveAction(int AIndex)
         actions.Remove(AIndex);
 }
 
+namespace {
+
+// The kind and details of an action as the action lists show it; no kind for the kinds they
+// leave out (COM handlers).
+std::pair<QString, QString> ListedAction(const IAction &action)
+{
+    switch (action.Type) {
+    case TASK_ACTION_EXEC: return {"Start a programm", action.Path};
+    case TASK_ACTION_SEND_EMAIL: return {"Send e-mail", action.To + " " + action.Subject};
+    case TASK_ACTION_SHOW_MESSAGE: return {"Display message", action.Title};
+    default: return {};
+    }
+}
+
+} // namespace
+
 void TTaskItem::GetTasksLists(QStringList &AList1, QStringList &AList2) const
 {
     const auto definition = Registered().Definition();
     for (int i = 1; i <= definition->Actions.Count(); ++i) {
-        const IAction &action = *definition->Actions.Item(i);
-        switch (action.Type) {
-        case TASK_ACTION_EXEC:
-            AList2 << "Start a programm";
-            AList1 << action.Path;
-            break;
-        case TASK_ACTION_SEND_EMAIL:
-            AList2 << "Send e-mail";
-            AList1 << action.To + " " + action.Subject;
-            break;
-        case TASK_ACTION_SHOW_MESSAGE:
-            AList2 << "Display message";
-            AList1 << action.Title;
-            break;
-        default:
-            break;
-        }
+        const auto [kind, details] = ListedAction(*definition->Actions.Item(i));
+        if (kind.isEmpty())
+            continue;
+        AList2 << kind;
+        AList1 << details;
     }
+}
+
+QList<int> TTaskItem::ListedActions() const
+{
+    const auto definition = Registered().Definition();
+    QList<int> numbers;
+    for (int i = 1; i <= definition->Actions.Count(); ++i)
+        if (!ListedAction(*definition->Actions.Item(i)).first.isEmpty())
+            numbers << i;
+    return numbers;
 }
 
 void TTaskItem::GetTimeProperties(QStringList &values) const
@@ -891,7 +905,9 @@ void TTrigger::SetMonthlyDOWTrigger()
         t.RunOnLastWeekOfMonth = last;
         t.WeeksOfMonth = int16_t((FVistaMDOWWeeks.ToBits() & 0x0F) | (last ? 0x10 : 0));
     } else {
-        t.WeeksOfMonth = dow.wWhichWeek == 0 ? 0 : int16_t(uint16_t(1u << (dow.wWhichWeek - 1)));
+        // Week 0, and a week past the 16 bits of the value, name no week.
+        const uint16_t week = dow.wWhichWeek;
+        t.WeeksOfMonth = week >= 1 && week <= 16 ? int16_t(uint16_t(1u << (week - 1))) : 0;
         t.RunOnLastWeekOfMonth = dow.wWhichWeek == 5;
     }
     t.MonthsOfYear = int16_t(dow.rgfMonths);

@@ -171,6 +171,8 @@ public:
     void RemoveAction(int AIndex);
     // Details to list1, kind names to list2, one line per action (COM handlers add none).
     void GetTasksLists(QStringList &AList1, QStringList &AList2) const;
+    // The action numbers (from 1) of the lines GetTasksLists gives, in the same order.
+    QList<int> ListedActions() const;
     // The six time properties: execution time limit, restart interval, restart count, delete
     // expired task after, idle wait timeout, idle duration.
     void GetTimeProperties(QStringList &values) const;

@@ -101,8 +101,18 @@ using TIntegerArray = std::vector<int32_t>;
 // ... bit 6 = Saturday; months bit 0 = January ... bit 11 = December; days of the month bit 0 =
 // day 1 ... bit 30 = day 31; weeks of the month bit 0 = first ... bit 3 = fourth, bit 4 = last.
 struct DAILY { uint16_t DaysInterval; };
-struct WEEKLY { uint16_t WeeksInterval; uint16_t rgfDaysOfTheWeek; };
-struct MONTHLYDATE { uint32_t rgfDays; uint16_t rgfMonths; };
+struct WEEKLY
+{
+    uint16_t WeeksInterval;
+    uint16_t rgfDaysOfTheWeek;
+    bool operator==(const WEEKLY &) const = default;
+};
+struct MONTHLYDATE
+{
+    uint32_t rgfDays;
+    uint16_t rgfMonths;
+    bool operator==(const MONTHLYDATE &) const = default;
+};
 // wWhichWeek: 1 = first week ... 4 = fourth week, 5 = last week.
 struct MONTHLYDOW { uint16_t wWhichWeek; uint16_t rgfDaysOfTheWeek; uint16_t rgfMonths; };
 union _TRIGGER_TYPE_UNION

@@ -362,3 +362,29 @@ TEST_F(TaskScheduler, TriggersWriteAndReadBackTheirRecords)
         EXPECT_EQ(e.Message(), "Trigger index out of bounds (2)");
     }
 }
+
+// A monthly trigger by weekday writes the bit of its week; a week past the 16 bits of the
+// weeks-of-month value names no week.
+TEST_F(TaskScheduler, AMonthlyWeekdayTriggerWritesTheBitOfItsWeek)
+{
+    TTaskItem *task = Scheduler.CreateNewItem("Weeks");
+    TTrigger *trigger = task->Triggers()->Add(ttMonthlyDow);
+    trigger->SetBeginDate(EncodeDate(2024, 3, 5));
+    const struct
+    {
+        uint16_t Week;
+        int16_t WeeksOfMonth;
+        bool Last;
+    } cases[] = {{0, 0, false},  {1, 0x1, false},  {3, 0x4, false}, {5, 0x10, true},
+                 {16, int16_t(0x8000), false}, {17, 0, false}, {33, 0, false}, {40, 0, false},
+                 {0xFFFF, 0, false}};
+    for (const auto &c : cases) {
+        _TRIGGER_TYPE_UNION details{};
+        details.MonthlyDOW = {c.Week, 0x2, 0xFFF};
+        trigger->SetDetails(details);
+        task->Triggers()->UpdateTriggers();
+        const ITrigger &written = *task->TaskDefinition()->Triggers.Item(1);
+        EXPECT_EQ(written.WeeksOfMonth, c.WeeksOfMonth) << c.Week;
+        EXPECT_EQ(written.RunOnLastWeekOfMonth, c.Last) << c.Week;
+    }
+}

@@ -100,6 +100,17 @@ TDateTime DateOf(const QDateEdit &edit)
     return EncodeDate(edit.date().year(), edit.date().month(), edit.date().day());
 }
 
+// The weekly and monthly-by-date panels show no start day: a schedule changed there starts today,
+// an unchanged one keeps its start day (from which an every-N-weeks schedule counts its weeks,
+// and before which it does not run).
+void SetStartFromUndatedPanel(TTrigger &trigger, TDateTime time, bool detailsChanged)
+{
+    const bool changed = detailsChanged || time != trigger.StartTime();
+    trigger.SetStartTime(time);
+    if (changed)
+        trigger.SetBeginDate(Date());
+}
+
 void SelectTime(QComboBox &list, const QString &value)
 {
     QStringList items;
@@ -210,6 +221,7 @@ void TPropsDlg::LoadVistaProperties()
 
     QStringList details, kinds;
     FTask->GetTasksLists(details, kinds);
+    FRowActions = FTask->ListedActions();
     QTableWidget &grid = *FUi->StringGrid1;
     FFillingGrid = true;
     grid.setRowCount(int(kinds.size()));
@@ -403,7 +415,7 @@ void TPropsDlg::ShowActionPanel(int row)
 
 void TPropsDlg::ShowActionRow(int row)
 {
-    FTask->SetCurrentAction(row);
+    FTask->SetCurrentAction(RowAction(row));
     FUi->PanelExec->hide();
     FUi->PanelEMail->hide();
     FUi->PanelMessageBox->hide();
@@ -431,7 +443,7 @@ void TPropsDlg::ShowActionRow(int row)
 
 void TPropsDlg::SaveActionRow(int row)
 {
-    FTask->SetCurrentAction(row);
+    FTask->SetCurrentAction(RowAction(row));
     const QString kind = ActionKind(row);
     if (kind == "Start a programm") {
         FTask->SetApplicationName(FUi->LabeledEditName->text());
@@ -455,7 +467,6 @@ void TPropsDlg::ActionCellSelected(int row, int previousRow)
         return;
     if (previousRow >= 0)
         SaveActionRow(previousRow + 1);
-    FTask->SetCurrentAction(row + 1);
     ShowActionRow(row + 1);
     ShowActionPanel(row + 1);
 }
@@ -555,16 +566,16 @@ void TPropsDlg::SaveSchedule()
         details.Daily.DaysInterval = FUi->rbEveryDay->isChecked() ? 1 : uint16_t(FUi->seDaysInterval->value());
         break;
     case ttWeekly:
-        trigger.SetStartTime(TimeOf(*FUi->dtStartTimeWeekly));
-        trigger.SetBeginDate(Date());
         details.Weekly.WeeksInterval = uint16_t(FUi->seWeeksInterval->value());
         details.Weekly.rgfDaysOfTheWeek = CheckedTags(*FUi->WeekDays);
+        SetStartFromUndatedPanel(trigger, TimeOf(*FUi->dtStartTimeWeekly),
+                                 details.Weekly != trigger.Details().Weekly);
         break;
     case ttMonthlyDate:
-        trigger.SetStartTime(TimeOf(*FUi->dtStartTimeMonthly));
-        trigger.SetBeginDate(Date());
         details.MonthlyDate.rgfMonths = CheckedTags(*FUi->Months);
         details.MonthlyDate.rgfDays = CheckedBits(*FUi->seMonthDays);
+        SetStartFromUndatedPanel(trigger, TimeOf(*FUi->dtStartTimeMonthly),
+                                 details.MonthlyDate != trigger.Details().MonthlyDate);
         break;
     case ttMonthlyDow: {
         trigger.SetStartTime(TimeOf(*FUi->dtStartTimeMonthly));

@@ -65,8 +65,13 @@ private:
     void EditClick();
     void ShowAppIcon();
 
+    // The task's action a grid row (from 1) edits: the rows leave out the actions they cannot
+    // show, so row and action numbers can differ.
+    int RowAction(int row) const { return FRowActions.value(row - 1); }
+
     std::unique_ptr<Ui::TPropsDlg> FUi;
     TTaskItem *FTask = nullptr;
+    QList<int> FRowActions;
     // True while RefreshStates sets the check boxes and flags: their handlers do nothing then.
     bool FUpdating = false;
     // True while the action grid is filled: selecting its cells then loads no row.

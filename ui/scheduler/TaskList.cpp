@@ -396,9 +396,6 @@ QString TTaskListForm::GetCurPath(const QTreeWidgetItem *node, const QString &te
     QStringList nodeToRoot;
     for (; node; node = node->parent())
         nodeToRoot.append(node->text(0));
-    // A top-level item's parent is the tree's invisible root.
-    if (!nodeToRoot.isEmpty())
-        nodeToRoot.append(QString());
     return tolvane::GetCurPath(nodeToRoot, text);
 }
 

@@ -40,7 +40,8 @@ public:
     void TaskSchedulerRefresh();
     // Enables the commands for the selection.
     void UpdateActions();
-    // A folder path from a tree node (see the controller's GetCurPath).
+    // A folder path from a tree node (see the controller's GetCurPath); the top-level node, which
+    // has no parent, stands for the root.
     static QString GetCurPath(const QTreeWidgetItem *node, const QString &text);
 
     // The new-task wizard (answers whether a task was saved; an empty application name starts

@@ -2,6 +2,7 @@
 
 #include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskCalendar.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
@@ -245,6 +246,60 @@ TEST_F(PropsDlg, OkSavesTheWeekChosenForAMonthlyScheduleByWeekday)
     }
 }
 
+// The weekly and monthly-by-date panels show no start day. OK on an unchanged schedule keeps
+// its start day: an every-2-weeks schedule keeps its weeks and a later start stays later. A
+// schedule changed there starts today.
+TEST_F(PropsDlg, OkKeepsTheStartDayOfAnUnchangedScheduleAndStartsAChangedOneToday)
+{
+    const auto none = [](QDialog &) {};
+    const struct
+    {
+        const char *Name;
+        int Type;
+        int StartInDays;
+        std::function<void(QDialog &)> Edit;
+        bool StartsToday;
+        const char *Time;
+    } cases[] = {
+        {"weekly, started last week", TASK_TRIGGER_WEEKLY, -7, none, false, "06:15"},
+        {"weekly, starting later", TASK_TRIGGER_WEEKLY, 21, none, false, "06:15"},
+        {"weekly, a day unchecked", TASK_TRIGGER_WEEKLY, -7,
+         [](QDialog &d) { test::FindChild<QCheckBox>(d, "ckbSunday").setChecked(false); }, true, "06:15"},
+        {"weekly, other interval", TASK_TRIGGER_WEEKLY, -7,
+         [](QDialog &d) { test::FindChild<QSpinBox>(d, "seWeeksInterval").setValue(3); }, true, "06:15"},
+        {"weekly, other time", TASK_TRIGGER_WEEKLY, -7,
+         [](QDialog &d) { test::FindChild<QTimeEdit>(d, "dtStartTimeWeekly").setTime(QTime(7, 40)); }, true,
+         "07:40"},
+        {"monthly, starting later", TASK_TRIGGER_MONTHLY, 40, none, false, "06:15"},
+        {"monthly, a day added", TASK_TRIGGER_MONTHLY, 40,
+         [](QDialog &d) { test::FindChild<QListWidget>(d, "seMonthDays").item(2)->setCheckState(Qt::Checked); },
+         true, "06:15"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Definition.Triggers.Items.clear();
+        auto trigger = Definition.Triggers.Create(c.Type);
+        const QDate start = QDate::currentDate().addDays(c.StartInDays);
+        trigger->StartBoundary = start.toString("yyyy-MM-dd") + "T06:15:00";
+        trigger->WeeksInterval = 2;
+        trigger->DaysOfWeek = 0x7F;
+        trigger->DaysOfMonth = 1 | (1 << 14);
+        trigger->MonthsOfYear = 0xFFF;
+        const auto nextRun = NextTaskRun(Definition, Now());
+        EXPECT_TRUE(Show([&](QDialog &dialog) {
+            c.Edit(dialog);
+            Click(dialog, "OKBtn");
+        }));
+        const auto stored = Stored();
+        ASSERT_EQ(stored->Triggers.Count(), 1);
+        const QDate startDay = c.StartsToday ? QDate::currentDate() : start;
+        EXPECT_EQ(stored->Triggers.Item(1)->StartBoundary,
+                  startDay.toString("yyyy-MM-dd") + "T" + c.Time + ":00");
+        if (!c.StartsToday)
+            EXPECT_EQ(NextTaskRun(*stored, Now()), nextRun);
+    }
+}
+
 // OK keeps the stored settings the user did not touch: the wizard's limit of 72 hours is the item
 // "3 days", and a value that fits no item is shown and kept as it is.
 TEST_F(PropsDlg, OkKeepsTheTimeSettingsAsStored)
@@ -348,6 +403,59 @@ TEST_F(PropsDlg, TwoProgramRowsEachShowAndKeepTheirOwnAction)
         EXPECT_EQ(stored->Actions.Item(2)->Path, "/usr/bin/second");
         EXPECT_EQ(stored->Actions.Item(2)->Arguments, walkRows ? "-s -v" : "-s");
         EXPECT_EQ(stored->Actions.Item(2)->WorkingDirectory, "/srv/second");
+    }
+}
+
+// A COM handler, kept as read but never run here, has no row: each row still shows and saves its
+// own action, and OK keeps the handler.
+TEST_F(PropsDlg, RowsSkipAComHandlerAndOkKeepsIt)
+{
+    const struct
+    {
+        const char *Name;
+        std::vector<int> Types;
+        int EditedRow, EditedAction;
+    } cases[] = {
+        {"handler first", {TASK_ACTION_COM_HANDLER, TASK_ACTION_EXEC}, 0, 2},
+        {"handler between programs", {TASK_ACTION_EXEC, TASK_ACTION_COM_HANDLER, TASK_ACTION_EXEC}, 1, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Definition.Actions.Items.clear();
+        for (int type : c.Types) {
+            const QString path = QStringLiteral("/usr/bin/import%1").arg(Definition.Actions.Count() + 1);
+            if (type == TASK_ACTION_EXEC) {
+                ExecAction(Definition)->Path = path;
+            } else {
+                auto handler = Definition.Actions.Create(type);
+                handler->ClassId = "{0D4F6A3C-7B1E-4C2A-9F15-3E8D2B6C4A71}";
+                handler->Data = "nightly";
+            }
+        }
+        const QString editedPath = QStringLiteral("/usr/bin/import%1").arg(c.EditedAction);
+        EXPECT_TRUE(Show([&](QDialog &dialog) {
+            QTableWidget &grid = test::FindChild<QTableWidget>(dialog, "StringGrid1");
+            ASSERT_EQ(grid.rowCount(), int(c.Types.size()) - 1);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualItemRect(grid.item(c.EditedRow, 0)).center());
+            EXPECT_EQ(grid.item(c.EditedRow, 1)->text(), editedPath);
+            EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "LabeledEditName").text(), editedPath);
+            test::FindChild<QLineEdit>(dialog, "LabeledEditParameters").setText("-r y.ini");
+            Click(dialog, "OKBtn");
+        }));
+        const auto stored = Stored();
+        ASSERT_EQ(stored->Actions.Count(), int(c.Types.size()));
+        for (int i = 1; i <= stored->Actions.Count(); ++i) {
+            const IAction &action = *stored->Actions.Item(i);
+            EXPECT_EQ(action.Type, c.Types[size_t(i - 1)]) << i;
+            if (action.Type == TASK_ACTION_COM_HANDLER) {
+                EXPECT_EQ(action.ClassId, "{0D4F6A3C-7B1E-4C2A-9F15-3E8D2B6C4A71}");
+                EXPECT_EQ(action.Data, "nightly");
+            } else {
+                EXPECT_EQ(action.Path, QStringLiteral("/usr/bin/import%1").arg(i));
+                EXPECT_EQ(action.Arguments, i == c.EditedAction ? "-r y.ini" : "-r x.ini") << i;
+            }
+        }
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,23 @@ TEST(TaskListRules, CurPathJoinsTheNodesBelowTheRoot)
                  {{"b", "a", "root"}, "", "\\a\\b"}};
     for (const auto &c : cases)
         EXPECT_EQ(GetCurPath(c.NodeToRoot, c.Text), c.Path) << c.NodeToRoot.join('/').toStdString();
+}
+
+// The tree's top-level node has no parent, so its text is not part of the path.
+TEST(TaskListRules, CurPathOfATreeNodeLeavesOutTheTopLevelNode)
+{
+    QTreeWidget tree;
+    auto *root = new QTreeWidgetItem(&tree, QStringList{"root"});
+    auto *backups = new QTreeWidgetItem(root, QStringList{"Backups"});
+    auto *nightly = new QTreeWidgetItem(backups, QStringList{"Nightly"});
+    const struct
+    {
+        const QTreeWidgetItem *Node;
+        QString Text, Path;
+    } cases[] = {{nullptr, "", "\\"},   {nullptr, "x", "\\x"},          {root, "", "\\"},
+                 {root, "x", "\\x"},    {backups, "", "\\Backups"}, {nightly, "x", "\\Backups\\Nightly\\x"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TTaskListForm::GetCurPath(c.Node, c.Text), c.Path) << c.Path.toStdString();
 }
 
 TEST_F(TaskListFixture, RowsShowScheduleRunsStatusAndCreator)
