@@ -597,8 +597,6 @@ TVxUpDown::TVxUpDown(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
 {
     setRange(-1, 1);
     setValue(0);
-    setInvertedControls(true);
-    setInvertedAppearance(true); // the upper arrow moves towards the next (higher) position
     setFocusPolicy(Qt::NoFocus);
     connect(this, &QScrollBar::valueChanged, this, &TVxUpDown::Scrolled);
 }
@@ -611,8 +609,10 @@ void TVxUpDown::SetDefaultWidth(int width)
     resize(width, height());
 }
 
-void TVxUpDown::Scrolled(int position)
+void TVxUpDown::Scrolled(int value)
 {
+    // A scroll bar's upper arrow lowers its value; the up-down's upper arrow is the next button.
+    const int position = -value;
     if (FChanging || position == 0)
         return;
     FChanging = true;
@@ -873,8 +873,14 @@ bool TVxCustomSpinEdit::KeyPress(QKeyEvent &event)
 
 void TVxCustomSpinEdit::wheelEvent(QWheelEvent *event)
 {
+    // Only turns of the vertical wheel step: a sideways scroll or tilt, or a touchpad's event
+    // that carries no turn, goes on to the parent.
+    if (event->angleDelta().y() == 0) {
+        TVxExCustomMaskEdit::wheelEvent(event);
+        return;
+    }
     Guarded([&] {
-        if (event->angleDelta().y() <= 0)
+        if (event->angleDelta().y() < 0)
             StepDown();
         else
             StepUp();

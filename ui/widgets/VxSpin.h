@@ -156,8 +156,9 @@ private:
     int FRepeatPause = 100;
 };
 
-// The up-down control of bkStandard: a three-position vertical scroll bar whose arrows click
-// the next (up) or previous (down) button and that goes back to the middle at once.
+// The up-down control of bkStandard: a three-position vertical scroll bar whose upper arrow
+// clicks the next button and lower arrow the previous one, and that goes back to the middle at
+// once.
 class TVxUpDown : public QScrollBar
 {
     Q_OBJECT
@@ -175,7 +176,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void Scrolled(int position);
+    void Scrolled(int value);
 
     bool FChanging = false;
     int FDefaultWidth = 15;

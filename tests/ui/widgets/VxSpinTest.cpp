@@ -650,15 +650,22 @@ TEST_F(TSpinEditFixture, KeysAndWheelStep)
 {
     edit->SetValue(2);
     QSignalSpy tops(edit, &TVxCustomSpinEdit::OnTopClick);
+    const auto wheel = [&](QPoint angle) {
+        QWheelEvent w(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), {}, angle, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(edit, &w);
+    };
     const struct { std::function<void()> act; double value; } cases[] = {
         {[&] { QTest::keyClick(edit, Qt::Key_Up); }, 3},
         {[&] { QTest::keyClick(edit, Qt::Key_Down); }, 2},
         {[&] { QTest::keyClick(edit, Qt::Key_PageUp); }, 2}, // not a step key
         {[&] { QTest::keyClick(edit, Qt::Key_PageDown); }, 2},
-        {[&] { QWheelEvent w(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
-               QApplication::sendEvent(edit, &w); }, 3},
-        {[&] { QWheelEvent w(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
-               QApplication::sendEvent(edit, &w); }, 2},
+        {[&] { wheel({0, 120}); }, 3},
+        {[&] { wheel({0, -120}); }, 2},
+        // A sideways scroll or tilt, and a touchpad's event without a turn, are no steps.
+        {[&] { wheel({120, 0}); }, 2},
+        {[&] { wheel({-120, 0}); }, 2},
+        {[&] { wheel({0, 0}); }, 2},
         {[&] { QTest::keyClick(edit, Qt::Key_Down); QTest::keyClick(edit, Qt::Key_Down); QTest::keyClick(edit, Qt::Key_Down); }, 0},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -671,6 +678,41 @@ TEST_F(TSpinEditFixture, KeysAndWheelStep)
     edit->SetArrowKeys(false);
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(edit->Value(), 0);
+}
+
+// The standard up-down steps as the spin buttons do: its upper arrow up, its lower arrow down;
+// a turn of the wheel over it as over the edit.
+TEST_F(TSpinEditFixture, StandardUpDownStepsUpAtItsUpperArrow)
+{
+    edit->SetButtonKind(bkStandard);
+    edit->SetValue(5);
+    TVxUpDown *upDown = edit->UpDown();
+    ASSERT_TRUE(upDown);
+    QSignalSpy tops(edit, &TVxCustomSpinEdit::OnTopClick);
+    QSignalSpy bottoms(edit, &TVxCustomSpinEdit::OnBottomClick);
+    const auto click = [&](int y) {
+        QTest::mouseClick(upDown, Qt::LeftButton, {}, QPoint(upDown->width() / 2, y));
+    };
+    const auto wheel = [&](int turn) {
+        QWheelEvent w(QPointF(5, 5), upDown->mapToGlobal(QPointF(5, 5)), {}, {0, turn},
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(upDown, &w);
+    };
+    const struct { const char *name; std::function<void()> act; double value; int tops, bottoms; } cases[] = {
+        {"upper arrow", [&] { click(2); }, 6, 1, 0},
+        {"upper arrow again", [&] { click(2); }, 7, 2, 0},
+        {"lower arrow", [&] { click(upDown->height() - 3); }, 6, 2, 1},
+        {"wheel up", [&] { wheel(120); }, 7, 3, 1},
+        {"wheel down", [&] { wheel(-120); }, 6, 3, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(edit->Value(), c.value);
+        EXPECT_EQ(tops.count(), c.tops);
+        EXPECT_EQ(bottoms.count(), c.bottoms);
+        EXPECT_EQ(upDown->value(), 0); // back in the middle for the next click
+    }
 }
 
 // Delete is an editing key, not a typed character: it deletes the character after the caret.

@@ -4,6 +4,8 @@
 
 #include "platform/UGuard.h"
 #include "platform/UPrompter.h"
+#include "ui/base/UFonts.h"
+#include "ui/workbench/shell/ULinkLook.h"
 
 namespace tolvane {
 
@@ -13,7 +15,10 @@ TConfigCliDlg::TConfigCliDlg(QWidget *parent)
     FUi->setupUi(this);
     FUi->edtFolder->setAccessibleName(FUi->lblFolder->text());
     // The download link names no address: the driver comes from the database's vendor.
-    FUi->lblConfigCLI->SetCaption(QStringLiteral("<link>Download DB2 CLI Driver</link>"));
+    ShowAsLink(*FUi->lblConfigCLI, FontFromHeight(QStringLiteral("Tahoma"), 0));
+    FUi->lblConfigCLI->Effect().SetTransparent(true);
+    FUi->lblConfigCLI->HotLink().SetUnderLine(true);
+    FUi->lblConfigCLI->SetCaption(QStringLiteral("Download DB2 CLI Driver"));
     FController.OnFocusControl = [this](const QString &name) {
         if (auto *control = findChild<QWidget *>(name))
             control->setFocus();

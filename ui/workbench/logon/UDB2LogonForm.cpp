@@ -4,11 +4,11 @@
 
 #include "core/base/URttiUtil.h"
 #include "platform/UGuard.h"
+#include "ui/base/UFonts.h"
 #include "ui/workbench/logon/UConfigCliDlg.h"
 #include "ui/workbench/logon/UDB2LogonController.h"
+#include "ui/workbench/shell/ULinkLook.h"
 
-#include <QFont>
-#include <QPalette>
 #include <QRadioButton>
 
 namespace tolvane {
@@ -42,13 +42,7 @@ TDB2LogonForm::TDB2LogonForm(QWidget *parent)
     FUi->edtPassword->SetPasswordChar(u'*');
     // Plain text drawn as a link, blue and underlined: the whole label answers a click, and
     // Return or Space once the Tab key brought the focus there.
-    QFont linkFont(QStringLiteral("Tahoma"));
-    linkFont.setPixelSize(11);
-    linkFont.setUnderline(true);
-    FUi->VxLinkLabel1->setFont(linkFont);
-    QPalette linkPalette = FUi->VxLinkLabel1->palette();
-    linkPalette.setColor(QPalette::WindowText, Qt::blue);
-    FUi->VxLinkLabel1->setPalette(linkPalette);
+    ShowAsLink(*FUi->VxLinkLabel1, FontFromHeight(QStringLiteral("Tahoma"), -11));
     FUi->VxLinkLabel1->SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
     FConfigCliDlg = new TConfigCliDlg(this);
     BindControls();

@@ -3,6 +3,7 @@
 #include "ui_UWizardDlg.h"
 
 #include "core/base/UDBUtils.h"
+#include "ui/base/UFonts.h"
 #include "ui/widgets/SmWizardImage.h"
 #include "ui/workbench/pages/data/UDataConvertView.h"
 #include "ui/workbench/pages/source/ULoadPrompt.h"
@@ -78,10 +79,10 @@ TWizardDlg::~TWizardDlg() = default;
 void TWizardDlg::FormCreate()
 {
     FStepImage = FUi->wimg1;
-    // White text of 11 pixels, the current step in bold.
-    QFont font = FStepImage->font();
-    font.setPixelSize(11);
+    // White text of 11 pixels, the current step in bold, its comment as the captions.
+    QFont font = FontFromHeight(QStringLiteral("Tahoma"), -11);
     FStepImage->SetFont(font);
+    FStepImage->SetCommentFont(font);
     FStepImage->SetFontColor(Qt::white);
     font.setBold(true);
     FStepImage->SetSelectedFont(font);

@@ -3,6 +3,8 @@
 #include "core/app/UWebSite.h"
 #include "platform/UGuard.h"
 #include "platform/UPrompter.h"
+#include "ui/base/UFonts.h"
+#include "ui/workbench/shell/ULinkLook.h"
 #include "ui_UNotifyUpdateDlg.h"
 
 #include <QApplication>
@@ -20,9 +22,15 @@ TNotifyUpdateDlg::TNotifyUpdateDlg(const TUpdateTexts &texts, QWidget *parent)
     paper.setColor(QPalette::WindowText, Qt::black);
     setPalette(paper);
     setWindowTitle(texts.Caption);
-    FUi->lblHeader->setText(texts.Header);
-    FUi->lblNotify->setText(texts.Notify);
-    FUi->lblLink->SetLink(texts.Link);
+    const QFont print = FontFromHeight(QStringLiteral("Tahoma"), -13);
+    FUi->lblHeader->setFont(print);
+    FUi->lblNotify->setFont(print);
+    ShowAsLink(*FUi->lblLink, print);
+    FUi->lblHeader->SetCaption(texts.Header);
+    FUi->lblNotify->SetCaption(texts.Notify);
+    // The link shows what it opens.
+    FUi->lblLink->SetCaption(texts.Link);
+    FUi->lblLink->HotLink().SetURL(texts.Link);
     FUi->chkNotShow->setAccessibleName(FUi->chkNotShow->text());
     FUi->btnClose->setAccessibleName(FUi->btnClose->text());
     connect(FUi->btnClose, &QPushButton::clicked, this, &QDialog::accept);

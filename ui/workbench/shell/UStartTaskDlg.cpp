@@ -2,9 +2,11 @@
 
 #include "platform/UGuard.h"
 #include "ui/base/UPrompter.h"
+#include "ui/base/UFonts.h"
 #include "ui/base/data/UColors.h"
 #include "ui/workbench/shell/UDesignProperties.h"
 #include "ui/workbench/shell/UIconPixmap.h"
+#include "ui/workbench/shell/ULinkLook.h"
 #include "ui_UStartTaskDlg.h"
 
 #include <QApplication>
@@ -38,6 +40,9 @@ TStartTaskDlg::TStartTaskDlg(IStartTaskHost &host, QWidget *parent)
         bold.setBold(true);
         header->setFont(bold);
     }
+    for (TSmAALinkLabel *link : {FUi->alblWizardImportFile, FUi->alblWizardImportFolder,
+                                 FUi->alblOpenFileSession, FUi->alblOpenFolderSession})
+        ShowAsLink(*link, FontFromHeight(QStringLiteral("Tahoma"), 0));
     FUi->btnFileSessions->SetDropDown(FFileSessions);
     FUi->btnFolderSessions->SetDropDown(FFolderSessions);
     ShowPictures();

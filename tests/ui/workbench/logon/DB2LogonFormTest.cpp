@@ -15,6 +15,7 @@
 #include "platform/UGuard.h"
 #include "ssh/ShCLRSocket.h"
 #include "ssh/ShSSHSocket.h"
+#include "tests/ui/workbench/shell/LinkLookCheck.h"
 #include "ui/workbench/logon/UConfigCliDlg.h"
 #include "ui/workbench/logon/UDB2LogonController.h"
 #include "ui/workbench/logon/UDB2LogonForm.h"
@@ -381,6 +382,22 @@ TEST_F(TDB2LogonFormTest, TheLinkOpensTheCliDriverDialog)
     }
 }
 
+// The download link is drawn blue and underlined on the dialog's own ground; it names no
+// address, so a click opens nothing.
+TEST_F(TDB2LogonFormTest, TheCliDialogsDownloadLinkLooksLikeALinkAndOpensNothing)
+{
+    TOpenerFixture opener;
+    TConfigCliDlg dialog;
+    dialog.show();
+    auto *link = Control<TSmAALinkLabel>(dialog, "lblConfigCLI");
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->Caption(), QStringLiteral("Download DB2 CLI Driver"));
+    test::ExpectLinkLook(*link, dialog.palette().color(QPalette::Window));
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(opener.Recorder->Opened.isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 namespace {
 
 // Every visible control lies inside the window and has room for what it shows; every control
@@ -390,13 +407,15 @@ void CheckLayout(QWidget &window)
     for (QWidget *child : window.findChildren<QWidget *>()) {
         const bool control = qobject_cast<QLabel *>(child) || qobject_cast<QAbstractButton *>(child)
                              || qobject_cast<QLineEdit *>(child) || qobject_cast<QComboBox *>(child)
-                             || child->inherits("tolvane::TVxCustomLinkLabel");
+                             || child->inherits("tolvane::TVxCustomLinkLabel")
+                             || child->inherits("tolvane::TSmAALabel");
         if (!child->isVisible() || !control)
             continue;
         SCOPED_TRACE(child->objectName().toStdString());
         const QRect inWindow(child->mapTo(&window, QPoint()), child->size());
         EXPECT_TRUE(window.rect().contains(inWindow));
-        if (qobject_cast<QLabel *>(child) || qobject_cast<QAbstractButton *>(child)) {
+        if (qobject_cast<QLabel *>(child) || qobject_cast<QAbstractButton *>(child)
+            || child->inherits("tolvane::TSmAALabel")) {
             EXPECT_GE(child->width(), child->sizeHint().width());
             EXPECT_GE(child->height(), child->minimumSizeHint().height());
         }

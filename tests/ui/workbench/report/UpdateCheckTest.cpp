@@ -3,7 +3,8 @@
 #include "ReportTestSupport.h"
 #include "core/app/UWebSite.h"
 #include "platform/UPrompter.h"
-#include "ui/workbench/report/UHyperLink.h"
+#include "tests/ui/workbench/shell/LinkLookCheck.h"
+#include "ui/widgets/SmAACtrls.h"
 #include "ui/workbench/report/UNotifyUpdateDlg.h"
 #include "ui/workbench/report/UWebRoutines.h"
 
@@ -300,9 +301,11 @@ TEST(NotifyUpdateDlg, ShowsTheTextsAndKeepsTheBoxInTheSettings)
     TNotifyUpdateDlg dialog(texts);
     SmokeTest(dialog, QStringLiteral("NotifyUpdateDlg"), {"lblLink", "chkNotShow", "btnClose"});
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Upgrade Notify"));
-    auto *link = dialog.findChild<THyperLink *>(QStringLiteral("lblLink"));
-    EXPECT_EQ(link->text(), texts.Link);
-    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(FindChild<TSmAALabel>(dialog, "lblHeader").Caption(), texts.Header);
+    EXPECT_EQ(FindChild<TSmAALabel>(dialog, "lblNotify").Caption(), texts.Notify);
+    auto &link = FindChild<TSmAALinkLabel>(dialog, "lblLink");
+    EXPECT_EQ(link.Caption(), texts.Link);
+    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(opener.Recorder->Opened, QStringList{texts.Link});
 
     auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("chkNotShow"));
@@ -310,4 +313,57 @@ TEST(NotifyUpdateDlg, ShowsTheTextsAndKeepsTheBoxInTheSettings)
     EXPECT_EQ(Stored(TUpdateCheck::NotNotifyUpdateValue), QStringLiteral("-1"));
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_EQ(Stored(TUpdateCheck::NotNotifyUpdateValue), QStringLiteral("0"));
+}
+
+// The texts are black print on the cream paper, whole however long they are, and the link is
+// blue and underlined, also under the mouse.
+TEST(NotifyUpdateDlg, PrintsTheTextsWholeAndTheLinkBlue)
+{
+    const QString failed = QStringLiteral("The update check failed: The web site's answer stalled "
+                                          "for longer than the limit of 30 seconds");
+    for (const QString &header : {QStringLiteral("This is the latest version (2.1) of Tolvane2"), failed}) {
+        SCOPED_TRACE(header.toStdString());
+        TNotifyUpdateDlg dialog({QStringLiteral("Check Update"), header,
+                                 QStringLiteral("You can see update news on this page: "),
+                                 QStringLiteral("http://example.test/update_news.php?product=Tolvane2")});
+        dialog.show();
+        const QColor paper = dialog.palette().color(QPalette::Window);
+        for (const char *name : {"lblHeader", "lblNotify"}) {
+            SCOPED_TRACE(name);
+            auto &label = FindChild<TSmAALabel>(dialog, name);
+            EXPECT_GE(label.width(), label.MeasureCaption().width());
+            EXPECT_TRUE(dialog.rect().contains(QRect(label.mapTo(&dialog, QPoint()), label.size())));
+            const QImage print = label.grab().toImage();
+            int black = 0;
+            int coloured = 0;
+            for (int y = 0; y < print.height(); ++y)
+                for (int x = 0; x < print.width(); ++x) {
+                    const QColor c = print.pixelColor(x, y);
+                    black += c.value() < 60;
+                    coloured += c.rgb() != paper.rgb() && c.hsvSaturation() > 60;
+                }
+            EXPECT_GT(black, 20);
+            EXPECT_EQ(coloured, 0);
+        }
+        auto &link = FindChild<TSmAALinkLabel>(dialog, "lblLink");
+        EXPECT_TRUE(dialog.rect().contains(QRect(link.mapTo(&dialog, QPoint()), link.size())));
+        ExpectLinkLook(link, paper);
+    }
+}
+
+// The desktop's failure to open the link is not reported.
+TEST(NotifyUpdateDlg, ALinkThatDoesNotOpenSaysNothing)
+{
+    TOpenerFixture opener;
+    opener.Recorder->Opens = false;
+    TPrompterFixture prompter;
+    TNotifyUpdateDlg dialog({QStringLiteral("Upgrade Notify"), QStringLiteral("Updates"),
+                             QStringLiteral("Please download"), QStringLiteral("http://example.test/")});
+    dialog.show();
+    auto &link = FindChild<TSmAALinkLabel>(dialog, "lblLink");
+    link.setFocus();
+    QTest::keyClick(&link, Qt::Key_Return);
+    EXPECT_EQ(opener.Recorder->Opened, QStringList{QStringLiteral("http://example.test/")});
+    EXPECT_TRUE(prompter.Script->Messages.isEmpty());
+    EXPECT_TRUE(dialog.isVisible()); // Return on the link is no press of the default button
 }

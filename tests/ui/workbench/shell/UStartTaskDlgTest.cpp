@@ -1,6 +1,7 @@
 #include "ui/workbench/shell/UStartTaskDlg.h"
 
 #include "platform/USettingsStore.h"
+#include "tests/ui/workbench/shell/LinkLookCheck.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/widgets/SmAACtrls.h"
 #include "ui/widgets/UVxArrowButton.h"
@@ -188,6 +189,16 @@ TEST_F(StartTask, LinksPicturesAndButtonsReachTheirOperations)
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
     EXPECT_TRUE(Host.Calls.isEmpty());
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(StartTask, TheLinksAreBlueUnderlinedUnderAHandOnTheDialogsGround)
+{
+    TStartTaskDlg dialog(Host);
+    dialog.show();
+    const QColor ground = dialog.palette().color(QPalette::Window);
+    for (const char *name : {"alblWizardImportFile", "alblWizardImportFolder", "alblOpenFileSession",
+                             "alblOpenFolderSession"})
+        test::ExpectLinkLook(test::FindChild<TSmAALinkLabel>(dialog, name), ground);
 }
 
 TEST_F(StartTask, TheCheckBoxShowsAndSavesTheSetting)

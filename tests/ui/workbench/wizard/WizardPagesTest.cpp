@@ -2,6 +2,7 @@
 #include "ui/workbench/pages/wizard/UWizardPageFactory.h"
 
 #include "platform/UException.h"
+#include "ui/widgets/SmWizardImage.h"
 #include "ui/workbench/pages/UPageClasses.h"
 #include "ui/workbench/pages/UWizardDlg.h"
 #include "ui/workbench/pages/source/USourcePageClasses.h"
@@ -124,6 +125,18 @@ TEST(WizardDlgPage, ThePageEventsReachTheWizardWithThePage)
     EXPECT_TRUE(url.CheckNext());
     EXPECT_EQ(dlg.GetUrl(), QStringLiteral("http://example.org/a.xml"));
     EXPECT_EQ(url.SaveToFile(), QStringLiteral("/tmp/a.xml"));
+}
+
+TEST(WizardDlg, TheStepCommentIsWrittenInTheCaptionsFont)
+{
+    TWizardDlg dlg;
+    auto *image = dlg.findChild<TSmWizardImage *>(QStringLiteral("wimg1"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Font().pixelSize(), 11);
+    EXPECT_EQ(image->CommentFont(), image->Font());
+    QFont bold = image->Font();
+    bold.setBold(true);
+    EXPECT_EQ(image->SelectedFont(), bold);
 }
 
 TEST(WizardPageFactory, FormsByRoleOfTheRightKind)

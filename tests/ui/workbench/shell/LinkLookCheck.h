@@ -1,0 +1,66 @@
+#pragma once
+// The check of a smoothed link label on a form: blue underlined text under a hand cursor, on
+// the form's own ground, also while the mouse is over it.
+#include "ui/base/UTimer.h"
+#include "ui/widgets/SmAACtrls.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace tolvane::test {
+
+// Blue print, also where a smoothed edge mixes it with the ground.
+inline bool IsLinkBlue(const QColor &c)
+{
+    return c.blue() - std::max(c.red(), c.green()) > 60;
+}
+
+// The picture shows blue text with a blue line under it as wide as nearly all of it, and the
+// ground everywhere else (no box of another colour around the text).
+inline void ExpectBlueUnderlinedOnGround(const QImage &image, const QColor &ground)
+{
+    int blue = 0;
+    int onGround = 0;
+    int widestBlueRow = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int row = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            row += IsLinkBlue(c);
+            onGround += c.rgb() == ground.rgb();
+        }
+        blue += row;
+        widestBlueRow = std::max(widestBlueRow, row);
+    }
+    EXPECT_GT(blue, 20);
+    EXPECT_GE(widestBlueRow, image.width() * 8 / 10); // the underline
+    EXPECT_GE(onGround, image.width() * image.height() / 2);
+}
+
+inline void ExpectLinkLook(TSmAALinkLabel &link, const QColor &ground)
+{
+    SCOPED_TRACE(link.objectName().toStdString());
+    ASSERT_TRUE(link.isVisible());
+    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+    {
+        SCOPED_TRACE("normal");
+        ExpectBlueUnderlinedOnGround(link.grab().toImage(), ground);
+    }
+    const QPointF inside(2, 2);
+    QEnterEvent enter(inside, link.mapToGlobal(inside), link.mapToGlobal(inside));
+    QApplication::sendEvent(&link, &enter);
+    TTimer::AdvanceManualClock(55 * 12); // the whole fade
+    EXPECT_EQ(link.HotLevel(), 255);
+    {
+        SCOPED_TRACE("hot");
+        ExpectBlueUnderlinedOnGround(link.grab().toImage(), ground);
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&link, &leave);
+    TTimer::AdvanceManualClock(55 * 12);
+}
+
+} // namespace tolvane::test

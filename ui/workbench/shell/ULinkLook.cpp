@@ -1,0 +1,25 @@
+#include "ui/workbench/shell/ULinkLook.h"
+
+#include "ui/widgets/SmAACtrls.h"
+
+#include <QWidget>
+
+namespace tolvane {
+
+void ShowAsLink(QWidget &label, QFont font)
+{
+    font.setUnderline(true);
+    label.setFont(font);
+    QPalette linkPalette = label.palette();
+    linkPalette.setColor(QPalette::WindowText, Qt::blue);
+    label.setPalette(linkPalette);
+    label.setCursor(Qt::PointingHandCursor);
+}
+
+void ShowAsLink(TSmAALinkLabel &link, const QFont &font)
+{
+    ShowAsLink(static_cast<QWidget &>(link), font);
+    link.HotLink().SetTransparent(true);
+}
+
+} // namespace tolvane
