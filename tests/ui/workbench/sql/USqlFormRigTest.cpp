@@ -419,8 +419,9 @@ TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("changed")}));
 }
 
-// A row the server refuses on Post (a key the table holds already) is told in red in the info
-// pane, not as an error message, and the edit stays to be put right or cancelled.
+// A row the server refuses on Post (a key the table holds already) is told in a box and in red
+// in the info lines, not through the program's error handler, and the grid with the edit stays
+// to be put right or cancelled.
 TEST_F(SqlFormRig, APostTheServerRefusesIsToldInRed)
 {
     const QStringList &errors = RecordErrors();
@@ -428,11 +429,17 @@ TEST_F(SqlFormRig, APostTheServerRefusesIsToldInRed)
     RunInWindow(Sql("select ID, NAME from %1 order by ID"));
     TResultGridModel &model = FForm->SqlGrid->Model();
     ASSERT_TRUE(model.setData(model.index(1, 0), QStringLiteral("1")));
+    FPrompter->Messages.clear();
     FForm->actPost->trigger();
     EXPECT_EQ(errors, QStringList());
     EXPECT_TRUE(FForm->Controller().InfoRed());
     EXPECT_TRUE(Info().join(u'\n').contains(QStringLiteral("duplicate key")))
         << Info().join(u'\n').toStdString();
+    // Told in a box, the grid and its refused edit stay in sight to be corrected or cancelled.
+    ASSERT_EQ(FPrompter->Messages.size(), 1);
+    EXPECT_TRUE(FPrompter->Messages[0].contains(QStringLiteral("duplicate key")));
+    EXPECT_TRUE(FForm->Controller().GridShown());
+    EXPECT_EQ(FForm->LowerArea->currentWidget(), FForm->pnlGrid);
     EXPECT_TRUE(FForm->Controller().GridEditsPending());
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     FForm->actCancel->trigger();

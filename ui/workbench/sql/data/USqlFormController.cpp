@@ -6,6 +6,7 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "data/access/universal/UUniConnection.h"
 #include "platform/UException.h"
+#include "platform/UPrompter.h"
 #include "ui/workbench/sql/data/UResultGridModel.h"
 #include "ui/workbench/sql/data/USqlRunRules.h"
 #include "ui/workbench/sql/data/USqlStatementList.h"
@@ -291,7 +292,13 @@ void TSqlFormController::scrSqlError(const QString &message, TErrorAction &actio
 
 void TSqlFormController::qrySqlOnUpdateError(const QString &message, TUpdateAction &action)
 {
-    AddError(message);
+    // The grid stays in sight with the edits the server refused, so that they can be corrected
+    // or cancelled; the message goes to the info lines in red and, the info pane being hidden
+    // behind the grid, to the user at once.
+    FInfoLines << message << QString();
+    FInfoRed = true;
+    Changed();
+    Prompter().MessageDlg(message, mtError, mbOK);
     action = uaAbort;
 }
 
