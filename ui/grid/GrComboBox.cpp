@@ -178,9 +178,11 @@ void TGrPopupEdit::PaintListStyle(QPainter &painter)
         if (!FHideFocus && !InGrid())
             TGraphicsProvider::DrawFocus(painter, TRect::FromQRect(face), false);
     }
-    const QMargins margins = textMargins();
-    QRect textRect = face.adjusted(margins.left() + (EditInfo().isVisible() ? EditInfo().width() : 0),
-                                   0, -margins.right(), 0);
+    // The edit's own margins, not its text margins: those already make room for the strip
+    // and the button, which the face and the strip's width account for here.
+    TGrEditMargins &margins = EditMargins();
+    QRect textRect = face.adjusted(margins.Left() + (EditInfo().isVisible() ? EditInfo().width() : 0),
+                                   0, -margins.Right(), 0);
     if (hasFrame())
         textRect.adjust(BorderWidth() + 2, BorderWidth() + 2, -BorderWidth() - 2,
                         -BorderWidth() - 2);

@@ -360,9 +360,30 @@ bool TGrCustomGrid::focusNextPrevChild(bool next)
 
 void TGrCustomGrid::keyPressEvent(QKeyEvent *event)
 {
+    // Ignored, the key goes on to the form: its default and cancel buttons take it.
+    if (LeavesKeyToForm(*event)) {
+        event->ignore();
+        return;
+    }
     Guarded([&] {
         GridKeyDown(event->key(), ShiftStateFromQt(event->modifiers()), event->text());
     });
+}
+
+bool TGrCustomGrid::LeavesKeyToForm(const QKeyEvent &event) const
+{
+    // An open editor keeps its own Return and Escape.
+    if (IsEditing() || IsInputEditing())
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return !FWantReturns || Options().testFlag(goDisableKeys);
+    default:
+        return false;
+    }
 }
 
 void TGrCustomGrid::GridKeyDown(int key, TShiftState shift, const QString &text)

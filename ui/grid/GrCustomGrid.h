@@ -90,6 +90,9 @@ private:
     // hot cell before it is told that the mouse left.
     void PlayHover(const TGridCellPos &cell, QPoint point);
     bool CanPlay(const TGrCustomColumn &column, int row) const;
+    // Return and Escape that the grid has no use for: no editor is open, and Return moves
+    // nothing without WantReturns.
+    bool LeavesKeyToForm(const QKeyEvent &event) const;
     void WheelScroll(bool down, TShiftState shift);
     // Moves both bars against the distance the pan travelled since its last step.
     void Pan(const QPanGesture &pan);

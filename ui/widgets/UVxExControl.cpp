@@ -1,5 +1,7 @@
 #include "ui/widgets/UVxExControl.h"
 
+#include "ui/widgets/ULineEditMenu.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -119,7 +121,7 @@ bool RefuseClipboardEvent(QEvent &event)
 
 void PopupClipboardMenu(QLineEdit &edit, TVxClipboardCommands allowed, const QPoint &globalPos)
 {
-    // The entries by object name where Qt gives one, else by their (translated) caption.
+    // The menu's entry of each command.
     static constexpr struct {
         const char *Name;
         const char *Caption;
@@ -131,16 +133,10 @@ void PopupClipboardMenu(QLineEdit &edit, TVxClipboardCommands allowed, const QPo
                    {"edit-delete", "Delete", caClear}};
     QMenu *menu = edit.createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (QAction *action : menu->actions()) {
-        const QString caption = action->text().section(u'\t', 0, 0);
-        for (const auto &e : entries) {
-            const bool match = action->objectName().isEmpty()
-                                   ? caption == QCoreApplication::translate("QLineEdit", e.Caption)
-                                   : action->objectName() == QLatin1String(e.Name);
-            if (match && !(allowed & ClipboardCommandBit(e.Command)))
-                action->setEnabled(false);
-        }
-    }
+    for (const auto &e : entries)
+        if (QAction *action = LineEditMenuAction(*menu, e.Name, e.Caption);
+            action && !(allowed & ClipboardCommandBit(e.Command)))
+            action->setEnabled(false);
     menu->popup(globalPos);
 }
 

@@ -494,28 +494,52 @@ TEST_F(TComboTest, AChoiceOnlyComboPaintsItsWholeFace)
     EXPECT_EQ(inGrid.pixel(40, 3) & 0xFFFFFF, SysQColor(clWindow).rgb() & 0xFFFFFF);
 }
 
-// A choice-only combo's text ends the right margin short of its face, which stops at the
-// button: a text too long for it never runs up to the button.
-TEST_F(TComboTest, AChoiceOnlyComboKeepsItsTextTheRightMarginFromTheButton)
+// A choice-only combo draws its text between the edit's own margins, the left one after the
+// information strip, within a face that stops at the button: the strip and the button take
+// their room once, and only the margins set on the edit add to it.
+TEST_F(TComboTest, AChoiceOnlyComboDrawsItsTextBetweenTheEditMarginsOfItsFace)
 {
+    const struct
+    {
+        int left, right; // EditMargins
+        bool preview;
+    } cases[] = {{0, 0, false}, {6, 10, false}, {3, 0, true}, {0, 7, true}};
     combo.Items().SetCommaText(QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
     combo.SetStyle(dsDropDownList);
     combo.SetItemIndex(0);
-    ASSERT_GT(combo.textMargins().right(), 0);
-    QImage image(combo.size(), QImage::Format_RGB32);
-    combo.render(&image);
     const QRgb face = SysQColor(clWindow).rgb() & 0xFFFFFF;
+    const int frame = combo.BorderWidth() + 2;
     const int faceRight = combo.width() - 1 - combo.Button().width();
-    const auto inked = [&](int x) {
-        // Rows clear of the frame.
-        for (int y = 4; y < image.height() - 4; ++y)
-            if ((image.pixel(x, y) & 0xFFFFFF) != face)
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(inked(faceRight - combo.textMargins().right() - 8));
-    for (int x = faceRight - combo.textMargins().right() + 1; x < faceRight; ++x)
-        EXPECT_FALSE(inked(x)) << x;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.right << " preview " << c.preview);
+        combo.EditMargins().SetLeft(c.left);
+        combo.EditMargins().SetRight(c.right);
+        combo.SetShowPreview(c.preview);
+        const int strip = c.preview ? 20 : 0;
+        ASSERT_EQ(combo.EditInfo().isVisible() ? combo.EditInfo().width() : 0, strip);
+        QImage image(combo.size(), QImage::Format_RGB32);
+        combo.render(&image);
+        const auto inked = [&](int x) {
+            // Rows clear of the frame.
+            for (int y = 4; y < image.height() - 4; ++y)
+                if ((image.pixel(x, y) & 0xFFFFFF) != face)
+                    return true;
+            return false;
+        };
+        int first = -1;
+        int last = -1;
+        for (int x = std::max(strip, frame); x < faceRight; ++x)
+            if (inked(x)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        const int textLeft = c.left + strip + frame;
+        const int textRight = faceRight - c.right - frame;
+        EXPECT_GE(first, textLeft);
+        EXPECT_LE(first, textLeft + 2);
+        EXPECT_LE(last, textRight);
+        EXPECT_GE(last, textRight - 3);
+    }
 }
 
 } // namespace

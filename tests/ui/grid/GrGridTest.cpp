@@ -8,9 +8,11 @@
 #include "ui/base/UTimer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGestureEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -635,6 +637,70 @@ TEST_F(GridFixture, EnterInACellEditorWritesAndMovesOnAsOnAClosedCell)
         EXPECT_EQ(grid->SelectedColumn(), c.column);
         EXPECT_EQ(grid->SelectedRow(), c.row);
         EXPECT_TRUE(grid->hasFocus());
+    }
+}
+
+// In a dialog, Return and Escape on a grid with no editor open press the default button and
+// cancel, unless the grid moves on Return (WantReturns); an open editor keeps both keys.
+TEST(GridInADialog, ReturnAndEscapeReachTheDialogUnlessTheGridOrItsEditorUsesThem)
+{
+    const struct
+    {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool wantReturns;
+        bool editing;
+        int accepted, rejected;
+        int row; // selected afterwards
+        QString cell;
+    } cases[] = {
+        {"Return on a cell", Qt::Key_Return, {}, false, false, 1, 0, 0, "t0"},
+        {"keypad Enter on a cell", Qt::Key_Enter, Qt::KeypadModifier, false, false, 1, 0, 0, "t0"},
+        {"Escape on a cell", Qt::Key_Escape, {}, false, false, 0, 1, 0, "t0"},
+        {"Escape on a grid that wants returns", Qt::Key_Escape, {}, true, false, 0, 1, 0, "t0"},
+        {"Return on a grid that wants returns", Qt::Key_Return, {}, true, false, 0, 0, 1, "t0"},
+        {"Return in an editor", Qt::Key_Return, {}, false, true, 0, 0, 0, "t0x"},
+        {"Escape in an editor", Qt::Key_Escape, {}, false, true, 0, 0, 0, "t0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *grid = new TGrReportGrid;
+        grid->SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
+        auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+        column.SetWidth(100);
+        column.SetOptions(column.Options() | coEditing);
+        grid->SetRowCount(2);
+        for (int row = 0; row < 2; ++row)
+            grid->Cell(0, row).SetAsString(QStringLiteral("t%1").arg(row));
+        grid->SetWantReturns(c.wantReturns);
+        layout->addWidget(grid);
+        auto *ok = new QPushButton(QStringLiteral("OK"));
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(ok);
+        int accepted = 0;
+        int rejected = 0;
+        QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+        QObject::connect(&dialog, &QDialog::rejected, [&] { ++rejected; });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        grid->setFocus();
+        grid->SelectCell(0, 0, false, true, 0);
+        if (c.editing) {
+            grid->EditCell(0, 0, QString());
+            ASSERT_TRUE(grid->IsEditing());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+            QTest::keyClick(QApplication::focusWidget(), 'x');
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(c.key), c.modifiers);
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(rejected, c.rejected);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->SelectedRow(), c.row);
+        EXPECT_EQ(grid->GetCells(0, 0), c.cell);
     }
 }
 

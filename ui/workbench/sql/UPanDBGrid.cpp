@@ -3,18 +3,20 @@
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 #include "ui/base/UFonts.h"
+#include "ui/workbench/sql/UFieldEditLimit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 
 namespace tolvane {
 
 namespace {
 
-// Hands each data cell to the grid's painting hook before drawing it, and paints the columns
-// of a column or whole selection blue.
+// Hands each data cell to the grid's painting hook before drawing it, paints the columns of a
+// column or whole selection blue, and limits a text field's editor to the field's size.
 class TPanCellDelegate : public QStyledItemDelegate
 {
 public:
@@ -25,6 +27,16 @@ public:
     {
         FGrid.DrawColumnCell(index);
         QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (const TField *field = FGrid.Model().Field(index.column()); line && field)
+            TFieldEditLimit::Apply(*line, *field);
+        return editor;
     }
 
 protected:

@@ -11,6 +11,7 @@
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/workbench/pages/dest/data/UTableDestController.h"
+#include "ui/widgets/ULineEditMenu.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 #include "ui/workbench/sql/ULogViewerForm.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
@@ -26,6 +27,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -34,6 +38,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -666,6 +671,81 @@ TEST_F(SqlGridTable, PasteWritesTheClipboardIntoTheSelectedCells)
         EXPECT_EQ(FTable.State(), dsBrowse);
     }
     form.SqlGrid->Model().SetDataSet(nullptr);
+}
+
+// A cell editor on a text field takes no more characters than the field holds (ID holds 10):
+// typing stops at the limit, and a paste that does not fit whole is refused, not cut, with a
+// hint at the editor as typing into a full editor gives; the editor's menu then offers no Paste.
+// Return writes the cell as the editor shows it.
+TEST_F(SqlGridTable, ATextCellEditorTakesNoMoreThanItsFieldHolds)
+{
+    TScriptedPrompterScope prompter;
+    enum THow { Typed, PasteKey, MenuPaste };
+    const QString limit = QStringLiteral("Field 'ID' holds at most 10 characters");
+    const auto refused = [&](int length) {
+        return limit + QStringLiteral(": the %1 characters to paste were not pasted").arg(length);
+    };
+    const struct
+    {
+        const char *name;
+        const char *before;
+        int selected; // characters selected at the end of the text
+        THow how;
+        const char *text;
+        const char *after;
+        QString hint;
+    } cases[] = {
+        {"typed past the limit", "", 0, Typed, "abcdefghijkl", "abcdefghij", limit},
+        {"pasted, fitting", "1234567", 0, PasteKey, "abc", "1234567abc", {}},
+        {"pasted over a selection, fitting", "1234567", 2, PasteKey, "abcde", "12345abcde", {}},
+        {"pasted, too long", "1234567", 0, PasteKey, "abcd", "1234567", refused(4)},
+        {"pasted into an empty editor, too long", "", 0, PasteKey, "abcdefghijkl", "", refused(12)},
+        {"pasted by the menu, fitting", "12", 0, MenuPaste, "abc", "12abc", {}},
+        {"pasted by the menu, too long", "12", 0, MenuPaste, "abcdefghi", "12", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridForm grid(FTable);
+        TPanDBGrid &view = *grid.Form.SqlGrid;
+        const QModelIndex cell = grid.Model().index(0, 0);
+        view.setCurrentIndex(cell);
+        view.edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(view.indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->maxLength(), 10);
+        editor->setText(QString::fromUtf8(c.before));
+        editor->setSelection(int(editor->text().size()) - c.selected, c.selected);
+        QToolTip::hideText();
+        const QString text = QString::fromUtf8(c.text);
+        QApplication::clipboard()->setText(text);
+        switch (c.how) {
+        case Typed:
+            QTest::keyClicks(editor, text);
+            break;
+        case PasteKey:
+            QTest::keySequence(editor, QKeySequence::Paste);
+            break;
+        case MenuPaste: {
+            QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2));
+            QApplication::sendEvent(editor, &menuEvent);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction *paste = LineEditMenuAction(*menu, "edit-paste", "&Paste");
+            ASSERT_NE(paste, nullptr);
+            EXPECT_EQ(paste->isEnabled(), QString::fromUtf8(c.after) != QString::fromUtf8(c.before));
+            menu->close(); // as a click on the entry does before it acts
+            if (paste->isEnabled())
+                paste->trigger();
+            break;
+        }
+        }
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.after));
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.hint);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(cell.data().toString(), QString::fromUtf8(c.after));
+    }
+    EXPECT_EQ(prompter->Messages, QStringList());
 }
 
 // The navigator's pictures fill a tool bar's icon, at scale 1 and 2 alike.

@@ -86,6 +86,58 @@ TEST(ResultGridEdits, ARefusedValueIsSaidAndTheNextEditIsTaken)
     SetExceptionHandler(previous);
 }
 
+// A text its field would cut is refused and said, in a record and in the new row alike, and the
+// cell keeps its value: a wide field counts characters, another the bytes of their UTF-8.
+TEST(ResultGridEdits, ATextLongerThanItsFieldIsRefusedNotCut)
+{
+    TVirtualTable table;
+    table.AddField(QStringLiteral("WIDE"), ftWideString, 5);
+    table.AddField(QStringLiteral("BYTES"), ftString, 5);
+    table.Open();
+    table.Append();
+    table.FieldByName(QStringLiteral("WIDE"))->SetAsString(QStringLiteral("w"));
+    table.FieldByName(QStringLiteral("BYTES"))->SetAsString(QStringLiteral("b"));
+    table.Post();
+    TResultGridModel model;
+    model.SetDataSet(&table);
+    QStringList errors;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { errors << QString::fromUtf8(error.what()); });
+    const struct
+    {
+        const char *name;
+        int column;
+        bool newRow;
+        const char *value;
+        bool taken;
+    } cases[] = {
+        {"five characters", 0, false, "abcde", true},
+        {"six characters", 0, false, "abcdef", false},
+        {"six characters into the new row", 0, true, "abcdef", false},
+        {"five umlauts in a wide field", 0, false, "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa4\xc3\xb6", true},
+        {"four bytes of UTF-8", 1, false, "\xc3\xa4" "bc", true},
+        {"six bytes of UTF-8", 1, false, "\xc3\xa4\xc3\xb6\xc3\xbc", false},
+        {"six bytes into the new row", 1, true, "\xc3\xa4\xc3\xb6\xc3\xbc", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        if (c.newRow)
+            model.InsertNewRow(0);
+        const QModelIndex cell = model.index(0, c.column);
+        const QString before = cell.data().toString();
+        const QString value = QString::fromUtf8(c.value);
+        EXPECT_EQ(model.setData(cell, value), c.taken);
+        EXPECT_EQ(cell.data().toString(), c.taken ? value : before);
+        EXPECT_EQ(errors, c.taken ? QStringList()
+                                  : QStringList(QStringLiteral("Field '%1' holds at most 5 characters")
+                                                    .arg(c.column == 0 ? "WIDE" : "BYTES")));
+        EXPECT_EQ(table.State(), dsBrowse);
+        model.CancelNewRow();
+    }
+    SetExceptionHandler(previous);
+}
+
 // A new record opened before a row is a row of its own while it is filled, the dataset staying
 // as it is; deleting a record above it, posting it and dropping one keep the rows in step (the
 // tester checks each change).

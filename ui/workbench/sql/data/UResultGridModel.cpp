@@ -195,6 +195,14 @@ bool TResultGridModel::setData(const QModelIndex &index, const QVariant &value, 
     TField *field = Field(index.column());
     if (role != Qt::EditRole || !field)
         return false;
+    // A text the field would cut is refused, and said, rather than stored cut.
+    bool held = false;
+    Guarded([&] {
+        CheckFieldHolds(*field, value.toString());
+        held = true;
+    });
+    if (!held)
+        return false;
     if (index.row() == FNewRow) {
         // Kept until the new record is posted: the dataset reads it then.
         FNewValues[size_t(index.column())] = value.toString();
@@ -280,6 +288,21 @@ void TResultGridModel::RowsFetched()
     beginInsertRows(QModelIndex(), rowCount(), rowCount() + rows - FRows - 1);
     FRows = rows;
     endInsertRows();
+}
+
+QString FieldLimitText(const QString &fieldName, int size)
+{
+    return QStringLiteral("Field '%1' holds at most %2 characters").arg(fieldName).arg(size);
+}
+
+void CheckFieldHolds(const TField &field, const QString &value)
+{
+    if (!dynamic_cast<const TStringField *>(&field))
+        return;
+    // A wide field keeps Size UTF-16 units, another Size bytes of UTF-8.
+    const bool wide = dynamic_cast<const TWideStringField *>(&field);
+    if ((wide ? value.size() : value.toUtf8().size()) > field.Size())
+        DatabaseError(FieldLimitText(field.DisplayName(), field.Size()));
 }
 
 int NeededIndicatorWidth(int recordNumber, int pointSize)
