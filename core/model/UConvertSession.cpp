@@ -270,10 +270,13 @@ void TConvertSession::SetSessionContext(const TSessionContext &context)
 
 std::unique_ptr<TTaskSession> TConvertSession::NewSameTypeSession() const
 {
-    // A session loaded to compare with this one must not download where this one would not.
+    // A session loaded to compare with this one must not download where this one would not,
+    // and compares settings alone.
     auto session = FFactory.NewSessionByType(FConvertTypeOptions->Clone());
     if (session) {
-        session->SetSessionContext(FSessionContext);
+        TSessionContext context = FSessionContext;
+        context.ReadsSources = false;
+        session->SetSessionContext(context);
         session->FKindFromExtension = FKindFromExtension;
     }
     return session;

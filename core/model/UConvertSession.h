@@ -54,7 +54,8 @@ public:
     // session's own file (FileName()), which stay. Raises NotSessionFileText, writing nothing,
     // for a file that may not hold a session (MayHoldSession).
     void WriteToFile(const QString &fileName) override;
-    // Made by the factory, with this session's context.
+    // Made by the factory, with this session's context, to compare settings: it reads no
+    // source.
     std::unique_ptr<TTaskSession> NewSameTypeSession() const override;
     QString GetDescription() const override;
     // Unsaved, and without a destination or without items: nothing worth offering to save.

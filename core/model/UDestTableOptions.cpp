@@ -59,6 +59,11 @@ int TDestTableOptions::NumberOfLoadType(const QString &loadType)
     return -1;
 }
 
+bool TDestTableOptions::UsesUpdateKey(const QString &loadType)
+{
+    return NumberOfLoadType(loadType) >= 2;
+}
+
 void TDestTableOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
     const bool delimited = DestTableFromCatalog && !DestTable.isEmpty();
@@ -68,7 +73,7 @@ void TDestTableOptions::SaveToFile(TIniFile &ini, const QString &section)
     const int number = NumberOfLoadType(LoadType);
     if (number >= 0) {
         ini.WriteInteger(section, LoadTypeKey, number);
-        if (number >= 2)
+        if (UsesUpdateKey(LoadType))
             ini.WriteString(section, UpdateKeyKey, UpdateKey);
     }
     ini.WriteString(section, SaveToSqlFileKey, SaveToSqlFile);
@@ -109,9 +114,12 @@ bool TDestTableOptions::SameAs(const TDataConvertModel &other) const
 {
     const auto &options =
         *TRttiUtil::CastTo<TDestTableOptions>(const_cast<TDataConvertModel *>(&other));
+    // A key kept beside a load type that uses none (read with a Replace, left from an Upsert
+    // chosen before) is not saved: read back, it is gone without an edit.
     return DestTable == options.DestTable
            && DestTableFromCatalog == options.DestTableFromCatalog && LoadType == options.LoadType
-           && UpdateKey == options.UpdateKey && SaveToSqlFile == options.SaveToSqlFile
+           && (!UsesUpdateKey(LoadType) || UpdateKey == options.UpdateKey)
+           && SaveToSqlFile == options.SaveToSqlFile
            && SqlToSqlEncoding == options.SqlToSqlEncoding;
 }
 

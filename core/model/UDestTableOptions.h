@@ -35,12 +35,15 @@ public:
     // A missing or empty "LoadType" is Append; any other value than 0 to 3 raises, naming the
     // key. A "DestTable" that is a delimited identifier names the catalog's table inside it.
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    // The update key counts only where the load type uses it.
     bool SameAs(const TDataConvertModel &other) const override;
 
     // The load type of a stored number; empty for a number that names none.
     static QString LoadTypeOfNumber(int number);
     // -1 for a text that is none of the four load types (compared with regard to case).
     static int NumberOfLoadType(const QString &loadType);
+    // Update and Upsert find their rows by the update key.
+    static bool UsesUpdateKey(const QString &loadType);
 
     // A copy of the destination schema, not stored.
     QString Schema;

@@ -124,6 +124,8 @@ void TSourceOptions::ClearSample()
 void TSourceOptions::Refresh()
 {
     FTableStruct->Clear();
+    if (!SessionContext().ReadsSources)
+        return;
     // Taken before reading: a change while the sample is read shows at the next Refresh.
     const QStringList key = SampleKey();
     if (!key.isEmpty() && key == FSampleKey)

@@ -39,7 +39,8 @@ public:
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     // Reads the source's column names and its first rows into the sample. A sample read from
-    // the same source with the same settings (SampleKey) is kept instead of read again.
+    // the same source with the same settings (SampleKey) is kept instead of read again. A
+    // session that reads no sources (its context) reads nothing.
     void Refresh() override;
     // What runs the reading of the sample (for an XML file a parse of the whole document
     // first), given the source's name; none reads it in place. The window sets one while a

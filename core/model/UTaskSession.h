@@ -47,7 +47,8 @@ public:
     virtual QString GetDescription() const = 0;
     virtual bool IsBlank() const = 0;
 
-    // True without a file name, or when a fresh session loaded from the file differs.
+    // True without a file name, or when a fresh session loaded from the file differs (or the
+    // file cannot be loaded).
     bool IsChanged() const;
     // The file name, else the description.
     QString GetCaption() const;

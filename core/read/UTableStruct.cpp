@@ -200,12 +200,12 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
             FFieldTypes.Add(name, ftInteger);
         } else if (AllValuesLargeint(rows, i)) {
             FFieldTypes.Add(name, ftLargeint);
-        } else if (DecimalWidthOf(rows, i, width) && width.PlainPrecision > MaxFloatPrecision) {
-            // A float would lose digits of such a value. The decimal takes the widest precision,
-            // so that later rows with more digits before the point fit too, and holds the values
-            // written with an exponent as well; wider than a decimal holds (a value that wide,
-            // or an exponent that carries the column past it), the column stays text, which
-            // keeps every digit.
+        } else if (DecimalWidthOf(rows, i, width) && width.FloatDigits > MaxFloatPrecision) {
+            // A float would lose digits of such a value, whether it is written with an exponent
+            // or not. The decimal takes the widest precision, so that later rows with more digits
+            // before the point fit too, and holds every value of the column; wider than a decimal
+            // holds (a value that wide, or an exponent that carries the column past it), the
+            // column stays text, which keeps every digit.
             if (width.Precision <= MaxDecimalPrecision) {
                 FFieldTypes.Add(name, ftBCD);
                 FFieldSizes.insert(name.toUpper(), QStringLiteral("(%1,%2)")
@@ -271,6 +271,7 @@ bool TTableStruct::DecimalWidthOf(const TSampleRows &rows, int column, TDecimalW
     int scale = 0;
     int plainIntegerDigits = 0;
     int plainScale = 0;
+    int exponentDigits = 0;
     const bool all = AllValues(rows, column, [&](const QString &value) {
         TNumberText number;
         if (!ScanNumberText(value, point, true, number)
@@ -287,13 +288,18 @@ bool TTableStruct::DecimalWidthOf(const TSampleRows &rows, int column, TDecimalW
             int(std::clamp<int64_t>(number.Digits.size() - pointAt, 0, TNumberText::MaxExponent));
         integerDigits = std::max(integerDigits, valueIntegers);
         scale = std::max(scale, valueScale);
-        if (!value.contains(u'e', Qt::CaseInsensitive)) {
+        if (value.contains(u'e', Qt::CaseInsensitive)) {
+            exponentDigits = std::max(
+                exponentDigits,
+                int(std::min<qsizetype>(number.Digits.size() - zeros, TNumberText::MaxExponent)));
+        } else {
             plainIntegerDigits = std::max(plainIntegerDigits, valueIntegers);
             plainScale = std::max(plainScale, valueScale);
         }
         return true;
     });
-    width = {std::max(1, integerDigits + scale), scale, plainIntegerDigits + plainScale};
+    width = {std::max(1, integerDigits + scale), scale,
+             std::max(plainIntegerDigits + plainScale, exponentDigits)};
     return all;
 }
 

@@ -115,8 +115,10 @@ public:
     {
         int Precision = 0;
         int Scale = 0;
-        // The digits of the values written without an exponent alone.
-        int PlainPrecision = 0;
+        // The digits a float would have to keep: those of the values written without an
+        // exponent, and the significant digits of each value written with one (a float keeps
+        // 1E+40, not 1.234567890123456789E+2).
+        int FloatDigits = 0;
     };
     // True when every value is digits with an optional sign, point ("." or the locale's
     // decimal separator) and exponent, blanks around it aside; the width holds them all.

@@ -258,6 +258,45 @@ TEST_F(TTableDestOptionsTest, LoadTypeIsStoredAsItsNumber)
     EXPECT_EQ(options.LoadType, QStringLiteral("Append"));
 }
 
+// Closing the wizard asks to save a session only when it differs from its file. An update key
+// beside a load type that uses none is not saved, so it is no difference: one read with a
+// Replace from a file that keeps it, or one left from an Upsert chosen before the Replace.
+TEST_F(TTableDestOptionsTest, AKeyTheFileDoesNotKeepChangesNoSession)
+{
+    using TEdit = std::function<void(TDestTableOptions &)>;
+    const TEdit none = [](TDestTableOptions &) {};
+    const auto key = [](const char *name) {
+        return TEdit([=](TDestTableOptions &table) { table.UpdateKey = QString::fromUtf8(name); });
+    };
+    const auto loadType = [](const char *name) {
+        return TEdit([=](TDestTableOptions &table) { table.LoadType = QString::fromUtf8(name); });
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray lines;
+        TEdit beforeSave, afterSave;
+        bool changed;
+    } cases[] = {
+        {"a key read beside Replace", "LoadType=1\nUpdateKey=ID\n", none, none, false},
+        {"Replace chosen after Upsert", "LoadType=3\nUpdateKey=ID\n", loadType("Replace"), none,
+         false},
+        {"another key beside Replace", "LoadType=1\nUpdateKey=ID\n", none, key("NAME"), false},
+        {"another key for Upsert", "LoadType=3\nUpdateKey=ID\n", none, key("NAME"), true},
+        {"Upsert instead of Replace", "LoadType=1\nUpdateKey=ID\n", none, loadType("Upsert"),
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = NewSession();
+        session->LoadFromFile(SessionFile(c.lines));
+        c.beforeSave(Dest(*session).TableOptions());
+        session->SaveToFile(Path("saved.xif"));
+        c.afterSave(Dest(*session).TableOptions());
+        EXPECT_EQ(session->IsChanged(), c.changed);
+    }
+}
+
 TEST_F(TTableDestOptionsTest, FieldMapEntriesAndTheirSeparators)
 {
     const struct { const char *line, *names, *formats, *nullIfs; } cases[] = {

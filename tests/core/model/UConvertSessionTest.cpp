@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -462,22 +464,68 @@ TEST_F(ConvertSessionTest, ChangedUntilSavedAndWhenAModelDiffersFromTheFile)
     EXPECT_TRUE(session->IsChanged());
 }
 
-// Closing the wizard compares the session with its file read back. A file that can no longer be
-// read back (its source has been replaced by one that does not parse) counts as changed: the
-// close asks, instead of failing and dropping what was edited since the save.
-TEST_F(ConvertSessionTest, AFileThatCannotBeReadBackCountsAsChanged)
+// Closing the wizard compares the session with its file read back, settings with settings: a
+// source that no longer reads (a file damaged since the save, a folder whose readable files the
+// run moved away, leaving the damaged ones) is no edit and asks nothing; an edit does. A session
+// file that can no longer be read back counts as changed: the close asks, instead of failing
+// and dropping what was edited since the save.
+TEST_F(ConvertSessionTest, OnlyAnEditOrASessionFileThatNoLongerReadsCountsAsChanged)
 {
     FFactory.RealSources = true;
-    auto session = NewSession("XmlToTable");
-    const QString source = Path("orders.xml");
-    WriteFileAtomic(source, "ID,Name\n1,one\n");
-    auto &one = dynamic_cast<T1ItemSourceSetOptions &>(session->Model(TConvertSession::miSourceSet));
-    dynamic_cast<TFileSourceOptions &>(one.SourceOptions()).SetSourceFile(source);
-    session->SaveToFile(Path("orders.xif"));
-    EXPECT_FALSE(session->IsChanged());
-
-    WriteFileAtomic(source, "ID,Name\n1\n"); // a short line: the file cannot be read
-    EXPECT_TRUE(session->IsChanged());
+    const QString in = Path("in");
+    ASSERT_TRUE(QDir().mkpath(in));
+    const QString readable = in + QStringLiteral("/a.xml");
+    const QString damaged = in + QStringLiteral("/b.xml");
+    const QByteArray shortLine = "ID,Name\n1\n"; // a short line: the file cannot be read
+    const auto fileSource = [](TConvertSession &session) -> TFileSourceOptions & {
+        return dynamic_cast<TFileSourceOptions &>(session.SourceSetOptions().SourceOptions());
+    };
+    const auto folder = [](TConvertSession &session) -> TFolderChoiceOptions & {
+        auto &set = dynamic_cast<TNItemSourceSetOptions &>(session.SourceSetOptions());
+        return dynamic_cast<TFolderChoiceOptions &>(set.ChoiceOptions());
+    };
+    const struct
+    {
+        const char *name;
+        bool folderSession;
+        std::function<void(TConvertSession &)> afterSave;
+        bool changed;
+    } cases[] = {
+        {"unedited", false, [](TConvertSession &) {}, false},
+        {"its file damaged", false, [&](TConvertSession &) { WriteFileAtomic(readable, shortLine); },
+         false},
+        {"another file", false,
+         [&](TConvertSession &session) { fileSource(session).SetSourceFile(damaged); }, true},
+        {"unedited folder", true, [](TConvertSession &) {}, false},
+        {"its readable file moved away", true,
+         [&](TConvertSession &) { ASSERT_TRUE(QFile::rename(readable, Path("a.xml"))); }, false},
+        {"another mask", true,
+         [&](TConvertSession &session) { folder(session).SetFilter(QStringLiteral("*.txt")); },
+         true},
+        {"its session file damaged", false,
+         [&](TConvertSession &session) {
+             QFile file(session.FileName());
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray("Odd=a\0b\n", 8));
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Path("a.xml"));
+        WriteFileAtomic(readable, "ID,Name\n1,one\n");
+        WriteFileAtomic(damaged, shortLine);
+        auto session = NewSession(c.folderSession ? "XmlSetToTable" : "XmlToTable");
+        if (c.folderSession) {
+            folder(*session).SetDataFolder(in);
+            folder(*session).SetFilter(QStringLiteral("*.xml"));
+        } else {
+            fileSource(*session).SetSourceFile(readable);
+        }
+        session->SaveToFile(Path(c.folderSession ? "folder.xin" : "orders.xif"));
+        c.afterSave(*session);
+        EXPECT_EQ(session->IsChanged(), c.changed);
+    }
 }
 
 // The summary, the save question and the Save Session dialog show the description: the source

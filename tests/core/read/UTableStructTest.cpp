@@ -134,6 +134,17 @@ TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
         {"C.UTF-8", {QString(32, u'9'), "1E+5"}, "ftString"},
         {"C.UTF-8", {"1E+20", "1.5"}, "ftFloat"},
         {"C.UTF-8", {QString(32, u'9'), "1"}, "ftString"},
+        // Values written with an exponent alone: a float keeps up to 15 significant digits
+        // wherever the point is; more go to the decimal that holds them all, else to text.
+        {"C.UTF-8", {"1E+40", "2.5E-40", "-1.23456789012345E+300"}, "ftFloat"},
+        {"C.UTF-8", {"0.000123456789012345E+7", "1e0"}, "ftFloat"},
+        {"C.UTF-8", {"1.234567890123456789E+2", "2E+1", "-9.87654321098765432109E-3"},
+         "ftBCD(31,23)"},
+        {"C.UTF-8", {"1.000000000000000E+2", "5"}, "ftBCD(31,13)"},
+        {"de_DE.UTF-8", {"1,234567890123456789E+2", "-7,5"}, "ftBCD(31,16)"},
+        {"C.UTF-8", {"1E+40", "2.5E-40", "1.23456789012345678901234567890123E+2"}, "ftString"},
+        {"C.UTF-8", {"1.2345678901234567E+30"}, "ftBCD(31,0)"},
+        {"C.UTF-8", {"1.2345678901234567E+31"}, "ftString"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + ": " + c.values.join(u'|').toStdString());

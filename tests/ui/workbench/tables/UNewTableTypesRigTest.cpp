@@ -1,9 +1,10 @@
 // A table made by the destination page's "new table" holds every value of the file it was
 // proposed from: a file with a column of each kind the sample tells apart (whole numbers of 32
-// and 64 bits, short decimals, decimals of 17 and 31 digits, numbers with an exponent, dates without a time of
-// day in two forms, times of day, dates with a time of day and with fractions of seconds, long
-// text, text), the table made through the create-table dialog with the keyboard, the import run
-// through the wizard's pages, and the rows read back from the rig exactly as the file has them.
+// and 64 bits, short decimals, decimals of 17 and 31 digits, numbers with an exponent of few
+// and of many digits, dates without a time of day in two forms, times of day, dates with a time
+// of day and with fractions of seconds, long text, text), the table made through the
+// create-table dialog with the keyboard, the import run through the wizard's pages, and the rows
+// read back from the rig exactly as the file has them.
 // Skips without the rig's environment.
 #include "tests/ui/workbench/wizard/WizardChainRig.h"
 
@@ -34,6 +35,9 @@ const TTypeCase TypeCases[] = {
     {"price", "7.5", "12.25", "double", "7.5", "12.25"},
     {"huge", QString(31, u'9'), "1", "decimal(31,0)", QString(31, u'9'), "1"},
     {"rate", "1e300", "2.5", "double", "1e+300", "2.5"},
+    // More significant digits than a double keeps, written with an exponent.
+    {"exact", "1.234567890123456789E+2", "-9.87654321098765432109E-3", "decimal(31,23)",
+     "123.45678901234567890000000", "-0.00987654321098765432109"},
     {"day", "2024-03-05", "2024-12-31", "timestamp", "2024-03-05 00:00:00", "2024-12-31 00:00:00"},
     {"ordered", "05.03.2024", "31.12.2024", "timestamp", "2024-03-05 00:00:00",
      "2024-12-31 00:00:00"},

@@ -357,3 +357,74 @@ TEST_F(WizardRunRig, ASessionSavedOverAnotherRunsAsItselfFromTheShell)
 }
 
 } // namespace
+
+// Close on the run page right after Save Session asks nothing: of a folder session whose run
+// moved the imported file away and left a damaged one behind, saved over another session's
+// file; and of a session opened from a file that names no kind and keeps an update key beside
+// Replace, saved under a new name.
+TEST_F(WizardRunRig, ASessionJustSavedClosesWithoutAQuestion)
+{
+    const auto saveAndClose = [this](int runPage, const QString &file) {
+        FPrompter->Messages.clear();
+        FPrompter->Answers = {mrYes}; // to a question to replace the file
+        FPrompter->OnShowModal = [file](QDialog &dialog) {
+            Paste(*dialog.findChild<QLineEdit *>(QStringLiteral("edtSessionFile")), file);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+            return dialog.result();
+        };
+        QTest::mouseClick(&Control<QPushButton>(runPage, "btnSaveConfig"), Qt::LeftButton);
+        ASSERT_TRUE(QFileInfo::exists(file));
+        FPrompter->Messages.clear();
+        FPrompter->Answers = {mrNo};
+        QTest::mouseClick(&Control<QPushButton>(runPage, "btnClose"), Qt::LeftButton);
+        EXPECT_EQ(FPrompter->Messages, QStringList());
+        EXPECT_FALSE(Page(runPage).isVisible());
+    };
+
+    const QString folder = FDir.filePath(QStringLiteral("in"));
+    const QString moveTo = FDir.filePath(QStringLiteral("done"));
+    QDir().mkpath(folder);
+    QDir().mkpath(moveTo);
+    WriteFileBytes(folder + QStringLiteral("/a.xml"), ReadFileBytes(ExampleXml), TFileWrite::Replace);
+    WriteFileBytes(folder + QStringLiteral("/b.xml"), "<orders><order", TFileWrite::Replace);
+    NewWizard<TNTo1Wizard>("XmlSetToTable");
+    Page(0).show();
+    Paste(Control<QLineEdit>(0, "edtDataFolder"), folder);
+    Choose(Control<QComboBox>(0, "cbbFilter"), QStringLiteral("*.xml"));
+    QTest::mouseClick(&Control<QCheckBox>(0, "chkMoveFiles"), Qt::LeftButton);
+    Paste(Control<QLineEdit>(0, "edtMoveToFolder"), moveTo);
+    Next(0);
+    FillSourcePage(1, QString());
+    Next(1);
+    FillDestPage(2, 0);
+    Next(2);
+    ASSERT_EQ(FPrompter->Messages, QStringList());
+    Next(3);
+    ExpectShown(4);
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("b.xml")});
+    const QString other = FDir.filePath(QStringLiteral("my sess.xif"));
+    WriteFileBytes(other, "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\n",
+                   TFileWrite::Replace);
+    saveAndClose(4, other);
+    FWizard.reset();
+
+    const QString xml = WriteExample(QStringLiteral("orders.xml"), {});
+    const QString noKind = FDir.filePath(QStringLiteral("nokind.xif"));
+    WriteFileBytes(noKind,
+                   "[Load]\nSourceFile=" + xml.toUtf8()
+                       + "\nDataItem=<orders>|<order>\nSublevel=2\nRecordOn=lines.line\n"
+                         "MapColumns=1\nDestSchema="
+                       + FSchema.toUtf8()
+                       + "\nDestTable=ORDER_LINES\nLoadType=1\nUpdateKey=LINE_ID\nDestFields="
+                         "ORDER_ID*int4**|STATUS*varchar(10)**|CUSTOMER*varchar(40)**|"
+                         "CITY*varchar(40)**|ORDERED*date*YYYY-MM-DD*|LINE_ID*int4**|"
+                         "SKU*varchar(10)**|QTY*int4**|PRICE_CENTS*int4**\n",
+                   TFileWrite::Replace);
+    OpenAtTheSummary(noKind, [&] {
+        Next(2);
+        ExpectShown(3);
+        EXPECT_EQ(Rows(), ExampleRows);
+        saveAndClose(3, FDir.filePath(QStringLiteral("saved1.xif")));
+    });
+}
