@@ -100,14 +100,13 @@ TDateTime DateOf(const QDateEdit &edit)
     return EncodeDate(edit.date().year(), edit.date().month(), edit.date().day());
 }
 
-// The weekly and monthly-by-date panels show no start day: a schedule changed there starts today,
-// an unchanged one keeps its start day (from which an every-N-weeks schedule counts its weeks,
-// and before which it does not run).
-void SetStartFromUndatedPanel(TTrigger &trigger, TDateTime time, bool detailsChanged)
+// The weekly and monthly-by-date panels show no start day: a schedule whose recurrence changed
+// there starts today; otherwise (the time or, weekly, the days alone) it keeps its start day,
+// from which an every-N-weeks schedule counts its weeks and before which it does not run.
+void SetStartFromUndatedPanel(TTrigger &trigger, TDateTime time, bool recurrenceChanged)
 {
-    const bool changed = detailsChanged || time != trigger.StartTime();
     trigger.SetStartTime(time);
-    if (changed)
+    if (recurrenceChanged)
         trigger.SetBeginDate(Date());
 }
 
@@ -569,7 +568,7 @@ void TPropsDlg::SaveSchedule()
         details.Weekly.WeeksInterval = uint16_t(FUi->seWeeksInterval->value());
         details.Weekly.rgfDaysOfTheWeek = CheckedTags(*FUi->WeekDays);
         SetStartFromUndatedPanel(trigger, TimeOf(*FUi->dtStartTimeWeekly),
-                                 details.Weekly != trigger.Details().Weekly);
+                                 details.Weekly.WeeksInterval != trigger.Details().Weekly.WeeksInterval);
         break;
     case ttMonthlyDate:
         details.MonthlyDate.rgfMonths = CheckedTags(*FUi->Months);

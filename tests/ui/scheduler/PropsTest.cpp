@@ -263,12 +263,13 @@ TEST_F(PropsDlg, OkKeepsTheStartDayOfAnUnchangedScheduleAndStartsAChangedOneToda
     } cases[] = {
         {"weekly, started last week", TASK_TRIGGER_WEEKLY, -7, none, false, "06:15"},
         {"weekly, starting later", TASK_TRIGGER_WEEKLY, 21, none, false, "06:15"},
+        // The days or the time alone keep the weeks an every-N-weeks schedule runs in.
         {"weekly, a day unchecked", TASK_TRIGGER_WEEKLY, -7,
-         [](QDialog &d) { test::FindChild<QCheckBox>(d, "ckbSunday").setChecked(false); }, true, "06:15"},
+         [](QDialog &d) { test::FindChild<QCheckBox>(d, "ckbSunday").setChecked(false); }, false, "06:15"},
         {"weekly, other interval", TASK_TRIGGER_WEEKLY, -7,
          [](QDialog &d) { test::FindChild<QSpinBox>(d, "seWeeksInterval").setValue(3); }, true, "06:15"},
         {"weekly, other time", TASK_TRIGGER_WEEKLY, -7,
-         [](QDialog &d) { test::FindChild<QTimeEdit>(d, "dtStartTimeWeekly").setTime(QTime(7, 40)); }, true,
+         [](QDialog &d) { test::FindChild<QTimeEdit>(d, "dtStartTimeWeekly").setTime(QTime(7, 40)); }, false,
          "07:40"},
         {"monthly, starting later", TASK_TRIGGER_MONTHLY, 40, none, false, "06:15"},
         {"monthly, a day added", TASK_TRIGGER_MONTHLY, 40,
@@ -295,7 +296,7 @@ TEST_F(PropsDlg, OkKeepsTheStartDayOfAnUnchangedScheduleAndStartsAChangedOneToda
         const QDate startDay = c.StartsToday ? QDate::currentDate() : start;
         EXPECT_EQ(stored->Triggers.Item(1)->StartBoundary,
                   startDay.toString("yyyy-MM-dd") + "T" + c.Time + ":00");
-        if (!c.StartsToday)
+        if (!c.StartsToday && c.Edit.target_type() == typeid(none)) // nothing edited
             EXPECT_EQ(NextTaskRun(*stored, Now()), nextRun);
     }
 }

@@ -1,7 +1,5 @@
 #include "ui/workbench/shell/ULinkLook.h"
 
-#include "ui/widgets/SmAACtrls.h"
-
 #include <QWidget>
 
 namespace tolvane {
@@ -14,12 +12,6 @@ void ShowAsLink(QWidget &label, QFont font)
     linkPalette.setColor(QPalette::WindowText, Qt::blue);
     label.setPalette(linkPalette);
     label.setCursor(Qt::PointingHandCursor);
-}
-
-void ShowAsLink(TSmAALinkLabel &link, const QFont &font)
-{
-    ShowAsLink(static_cast<QWidget &>(link), font);
-    link.HotLink().SetTransparent(true);
 }
 
 } // namespace tolvane

@@ -123,14 +123,17 @@ TEST(UpdateCheck, NoServerIsSaidWhenAskedAndSilentOtherwise)
 // process or holding the check.
 TEST(UpdateCheck, HttpGetTextEndsEndlessAndTricklingAnswers)
 {
+    // The caps are of bytes: their cases get times no loaded machine reaches.
+    const TWebTimeouts patient{60000, 60000};
     const struct {
-        const char *name; QByteArray body; bool noLength; int trickleMs; const char *error;
+        const char *name; QByteArray body; bool noLength; int trickleMs; TWebTimeouts timeouts;
+        const char *error;
     } cases[] = {
-        {"announced beyond the cap", QByteArray(MaxWebAnswerSize + 1, 'x'), false, 0,
+        {"announced beyond the cap", QByteArray(MaxWebAnswerSize + 1, 'x'), false, 0, patient,
          "The server announces 1048577 bytes, more than the limit of 1 MB."},
-        {"beyond the cap without a length", QByteArray(3 * MaxWebAnswerSize, 'x'), true, 0,
+        {"beyond the cap without a length", QByteArray(3 * MaxWebAnswerSize, 'x'), true, 0, patient,
          "The web site's answer is larger than the limit of 1 MB."},
-        {"a trickle", QByteArray(), false, 20,
+        {"a trickle", QByteArray(), false, 20, {1000, 400},
          "The web site's answer did not finish within 0.4 seconds."},
     };
     for (const auto &c : cases) {
@@ -140,7 +143,7 @@ TEST(UpdateCheck, HttpGetTextEndsEndlessAndTricklingAnswers)
         site.NoLength = c.noLength;
         site.TrickleMs = c.trickleMs;
         try {
-            HttpGetText(site.Url() + QStringLiteral("/versioncheck.php"), {1000, 400});
+            HttpGetText(site.Url() + QStringLiteral("/versioncheck.php"), c.timeouts);
             ADD_FAILURE() << "no error";
         } catch (const Exception &error) {
             EXPECT_EQ(error.Message(), QString::fromUtf8(c.error));

@@ -1,6 +1,6 @@
 #pragma once
 // The check of a smoothed link label on a form: blue underlined text under a hand cursor, on
-// the form's own ground, also while the mouse is over it.
+// the form's own ground, and on its hot box of the button face colour while the mouse is over it.
 #include "ui/base/UTimer.h"
 #include "ui/widgets/SmAACtrls.h"
 
@@ -55,8 +55,8 @@ inline void ExpectLinkLook(TSmAALinkLabel &link, const QColor &ground)
     TTimer::AdvanceManualClock(55 * 12); // the whole fade
     EXPECT_EQ(link.HotLevel(), 255);
     {
-        SCOPED_TRACE("hot");
-        ExpectBlueUnderlinedOnGround(link.grab().toImage(), ground);
+        SCOPED_TRACE("hot"); // on the hot link's own box, of the button face colour
+        ExpectBlueUnderlinedOnGround(link.grab().toImage(), link.palette().color(QPalette::Button));
     }
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&link, &leave);
