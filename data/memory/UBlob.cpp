@@ -645,13 +645,27 @@ void TBlob::SetIsUnicode(bool isUnicode)
 qint64 TBlob::GetSizeAnsi()
 {
     CheckValue();
+    InflateForConversion();
     return FData->GetAnsiSize();
 }
 
 qint64 TBlob::GetSizeUni()
 {
     CheckValue();
+    InflateForConversion();
     return FData->GetUniSize();
+}
+
+qint64 TBlob::AnsiPosToUni(qint64 position)
+{
+    InflateForConversion();
+    return FData->AnsiPosToUni(position);
+}
+
+qint64 TBlob::UniPosToAnsi(qint64 position)
+{
+    InflateForConversion();
+    return FData->UniPosToAnsi(position);
 }
 
 qint64 TBlob::Read(qint64 position, qint64 count, void *target)
@@ -844,8 +858,8 @@ void TBlob::RemoveCR()
 
 void TBlob::InflateForConversion()
 {
-    // Line breaks are in the content, not in its compressed form (whose bytes may hold any
-    // value, line feeds included).
+    // Line breaks and text positions are in the content, not in its compressed form (whose
+    // bytes may hold any value, line feeds included).
     if (auto *compressed = dynamic_cast<TCompressedBlobData *>(FData))
         compressed->SetCompressed(false);
 }

@@ -200,8 +200,8 @@ public:
     void SetAsBytes(const QByteArray &value);
 
     int GetPieceSize() const { return FData->PieceSize; }
-    qint64 AnsiPosToUni(qint64 position) const { return FData->AnsiPosToUni(position); }
-    qint64 UniPosToAnsi(qint64 position) const { return FData->UniPosToAnsi(position); }
+    qint64 AnsiPosToUni(qint64 position);
+    qint64 UniPosToAnsi(qint64 position);
     void AddCR();
     void RemoveCR();
 

@@ -171,11 +171,14 @@ void TMemData::ApplyUpdates(int updateKinds)
     if (!FCachedUpdates)
         return;
     TItemHeader *remembered = FCurrentItem;
+    // A hook that closes the store frees its items and cache, also when it opens it again.
+    const int iteration = FRefreshIteration;
+    auto storeFreed = [&] { return !FActive || FRefreshIteration != iteration; };
     FInCacheProcessing = true;
     void *ownNew = nullptr, *ownOld = nullptr;
     TScopeExit finish([&] {
         FInCacheProcessing = false;
-        if (!remembered || ItemInBlocks(remembered))
+        if (!storeFreed() && (!remembered || ItemInBlocks(remembered)))
             FCurrentItem = remembered;
         FreeRecBuf(ownNew);
         FreeRecBuf(ownOld);
@@ -215,7 +218,7 @@ void TMemData::ApplyUpdates(int updateKinds)
             // A failing provider leaves the results of the group so far on its items, and the
             // failed item current.
             TScopeFail keepResults([&] {
-                if (FActive && FindCacheItem(item) == entry)
+                if (!storeFreed() && FindCacheItem(item) == entry)
                     GiveResults(groupStart ? groupStart : entry, entry, action);
                 remembered = item;
             });
@@ -240,8 +243,7 @@ void TMemData::ApplyUpdates(int updateKinds)
                 DoApplyRecord(ukDelete, action, last);
             }
         }
-        // A hook that closed the store freed the whole cache: nothing is left to walk.
-        if (!FActive)
+        if (storeFreed())
             break;
         if (FindCacheItem(item) != entry) {
             entry = following;
@@ -267,7 +269,7 @@ void TMemData::ApplyUpdates(int updateKinds)
         entry = entry->Next;
     }
     DoAfterApplyUpdates();
-    if (moved && FActive)
+    if (moved && !storeFreed())
         ReorderItems(nullptr, 2);
     DoCacheApplied();
 }

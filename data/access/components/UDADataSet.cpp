@@ -496,6 +496,9 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
             return Service()->GetKeyFieldsFromIndex(tableName, QString());
         };
         provider->OnGetKeyValuesSQL = [this] { return FSmartFetch->SQLGetKeyValues.join(u'\n'); };
+        // Smart fetch describes the fields from the full statement: the updating table and the
+        // fields' tables must come from it, not from the key statement that runs later.
+        provider->OnFillExtFieldsInfo = [provider] { provider->InitExtFieldsInfo(); };
         // A fetch by key runs while the dataset is open: it holds the connection meanwhile.
         provider->OnConnectRequest = [this] { AcquireConnection(true); };
         provider->OnDisconnectRequest = [this] { ReleaseConnection(); };

@@ -147,9 +147,8 @@ void TDlSimpleLoader::DoPrepare()
     for (qsizetype i = 0; i < FColumns.Count(); ++i) {
         if (i > 0)
             text += u',';
-        // Column names are the table's own: quoted as they are when they need it.
-        const QString &name = FColumns.Items(i)->Name;
-        text += FQuoteNames || info.QuotesNeeded(name) ? info.QuoteName(name) : name;
+        // Folded like a name written in a statement; QuoteNames keeps each as written, quoted.
+        text += info.NormalizeName(FColumns.Items(i)->Name, FQuoteNames);
     }
     text += QStringLiteral(") VALUES (");
     for (qsizetype i = 0; i < FColumns.Count(); ++i)

@@ -3,6 +3,7 @@
 #include "data/access/provider/UDlRecordSet.h"
 
 #include "data/memory/UDlAssert.h"
+#include "platform/UScopeGuard.h"
 
 #include <algorithm>
 
@@ -115,6 +116,9 @@ void TDlRecordSet::InitExtFieldsInfo()
 {
     if (FExtFieldsInfoDone)
         return;
+    // Marked done at once: the field analysis may ask the owner for this information again.
+    FExtFieldsInfoDone = true;
+    const TScopeFail undone([this] { FExtFieldsInfoDone = false; });
     if (!SkipSQLFieldAnalysis() && FTablesInfo->Count() == 0)
         SQLInfo().ParseTablesInfo(FCommand->SQL(), *FTablesInfo);
     ResolveUpdatingTable();
@@ -122,7 +126,6 @@ void TDlRecordSet::InitExtFieldsInfo()
     // Only now is the updating table known: the fields of the other tables are told apart.
     ApplySetFieldsReadOnly();
     DetectIdentityField();
-    FExtFieldsInfoDone = true;
 }
 
 TFieldDescArray TDlRecordSet::GetKeyFields(bool forRefresh)

@@ -519,7 +519,6 @@ TEST_F(TODBCRecordSetTest, SimpleLoaderInsertsRowByRow)
         EXPECT_EQ(error.Message(), Q("TableName must be defined"));
     }
     loader.TableName = Q("target");
-    // Names as the table reports them: a name in mixed case is one only quotes keep.
     for (const char *name : {"A", "b c", "Mixed"}) {
         auto column = std::make_unique<TDlLoaderColumn>();
         column->Name = Q(name);
@@ -529,9 +528,10 @@ TEST_F(TODBCRecordSetTest, SimpleLoaderInsertsRowByRow)
     }
     EXPECT_EQ(loader.Columns().FindColumn(Q("a")), 0);
     EXPECT_EQ(loader.Columns().FindColumn(Q("none")), -1);
+    // Column names are folded as written in a statement (QuoteNames keeps them, below).
     loader.Prepare();
     EXPECT_EQ(loader.Command().SQL(),
-              Q("INSERT INTO TARGET(A,\"b c\",\"Mixed\") VALUES (?,?,?)"));
+              Q("INSERT INTO TARGET(A,\"B C\",MIXED) VALUES (?,?,?)"));
     loader.PutColumnData(0, 1, Variant(Q("x")));
     loader.PutColumnData(1, 1, Variant(Q("y")));
     loader.PutColumnData(0, 1, Variant(Q("x2"))); // the same row again

@@ -110,24 +110,32 @@ TEST_F(TUniQuerySmartFetchRigTest, TheUsersKeyStatementChoosesTheRecords)
 }
 
 // Smart fetch knows the table it updates as a plain query does: with SetFieldsReadOnly its
-// fields can be edited, and an edit reaches the server, posted at once or cached and applied.
+// fields can be edited, and an edit reaches the server, posted at once or cached and applied,
+// also when the dataset's own statement, which lists only the keys, chooses the records.
 TEST_F(TUniQuerySmartFetchRigTest, EditsReachTheServer)
 {
     const struct
     {
         bool setFieldsReadOnly;
         bool cached;
-    } cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+        bool ownKeyStatement;
+    } cases[] = {{true, false, false}, {true, true, false}, {false, false, false},
+                 {false, true, false}, {true, false, true},  {false, false, true},
+                 {false, true, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "SetFieldsReadOnly " << c.setFieldsReadOnly
-                                        << ", cached " << c.cached);
+                                        << ", cached " << c.cached << ", own key statement "
+                                        << c.ownKeyStatement);
         auto query = SmartQuery();
+        if (c.ownKeyStatement)
+            query->SmartFetch().SQLGetKeyValues << Q("SELECT id FROM %1 ORDER BY id").arg(FTable);
         query->Options().SetSetFieldsReadOnly(c.setFieldsReadOnly);
         query->SetCachedUpdates(c.cached);
         query->Open();
         ASSERT_TRUE(query->GetCanModify());
         EXPECT_FALSE(query->FieldByName(Q("NAME"))->ReadOnly);
-        const QString name = Q("edited %1%2").arg(c.setFieldsReadOnly).arg(c.cached);
+        const QString name =
+            Q("edited %1%2%3").arg(c.setFieldsReadOnly).arg(c.cached).arg(c.ownKeyStatement);
         query->Edit();
         query->FieldByName(Q("NAME"))->SetAsString(name);
         query->Post();

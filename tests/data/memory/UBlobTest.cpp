@@ -226,6 +226,29 @@ TEST(TCompressedBlob, CompressedForm)
     EXPECT_EQ(tagOnly->GetSize(), 20);
 }
 
+// Sizes and positions in the other text form are those of the content, however it is stored.
+TEST(TCompressedBlob, OtherFormMeasuresTheContent)
+{
+    const QString letters(300, u'a');
+    const QByteArray ansi = letters.toUtf8();
+    const QByteArray uni(reinterpret_cast<const char *>(letters.utf16()), letters.size() * 2);
+    for (const bool isUnicode : {false, true}) {
+        SCOPED_TRACE(isUnicode ? "Unicode" : "ANSI");
+        TRef<TCompressedBlob> blob(new TCompressedBlob(isUnicode));
+        const QByteArray form = CompressedForm(isUnicode ? uni : ansi);
+        blob->Write(0, form.size(), form.constData());
+        ASSERT_TRUE(static_cast<TCompressedBlobData *>(blob->GetData())->IsCompressed());
+        if (isUnicode) {
+            EXPECT_EQ(blob->GetSizeAnsi(), 300);
+            EXPECT_EQ(blob->AnsiPosToUni(5), 10);
+        } else {
+            EXPECT_EQ(blob->GetSizeUni(), 600);
+            EXPECT_EQ(blob->UniPosToAnsi(10), 5);
+        }
+        EXPECT_EQ(blob->GetAsBytes(), isUnicode ? uni : ansi);
+    }
+}
+
 TEST(TCompressedBlob, BrokenCompressedContentRaises)
 {
     const QByteArray form = CompressedForm(QByteArray(200, 'z'));

@@ -419,27 +419,34 @@ TEST(TMemData, CachedUpdatesAppliedCommittedAndRestored)
 
 // A hook that closes the store while its updates are applied ends the walk: the cache it
 // freed is not read on.
+// A hook that closes the store frees the cache the walk goes through, also when it opens the
+// store again at once.
 TEST(TMemData, AnApplyHookThatClosesTheStoreEndsTheWalk)
 {
-    std::vector<std::vector<Variant>> rows;
-    for (int i = 1; i <= 3; ++i)
-        rows.push_back({Variant(i), Variant(QByteArray("n") + QByteArray::number(i))});
-    TTestRecordSet data({{"ID", dtInt32}, {"Name", dtExtString, 20}}, std::move(rows));
-    data.Open();
-    data.SetCachedUpdates(true);
-    data.SetRecordNo(1);
-    data.Edit("Name", Variant(QByteArray("one")));
-    data.SetRecordNo(2);
-    data.Edit("Name", Variant(QByteArray("two")));
-    int calls = 0;
-    data.OnApplyRecord = [&](int, int &action, bool) {
-        ++calls;
-        action = urApplied;
-        data.Close();
-    };
-    data.ApplyUpdates(7);
-    EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(data.InCacheProcessing());
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "closed and opened again" : "closed");
+        std::vector<std::vector<Variant>> rows;
+        for (int i = 1; i <= 3; ++i)
+            rows.push_back({Variant(i), Variant(QByteArray("n") + QByteArray::number(i))});
+        TTestRecordSet data({{"ID", dtInt32}, {"Name", dtExtString, 20}}, std::move(rows));
+        data.Open();
+        data.SetCachedUpdates(true);
+        for (int i = 1; i <= 3; ++i) {
+            data.SetRecordNo(i);
+            data.Edit("Name", Variant(QByteArray("edited")));
+        }
+        int calls = 0;
+        data.OnApplyRecord = [&](int, int &action, bool) {
+            ++calls;
+            action = urApplied;
+            data.Close();
+            if (reopen)
+                data.Open();
+        };
+        data.ApplyUpdates(7);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(data.InCacheProcessing());
+    }
 }
 
 TEST(TMemData, CachedBlobEditsRevert)
