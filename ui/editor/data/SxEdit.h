@@ -764,6 +764,31 @@ private:
         bool FWasOn;
     };
 
+    // Lets the caret stand in the virtual space right of the text for the length of an
+    // operation. Only the option itself is switched: going through SetOptions would put the
+    // caret back into the line when the option is restored, and blanks typed or tabbed past a
+    // trimmed line end would be lost.
+    class TScrollPastEol
+    {
+    public:
+        explicit TScrollPastEol(TCustomSxEdit &edit)
+            : FEdit(edit), FWasOn(edit.HasOption(eoScrollPastEol))
+        {
+            FEdit.FOptions |= EditorOption(eoScrollPastEol);
+        }
+        ~TScrollPastEol()
+        {
+            if (!FWasOn)
+                FEdit.FOptions &= ~EditorOption(eoScrollPastEol);
+        }
+        TScrollPastEol(const TScrollPastEol &) = delete;
+        TScrollPastEol &operator=(const TScrollPastEol &) = delete;
+
+    private:
+        TCustomSxEdit &FEdit;
+        bool FWasOn;
+    };
+
     // While an undo item is replayed, the selection mode is the item's, typing inserts and lines
     // are stored untrimmed: a mode set since must not change what the replay selects or writes,
     // and the blanks an edit's trimming took away are undo items of their own.

@@ -945,10 +945,12 @@ void TCustomSxEdit::DoTabKey()
         const bool singleLine = GetBlockBegin().Line == GetBlockEnd().Line;
         DoBlockIndent();
         if (singleLine) {
-            if (IsBefore(FBlockBegin, FBlockEnd) || FBlockBegin == FBlockEnd)
-                SetBlockBegin(BufferCoord(1, FBlockBegin.Line));
-            else
-                SetBlockEnd(BufferCoord(1, FBlockEnd.Line));
+            // The line stays selected from its start, indentation included, so that the next
+            // Tab indents it again.
+            TBufferCoord begin = FBlockBegin;
+            TBufferCoord end = FBlockEnd;
+            (IsBefore(end, begin) ? end : begin).Char = 1;
+            SetCaretAndSelection(CaretXY(), begin, end);
         }
         return;
     }
