@@ -295,15 +295,16 @@ TEST_F(SxEditView, WideGlyphsAndTabArrowsAreDrawnOnTheirCells)
 
 // Text after wide glyphs (CJK, emoji) is drawn on its own cells: the "x" ending each row ends as
 // far right of the caret placed before it as an "x" alone on a row does, with and without the SQL
-// colouring. An emoji no font here draws (U+1F389, shown as a box of one cell) still spans the two
-// columns of its two UTF-16 units.
+// colouring, also where a tab after a glyph reaches the next stop. An emoji no font here draws
+// (U+1F389, shown as a box of one cell) still spans the two columns of its two UTF-16 units.
 TEST_F(SxEditView, TextAfterWideGlyphsIsDrawnOnItsCells)
 {
-    const QString lines[] = {u"x"_qs, u"\u4e2d\u6587x"_qs, u"\U0001F600x"_qs,
-                             u"a\U0001F600\u4e2dx"_qs, u"\U0001F389x"_qs};
+    const QString lines[] = {u"x"_qs,          u"\u4e2d\u6587x"_qs, u"\U0001F600x"_qs,
+                             u"a\U0001F600\u4e2dx"_qs, u"\U0001F389x"_qs,   u"\u4e2d\tx"_qs,
+                             u"a\u4e2d\t\u6587\tx"_qs};
     // The caret waits on a row of its own, below.
     Edit.SetText(QStringList(std::begin(lines), std::end(lines)).join(u'\n') + u"\n\n"_qs);
-    Edit.SetCaretXY(BufferCoord(1, 7));
+    Edit.SetCaretXY(BufferCoord(1, int(std::size(lines)) + 2));
     const QColor window = Color(clWindow);
     TSxSQLSx sql;
     for (TSxCustomHighlighter *highlighter : {static_cast<TSxCustomHighlighter *>(nullptr),

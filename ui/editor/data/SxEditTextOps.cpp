@@ -924,7 +924,8 @@ int TCustomSxEdit::SmartTabStep() const
         return 0;
     const int column = DisplayX();
     for (int i = FCaretY - 2; i >= 0; --i) {
-        const QString above = FLines->GetExpandedString(i);
+        // In cells: a wide glyph above takes the columns it is drawn in.
+        const QString above = ExpandWideGlyphs(FLines->GetExpandedString(i));
         if (above.size() < column)
             continue;
         qsizetype pos = column - 1;

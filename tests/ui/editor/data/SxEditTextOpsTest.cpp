@@ -132,6 +132,8 @@ const TEditCase EditCases[] = {
      {2, 1}, 1},
     {"SmartTabReachesWordAbove", "abc def\nx", {1, 2}, {}, {}, 0, 0, ecTab, 0,
      "abc def\n    x", {5, 2}, 1},
+    {"SmartTabReachesWordAboveAfterAWideGlyph", "\u4e2d def\nx", {1, 2}, {}, {}, 0, 0, ecTab, 0,
+     "\u4e2d def\n   x", {4, 2}, 1},
     {"ShiftTabBackToTabStop", "          ab", {11, 1}, {}, {}, 0, 0, ecShiftTab, 0,
      "        ab", {9, 1}, 1},
     {"BlockIndent", "a\nb\nc", {2, 2}, {1, 1}, {2, 2}, 0, 0, ecBlockIndent, 0,
