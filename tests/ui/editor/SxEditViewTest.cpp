@@ -14,12 +14,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -799,6 +801,77 @@ TEST_F(SxEditView, TabEntersTheTextOnlyWithWantTabs)
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->Lines().Count(), 1);
+}
+
+// An editor that wants returns keeps Return and Escape; one that does not leaves both to its
+// dialog, whose default button takes Return and which Escape closes.
+TEST_F(SxEditView, ReturnAndEscapeReachTheDialogOnlyWithoutWantReturns)
+{
+    const struct
+    {
+        bool wantReturns;
+        Qt::Key key;
+        bool dialogOpen;
+        int result;
+        int lines;
+    } cases[] = {
+        {true, Qt::Key_Return, true, QDialog::Rejected, 2},
+        {true, Qt::Key_Escape, true, QDialog::Rejected, 1},
+        {false, Qt::Key_Return, false, QDialog::Accepted, 1},
+        {false, Qt::Key_Enter, false, QDialog::Accepted, 1},
+        {false, Qt::Key_Escape, false, QDialog::Rejected, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "want returns " << c.wantReturns << " key " << c.key);
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *edit = new TSxEdit;
+        auto *ok = new QPushButton(QStringLiteral("OK"));
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        edit->SetText(QStringLiteral("ab"));
+        edit->SetWantReturns(c.wantReturns);
+        dialog.show();
+        edit->setFocus();
+        QApplication::processEvents();
+        if (!edit->hasFocus())
+            GTEST_SKIP() << "the platform gives no focus";
+        QTest::keyClick(edit, c.key);
+        EXPECT_EQ(dialog.isVisible(), c.dialogOpen);
+        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_EQ(edit->Lines().Count(), c.lines);
+    }
+}
+
+// A modal box opening while the mouse drags a selection below the text takes the mouse away:
+// no release comes, and the text stops scrolling and selecting.
+TEST_F(SxEditView, AModalBoxOpeningMidDragStopsTheAutoScroll)
+{
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    Edit.SetText(lines.join(u'\n'));
+    QWidget *viewport = Edit.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, Edit.RowColumnToPixels({2, 1}) + QPoint(1, 1));
+    QTest::mouseMove(viewport, QPoint(40, viewport->height() + 30));
+    ASSERT_TRUE(Edit.ScrollTimer().isActive()) << "the drag below the text scrolls";
+    QDialog box(&Edit);
+    box.setModal(true);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(Edit.ScrollTimer().isActive());
+    const int topLine = Edit.TopLine();
+    const TBufferCoord caret = Edit.CaretXY();
+    QTest::qWait(350);
+    EXPECT_EQ(Edit.TopLine(), topLine);
+    EXPECT_EQ(Edit.CaretXY(), caret);
+    box.hide();
+    // The release that ends the drag went to the box; moving the mouse selects nothing more.
+    QTest::mouseMove(viewport, Edit.RowColumnToPixels({3, Edit.TopLine()}) + QPoint(1, 1));
+    EXPECT_EQ(Edit.CaretXY(), caret);
+    QTest::mouseRelease(viewport, Qt::LeftButton);
 }
 
 // The editor keeps a font whose characters share one advance and replaces any other by a

@@ -515,6 +515,9 @@ public:
     void MouseMove(TShiftState shift, int x, int y);
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void DblClick();
+    // The mouse went to another window before its button came up (a modal box opened while
+    // dragging): the auto-scroll stops.
+    void CaptureChanged();
     void ComputeCaret(int x, int y);
     void ComputeScroll(int x, int y);
     // One tick of the auto-scroll timer (every 100 ms while the pointer is outside the text).

@@ -1248,6 +1248,11 @@ void TCustomSxEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y
     SetStateFlag(sfGutterDragging, false);
 }
 
+void TCustomSxEdit::CaptureChanged()
+{
+    FScrollTimer.stop();
+}
+
 void TCustomSxEdit::DblClick()
 {
     if (CursorClientPos().x() < FGutterWidth + 2)
