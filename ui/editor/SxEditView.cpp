@@ -915,6 +915,11 @@ bool TSxEdit::event(QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::WindowBlocked) {
+        // A modal window took the mouse: a button pressed here is released there, if at all.
+        SetMouseCapture(false);
+        CaptureChanged();
+    }
     return QAbstractScrollArea::event(event);
 }
 
@@ -934,7 +939,9 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
 {
     TKey key = KeyOf(*event);
     const TShiftState shift = ShiftStateFromQt(event->modifiers());
-    if (!WantReturns() && (key == VK_RETURN)) {
+    // An editor that does not want all keys leaves Return and Escape to its dialog (its default
+    // and cancel buttons).
+    if (!WantReturns() && (key == VK_RETURN || key == VK_ESCAPE)) {
         event->ignore();
         return;
     }

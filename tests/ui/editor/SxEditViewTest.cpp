@@ -14,12 +14,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -295,15 +297,16 @@ TEST_F(SxEditView, WideGlyphsAndTabArrowsAreDrawnOnTheirCells)
 
 // Text after wide glyphs (CJK, emoji) is drawn on its own cells: the "x" ending each row ends as
 // far right of the caret placed before it as an "x" alone on a row does, with and without the SQL
-// colouring. An emoji no font here draws (U+1F389, shown as a box of one cell) still spans the two
-// columns of its two UTF-16 units.
+// colouring, also where a tab after a glyph reaches the next stop. An emoji no font here draws
+// (U+1F389, shown as a box of one cell) still spans the two columns of its two UTF-16 units.
 TEST_F(SxEditView, TextAfterWideGlyphsIsDrawnOnItsCells)
 {
-    const QString lines[] = {u"x"_qs, u"\u4e2d\u6587x"_qs, u"\U0001F600x"_qs,
-                             u"a\U0001F600\u4e2dx"_qs, u"\U0001F389x"_qs};
+    const QString lines[] = {u"x"_qs,          u"\u4e2d\u6587x"_qs, u"\U0001F600x"_qs,
+                             u"a\U0001F600\u4e2dx"_qs, u"\U0001F389x"_qs,   u"\u4e2d\tx"_qs,
+                             u"a\u4e2d\t\u6587\tx"_qs};
     // The caret waits on a row of its own, below.
     Edit.SetText(QStringList(std::begin(lines), std::end(lines)).join(u'\n') + u"\n\n"_qs);
-    Edit.SetCaretXY(BufferCoord(1, 7));
+    Edit.SetCaretXY(BufferCoord(1, int(std::size(lines)) + 2));
     const QColor window = Color(clWindow);
     TSxSQLSx sql;
     for (TSxCustomHighlighter *highlighter : {static_cast<TSxCustomHighlighter *>(nullptr),
@@ -798,6 +801,77 @@ TEST_F(SxEditView, TabEntersTheTextOnlyWithWantTabs)
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_TRUE(edit->hasFocus());
     EXPECT_EQ(edit->Lines().Count(), 1);
+}
+
+// An editor that wants returns keeps Return and Escape; one that does not leaves both to its
+// dialog, whose default button takes Return and which Escape closes.
+TEST_F(SxEditView, ReturnAndEscapeReachTheDialogOnlyWithoutWantReturns)
+{
+    const struct
+    {
+        bool wantReturns;
+        Qt::Key key;
+        bool dialogOpen;
+        int result;
+        int lines;
+    } cases[] = {
+        {true, Qt::Key_Return, true, QDialog::Rejected, 2},
+        {true, Qt::Key_Escape, true, QDialog::Rejected, 1},
+        {false, Qt::Key_Return, false, QDialog::Accepted, 1},
+        {false, Qt::Key_Enter, false, QDialog::Accepted, 1},
+        {false, Qt::Key_Escape, false, QDialog::Rejected, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "want returns " << c.wantReturns << " key " << c.key);
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *edit = new TSxEdit;
+        auto *ok = new QPushButton(QStringLiteral("OK"));
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        edit->SetText(QStringLiteral("ab"));
+        edit->SetWantReturns(c.wantReturns);
+        dialog.show();
+        edit->setFocus();
+        QApplication::processEvents();
+        if (!edit->hasFocus())
+            GTEST_SKIP() << "the platform gives no focus";
+        QTest::keyClick(edit, c.key);
+        EXPECT_EQ(dialog.isVisible(), c.dialogOpen);
+        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_EQ(edit->Lines().Count(), c.lines);
+    }
+}
+
+// A modal box opening while the mouse drags a selection below the text takes the mouse away:
+// no release comes, and the text stops scrolling and selecting.
+TEST_F(SxEditView, AModalBoxOpeningMidDragStopsTheAutoScroll)
+{
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    Edit.SetText(lines.join(u'\n'));
+    QWidget *viewport = Edit.viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, Edit.RowColumnToPixels({2, 1}) + QPoint(1, 1));
+    QTest::mouseMove(viewport, QPoint(40, viewport->height() + 30));
+    ASSERT_TRUE(Edit.ScrollTimer().isActive()) << "the drag below the text scrolls";
+    QDialog box(&Edit);
+    box.setModal(true);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(Edit.ScrollTimer().isActive());
+    const int topLine = Edit.TopLine();
+    const TBufferCoord caret = Edit.CaretXY();
+    QTest::qWait(350);
+    EXPECT_EQ(Edit.TopLine(), topLine);
+    EXPECT_EQ(Edit.CaretXY(), caret);
+    box.hide();
+    // The release that ends the drag went to the box; moving the mouse selects nothing more.
+    QTest::mouseMove(viewport, Edit.RowColumnToPixels({3, Edit.TopLine()}) + QPoint(1, 1));
+    EXPECT_EQ(Edit.CaretXY(), caret);
+    QTest::mouseRelease(viewport, Qt::LeftButton);
 }
 
 // The editor keeps a font whose characters share one advance and replaces any other by a

@@ -515,6 +515,9 @@ public:
     void MouseMove(TShiftState shift, int x, int y);
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void DblClick();
+    // The mouse went to another window before its button came up (a modal box opened while
+    // dragging): the auto-scroll stops.
+    void CaptureChanged();
     void ComputeCaret(int x, int y);
     void ComputeScroll(int x, int y);
     // One tick of the auto-scroll timer (every 100 ms while the pointer is outside the text).
@@ -758,6 +761,31 @@ private:
         }
         TOwnSelection(const TOwnSelection &) = delete;
         TOwnSelection &operator=(const TOwnSelection &) = delete;
+
+    private:
+        TCustomSxEdit &FEdit;
+        bool FWasOn;
+    };
+
+    // Lets the caret stand in the virtual space right of the text for the length of an
+    // operation. Only the option itself is switched: going through SetOptions would put the
+    // caret back into the line when the option is restored, and blanks typed or tabbed past a
+    // trimmed line end would be lost.
+    class TScrollPastEol
+    {
+    public:
+        explicit TScrollPastEol(TCustomSxEdit &edit)
+            : FEdit(edit), FWasOn(edit.HasOption(eoScrollPastEol))
+        {
+            FEdit.FOptions |= EditorOption(eoScrollPastEol);
+        }
+        ~TScrollPastEol()
+        {
+            if (!FWasOn)
+                FEdit.FOptions &= ~EditorOption(eoScrollPastEol);
+        }
+        TScrollPastEol(const TScrollPastEol &) = delete;
+        TScrollPastEol &operator=(const TScrollPastEol &) = delete;
 
     private:
         TCustomSxEdit &FEdit;

@@ -161,7 +161,8 @@ QString TCustomSxEdit::ExpandWideGlyphs(const QString &s) const
     QString result;
     bool widened = false;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const int cells = CharCellCount(s[i]);
+        // The cells of a tab are the characters its expansion already gave it.
+        const int cells = s[i] == u'\t' ? 1 : CharCellCount(s[i]);
         if (cells >= 2) {
             if (!widened) {
                 result.reserve(s.size() + 16);
@@ -1245,6 +1246,11 @@ void TCustomSxEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y
     SetStateFlag(sfDblClicked, false);
     SetStateFlag(sfPossibleGutterClick, false);
     SetStateFlag(sfGutterDragging, false);
+}
+
+void TCustomSxEdit::CaptureChanged()
+{
+    FScrollTimer.stop();
 }
 
 void TCustomSxEdit::DblClick()

@@ -33,28 +33,4 @@ private:
     TSxEditUndoList &FList;
 };
 
-// Switches eoScrollPastEol on so the caret can stand in the virtual space right of the text;
-// the option is restored when it was off.
-class TScrollPastEol
-{
-public:
-    explicit TScrollPastEol(TCustomSxEdit &edit)
-        : FEdit(edit), FWasOn(edit.HasOption(eoScrollPastEol))
-    {
-        if (!FWasOn)
-            FEdit.SetOptions(FEdit.Options() | EditorOption(eoScrollPastEol));
-    }
-    ~TScrollPastEol()
-    {
-        if (!FWasOn)
-            FEdit.SetOptions(FEdit.Options() & ~EditorOption(eoScrollPastEol));
-    }
-    TScrollPastEol(const TScrollPastEol &) = delete;
-    TScrollPastEol &operator=(const TScrollPastEol &) = delete;
-
-private:
-    TCustomSxEdit &FEdit;
-    bool FWasOn;
-};
-
 } // namespace tolvane

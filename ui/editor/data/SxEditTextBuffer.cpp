@@ -481,13 +481,44 @@ QString TSxEditStringList::ExpandLine(int index)
         record.Flags = sfHasNoTabs;
         return {};
     }
+    const QString &text = FList[size_t(index)].LineText;
     bool hasTabs = false;
-    QString result = FTabConverter(FList[size_t(index)].LineText, FTabWidth, hasTabs);
-    const qsizetype length = FExpandWideGlyphs ? FExpandWideGlyphs(result).size() : result.size();
+    int length = 0;
+    QString result;
+    if (FExpandWideGlyphs && FTabWidth > 1) {
+        result = ExpandTabsInCells(text, hasTabs, length);
+    } else {
+        result = FTabConverter(text, FTabWidth, hasTabs);
+        length = int(FExpandWideGlyphs ? FExpandWideGlyphs(result).size() : result.size());
+    }
     TSxEditStringRec &record = FList[size_t(index)];
     record.ExpandedLength = qint32(length);
     record.Flags = hasTabs ? sfHasTabs : sfHasNoTabs;
     return result;
+}
+
+// Tabs expanded to stops counted in display cells, as the caret counts them: the text before a
+// tab takes the cells of its widened form, so a wide glyph moves the next stop as far as it moves
+// the caret. The cells of the whole line come back in cells.
+QString TSxEditStringList::ExpandTabsInCells(const QString &line, bool &hasTabs, int &cells) const
+{
+    QString result;
+    result.reserve(line.size() + 16);
+    hasTabs = false;
+    cells = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype tab = line.indexOf(u'\t', from);
+        const QString run = line.mid(from, tab < 0 ? -1 : tab - from);
+        result += run;
+        cells += int(FExpandWideGlyphs(run).size());
+        if (tab < 0)
+            return result;
+        hasTabs = true;
+        const int stop = FTabWidth - cells % FTabWidth;
+        result += QString(stop, u'\t');
+        cells += stop;
+        from = tab + 1;
+    }
 }
 
 QString TSxEditStringList::GetExpandedString(int index)

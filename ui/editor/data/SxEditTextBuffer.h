@@ -84,8 +84,9 @@ public:
     using TNotifyEvent = std::function<void(TSxEditStringList &sender)>;
     using TStringListChangeEvent =
         std::function<void(TSxEditStringList &sender, int index, int count)>;
-    // Widens a tab-expanded line so that each glyph occupies as many columns as it needs cells;
-    // the store uses only the length of the result. Empty: every glyph takes one column.
+    // Widens a text without tabs so that each glyph occupies as many columns as it needs cells;
+    // the store uses only the length of the result, for the display length and for the tab
+    // stops. Empty: every glyph takes one column.
     using TExpandWideGlyphs = std::function<QString(const QString &line)>;
 
     explicit TSxEditStringList(TExpandWideGlyphs expandWideGlyphs = {});
@@ -180,6 +181,7 @@ private:
     void GrowIfFull();
     void InsertItem(int index, const QString &text);
     QString ExpandLine(int index);
+    QString ExpandTabsInCells(const QString &line, bool &hasTabs, int &cells) const;
     void ComputeCharIndexes();
     void ForgetExpandedLengths();
     QString LineBreak() const;

@@ -924,7 +924,8 @@ int TCustomSxEdit::SmartTabStep() const
         return 0;
     const int column = DisplayX();
     for (int i = FCaretY - 2; i >= 0; --i) {
-        const QString above = FLines->GetExpandedString(i);
+        // In cells: a wide glyph above takes the columns it is drawn in.
+        const QString above = ExpandWideGlyphs(FLines->GetExpandedString(i));
         if (above.size() < column)
             continue;
         qsizetype pos = column - 1;
@@ -945,10 +946,12 @@ void TCustomSxEdit::DoTabKey()
         const bool singleLine = GetBlockBegin().Line == GetBlockEnd().Line;
         DoBlockIndent();
         if (singleLine) {
-            if (IsBefore(FBlockBegin, FBlockEnd) || FBlockBegin == FBlockEnd)
-                SetBlockBegin(BufferCoord(1, FBlockBegin.Line));
-            else
-                SetBlockEnd(BufferCoord(1, FBlockEnd.Line));
+            // The line stays selected from its start, indentation included, so that the next
+            // Tab indents it again.
+            TBufferCoord begin = FBlockBegin;
+            TBufferCoord end = FBlockEnd;
+            (IsBefore(end, begin) ? end : begin).Char = 1;
+            SetCaretAndSelection(CaretXY(), begin, end);
         }
         return;
     }

@@ -203,20 +203,23 @@ void TSqlForm::CreateEditor()
     {
         const char *text;
         QKeySequence::StandardKey key;
-        void (TSxEdit::*operation)();
+        TSxEdit::TEditAction kind;
     } entries[] = {
-        {"Cu&t", QKeySequence::Cut, &TSxEdit::ClipboardCut},
-        {"&Copy", QKeySequence::Copy, &TSxEdit::ClipboardCopy},
-        {"&Paste", QKeySequence::Paste, &TSxEdit::ClipboardPaste},
-        {"&Undo", QKeySequence::Undo, &TSxEdit::Undo},
-        {"Select &All", QKeySequence::SelectAll, &TSxEdit::SelectAll},
+        {"Cu&t", QKeySequence::Cut, TSxEdit::eaCut},
+        {"&Copy", QKeySequence::Copy, TSxEdit::eaCopy},
+        {"&Paste", QKeySequence::Paste, TSxEdit::eaPaste},
+        {"&Undo", QKeySequence::Undo, TSxEdit::eaUndo},
+        {"Select &All", QKeySequence::SelectAll, TSxEdit::eaSelectAll},
     };
     for (const auto &entry : entries) {
         QAction *action = pmEdit->addAction(QString::fromUtf8(entry.text));
         action->setShortcut(entry.key);
-        auto operation = entry.operation;
+        const TSxEdit::TEditAction kind = entry.kind;
         connect(action, &QAction::triggered, this,
-                [this, operation] { Guarded([&] { (edtSql->*operation)(); }); });
+                [this, kind] { Guarded([&] { edtSql->ExecuteEditAction(kind); }); });
+        // Each item offers what the editor can do at the moment the menu opens.
+        connect(pmEdit, &QMenu::aboutToShow, action,
+                [this, action, kind] { action->setEnabled(edtSql->EditActionEnabled(kind)); });
     }
     edtSql->SetPopupMenu(pmEdit);
 }

@@ -618,6 +618,44 @@ TEST(SxEditCore, WideGlyphsAndTabsInDisplayColumns)
     EXPECT_EQ(count, 2);
 }
 
+// A tab reaches the next stop counted in cells also after a wide glyph: the text as drawn puts
+// every character where the caret stands before it and where a click on it lands, its length is
+// the caret's column at the line end, and a window just that wide holds it in one wrapped row.
+TEST(SxEditCore, TabsAfterWideGlyphsStopWhereTheCaretDoes)
+{
+    const QString lines[] = {QString::fromUtf8("\u4e2d\tx"), QString::fromUtf8("a\u4e2d\t\tx"),
+                             QString::fromUtf8("\t\u4e2d\u6587\tx"),
+                             QString::fromUtf8("\u4e2d\u4e2d\u4e2d\tx\ty")};
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        TSxEditTestHost edit;
+        edit.SetTabWidth(4);
+        edit.SetText(line);
+        const QString drawn = edit.ExpandWideGlyphs(edit.Lines().GetExpandedString(0));
+        int column = 0;
+        for (int ch = 1; ch <= int(line.size()); ++ch) {
+            SCOPED_TRACE(ch);
+            const int caret = edit.BufferToDisplayPos(BufferCoord(ch, 1)).Column;
+            ASSERT_GT(caret, column);
+            column = caret;
+            if (line.at(ch - 1) == u'\t')
+                continue;
+            // A wide glyph's fillers stand before it, in the cells it covers.
+            const int cells = int(edit.ExpandWideGlyphs(line.at(ch - 1)).size());
+            EXPECT_EQ(drawn.mid(caret - 1, cells).back(), line.at(ch - 1));
+            EXPECT_EQ(edit.DisplayToBufferPos(DisplayCoord(caret, 1)).Char, ch);
+        }
+        const int end = edit.BufferToDisplayPos(BufferCoord(int(line.size()) + 1, 1)).Column;
+        EXPECT_EQ(drawn.size(), end - 1);
+        EXPECT_EQ(edit.Lines().GetExpandedStringLength(0), end - 1);
+        edit.Resize(QSize(edit.GutterWidth() + 2 + TSxEditTestHost::kCellWidth * (end - 1),
+                          TSxEditTestHost::kCellHeight * 25));
+        ASSERT_EQ(edit.CharsInWindow(), end - 1);
+        edit.SetWordWrap(true);
+        EXPECT_EQ(edit.DisplayLineCount(), 1);
+    }
+}
+
 TEST(SxEditCore, MouseSelectsAndRightClickLeavesTheCaret)
 {
     TSxEditTestHost edit;

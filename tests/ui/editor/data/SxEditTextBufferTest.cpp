@@ -613,6 +613,7 @@ TEST(SxEditStringList, TheConverterFitsTheTabWidth)
     }
 }
 
+// The wide glyphs count in the display length and in the way to the next tab stop.
 TEST(SxEditStringList, WideGlyphsCountInTheDisplayLength)
 {
     // Every 'W' takes two cells.
@@ -622,10 +623,17 @@ TEST(SxEditStringList, WideGlyphsCountInTheDisplayLength)
     });
     list.SetTabWidth(4);
     list.Add(QStringLiteral("W\tW"));
-    EXPECT_EQ(list.GetExpandedString(0), QStringLiteral("W\t\t\tW"));
-    EXPECT_EQ(list.GetExpandedStringLength(0), 7);
-    EXPECT_EQ(list.GetExpandedStringLength(0), 7);
-    EXPECT_EQ(list.LengthOfLongestLine(), 7);
+    list.Add(QStringLiteral("aW\tb\t"));
+    EXPECT_EQ(list.GetExpandedString(0), QStringLiteral("W\t\tW"));
+    EXPECT_EQ(list.GetExpandedStringLength(0), 6);
+    EXPECT_EQ(list.GetExpandedStringLength(0), 6);
+    EXPECT_EQ(list.GetExpandedString(1), QStringLiteral("aW\tb\t\t\t"));
+    EXPECT_EQ(list.GetExpandedStringLength(1), 8);
+    EXPECT_EQ(list.LengthOfLongestLine(), 8);
+    // With tabs of one cell a tab is a blank and a blank is one cell.
+    list.SetTabWidth(1);
+    EXPECT_EQ(list.GetExpandedString(1), QStringLiteral("aW b "));
+    EXPECT_EQ(list.GetExpandedStringLength(1), 6);
 }
 
 TEST(SxEditStringList, PutKeepsTheRangeAndRecomputesTheLength)

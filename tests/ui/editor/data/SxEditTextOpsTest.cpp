@@ -132,6 +132,8 @@ const TEditCase EditCases[] = {
      {2, 1}, 1},
     {"SmartTabReachesWordAbove", "abc def\nx", {1, 2}, {}, {}, 0, 0, ecTab, 0,
      "abc def\n    x", {5, 2}, 1},
+    {"SmartTabReachesWordAboveAfterAWideGlyph", "\u4e2d def\nx", {1, 2}, {}, {}, 0, 0, ecTab, 0,
+     "\u4e2d def\n   x", {4, 2}, 1},
     {"ShiftTabBackToTabStop", "          ab", {11, 1}, {}, {}, 0, 0, ecShiftTab, 0,
      "        ab", {9, 1}, 1},
     {"BlockIndent", "a\nb\nc", {2, 2}, {1, 1}, {2, 2}, 0, 0, ecBlockIndent, 0,
@@ -932,6 +934,73 @@ TEST(SxEditTextOpsUndo, RedoGivesBackExactlyOneUndoStep)
     edit.Undo();
     edit.Redo();
     EXPECT_EQ(Plain(edit), edited);
+}
+
+// With trailing blanks trimmed and the caret kept inside the line, a blank or tab typed at the
+// line end is not stored, but the caret stays where it took it: the next character comes after
+// the blanks. One undo per character takes the text back to empty, redo gives it again.
+TEST(SxEditTextOpsTrimming, BlanksAndTabsTypedAtTheLineEndKeepTheirPlaceWithoutPastEol)
+{
+    const struct
+    {
+        const char *name;
+        TSxEditorOptions remove;
+        const char16_t *keys; // a tab is the Tab key
+        const char16_t *expected;
+    } cases[] = {
+        {"Blanks", 0, u"  ab cd", u"  ab cd"},
+        {"TabAsSpacesAfterText", 0, u"ab\tx", u"ab      x"},
+        {"TabAfterText", EditorOption(eoTabsToSpaces), u"ab\tx", u"ab      x"},
+        {"TabOnAnEmptyLine", EditorOption(eoTabsToSpaces), u"\tx", u"\tx"},
+        {"TabAsSpacesOnAnEmptyLine", 0, u"\tx", u"        x"},
+        {"TabsAndBlanks", EditorOption(eoTabsToSpaces), u"a\t \tb", u"a               b"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSxEditTestHost edit;
+        edit.SetOptions((edit.Options() | EditorOption(eoTrimTrailingSpaces)) &
+                        ~(EditorOption(eoScrollPastEol) | c.remove));
+        edit.SetText(QString());
+        for (const QChar key : QString::fromUtf16(c.keys)) {
+            if (key == u'\t')
+                edit.CommandProcessor(ecTab, QChar(), nullptr);
+            else
+                edit.CommandProcessor(ecChar, key, nullptr);
+        }
+        const QString expected = QString::fromUtf16(c.expected);
+        EXPECT_EQ(Plain(edit), expected);
+        while (edit.CanUndo())
+            edit.Undo();
+        EXPECT_EQ(Plain(edit), QString());
+        while (edit.CanRedo())
+            edit.Redo();
+        EXPECT_EQ(Plain(edit), expected);
+    }
+}
+
+// Tab on one whole selected line indents it and leaves it selected from its first character,
+// whichever way it was selected, so that Tab again indents it again.
+TEST(SxEditTextOpsTab, TabOnAWholeLineKeepsItSelectedFromItsStart)
+{
+    const struct
+    {
+        TBufferCoord from;
+        TBufferCoord to;
+    } selections[] = {{{1, 1}, {4, 1}}, {{4, 1}, {1, 1}}};
+    for (const auto &selection : selections) {
+        SCOPED_TRACE(testing::Message() << "from " << selection.from.Char);
+        TSxEditTestHost edit;
+        edit.SetOptions(edit.Options() | EditorOption(eoTabIndent));
+        edit.SetText(QStringLiteral("abc\ndef"));
+        edit.SetCaretAndSelection(selection.to, selection.from, selection.to);
+        edit.CommandProcessor(ecTab, QChar(), nullptr);
+        EXPECT_EQ(Plain(edit), QStringLiteral("        abc\ndef"));
+        EXPECT_EQ(edit.GetBlockBegin(), BufferCoord(1, 1));
+        EXPECT_EQ(edit.GetBlockEnd(), BufferCoord(12, 1));
+        edit.CommandProcessor(ecTab, QChar(), nullptr);
+        EXPECT_EQ(Plain(edit), QStringLiteral("                abc\ndef"));
+        EXPECT_EQ(edit.GetSelText(), QStringLiteral("                abc"));
+    }
 }
 
 TEST(SxEditTextOpsMarks, BackspaceAtLineStartMovesLaterBookmarksUp)

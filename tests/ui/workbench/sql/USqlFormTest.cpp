@@ -7,9 +7,12 @@
 #include "core/base/ULog.h"
 #include "data/memory/UVirtualTable.h"
 #include "platform/UFileIO.h"
+#include "platform/UScopeGuard.h"
 #include "tests/ui/editor/SxEditKeys.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
+#include "ui/editor/SxEditQtClipboard.h"
+#include "ui/editor/data/SxEditClipboard.h"
 #include "ui/workbench/pages/dest/data/UTableDestController.h"
 #include "ui/widgets/ULineEditMenu.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
@@ -23,11 +26,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -772,6 +775,75 @@ TEST(SqlForm, NavigatorIconsFillAToolButtonIcon)
             EXPECT_GE(std::max(right - left, bottom - top) + 1, image.width() / 2);
         }
     }
+}
+
+// The editor's pop-up menu offers cut with a selection on a text that may change, copy with a
+// selection, paste with text on the clipboard, undo with something to undo, and select all
+// always; an item acts on the editor.
+TEST(SqlForm, TheEditMenuOffersWhatTheEditorCanDoNow)
+{
+    TSxQtClipboard clipboard;
+    SetSxClipboard(&clipboard);
+    TScopeExit unset([] { SetSxClipboard(nullptr); });
+    TSqlForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.edtSql->setFocus();
+    if (!form.edtSql->hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    QMenu *menu = form.edtSql->PopupMenu();
+    ASSERT_NE(menu, nullptr);
+    // The enabled items while the menu is open from the keyboard; the menu stays open.
+    const auto offered = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint());
+        QApplication::sendEvent(form.edtSql, &event);
+        EXPECT_TRUE(menu->isVisible());
+        QStringList items;
+        for (const QAction *action : menu->actions())
+            if (action->isEnabled())
+                items << action->text().remove(u'&');
+        return items.join(QStringLiteral(", "));
+    };
+    const struct
+    {
+        const char *name;
+        bool typed;
+        bool selected;
+        const char *clipboardText;
+        bool readOnly;
+        const char *expected;
+    } cases[] = {
+        {"nothing", false, false, "", false, "Select All"},
+        {"typed", true, false, "", false, "Undo, Select All"},
+        {"selected", false, true, "", false, "Cut, Copy, Select All"},
+        {"clipboard", false, false, "1", false, "Paste, Select All"},
+        {"everything", true, true, "1", false, "Cut, Copy, Paste, Undo, Select All"},
+        {"everything read-only", true, true, "1", true, "Copy, Select All"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form.edtSql->SetReadOnly(false);
+        form.edtSql->SetText(QStringLiteral("select "));
+        form.edtSql->SetCaretXY({8, 1});
+        if (c.typed)
+            QTest::keyClick(form.edtSql, Qt::Key_1);
+        if (c.selected)
+            form.edtSql->SelectAll();
+        QApplication::clipboard()->clear();
+        if (*c.clipboardText)
+            QApplication::clipboard()->setText(QString::fromLatin1(c.clipboardText));
+        form.edtSql->SetReadOnly(c.readOnly);
+        EXPECT_EQ(offered(), QString::fromLatin1(c.expected));
+        menu->close();
+        EXPECT_TRUE(form.edtSql->hasFocus());
+    }
+    form.edtSql->SetReadOnly(false);
+    form.edtSql->SelectAll();
+    ASSERT_EQ(offered(), QStringLiteral("Cut, Copy, Paste, Undo, Select All"));
+    menu->actions().at(0)->trigger();
+    menu->close();
+    EXPECT_EQ(form.edtSql->Text(), QString());
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("select 1"));
 }
 
 // The run page's View window (the query window shown modally on the destination's rows) closes
