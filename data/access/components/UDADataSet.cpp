@@ -164,6 +164,8 @@ TCustomDADataSet::~TCustomDADataSet()
         // Closing while destroyed reports nothing.
     }
     SetUpdateObject(nullptr);
+    TCustomDADataSet::SetTransaction(nullptr);
+    SetUpdateTransaction(nullptr);
     if (!FConnection)
         return;
     FConnection->UnRegisterClient(this);
@@ -436,12 +438,26 @@ TDATransaction *TCustomDADataSet::ResolveTransaction() const
     return FConnection->UsedTransaction();
 }
 
+void TCustomDADataSet::SetTransaction(TDATransaction *transaction)
+{
+    TFreeNotifier::MoveFreeNotification(FTransaction, transaction, this,
+                                        [this, transaction] { DetachTransaction(*transaction); });
+    FTransaction = transaction;
+}
+
+void TCustomDADataSet::SetUpdateTransaction(TDATransaction *transaction)
+{
+    TFreeNotifier::MoveFreeNotification(FUpdateTransaction, transaction, &FUpdateTransaction,
+                                        [this, transaction] { DetachTransaction(*transaction); });
+    FUpdateTransaction = transaction;
+}
+
 void TCustomDADataSet::DetachTransaction(const TDATransaction &transaction)
 {
     if (FTransaction == &transaction)
         SetTransaction(nullptr);
     if (FUpdateTransaction == &transaction)
-        FUpdateTransaction = nullptr;
+        SetUpdateTransaction(nullptr);
 }
 
 void TCustomDADataSet::CheckRecordSet()

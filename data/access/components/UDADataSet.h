@@ -100,10 +100,10 @@ public:
     // The transaction the statements run in when the connection runs several; none takes the
     // connection's own.
     virtual TDATransaction *GetTransaction() const { return FTransaction; }
-    virtual void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
+    virtual void SetTransaction(TDATransaction *transaction);
     // The transaction the updater writes in; none takes the statements' own.
     TDATransaction *UpdateTransaction() const { return FUpdateTransaction; }
-    void SetUpdateTransaction(TDATransaction *transaction) { FUpdateTransaction = transaction; }
+    void SetUpdateTransaction(TDATransaction *transaction);
 
     // The statement; a change closes and unprepares the dataset and rescans its parameters.
     TStringList &SQL();

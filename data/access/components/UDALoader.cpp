@@ -111,8 +111,16 @@ TDALoader::TDALoader() = default;
 
 TDALoader::~TDALoader()
 {
+    TDALoader::SetTransaction(nullptr);
     if (FConnection)
         FConnection->UnRegisterClient(this);
+}
+
+void TDALoader::SetTransaction(TDATransaction *transaction)
+{
+    TFreeNotifier::MoveFreeNotification(FTransaction, transaction, this,
+                                        [this] { SetTransaction(nullptr); });
+    FTransaction = transaction;
 }
 
 void TDALoader::Init()

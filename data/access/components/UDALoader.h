@@ -103,7 +103,7 @@ public:
     // The loader follows the connection's life: it lets go of one that goes away.
     void SetConnection(TCustomDAConnection *connection);
     virtual TDATransaction *GetTransaction() const { return FTransaction; }
-    virtual void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
+    virtual void SetTransaction(TDATransaction *transaction);
     const QString &TableName() const { return FTableName; }
     // On a connected connection a new name reads the table's columns, unless the user set
     // them.

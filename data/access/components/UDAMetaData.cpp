@@ -49,6 +49,7 @@ TDAMetaData::~TDAMetaData()
     }
     DetachResult();
     FIMetaData.reset();
+    TDAMetaData::SetTransaction(nullptr);
     if (FConnection)
         FConnection->UnRegisterClient(this);
 }
@@ -70,6 +71,8 @@ void TDAMetaData::SetConnection(TCustomDAConnection *connection)
 
 void TDAMetaData::SetTransaction(TDATransaction *transaction)
 {
+    TFreeNotifier::MoveFreeNotification(FTransaction, transaction, this,
+                                        [this, transaction] { DetachTransaction(*transaction); });
     FTransaction = transaction;
 }
 

@@ -92,6 +92,7 @@ TCustomDASQL::TCustomDASQL()
 
 TCustomDASQL::~TCustomDASQL()
 {
+    SetTransaction(nullptr);
     // A dataset served unprepares its own record set.
     if (FDataSet)
         return;
@@ -463,10 +464,17 @@ TDATransaction *TCustomDASQL::ResolveTransaction()
     return transaction ? transaction : connection->UsedTransaction();
 }
 
+void TCustomDASQL::SetTransaction(TDATransaction *transaction)
+{
+    TFreeNotifier::MoveFreeNotification(FTransaction, transaction, this,
+                                        [this, transaction] { DetachTransaction(*transaction); });
+    FTransaction = transaction;
+}
+
 void TCustomDASQL::DetachTransaction(const TDATransaction &transaction)
 {
     if (FTransaction == &transaction)
-        FTransaction = nullptr;
+        SetTransaction(nullptr);
 }
 
 void TCustomDASQL::AcquireConnection(bool counted)

@@ -75,7 +75,7 @@ public:
     TCustomDAConnection *Connection() const { return FConnection; }
     void SetConnection(TCustomDAConnection *connection);
     virtual TDATransaction *GetTransaction() const { return FTransaction; }
-    void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
+    void SetTransaction(TDATransaction *transaction);
     // The own connection, else the one of the dataset served.
     virtual TCustomDAConnection *UsedConnection() const;
 

@@ -56,6 +56,7 @@ void TDATransaction::DetachDependents()
                 loader->SetTransaction(nullptr);
         }
     }
+    NotifyFree();
     while (!FConnections.empty())
         RemoveConnection(FConnections.back());
 }

@@ -3,6 +3,7 @@
 // with its settings, the provider transaction that does the server work, explicit start,
 // commit and rollback, and the protocol through which statements use it implicitly.
 #include "data/access/provider/UDlAccess.h"
+#include "platform/UFreeNotifier.h"
 #include "platform/UObject.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ class TCustomDAConnection;
 
 enum TTransactionType { ttNative = 0, ttMTS = 1 };
 
-class TDATransaction : public TObject
+// Clients that name a transaction of another connection hold a free notification on it.
+class TDATransaction : public TObject, public TFreeNotifier
 {
 public:
     using TNotifyEvent = std::function<void(TDATransaction &)>;
@@ -99,8 +101,9 @@ protected:
     void HandleProviderError(EDAError &error, bool &fail);
 
 private:
-    // The SQL commands, datasets and metadata components that name this transaction, or keep
-    // to it while prepared or open, forget it, and the connections leave it.
+    // The SQL commands, datasets, metadata components and loaders that name this transaction,
+    // or keep to it while prepared or open, forget it, those of other connections through their
+    // free notifications, and the connections leave it.
     void DetachDependents();
     // Where a connection runs several transactions, the datasets, catalog results and commands
     // of this one are closed as for a disconnect before it ends.

@@ -7,6 +7,7 @@
 
 #include "data/access/components/UDADataSet.h"
 #include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniLoader.h"
 #include "data/access/universal/UUniMetaData.h"
 #include "data/access/universal/UUniQuery.h"
 #include "data/access/universal/UUniSQL.h"
@@ -371,6 +372,43 @@ TEST(TCustomDAConnectionClients, CommandsAndDatasetsForgetATransactionThatGoes)
     EXPECT_EQ(fake.Calls(QStringLiteral("SQLExecute")).size() +
                   fake.Calls(QStringLiteral("SQLExecDirectW")).size(),
               2);
+}
+
+// A transaction of another connection, or named by a client without a connection, is watched
+// all the same: its going clears every reference to it, and a client that goes first leaves no
+// hook behind.
+TEST(TCustomDAConnectionClients, ClientsOfOtherConnectionsForgetATransactionThatGoes)
+{
+    TUniConnection own;
+    TUniConnection other;
+    TUniSQL sql;
+    sql.SetConnection(&own);
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&own);
+    TCustomDADataSet unconnected;
+    TUniMetaData metaData;
+    metaData.SetConnection(&own);
+    TUniLoader loader;
+    loader.SetConnection(&own);
+    {
+        TUniTransaction transaction;
+        transaction.SetDefaultConnection(&other);
+        sql.SetTransaction(&transaction);
+        dataSet.SetTransaction(&transaction);
+        dataSet.SetUpdateTransaction(&transaction);
+        unconnected.SetTransaction(&transaction);
+        metaData.SetTransaction(&transaction);
+        loader.SetTransaction(&transaction);
+        TCustomDADataSet goesFirst;
+        goesFirst.SetTransaction(&transaction);
+        goesFirst.SetUpdateTransaction(&transaction);
+    }
+    EXPECT_EQ(sql.TCustomDASQL::GetTransaction(), nullptr);
+    EXPECT_EQ(dataSet.GetTransaction(), nullptr);
+    EXPECT_EQ(dataSet.UpdateTransaction(), nullptr);
+    EXPECT_EQ(unconnected.GetTransaction(), nullptr);
+    EXPECT_EQ(metaData.TDAMetaData::GetTransaction(), nullptr);
+    EXPECT_EQ(loader.TDALoader::GetTransaction(), nullptr);
 }
 
 namespace {

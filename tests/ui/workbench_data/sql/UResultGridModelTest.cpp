@@ -43,6 +43,37 @@ protected:
     QString FClipboard = QStringLiteral("untouched");
 };
 
+// A grid over one record, with the errors the program's handler is given while it lives.
+struct OneRecordGrid
+{
+    struct Field
+    {
+        const char *name;
+        TFieldType type;
+        int size;
+        const char *value;
+    };
+
+    explicit OneRecordGrid(std::initializer_list<Field> fields)
+    {
+        for (const Field &field : fields)
+            Table.AddField(QString::fromUtf8(field.name), field.type, field.size);
+        Table.Open();
+        Table.Append();
+        for (const Field &field : fields)
+            Table.FieldByName(QString::fromUtf8(field.name))->SetAsString(QString::fromUtf8(field.value));
+        Table.Post();
+        Model.SetDataSet(&Table);
+    }
+    ~OneRecordGrid() { SetExceptionHandler(Previous); }
+
+    TVirtualTable Table;
+    TResultGridModel Model;
+    QStringList Errors;
+    const TExceptionHandler Previous = SetExceptionHandler(
+        [this](const std::exception &error) { Errors << QString::fromUtf8(error.what()); });
+};
+
 } // namespace
 
 TEST_F(ResultGrid, ShowsTheRowsWithTheirRecordNumbersAndEditsACell)
@@ -64,45 +95,26 @@ TEST_F(ResultGrid, ShowsTheRowsWithTheirRecordNumbersAndEditsACell)
 // its editor unfinished, and the view dropped every later edit without a word.
 TEST(ResultGridEdits, ARefusedValueIsSaidAndTheNextEditIsTaken)
 {
-    TVirtualTable table;
-    table.AddField(QStringLiteral("ID"), ftInteger);
-    table.AddField(QStringLiteral("NAME"), ftWideString, 20);
-    table.Open();
-    table.Append();
-    table.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("1"));
-    table.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("ann"));
-    table.Post();
-    TResultGridModel model;
-    model.SetDataSet(&table);
-    QStringList errors;
-    const TExceptionHandler previous = SetExceptionHandler(
-        [&](const std::exception &error) { errors << QString::fromUtf8(error.what()); });
+    OneRecordGrid grid({{"ID", ftInteger, 0, "1"}, {"NAME", ftWideString, 20, "ann"}});
+    TVirtualTable &table = grid.Table;
+    TResultGridModel &model = grid.Model;
+    const QStringList &errors = grid.Errors;
     EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("abc")));
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(table.State(), dsBrowse);
     EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("amy")));
     EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("amy"));
-    SetExceptionHandler(previous);
 }
 
 // A text its field would cut is refused and said, in a record and in the new row alike, and the
 // cell keeps its value: a wide field counts characters, another the bytes of their UTF-8.
 TEST(ResultGridEdits, ATextLongerThanItsFieldIsRefusedNotCut)
 {
-    TVirtualTable table;
-    table.AddField(QStringLiteral("WIDE"), ftWideString, 5);
-    table.AddField(QStringLiteral("BYTES"), ftString, 5);
-    table.Open();
-    table.Append();
-    table.FieldByName(QStringLiteral("WIDE"))->SetAsString(QStringLiteral("w"));
-    table.FieldByName(QStringLiteral("BYTES"))->SetAsString(QStringLiteral("b"));
-    table.Post();
-    TResultGridModel model;
-    model.SetDataSet(&table);
-    QStringList errors;
-    const TExceptionHandler previous = SetExceptionHandler(
-        [&](const std::exception &error) { errors << QString::fromUtf8(error.what()); });
+    OneRecordGrid grid({{"WIDE", ftWideString, 5, "w"}, {"BYTES", ftString, 5, "b"}});
+    TVirtualTable &table = grid.Table;
+    TResultGridModel &model = grid.Model;
+    QStringList &errors = grid.Errors;
     const struct
     {
         const char *name;
@@ -135,7 +147,6 @@ TEST(ResultGridEdits, ATextLongerThanItsFieldIsRefusedNotCut)
         EXPECT_EQ(table.State(), dsBrowse);
         model.CancelNewRow();
     }
-    SetExceptionHandler(previous);
 }
 
 // A new record opened before a row is a row of its own while it is filled, the dataset staying
