@@ -117,6 +117,13 @@ void TPanDBGrid::CommitEditor()
     }
 }
 
+void TPanDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        FSelectOptions.SetCurrentRow(current.row());
+}
+
 void TPanDBGrid::CopySelection()
 {
     FSelectOptions.CopyToClipboard();

@@ -48,6 +48,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // Row and cell copies take the record the user moved to, by mouse or keyboard.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     // Widens the record-number column for the last row in sight.

@@ -185,12 +185,19 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     grid.CopySelection();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("2\tnote 2\t")));
     EXPECT_FALSE(QApplication::clipboard()->text().contains(u'\n'));
+    // The copy takes the record the keyboard moved to, not the one clicked.
+    QTest::keyClick(&grid, Qt::Key_Down);
+    grid.CopySelection();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("3\tnote 3\t")));
 
     const QRect cell = grid.visualRect(grid.Model().index(2, 0));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectItems);
     grid.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("3"));
+    QTest::keyClick(&grid, Qt::Key_Up);
+    grid.CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2"));
 
     // Only the top-left fixed cell selects everything.
     grid.FixedCellClick(0, 1);

@@ -204,6 +204,16 @@ TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
     FOptions.SelectCell(1, 2); // an empty value replaces the text copied before
     FOptions.CopyToClipboard();
     EXPECT_EQ(FClipboard, QString());
+    FOptions.SetCurrentRow(0); // moved by the keyboard: the copy follows
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("ann"));
+    // A column beyond those of the result shown (chosen in an earlier, wider one) copies nothing.
+    FOptions.SelectColumn(2);
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("ann"));
+    FOptions.SelectCell(2, 0);
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("ann"));
 
     FOptions.SelectRow(1);
     FOptions.SelectAll();

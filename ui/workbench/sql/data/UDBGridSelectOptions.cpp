@@ -52,6 +52,8 @@ void TDBGridSelectOptions::SelectRow(int row)
     FMode = smRow;
     FColumnIndex = -1;
     FRow = row;
+    // The click that chose the mode made its record current.
+    FCurrentRow = row - 1;
     if (FGrid) {
         FGrid->SetOption(dgRowSelect, true);
         FGrid->MarkColumns(-1, false);
@@ -63,6 +65,7 @@ void TDBGridSelectOptions::SelectCell(int index, int row)
     FMode = smCell;
     FColumnIndex = index;
     FRow = row;
+    FCurrentRow = row;
     if (FGrid) {
         FGrid->SetOption(dgRowSelect, false);
         FGrid->MarkColumns(-1, false);
@@ -110,7 +113,9 @@ void TDBGridSelectOptions::CopyToClipboard() const
 {
     // An empty value copied replaces what the clipboard held all the same: pasted, the old text
     // would pass for the cell's.
-    if (HasRecords() && FMode != smNone && SetClipboardText)
+    // A column chosen in an earlier result with more columns is no selection.
+    const bool columnGone = (FMode == smColumn || FMode == smCell) && !FGrid->Field(FColumnIndex);
+    if (HasRecords() && FMode != smNone && !columnGone && SetClipboardText)
         SetClipboardText(LfLineBreaks(CopyText()));
 }
 
@@ -129,7 +134,7 @@ QString TDBGridSelectOptions::RowCopy() const
     TDataSet &dataSet = *FGrid->DataSet();
     dataSet.DisableControls();
     QStringList values;
-    if (FGrid->MoveTo(FRow - 1)) {
+    if (FGrid->MoveTo(FCurrentRow)) {
         for (int column = 0; column < FGrid->columnCount(); ++column)
             values << ValueText(FGrid->Field(column));
     }
@@ -140,7 +145,7 @@ QString TDBGridSelectOptions::RowCopy() const
 QString TDBGridSelectOptions::CellCopy() const
 {
     TField *field = FGrid->Field(FColumnIndex);
-    return field && FGrid->MoveTo(FRow) ? ValueText(field) : QString();
+    return field && FGrid->MoveTo(FCurrentRow) ? ValueText(field) : QString();
 }
 
 QString TDBGridSelectOptions::AllCopy() const

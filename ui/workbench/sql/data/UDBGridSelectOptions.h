@@ -23,6 +23,8 @@ public:
     // The row counted from 0.
     void SelectCell(int index, int row);
     void SelectAll();
+    // The grid's current record moved (row counted from 0): row and cell copies take it.
+    void SetCurrentRow(int row) { FCurrentRow = row; }
 
     // The selection as text; empty for no selection or no records.
     QString CopyText() const;
@@ -48,6 +50,7 @@ private:
     TMode FMode = smNone;
     int FColumnIndex = -1;
     int FRow = -1;
+    int FCurrentRow = -1;
 };
 
 } // namespace tolvane
