@@ -369,8 +369,15 @@ void TNewTaskWizard::NextFromAccountInfo()
 void TNewTaskWizard::BackClick()
 {
     const TWizardPage page = CurrentPage();
-    if (page == wpTriggerDetails)
-        DropTask();
+    if (page == wpTriggerDetails) {
+        // A refresh that fails has let the task go all the same: the page that builds it comes
+        // back, or Next would schedule a task the wizard no longer holds.
+        try {
+            DropTask();
+        } catch (const Exception &e) {
+            Prompter().MessageDlg(e.Message(), mtError, mbOK);
+        }
+    }
     ShowPage(PageAfterBack(page, FTriggerType, IsNTPlatform()));
 }
 

@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -399,6 +401,34 @@ TEST_F(NewTaskWizard, ASchedulerErrorIsShownAndTheWizardStaysOpen)
         Click(wizard, "btnCancel");
     }));
     EXPECT_EQ(Prompter->Messages, QStringList{"No system scheduler is available."});
+}
+
+// Back from the schedule lets the task go and re-reads the folder; when the folder cannot be
+// read, the error is said and the wizard still goes back, so that Next builds the task anew.
+TEST_F(NewTaskWizard, BackWhoseRefreshFailsLeavesNoTaskBehindNext)
+{
+    EXPECT_TRUE(Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Nightly", 1);
+        ASSERT_EQ(PageOf(wizard), "tsTriggerDetails");
+        // A file takes the task folder's place.
+        QDir(Dir.path()).removeRecursively();
+        QFile blocker(Dir.path());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Click(wizard, "btnBack");
+        EXPECT_EQ(Prompter->Messages.size(), 1);
+        EXPECT_EQ(PageOf(wizard), "tsTaskName");
+        QFile::remove(Dir.path());
+        QDir().mkpath(Dir.path());
+        Click(wizard, "btnNext");
+        EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
+        Click(wizard, "btnNext");
+        for (int page = 0; page < 5 && PageOf(wizard) != "tsFinished"; ++page)
+            Click(wizard, "btnNext");
+        Click(wizard, "btnNext");
+    }));
+    ASSERT_NE(Task, nullptr);
+    EXPECT_EQ(Task->Name(), QStringLiteral("Nightly"));
 }
 
 // The names Tab visits on the controls named: a date or time edit holds the focus for each of
