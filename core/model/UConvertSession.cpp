@@ -148,7 +148,7 @@ void TConvertSession::ConfigOne(int index)
                 GetItemCount() > 1);
     // The run appends to its log file while it reads the source: the two must differ.
     const auto *fileSource = dynamic_cast<const TFileSourceOptions *>(&source);
-    if (fileSource && MiscOptions().LogFile == fileSource->GetSourceName())
+    if (fileSource && IsSameFile(MiscOptions().LogFile, fileSource->GetSourceName()))
         throw Exception(QStringLiteral("Log File can not set to Source Data File."));
 }
 

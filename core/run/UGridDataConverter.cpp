@@ -79,6 +79,8 @@ void TGridDataConverter::StartConvert()
     FItemConverting = true;
     try {
         StartWriter();
+        // The items of a set share one writer, which counts for all of them.
+        FUnmatchedBeforeItem = FWriter->UnmatchedRows();
         PositionReader();
         Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
     } catch (const std::exception &error) {
@@ -255,7 +257,7 @@ void TGridDataConverter::ConvertOneRecord()
     }
     try {
         FWriter->Write();
-        FStatus.UnmatchedRows = FWriter->UnmatchedRows();
+        FStatus.UnmatchedRows = FWriter->UnmatchedRows() - FUnmatchedBeforeItem;
     } catch (const EConnectionLost &error) {
         // Not a rejected row: every row left would fail the same way. The item ends here.
         NoteRowsLost(error.LostRows());

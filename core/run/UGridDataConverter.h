@@ -78,6 +78,8 @@ private:
     QString RowValuesText();
 
     TConvertItem *FItem = nullptr;
+    // The shared writer's count of unmatched rows when the item started.
+    std::int64_t FUnmatchedBeforeItem = 0;
     TDataReader *FReader = nullptr;
     TDataWriter *FWriter = nullptr;
     TBadFileCreator FBadFileCreator;

@@ -671,6 +671,32 @@ TEST_F(ImportRigTest, AnUpdateCountsTheRecordsThatMatchedNoRow)
     EXPECT_TRUE(run.Stderr.contains(warning)) << run.Stderr.toStdString();
 }
 
+// The files of a folder share one writer: each file's log counts its own records that matched
+// no row, not those of the files before it.
+TEST_F(ImportRigTest, EachFileOfAFolderUpdateCountsItsOwnUnmatchedRecords)
+{
+    Execute(QStringLiteral("INSERT INTO \"IMPORT_ROWS\" VALUES (2, 'old'), (4, 'old')"));
+    const QString folder = Path(QStringLiteral("updates"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile(QStringLiteral("updates/a.xml"), RecordsXml(1, 3));
+    WriteFile(QStringLiteral("updates/b.xml"), RecordsXml(4, 5));
+    const QString session = WriteFile(
+        QStringLiteral("updates.xin"),
+        "[Load]\nConvertType=XmlSetToTable\nSourceType=XmlSet\nDestType=Table\nDataFolder="
+            + folder.toUtf8()
+            + "\nFilter=*.xml\nDataItem=<r>|<rec>\nDestSchema=\nDestTable=IMPORT_ROWS\n"
+              "LoadType=2\nUpdateKey=ID\nDestFields=ID*INTEGER**|NAME*VARCHAR(40)**\n"
+            + LogonSection());
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    EXPECT_EQ(ImportedRows(), QStringList({"2|n2", "4|n4"}));
+    const QStringList warnings = LogLines().filter(QStringLiteral("matched no row"));
+    EXPECT_EQ(warnings,
+              QStringList({QStringLiteral("2 records matched no row of the table and updated nothing."),
+                           QStringLiteral("1 records matched no row of the table and updated nothing.")}))
+        << LogLines().join(u'\n').toStdString();
+}
+
 // The files of a folder share a layout with an optional element: a file without it imports
 // every row with that column NULL and says so in the log, and the other files, one of them
 // with the element only beyond the records the columns are sampled from, import theirs.

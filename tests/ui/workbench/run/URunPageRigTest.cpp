@@ -10,6 +10,7 @@
 #include "core/base/ULog.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
+#include "core/model/UConvertMiscOptions.h"
 #include "core/model/UConvertSession.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniQuery.h"
@@ -164,6 +165,19 @@ TEST_F(RunPageRig, ASmallSessionRunsThroughThePage)
     EXPECT_EQ(Count(), 6);
     EXPECT_EQ(MemoLines().value(0), QStringLiteral("Converting..."));
     EXPECT_EQ(MemoLines().count(QStringLiteral("Start Convert")), 1);
+}
+
+// A log file that is the source XML, named another way, is refused before a line is written to
+// it: the XML stays as it was and nothing is imported.
+TEST_F(RunPageRig, ALogFileThatIsTheSourceIsRefusedBeforeItIsWritten)
+{
+    const QByteArray xml = RecordsXml(3);
+    LoadSession(xml);
+    FSession->MiscOptions().LogFile = FDir.path() + QStringLiteral("/./in.xml");
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(ReadFileBytes(FDir.filePath(QStringLiteral("in.xml"))), xml);
+    EXPECT_EQ(MemoLines().value(0), QStringLiteral("Log File can not set to Source Data File."));
+    EXPECT_EQ(Count(), 0);
 }
 
 TEST_F(RunPageRig, StopFromThePageEndsTheRunAfterItsRow)

@@ -9,7 +9,10 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "core/run/UOutputer.h"
 #include "core/run/USessionExecutor.h"
+#include "platform/UFileIO.h"
 #include "ui/workbench/run/data/UConvertExecuteUIPackage.h"
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -57,8 +60,18 @@ bool TConvertSessionExecuteController::Run()
     if (CheckLogons && !CheckLogons())
         return false;
     Q_ASSERT(FSession && FOutputer);
-    FOutputer->SetLogFileName(FSession->MiscOptions().LogFile);
+    // The log is appended to from the run's first line on: a log file that is one of the
+    // sources is refused before a line reaches it (appended to, the XML would be spoiled).
+    const QString logFile = FSession->MiscOptions().LogFile;
+    const QStringList sources = logFile.isEmpty() ? QStringList() : FSession->SourceFileNames();
+    const bool logIsASource = std::ranges::any_of(
+        sources, [&](const QString &source) { return IsSameFile(logFile, source); });
+    FOutputer->SetLogFileName(logIsASource ? QString() : logFile);
     FOutputer->Reset();
+    if (logIsASource) {
+        FOutputer->Output(QStringLiteral("Log File can not set to Source Data File."));
+        return false;
+    }
     FOutputer->Output(QStringLiteral("Converting..."));
     return FExecutor->Execute();
 }
