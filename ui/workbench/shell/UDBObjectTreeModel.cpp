@@ -60,21 +60,26 @@ void TDBObjectTreeModel::Refresh()
 {
     if (!FLoaded)
         return;
+    QList<int> asked;
     for (int row = 0; row < int(FGroups.size()); ++row) {
         TGroup &group = FGroups[row];
-        const QModelIndex parent = index(row, 0, RootIndex());
-        const bool wasFetched = group.Fetched;
+        if (group.Fetched)
+            asked << row;
         if (!group.Names.isEmpty()) {
-            beginRemoveRows(parent, 0, int(group.Names.size()) - 1);
+            beginRemoveRows(index(row, 0, RootIndex()), 0, int(group.Names.size()) - 1);
             group.Names.clear();
             endRemoveRows();
         }
         group.Fetched = false;
-        // A view learns of new names only from inserted rows: a group it has seen empty shows
-        // no expander and is never asked again. So a group that was asked asks again now.
-        if (wasFetched)
-            fetchMore(parent);
     }
+    // A view learns of new names only from inserted rows: a group it has seen empty shows no
+    // expander and is never asked again. So a group that was asked asks again now.
+    Guarded([&] {
+        for (int row : asked)
+            FetchGroup(row);
+    });
+    for (int row : asked)
+        FGroups[row].Fetched = true;
 }
 
 TDBObjectTreeModel::TNodeKind TDBObjectTreeModel::Kind(const QModelIndex &index) const
@@ -218,19 +223,20 @@ bool TDBObjectTreeModel::canFetchMore(const QModelIndex &parent) const
 
 void TDBObjectTreeModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
+    if (canFetchMore(parent))
+        Guarded([&] { FetchGroup(parent.row()); });
+}
+
+void TDBObjectTreeModel::FetchGroup(int row)
+{
+    TGroup &group = FGroups[row];
+    group.Fetched = true;
+    const QStringList names = AskNames(row);
+    if (names.isEmpty())
         return;
-    const int row = parent.row();
-    Guarded([&] {
-        const QStringList names = AskNames(row);
-        TGroup &group = FGroups[row];
-        group.Fetched = true;
-        if (names.isEmpty())
-            return;
-        beginInsertRows(parent, 0, int(names.size()) - 1);
-        group.Names = names;
-        endInsertRows();
-    });
+    beginInsertRows(index(row, 0, RootIndex()), 0, int(names.size()) - 1);
+    group.Names = names;
+    endInsertRows();
 }
 
 QStringList TDBObjectTreeModel::AskNames(int group)

@@ -37,7 +37,8 @@ public:
     void SetSchema(const QString &schema) { FSchema = schema; }
     const QString &Schema() const { return FSchema; }
     // Forgets the groups' names. A group that had asked for them asks again at once; any other
-    // asks when it is first expanded.
+    // asks when it is first expanded. A catalog query that fails is told once: it ends the
+    // refresh, and the groups it left show empty until the next one.
     void Refresh();
 
     TNodeKind Kind(const QModelIndex &index) const;
@@ -83,6 +84,9 @@ private:
     // The group an index stands for, or none.
     const TGroup *GroupOf(const QModelIndex &index) const;
     QStringList AskNames(int group);
+    // Lists the group's names; a group whose query failed counts as asked, so that the view does
+    // not ask again at every layout.
+    void FetchGroup(int row);
 
     TDBDictionary *FDictionary = nullptr;
     bool FLoaded = false;

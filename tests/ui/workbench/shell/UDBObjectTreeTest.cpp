@@ -264,11 +264,22 @@ TEST_F(DBObjectTree, TheTreeShowsTheBusyCursorWhileTheCatalogAnswers)
     EXPECT_EQ(during, QList<Qt::CursorShape>({Qt::WaitCursor, Qt::WaitCursor}));
     EXPECT_FALSE(FPanel.tvDB.testAttribute(Qt::WA_SetCursor));
 
+    // A catalog that keeps failing is told once: the refresh stops at the tables, and no layout
+    // asks again.
     FFactory.Dictionary.Failure = QStringLiteral("the catalog is gone");
     FPanel.Tree->Action(TDBObjectView::cmRefresh).trigger();
     LayOut();
+    LayOut();
     EXPECT_EQ(errors, QStringList{QStringLiteral("the catalog is gone")});
+    EXPECT_EQ(during.size(), 3);
     EXPECT_FALSE(FPanel.tvDB.testAttribute(Qt::WA_SetCursor));
+
+    // The next refresh asks again.
+    FFactory.Dictionary.Failure.clear();
+    FPanel.Tree->Action(TDBObjectView::cmRefresh).trigger();
+    LayOut();
+    EXPECT_EQ(Shown(TDBObjectTreeModel::nkTables), QStringList({QStringLiteral("USERS"), QStringLiteral("ROLES")}));
+    EXPECT_EQ(errors.size(), 1);
     SetExceptionHandler(previous);
 }
 
