@@ -14,17 +14,16 @@ namespace tolvane {
 
 namespace {
 
-// A bar counts in int: larger totals are scaled down to fit.
-int BarValue(qint64 value)
+// A bar counts in int: larger counts are divided down to fit, its value by the divisor of its
+// maximum, so that the bar shows the same share.
+qint64 BarDivisor(qint64 largest)
 {
-    return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
+    return std::max<qint64>(largest, 0) / std::numeric_limits<int>::max() + 1;
 }
 
-// A bar's maximum for a total: never 0, which a Qt bar shows as busy for ever; a total of 0 is
-// an empty bar.
-int BarMaximum(qint64 total)
+int BarValue(qint64 value, qint64 divisor)
 {
-    return std::max(BarValue(total), 1);
+    return int(std::clamp<qint64>(value / divisor, 0, std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -67,8 +66,11 @@ void TGUIProgressMonitor::SetTotal(qint64 total)
 {
     FTotal = total;
     FOpenTotal = total == -1;
-    if (FBar)
-        FBar->setMaximum(FOpenTotal ? 0 : BarMaximum(total));
+    // An open total shows a busy bar until its first row.
+    if (FBar && FOpenTotal)
+        FBar->setMaximum(0);
+    else if (FBar)
+        SetBarMaximum(total);
 }
 
 void TGUIProgressMonitor::Progress(qint64 position)
@@ -102,7 +104,7 @@ void TGUIProgressMonitor::SetPosition(qint64 position)
     UpdateBar(position);
     // An open total ends as a full bar.
     if (FOpenTotal && FBar)
-        FBar->setMaximum(BarMaximum(position));
+        SetBarMaximum(position);
     if (FTotal > 0)
         ShowPercent(position);
 }
@@ -138,9 +140,16 @@ void TGUIProgressMonitor::UpdateBar(qint64 position)
     if (!FBar)
         return;
     if (FOpenTotal)
-        FBar->setMaximum(BarValue(position + 1));
-    FBar->setValue(std::clamp(BarValue(position), 0, FBar->maximum()));
+        SetBarMaximum(position + 1);
+    FBar->setValue(std::clamp(BarValue(position, FBarDivisor), 0, FBar->maximum()));
     Paint(FBar);
+}
+
+void TGUIProgressMonitor::SetBarMaximum(qint64 total)
+{
+    FBarDivisor = BarDivisor(total);
+    // Never 0, which a Qt bar shows as busy for ever: a total of 0 is an empty bar.
+    FBar->setMaximum(std::max(BarValue(total, FBarDivisor), 1));
 }
 
 void TGUIProgressMonitor::ShowPercent(qint64 position)

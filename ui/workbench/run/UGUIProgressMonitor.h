@@ -33,6 +33,7 @@ public:
 
 private:
     void UpdateBar(qint64 position);
+    void SetBarMaximum(qint64 total);
     void ShowPercent(qint64 position);
     void ShowText(QLabel *label, const QString &text, bool withHint);
     // At once, or deferred to the next serving of the event loop while FDeferPaint is set.
@@ -44,6 +45,8 @@ private:
     QPointer<QLabel> FNotify;
     qint64 FTotal = 0;
     bool FOpenTotal = false;
+    // What one step of the bar counts.
+    qint64 FBarDivisor = 1;
     bool FDeferPaint = false;
 };
 

@@ -225,6 +225,29 @@ TEST(ProgressBatchOutputer, NoStepBeforeTheItemHasItsDestination)
     EXPECT_EQ(d.Bar.value(), 1);
 }
 
+// Counts beyond what a bar holds are divided down: the bar shows the share the percent says.
+TEST(GUIProgressMonitor, ALargeTotalFillsTheBarByItsShare)
+{
+    TGUIProgressMonitor monitor;
+    QProgressBar bar;
+    QLabel message, percent, notify;
+    monitor.BindControls(&bar, &message, &percent, &notify);
+    const struct
+    {
+        qint64 total, position;
+        int permille;
+    } cases[] = {{100, 50, 500}, {3000000000, 1500000000, 500}, {3000000000, 2250000000, 750},
+                 {9000000000000000000, 900000000000000000, 100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.total);
+        monitor.SetTotal(c.total);
+        monitor.SetPosition(c.position);
+        EXPECT_EQ(qRound(1000.0 * bar.value() / bar.maximum()), c.permille);
+        monitor.SetPosition(c.total);
+        EXPECT_EQ(bar.value(), bar.maximum());
+    }
+}
+
 TEST(GUIProgressMonitor, ControlsThatAreGoneAreLeftAlone)
 {
     TGUIProgressMonitor monitor;
