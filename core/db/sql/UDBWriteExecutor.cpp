@@ -126,8 +126,14 @@ void SetNumber(TTarget &target, TFieldType fieldType, const QString &number)
 {
     bool ok = false;
     if (IsIntegerType(fieldType)) {
+        // A longer number that still fits goes as an integer too: an element of an integer
+        // array takes no text. One beyond the type goes as text, for the server to refuse.
         if (number.size() > 9) {
-            target.SetAsString(number);
+            const int value = number.toInt(&ok);
+            if (ok)
+                target.SetAsInteger(value);
+            else
+                target.SetAsString(number);
             return;
         }
         int value = 0;

@@ -746,6 +746,9 @@ TEST_P(TWriteModeTest, BatchOperateWritesArraysOfAThousandRows)
     for (TRow &row : rows)
         row.removeLast();
     rows[7][3] = Q("N/A");
+    // Integers of ten characters that fit go into the integer array too.
+    rows[9][0] = Q("1000000000");
+    rows[10][0] = Q("-100000000");
     EXPECT_EQ(Write(Q("Append"), rows), 0);
     if (FFake) {
         EXPECT_EQ(FFake->Calls(Q("SQLExecute")).size(), 3);
@@ -753,6 +756,7 @@ TEST_P(TWriteModeTest, BatchOperateWritesArraysOfAThousandRows)
         return;
     }
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
+    EXPECT_EQ(Value(Q("SELECT \"NAME\" FROM \"%1\" WHERE \"ID\" = -100000000")), Q("arrays"));
     EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 2500")), Q("2500.25"));
     EXPECT_EQ(Value(Q("SELECT COALESCE(\"AMOUNT\"::text, '-') FROM \"%1\" WHERE \"ID\" = 8")),
               Q("-"));
