@@ -475,6 +475,7 @@ void TCustomDAConnection::SetConnectionProps(TDlConnection &connection)
     connection.SetProp(prEnableBCD, options.EnableBCD());
     connection.SetProp(prEnableFMTBCD, options.EnableFMTBCD());
     connection.SetProp(prConnectionOption47, options.Option47());
+    connection.SetProp(prConvertEOL, FConvertEOL);
     connection.SetConnectionFactory([this] { return NewIConnection(); });
 }
 

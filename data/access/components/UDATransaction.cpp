@@ -332,10 +332,14 @@ void TDATransaction::StartTransaction()
             StopWait();
             if (single)
                 single->PopOperation();
-            if (!DetectActive())
+            // A start that failed gives back the connects its preparation held, once: the
+            // transaction is no longer prepared, so no later end gives them back again.
+            if (!DetectActive()) {
+                FPrepared = false;
                 for (TCustomDAConnection *connection :
                      std::vector<TCustomDAConnection *>(FConnections))
                     connection->InternalDisconnect();
+            }
         });
         for (;;) {
             try {

@@ -374,6 +374,25 @@ TEST(TCustomDAConnectionClients, CommandsAndDatasetsForgetATransactionThatGoes)
               2);
 }
 
+// The line-end conversion reaches the provider connection whether it was set before the
+// connect or after.
+TEST(TCustomDAConnectionClients, ConvertEOLReachesTheProviderConnectionEitherWay)
+{
+    TFakeCli fake;
+    for (const bool beforeConnect : {true, false}) {
+        SCOPED_TRACE(beforeConnect ? "before" : "after");
+        TUniConnection connection;
+        SetFakeLogon(connection);
+        if (beforeConnect)
+            connection.SetConvertEOL(true);
+        connection.Connect();
+        if (!beforeConnect)
+            connection.SetConvertEOL(true);
+        ASSERT_NE(connection.GetIConnection(), nullptr);
+        EXPECT_TRUE(connection.GetIConnection()->ConvertEOL());
+    }
+}
+
 // A transaction of another connection, or named by a client without a connection, is watched
 // all the same: its going clears every reference to it, and a client that goes first leaves no
 // hook behind.

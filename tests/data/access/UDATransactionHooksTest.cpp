@@ -10,6 +10,7 @@
 #include "data/access/components/UDBAccessUtils.h"
 #include "data/access/provider/UDlAccess.h"
 #include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniSQL.h"
 #include "data/access/providers/UCliTypes.h"
 
 #include <gtest/gtest.h>
@@ -220,4 +221,30 @@ TEST(TDATransactionHooks, TheFactoryYieldsAConnectionConfiguredLikeTheComponents
     further->Connect(QString());
     EXPECT_TRUE(further->GetConnected());
     further->Disconnect();
+}
+
+// A start that fails gives back the connects it took once: a rollback after it leaves a
+// prepared command's connection in place.
+TEST(TDATransactionHooks, AFailedStartKeepsThePreparedCommandsConnection)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeUserLogon(connection);
+    connection.Options().SetDisconnectedMode(true);
+    TUniSQL sql;
+    sql.SetConnection(&connection);
+    sql.SQL().SetText(QStringLiteral("UPDATE T SET A = 1"));
+    sql.Prepare();
+    ASSERT_EQ(connection.ConnectCount(), 1);
+    // The provider refuses a custom isolation level.
+    connection.GetTransaction(0)->SetIsolationLevel(ilCustom);
+    EXPECT_THROW(connection.StartTransaction(), std::exception);
+    EXPECT_EQ(connection.ConnectCount(), 1);
+    try {
+        connection.Rollback();
+    } catch (const std::exception &) {
+        // Nothing was started: what the rollback says of it does not matter here.
+    }
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_TRUE(sql.GetPrepared());
 }
