@@ -666,7 +666,6 @@ void TSxEdit::StartPendingDrag()
     drag->setMimeData(mime);
     const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     FDragging = false;
-    FCapture = false;
     if (result == Qt::IgnoreAction)
         DragCanceled();
 }
@@ -1046,7 +1045,8 @@ void TSxEdit::DrawPreedit(QPainter &painter)
     if (FPreedit.isEmpty() || !FCaretExists)
         return;
     const QPoint at = RowColumnToPixels(DisplayXY());
-    const int width = CharWidth() * int(FPreedit.size());
+    // Clipped to the composition's cells: a wide character takes two.
+    const int width = CharWidth() * (DisplayColumnIn(FPreedit, int(FPreedit.size()) + 1) - 1);
     painter.save();
     FTextDrawer->BeginDrawing(&painter);
     FTextDrawer->SetStyle(sbUnderline);

@@ -743,6 +743,33 @@ TEST_F(SxEditView, InputMethodCommitIsInsertedOncePreeditOnlyShown)
     EXPECT_EQ(Edit.inputMethodQuery(Qt::ImSurroundingText).toString(), Edit.Lines().Get(0));
 }
 
+// A composition shows whole at the caret, each wide character over two cells, and nothing of
+// it lies past its last cell.
+TEST_F(SxEditView, InputMethodCompositionCoversItsCells)
+{
+    const struct
+    {
+        const char *text;
+        int cells;
+    } cases[] = {
+        {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 12},
+        {"ab\xE6\x97\xA5\xE6\x9C\xAC", 6},
+    };
+    Edit.SetText(QString());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QInputMethodEvent preedit(QString::fromUtf8(c.text), {});
+        QApplication::sendEvent(&Edit, &preedit);
+        const QImage image = Render(1);
+        // The upper half of the last cell: the glyph, above its underline.
+        QRect last = Cell(c.cells, 1);
+        last.setHeight(Edit.LineHeight() / 2);
+        EXPECT_TRUE(HasInk(image, last, Color(clWindow)));
+        EXPECT_FALSE(HasInk(image, Cell(c.cells + 1, 1).united(Cell(c.cells + 4, 1)),
+                            Color(clWindow)));
+    }
+}
+
 TEST_F(SxEditView, AssistiveToolsReadAndSetTextCaretAndSelection)
 {
     Edit.SetText(QStringLiteral("select 1\nfrom dual"));

@@ -1150,6 +1150,9 @@ void TCustomSxEdit::MouseMove(TShiftState shift, int x, int y)
         if (std::abs(FMouseDownX - x) >= distance.width() ||
             std::abs(FMouseDownY - y) >= distance.height()) {
             SetStateFlag(sfWaitForDragging, false);
+            // The drag takes the mouse over: its auto-scroll moves the caret, while the
+            // selection stays the text being dragged.
+            SetMouseCapture(false);
             BeginDrag();
         }
         return;

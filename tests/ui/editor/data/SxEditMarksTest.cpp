@@ -630,6 +630,42 @@ TEST(SxEditDrag, OwnDragKeepsTheCaretInTheVisibleText)
     EXPECT_FALSE(edit.ScrollTimer().isActive());
 }
 
+// Dragging a selection below the last row scrolls the text under it: the caret follows, the
+// selection stays what was picked up, and the drop moves just that.
+TEST(SxEditDrag, AutoScrollDuringTheDragLeavesTheDraggedTextAlone)
+{
+    TSxEditTestHost edit;
+    edit.SetOptions(edit.Options() | EditorOption(eoDragDropEditing));
+    edit.SetText(NumberedLines(100));
+    Select(edit, BufferCoord(1, 1), BufferCoord(7, 1)); // "line 1"
+    const QPoint press = PixelOf(edit, BufferCoord(2, 1));
+    edit.MouseDown(mbLeft, ssLeft, press.x(), press.y());
+    edit.MouseMove(ssLeft, press.x() + 20, press.y() + 20);
+    ASSERT_EQ(edit.DragsBegun, 1);
+    const QPoint below(press.x(), (edit.LinesInWindow() + 1) * edit.LineHeight());
+    bool accept = false;
+    int cursor = 0;
+    edit.DragOver(&edit, below.x(), below.y(), false, 0, accept, cursor);
+    ASSERT_TRUE(edit.ScrollTimer().isActive());
+    edit.SetCursorPos(below);
+    for (int tick = 0; tick < 5; ++tick)
+        edit.ScrollTimerHandler();
+    EXPECT_EQ(edit.TopLine(), 11);
+    EXPECT_EQ(edit.CaretY(), edit.TopLine() + edit.LinesInWindow() - 1);
+    EXPECT_EQ(edit.GetBlockBegin(), BufferCoord(1, 1));
+    EXPECT_EQ(edit.GetBlockEnd(), BufferCoord(7, 1));
+
+    // Dropped at the end of line 13, far below the picked-up text.
+    const QPoint drop = PixelOf(edit, BufferCoord(8, 13));
+    edit.DragOver(&edit, drop.x(), drop.y(), false, 0, accept, cursor);
+    edit.DragDrop(&edit, drop.x(), drop.y(), 0);
+    EXPECT_EQ(edit.Lines().Get(0), QString());
+    EXPECT_EQ(edit.Lines().Get(1), QStringLiteral("line 2"));
+    EXPECT_EQ(edit.Lines().Get(12), QStringLiteral("line 13line 1"));
+    EXPECT_EQ(edit.GetSelText(), QStringLiteral("line 1"));
+    EXPECT_EQ(edit.Lines().Count(), 100);
+}
+
 // ---- Dropped files and composed text ----------------------------------------------------------
 
 TEST(SxEditDropFiles, FilesReachTheHandlerOnlyWhileAccepted)
