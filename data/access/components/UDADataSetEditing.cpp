@@ -28,50 +28,6 @@ bool IsCharacterDataType(std::uint16_t subType)
            || subType == dtMemo || subType == dtWideMemo;
 }
 
-// The parameter side of an encrypted field: the value goes to the encryptor in the form the
-// record keeps it (8-bit text, UTF-16 text, bytes or a memo's content), and its result is what
-// the parameter sends. Other values pass unchanged.
-std::function<Variant(const Variant &, std::uint16_t)> ParamEncryptor(TDlEncryptProc encrypt)
-{
-    return [encrypt = std::move(encrypt)](const Variant &value, std::uint16_t dataType) {
-        if (value.IsEmpty() || value.IsNull())
-            return value;
-        QByteArray data;
-        std::uint16_t passedType;
-        switch (dataType) {
-        case dtString:
-        case dtExtString:
-            data = value.AsAnsiString();
-            passedType = dtString;
-            break;
-        case dtWideString:
-        case dtExtWideString: {
-            const QString text = value.AsString();
-            data = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-            passedType = dtWideString;
-            break;
-        }
-        case dtBytes:
-        case dtVarBytes:
-        case dtExtVarBytes:
-            data = value.IsByteArray() ? value.Bytes() : value.AsAnsiString();
-            passedType = dtBytes;
-            break;
-        case dtMemo:
-        case dtWideMemo: // the content of a memo's BLOB
-            data = value.Bytes();
-            passedType = dataType;
-            break;
-        default:
-            return value;
-        }
-        Variant result;
-        qsizetype length = data.size();
-        encrypt(data.constData(), passedType, result, length);
-        return result;
-    };
-}
-
 } // namespace
 
 // --- editing ----------------------------------------------------------------------------------
@@ -353,8 +309,8 @@ void TCustomDADataSet::AssignFieldType(TDAParam &param, const TFieldDesc &desc) 
     param.SubDataType = desc.SubDataType() ? desc.SubDataType() : desc.GetDataType();
     param.SetSize(length);
     param.FieldEncryptor = provider && provider->Encryptor
-                               ? ParamEncryptor(provider->Encryptor)
-                               : std::function<Variant(const Variant &, std::uint16_t)>();
+                               ? TDlEncryptorUtils::GetParamEncryptProc(provider->Encryptor)
+                               : TDlParamEncryptProc();
 }
 
 void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old)

@@ -15,6 +15,7 @@
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <utility>
@@ -445,16 +446,25 @@ void TDADataSetUpdater::AddBatchParams()
 
 namespace {
 
-// "P_3_Old_ID" names the old ID of the fourth statement of a batch.
+// "P_3_Old_ID" names the old ID of the fourth statement of a batch; a generated refresh names
+// its markers "P_1_" and the field when the dataset has a parameter of the field's name.
 QString WithoutBatchPrefix(const QString &name)
 {
-    if (!name.startsWith(QLatin1String("P_"), Qt::CaseInsensitive))
-        return name;
-    const qsizetype end = name.indexOf(u'_', 2);
-    return end < 0 ? name : name.mid(end + 1);
+    static const QRegularExpression prefix(QStringLiteral("^P_\\d+_"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = prefix.match(name);
+    return match.hasMatch() ? name.mid(match.capturedLength()) : name;
 }
 
 } // namespace
+
+QString TDADataSetUpdater::ParamFieldName(const QString &name) const
+{
+    const TData *data = FDataSet.RecordSet();
+    if (FDataSet.FindField(name) || (data && data->FindField(name)))
+        return name;
+    return WithoutBatchPrefix(name);
+}
 
 void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
 {
@@ -472,7 +482,7 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
             FDataSet.AssignFieldDescValue(param, *static_cast<TFieldDesc *>(item.Field),
                                           item.Old && !inserting);
         } else {
-            const QString name = WithoutBatchPrefix(info.UnQuote(param.Name));
+            const QString name = ParamFieldName(info.UnQuote(param.Name));
             TDAParam *own = FDataSet.FindParam(name);
             bool old = false;
             bool master = false;

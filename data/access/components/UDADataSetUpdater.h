@@ -121,6 +121,9 @@ protected:
     // Runs the current update command.
     virtual void UpdateExecute(TStatementTypes types);
     void SetUpdateParams(TStatementTypes types);
+    // The name a parameter stands for: its own when a field or column has it, else without
+    // the "P_", number and "_" a batch or a refresh put in front.
+    QString ParamFieldName(const QString &name) const;
     // The dataset field a parameter name stands for: "OLD_" asks for the old value, "MAS_"
     // for the field of an active master dataset, a number for the field of that number; a
     // field of the whole name wins.

@@ -515,7 +515,12 @@ void TDASQLGenerator::AddKeyToCondition(TDlRecordSet &recordSet, const TFieldDes
     param->SetSubDataType(field.SubDataType());
     param->SetSize(field.Length);
     param->SetConvertEOL(recordSet.NeedConvertEOL());
-    if (field.IsComplex) // the object itself, not its null state
+    // The record holds the key in plain text; the server compares the cipher text.
+    if (const auto &encrypt = static_cast<const TDlFieldDesc &>(field).Encryptor)
+        param->SetEncryptor(TDlEncryptorUtils::GetParamEncryptProc(encrypt));
+    // A BLOB or object key is sent as the object itself; text or bytes, also when the record
+    // keeps them in the string heap, as their value.
+    if (field.IsSharedObject)
         param->SetObject(TData::GetSharedObject(TData::FieldPtr(record, &field)));
     else
         param->SetValue(recordSet.GetFieldAsVariant(&field, record));

@@ -380,8 +380,12 @@ bool TDlRecordSet::FetchBlock(bool backwards)
     FInFetching = false;
     FLastRowsObtained = rows;
     if (byKey) {
-        // The rows wait in the block until they are merged into the records of their keys.
+        // The rows wait in the block until they are merged into the records of their keys;
+        // the slots the driver did not fill let go of the objects they were given.
         block->UsedItems = quint16(std::max(rows, 0));
+        if (FHasComplexFields)
+            for (int i = block->UsedItems; i < block->ItemCount; ++i)
+                FreeComplexFields(TBlockManager::GetRecordPtr(blocks.BlockItem(block, i)), true);
         if (FEncryptedCount > 0)
             for (int i = 0; i < rows; ++i)
                 DecryptRecord(TBlockManager::GetRecordPtr(blocks.BlockItem(block, i)));

@@ -309,10 +309,10 @@ void TDlRecordSet::CheckRecordFetched(void *record, const TFieldDesc *field)
         throw ESmartFetchError(QStringLiteral("Record is not found"));
     if (own)
         return;
-    // A copy in a dataset buffer takes the values the record now holds.
-    FreeComplexFields(record, true);
+    // A copy in a dataset buffer takes the values the record now holds. Like every copy a
+    // buffer gets, it refers to the record's objects and heap strings without holding them:
+    // the key values it had were the record's own, released by the merge.
     std::memcpy(record, TBlockManager::GetRecordPtr(item), size_t(FRecordSize));
-    AddRefComplexFields(record);
 }
 
 TItemHeader *TDlRecordSet::FetchByKey(TItemHeader *item)

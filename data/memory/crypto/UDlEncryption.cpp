@@ -519,4 +519,47 @@ TDlDecryptProc TDlEncryptorUtils::GetDecryptProc(TDlEncryptor &encryptor)
     };
 }
 
+// The value goes to the encryptor in the form the record keeps it (8-bit text, UTF-16 text, bytes
+// or a memo's content), and its result is what the parameter sends. Other values pass unchanged.
+TDlParamEncryptProc TDlEncryptorUtils::GetParamEncryptProc(TDlEncryptProc encrypt)
+{
+    return [encrypt = std::move(encrypt)](const Variant &value, quint16 dataType) {
+        if (value.IsEmpty() || value.IsNull())
+            return value;
+        QByteArray data;
+        quint16 passedType;
+        switch (dataType) {
+        case dtString:
+        case dtExtString:
+            data = value.AsAnsiString();
+            passedType = dtString;
+            break;
+        case dtWideString:
+        case dtExtWideString: {
+            const QString text = value.AsString();
+            data = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            passedType = dtWideString;
+            break;
+        }
+        case dtBytes:
+        case dtVarBytes:
+        case dtExtVarBytes:
+            data = value.IsByteArray() ? value.Bytes() : value.AsAnsiString();
+            passedType = dtBytes;
+            break;
+        case dtMemo:
+        case dtWideMemo: // the content of a memo's BLOB
+            data = value.Bytes();
+            passedType = dataType;
+            break;
+        default:
+            return value;
+        }
+        Variant result;
+        qsizetype length = data.size();
+        encrypt(data.constData(), passedType, result, length);
+        return result;
+    };
+}
+
 } // namespace tolvane

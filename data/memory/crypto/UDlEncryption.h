@@ -126,12 +126,16 @@ private:
 
 using TDlEncryptProc = std::function<void(const void *, quint16, Variant &, qsizetype &)>;
 using TDlDecryptProc = std::function<void(void *, quint16, quint8 &, qsizetype &)>;
+// A parameter's value and data type in, the value the parameter sends out.
+using TDlParamEncryptProc = std::function<Variant(const Variant &, quint16)>;
 
-// The encryptor's operations as callbacks for the record set.
+// The encryptor's operations as callbacks for the record set, and an encrypted field's
+// operation as the callback of a parameter that carries the field's value.
 struct TDlEncryptorUtils
 {
     static TDlEncryptProc GetEncryptProc(TDlEncryptor &encryptor);
     static TDlDecryptProc GetDecryptProc(TDlEncryptor &encryptor);
+    static TDlParamEncryptProc GetParamEncryptProc(TDlEncryptProc encrypt);
 };
 
 } // namespace tolvane

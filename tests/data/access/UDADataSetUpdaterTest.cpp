@@ -1250,3 +1250,86 @@ TEST_F(TDADataSetUpdaterRigTest, ColumnsNamedInLowerCaseAreWritten)
         query.Close();
     }
 }
+
+// Fields whose names look like markers with a batch prefix: a user's statement binds each
+// parameter to the field of its whole name, posted at once or sent in a batch.
+TEST_F(TDADataSetUpdaterRigTest, AParameterNamedLikeAPrefixedMarkerTakesTheFieldOfItsName)
+{
+    const QString table = FTable + Q("_px");
+    const auto run = [&](const QString &sql) { FConnection.GetIConnection()->ExecuteSQL(sql); };
+    const auto drop = qScopeGuard([&] { run(Q("DROP TABLE IF EXISTS %1").arg(table)); });
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "posted");
+        run(Q("DROP TABLE IF EXISTS %1").arg(table));
+        run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, P_X_NAME VARCHAR(20), "
+              "P_1_NAME VARCHAR(20), NAME VARCHAR(20))")
+                .arg(table));
+        run(Q("INSERT INTO %1 VALUES (1, 'old', 'old', 'other'), (2, 'old', 'old', 'other')")
+                .arg(table));
+        auto query = EditableQuery(Q("SELECT * FROM %1 ORDER BY ID").arg(table));
+        query->SQLUpdate().SetText(Q("UPDATE %1 SET P_X_NAME = :P_X_NAME, P_1_NAME = :P_1_NAME "
+                                     "WHERE ID = :OLD_ID")
+                                       .arg(table));
+        query->SetCachedUpdates(batched);
+        query->Open();
+        if (batched) {
+            // The base updater batches; the CLI providers' own send statement by statement.
+            ServiceOf(*query)->ReplaceUpdater(
+                std::make_unique<TDADataSetUpdater>(ServiceOf(*query)));
+            query->Options().UpdateBatchSize = 2;
+        }
+        for (int id = 1; id <= 2; ++id) {
+            query->Edit();
+            query->FieldByName(Q("P_X_NAME"))->SetAsString(Q("x%1").arg(id));
+            query->FieldByName(Q("P_1_NAME"))->SetAsString(Q("y%1").arg(id));
+            query->Post();
+            query->Next();
+        }
+        if (batched) {
+            query->ApplyUpdates();
+            query->CommitUpdates();
+        }
+        EXPECT_EQ(RowsOf(Q("SELECT ID || ':' || P_X_NAME || ':' || P_1_NAME || ':' || NAME "
+                           "FROM %1 ORDER BY ID")
+                             .arg(table)),
+                  Q("1:x1:y1:other 2:x2:y2:other"));
+    }
+}
+
+// A refresh after an update reads the edited record by its key: a key named like a marker with
+// a batch prefix, and the markers a refresh names "P_1_" and the key because the dataset has a
+// parameter of the key's name.
+TEST_F(TDADataSetUpdaterRigTest, ARefreshAfterAnUpdateReadsTheEditedRecord)
+{
+    const QString table = FTable + Q("_pk");
+    const auto run = [&](const QString &sql) { FConnection.GetIConnection()->ExecuteSQL(sql); };
+    run(Q("DROP TABLE IF EXISTS %1").arg(table));
+    run(Q("CREATE TABLE %1 (P_X_ID INTEGER NOT NULL PRIMARY KEY, ID INTEGER, NAME VARCHAR(20))")
+            .arg(table));
+    const auto drop = qScopeGuard([&] { run(Q("DROP TABLE IF EXISTS %1").arg(table)); });
+    const struct
+    {
+        const char *where;
+        bool fullRefresh;
+    } cases[] = {{"", true}, {"WHERE P_X_ID >= :P_X_ID", false}, {"WHERE P_X_ID >= :P_X_ID", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.where << ", full refresh " << c.fullRefresh);
+        run(Q("DELETE FROM %1").arg(table));
+        run(Q("INSERT INTO %1 VALUES (1, 2, 'a'), (2, 1, 'b')").arg(table));
+        auto query = EditableQuery(
+            Q("SELECT P_X_ID, ID, NAME FROM %1 %2 ORDER BY P_X_ID").arg(table, Q(c.where)));
+        query->SetKeyFields(Q("P_X_ID"));
+        if (auto *param = query->Params().FindParam(Q("P_X_ID")))
+            param->SetAsInteger(1);
+        query->Options().SetFullRefresh(c.fullRefresh);
+        query->SetRefreshOptions(roAfterUpdate);
+        query->Open();
+        query->Edit();
+        query->FieldByName(Q("NAME"))->SetAsString(Q("aa"));
+        query->Post();
+        QStringList shown;
+        for (const char *name : {"P_X_ID", "ID", "NAME"})
+            shown << query->FieldByName(Q(name))->AsString();
+        EXPECT_EQ(shown.join(u','), Q("1,2,aa"));
+    }
+}

@@ -98,7 +98,6 @@ protected:
         recordSet.GetRecord(buffer.data());
         const Variant value =
             recordSet.GetFieldAsVariant(recordSet.FieldByName(Q("NAME")), buffer.data());
-        recordSet.FreeComplexFields(buffer.data(), true);
         return value.AsString();
     }
 

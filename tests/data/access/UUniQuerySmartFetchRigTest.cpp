@@ -9,9 +9,12 @@
 #include "data/access/components/UDADataSetOptions.h"
 #include "data/access/provider/UDlRecordSet.h"
 #include "data/access/universal/UUniConnection.h"
+#include "data/memory/UFieldDesc.h"
+#include "data/memory/crypto/UDlEncryption.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -146,5 +149,63 @@ TEST_F(TUniQuerySmartFetchRigTest, EditsReachTheServer)
         auto row = OpenAsText(*FConnection->GetIConnection(),
                               Q("SELECT name FROM %1 WHERE id = 1").arg(FTable));
         EXPECT_EQ(FieldText(*row, 0, 0), name);
+    }
+}
+
+// Every kind of key finds its records when the values are read by key: text held in the record,
+// in the string heap or as a large text, bytes, and a key the server keeps encrypted (without a
+// header, so that a value always gives the same cipher text).
+TEST_F(TUniQuerySmartFetchRigTest, EveryKindOfKeyFindsItsRecords)
+{
+    const struct
+    {
+        const char *column;
+        bool encrypted;
+        std::uint16_t keyType; // how the record holds the key
+    } cases[] = {{"VARCHAR(20)", false, dtWideString},   {"VARCHAR(200)", false, dtExtWideString},
+                 {"VARCHAR(2000)", false, dtWideMemo},   {"VARBINARY(200)", false, dtBlob},
+                 {"VARCHAR(20)", true, dtWideString},    {"VARCHAR(200)", true, dtExtWideString}};
+    const QString table = FTable + Q("_keys");
+    const auto run = [&](const QString &text) { FConnection->GetIConnection()->ExecuteSQL(text); };
+    const auto drop = qScopeGuard([&] { run(Q("DROP TABLE IF EXISTS %1").arg(table)); });
+    TDlEncryptor encryptor;
+    encryptor.DataHeader = ehNone;
+    encryptor.SetPassword(Q("smart fetch keys"));
+    const auto stored = [&](const QString &key, bool encrypted) {
+        if (!encrypted)
+            return key;
+        Variant result;
+        qsizetype length = key.size() * 2;
+        encryptor.EncryptValue(key.utf16(), dtWideString, result, length);
+        return result.AsString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << (c.encrypted ? ", encrypted" : ""));
+        run(Q("DROP TABLE IF EXISTS %1").arg(table));
+        run(Q("CREATE TABLE %1 (k %2 PRIMARY KEY, name VARCHAR(20))").arg(table, Q(c.column)));
+        for (int i = 1; i <= 3; ++i)
+            run(Q("INSERT INTO %1 VALUES ('%2', 'name %3')")
+                    .arg(table, stored(Q("key%1").arg(i), c.encrypted))
+                    .arg(i));
+        TUniQuery query;
+        query.SetConnection(FConnection.get());
+        query.SQL().SetText(Q("SELECT k, name FROM %1 ORDER BY name").arg(table));
+        query.SetKeyFields(Q("K"));
+        query.SmartFetch().SetEnabled(true);
+        if (c.encrypted) {
+            query.Encryption().SetEncryptor(&encryptor);
+            query.Encryption().SetFields(Q("K"));
+        }
+        try {
+            query.Open();
+            auto *recordSet = dynamic_cast<TDlRecordSet *>(query.RecordSet());
+            ASSERT_NE(recordSet, nullptr);
+            EXPECT_EQ(recordSet->FieldByName(Q("K"))->StoredDataType(), c.keyType);
+            EXPECT_EQ(Names(query), Expected(3));
+            query.First();
+            EXPECT_EQ(query.FieldByName(Q("K"))->AsString(), Q("key1"));
+        } catch (const std::exception &error) {
+            ADD_FAILURE() << error.what();
+        }
     }
 }
