@@ -109,12 +109,17 @@ void CheckFitsDecimal(TSqlCreator &sqlCreator, int column, const QString &number
 // a round trip through the locale or a double.
 QString NumberText(TSqlCreator &sqlCreator, int column, const QString &text)
 {
-    QString value = text.trimmed();
-    if (IsEmptyValueText(value))
+    const QString trimmed = text.trimmed();
+    if (IsEmptyValueText(trimmed))
         return QString();
+    QString value = trimmed;
     if (value.contains(u'('))
         value = SubStringBetween(value, QStringLiteral("("), QStringLiteral(")"));
     const QString number = sqlCreator.ParseNumber(column, value, QStringLiteral("SQL"));
+    // A text that holds no number ("(12", "$") refuses its row: written as NULL, its value
+    // would be lost without a word.
+    if (number.isEmpty())
+        RaiseNotANumber(trimmed, "number");
     CheckFitsDecimal(sqlCreator, column, number);
     return number;
 }

@@ -390,6 +390,22 @@ TEST_P(TDB2WriterTest, ANumberItsDecimalColumnWouldChangeRefusesTheRow)
                   Q("1.25 1.25 -0.05 999999999999999999.99 150.00 -0.25 2.50 1.00"));
 }
 
+// Only an empty text and the empty words are NULL: a text whose number cannot be found refuses
+// its row.
+TEST_P(TDB2WriterTest, ANumberTextWithoutANumberRefusesTheRow)
+{
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    for (const char *text : {"(12", "()", "12 (approx", "$", "US$", "NumberInt()"}) {
+        SCOPED_TRACE(text);
+        FWriter->SetValue(0, Q("1"));
+        EXPECT_EQ(MessageOf([&] { FWriter->SetValue(3, QString::fromLatin1(text)); }),
+                  Q("TOneByOneExecutor.SetValue AMOUNT\r\n'%1' is not a valid number value")
+                      .arg(QString::fromLatin1(text)));
+    }
+    FWriter->AfterWork();
+}
+
 TEST_P(TDB2WriterTest, ABooleanThatReadsAsNoTruthValueRefusesTheRow)
 {
     FTable.SetFieldNames({Q("ID"), Q("FLAG")});
