@@ -348,21 +348,25 @@ QString DecodeText(const QByteArray &bytes)
 {
     // Stateless: decoding a whole file, a sequence cut off at its end is an error to see, not
     // a state to keep for more input that never comes (which would drop the last character).
-    const auto decode = [](QStringConverter::Encoding encoding, QByteArrayView data, bool &error) {
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-        QString text = decoder.decode(data);
-        error = decoder.hasError();
-        return text;
+    const auto decode = [](QStringConverter::Encoding encoding, QByteArrayView data) -> QString {
+        return QStringDecoder(encoding, QStringConverter::Flag::Stateless).decode(data);
     };
-    bool error = false;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     if (bytes.startsWith("\xFF\xFE"))
-        return decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2), error);
+        return decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
     if (bytes.startsWith("\xFE\xFF"))
-        return decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2), error);
-    QString text = decode(QStringConverter::Utf8, bytes, error);
-    return error ? DecodeWindows1252(bytes) : text;
+        return decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
+    return DecodeUnmarkedText(bytes);
+}
+
+QString DecodeUnmarkedText(const QByteArray &bytes)
+{
+    // Stateless as above; a leading EF BB BF is a character here, not a mark to drop.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                       | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    return decoder.hasError() ? DecodeWindows1252(bytes) : text;
 }
 
 TFileHandle OpenHandleForReading(const QString &fileName)

@@ -134,6 +134,10 @@ private:
 // Decodes the bytes of a text file: a byte-order mark decides when there is one (UTF-8,
 // UTF-16 LE or BE), else valid UTF-8, else Windows-1252.
 QString DecodeText(const QByteArray &bytes);
+// Decodes bytes from inside a text file that names no Unicode encoding (a line, a block, a
+// tail): valid UTF-8, else Windows-1252. Bytes at their start that look like a byte-order mark
+// are characters of the text, as anywhere else in the file.
+QString DecodeUnmarkedText(const QByteArray &bytes);
 
 // Windows-1252 to UTF-16; the five unassigned bytes map to the same code points.
 QString DecodeWindows1252(const QByteArray &bytes);

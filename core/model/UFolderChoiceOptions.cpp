@@ -70,8 +70,11 @@ bool TFolderChoiceOptions::SameAs(const TDataConvertModel &other) const
 {
     const auto &options =
         *TRttiUtil::CastTo<TFolderChoiceOptions>(const_cast<TDataConvertModel *>(&other));
+    // The move settings are saved with the folder: a change to them is an edit to keep, or
+    // the next run imports the files it should have moved away again.
     return FDataFolder == options.FDataFolder && FFilter == options.FFilter
-           && FRecursive == options.FRecursive;
+           && FRecursive == options.FRecursive && FMoveFiles == options.FMoveFiles
+           && FMoveToFolder == options.FMoveToFolder;
 }
 
 void TFolderChoiceOptions::Refresh()

@@ -394,14 +394,11 @@ bool TFileSourceOptions::SameAs(const TDataConvertModel &other) const
 {
     const auto &options =
         *TRttiUtil::CastTo<TFileSourceOptions>(const_cast<TDataConvertModel *>(&other));
-    if (FSetType == SetType1To1) {
-        if (!FSourceUrl.isEmpty()) {
-            if (FSourceUrl != options.FSourceUrl)
-                return false;
-        } else if (FSourceFile != options.FSourceFile) {
-            return false;
-        }
-    }
+    // A single source saves both its file and its URL (the file the URL is fetched into), so
+    // both are edits; a source of a set takes its file from the set.
+    if (FSetType == SetType1To1
+        && (FSourceUrl != options.FSourceUrl || FSourceFile != options.FSourceFile))
+        return false;
     return TSourceOptions::SameAs(other);
 }
 

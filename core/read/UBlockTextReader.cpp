@@ -49,17 +49,6 @@ QString DecodeUtf16(QStringConverter::Encoding encoding, const QByteArray &bytes
     return text;
 }
 
-// A block of text that names no Unicode encoding: UTF-8 when it reads as such, else
-// Windows-1252. Unlike a whole file's text, a block is never read by a mark it starts with: that
-// is a character of its line (the file's own mark was removed before), so a line starting with
-// EF BB BF or FF FE reads as it does in the middle of a block.
-QString DecodeUnmarked(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, DecoderFlags);
-    QString text = decoder(bytes);
-    return decoder.hasError() ? DecodeWindows1252(bytes) : text;
-}
-
 } // namespace
 
 TLineSpan NextLineSpan(const QString &text, qsizetype start)
@@ -259,7 +248,9 @@ QString TBlockTextReader::Decode(const QByteArray &bytes) const
         return DecodeUtf16(QStringConverter::Utf16BE, bytes);
     if (IsUtf8(FEncodingName))
         return QStringDecoder(QStringConverter::Utf8, DecoderFlags)(bytes);
-    return DecodeUnmarked(bytes);
+    // A block is never read by a mark it starts with: that is a character of its line (the
+    // file's own mark was removed before).
+    return DecodeUnmarkedText(bytes);
 }
 
 } // namespace tolvane

@@ -174,8 +174,9 @@ private:
             line = QStringDecoder(FLittleEndian ? QStringConverter::Utf16LE
                                                 : QStringConverter::Utf16BE)(FLine);
         } else {
-            // A character cut off where the kept bytes end is not part of the line.
-            line = DecodeText(FCut ? FLine.left(WholeUtf8Length(FLine)) : FLine);
+            // A character cut off where the kept bytes end is not part of the line. The file's
+            // mark was taken off its start: bytes alike at the start of a line are its text.
+            line = DecodeUnmarkedText(FCut ? FLine.left(WholeUtf8Length(FLine)) : FLine);
         }
         FText += line.size() > PreviewLineLength || FCut
                      ? line.left(PreviewLineLength) + CutMark + CrLf
@@ -259,14 +260,15 @@ QString ReadFileTail(const QString &fileName, qint64 byteCount)
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);
-    if (start > 0) {
-        // The tail may begin inside a UTF-8 character; its continuation bytes are dropped.
-        qsizetype skip = 0;
-        while (skip < 3 && skip < bytes.size() && (uchar(bytes[skip]) & 0xC0) == 0x80)
-            ++skip;
-        bytes.remove(0, skip);
-    }
-    return DecodeText(bytes);
+    if (start == 0)
+        return DecodeText(bytes); // the whole file, read by its mark
+    // The tail may begin inside a UTF-8 character; its continuation bytes are dropped. Bytes
+    // that look like a mark at its start are text from the middle of the file.
+    qsizetype skip = 0;
+    while (skip < 3 && skip < bytes.size() && (uchar(bytes[skip]) & 0xC0) == 0x80)
+        ++skip;
+    bytes.remove(0, skip);
+    return DecodeUnmarkedText(bytes);
 }
 
 QString ReadLastLines(const QString &fileName, int lineCount)

@@ -101,11 +101,14 @@ void TFlatFileWriter::Flush()
     if (!FOpen || FPending.isEmpty())
         return;
     if (FWritten < EmptyLine.size()) {
-        // The first bytes take the place of the empty line the file was created with.
-        QByteArray content = FPending;
-        if (content.size() < EmptyLine.size())
-            content += EmptyLine.mid(content.size());
+        // The first bytes take the place of the empty line the file was created with. Fewer
+        // bytes than the line cover only its start: they stay held, and the next flush writes
+        // them again in front of what follows.
+        const bool partial = FPending.size() < EmptyLine.size();
+        const QByteArray content = partial ? FPending + EmptyLine.mid(FPending.size()) : FPending;
         WriteFileBytes(FEffectiveFileName, content, TFileWrite::Replace, FCreateMode);
+        if (partial)
+            return;
     } else {
         WriteFileBytes(FEffectiveFileName, FPending, TFileWrite::Append, FCreateMode);
     }

@@ -78,7 +78,8 @@ private:
 
     bool FOpen = false;
     int FCreateMode = 0666;
-    // The bytes the file holds from its creation: the empty line the first text replaces.
+    // The bytes written for good since the file was created with its empty line; none while
+    // the text flushed so far is shorter than that line (the text is held until it covers it).
     qsizetype FWritten = 0;
     QByteArray FPending;
 };

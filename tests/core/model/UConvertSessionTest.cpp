@@ -484,14 +484,24 @@ TEST_F(ConvertSessionTest, OnlyAnEditOrASessionFileThatNoLongerReadsCountsAsChan
         auto &set = dynamic_cast<TNItemSourceSetOptions &>(session.SourceSetOptions());
         return dynamic_cast<TFolderChoiceOptions &>(set.ChoiceOptions());
     };
+    const QString url = QStringLiteral("https://data.example/a.xml");
     const struct
     {
         const char *name;
         bool folderSession;
         std::function<void(TConvertSession &)> afterSave;
         bool changed;
+        bool fromUrl = false;
     } cases[] = {
         {"unedited", false, [](TConvertSession &) {}, false},
+        {"unedited, fetched from a URL", false, [](TConvertSession &) {}, false, true},
+        {"another file to fetch the URL into", false,
+         [&](TConvertSession &session) { fileSource(session).SetSourceFile(damaged); }, true, true},
+        {"another URL", false,
+         [&](TConvertSession &session) {
+             fileSource(session).SetSourceUrl(QStringLiteral("https://data.example/b.xml"));
+         },
+         true, true},
         {"its file damaged", false, [&](TConvertSession &) { WriteFileAtomic(readable, shortLine); },
          false},
         {"another file", false,
@@ -502,6 +512,11 @@ TEST_F(ConvertSessionTest, OnlyAnEditOrASessionFileThatNoLongerReadsCountsAsChan
         {"another mask", true,
          [&](TConvertSession &session) { folder(session).SetFilter(QStringLiteral("*.txt")); },
          true},
+        // Moving the converted files away keeps the next run from importing them again.
+        {"moving files ticked", true,
+         [&](TConvertSession &session) { folder(session).SetMoveFiles(true); }, true},
+        {"another folder to move to", true,
+         [&](TConvertSession &session) { folder(session).SetMoveToFolder(Path("done2")); }, true},
         {"its session file damaged", false,
          [&](TConvertSession &session) {
              QFile file(session.FileName());
@@ -519,8 +534,11 @@ TEST_F(ConvertSessionTest, OnlyAnEditOrASessionFileThatNoLongerReadsCountsAsChan
         if (c.folderSession) {
             folder(*session).SetDataFolder(in);
             folder(*session).SetFilter(QStringLiteral("*.xml"));
+            folder(*session).SetMoveToFolder(Path("done"));
         } else {
             fileSource(*session).SetSourceFile(readable);
+            if (c.fromUrl)
+                fileSource(*session).SetSourceUrl(url);
         }
         session->SaveToFile(Path(c.folderSession ? "folder.xin" : "orders.xif"));
         c.afterSave(*session);

@@ -309,7 +309,10 @@ TEST_F(SourceOptionsTest, SameAsComparesTheLocationOnlyForASingleSource)
     } cases[] = {
         {"SetType1To1", "", "/a.csv", "", "/a.csv", true},
         {"SetType1To1", "", "/a.csv", "", "/b.csv", false},
-        {"SetType1To1", "http://x/a", "/a.csv", "http://x/a", "/b.csv", true},
+        // The file a URL is fetched into is saved with the session too.
+        {"SetType1To1", "http://x/a", "/a.csv", "http://x/a", "/b.csv", false},
+        {"SetType1To1", "http://x/a", "/a.csv", "http://x/a", "/a.csv", true},
+        {"SetType1To1", "http://x/a", "/a.csv", "", "/a.csv", false},
         {"SetType1To1", "http://x/a", "/a.csv", "http://x/b", "/a.csv", false},
         {"SetTypeNTo1", "", "/a.csv", "", "/b.csv", true},
     };

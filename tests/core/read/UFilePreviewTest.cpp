@@ -59,6 +59,28 @@ TEST_F(TFilePreviewTest, TailsAndLastLines)
     EXPECT_EQ(ReadFileTail(TempPath("missing.txt"), 100), QString());
 }
 
+// A file is read in the encoding found at its start: bytes further in that look like a
+// byte-order mark (at the start of a line, or where a tail is cut) are text of that encoding,
+// and never turn a line or a tail into UTF-16.
+TEST_F(TFilePreviewTest, MarkBytesInsideAFileAreItsText)
+{
+    const struct { const char *name; QByteArray mark; QString text; } cases[] = {
+        {"UTF-16 LE mark", "\xFF\xFE", QStringLiteral("\u00FF\u00FEabcd")},
+        {"UTF-16 BE mark", "\xFE\xFF", QStringLiteral("\u00FE\u00FFabcd")},
+        {"UTF-8 mark", "\xEF\xBB\xBF", QStringLiteral("\uFEFFabcd")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray line = c.mark + "abcd\n";
+        for (const QByteArray &head : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+            const QString path = WriteFile("marks.txt", head + "first\n" + line + "last\n");
+            EXPECT_EQ(ReadFirstLines(path, 10),
+                      QStringLiteral("first\r\n") + c.text + QStringLiteral("\r\nlast\r\n"));
+            EXPECT_EQ(ReadFileTail(path, line.size() + 5), c.text + QStringLiteral("\nlast\n"));
+        }
+    }
+}
+
 TEST_F(TFilePreviewTest, LastLinesAreCutAtEveryKindOfLineBreak)
 {
     const struct { const char *text; int count; const char *expected; } cases[] = {

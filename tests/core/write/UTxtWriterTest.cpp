@@ -45,6 +45,33 @@ TEST(TFlatFileWriter, FileWithNothingWrittenHoldsOneEmptyLine)
     EXPECT_EQ(writer.GetDescription(), QStringLiteral("To File: ") + name);
 }
 
+// Text flushed piece by piece reaches the file whole and in order, also when the first pieces
+// are shorter than the empty line the file was created with.
+TEST(TFlatFileWriter, FlushedPiecesFollowEachOther)
+{
+    const struct { const char *name; QStringList pieces; QByteArray expected; } cases[] = {
+        {"one byte, then a line", {"x", "yz\r\n"}, "xyz\r\n"},
+        {"single bytes", {"a", "b", "c"}, "abc"},
+        {"one byte alone", {"x"}, "x\n"},
+        {"a line, then one byte", {"ab\r\n", "c"}, "ab\r\nc"},
+    };
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("pieces.txt"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFlatFileWriter writer;
+        writer.SetEncoding(QStringLiteral("ANSI"));
+        writer.SetFileName(name);
+        writer.BeforeWork();
+        for (const QString &piece : c.pieces) {
+            writer.WriteText(piece);
+            writer.Flush();
+        }
+        writer.AfterWork();
+        EXPECT_EQ(ReadFileBytes(name), c.expected);
+    }
+}
+
 TEST(TTxtWriter, NumericSourceColumnsStayBareWhenNotAllAreQuoted)
 {
     QTemporaryDir dir;

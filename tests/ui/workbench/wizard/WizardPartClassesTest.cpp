@@ -8,8 +8,11 @@
 #include "ui/workbench/pages/UPageClasses.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
 #include "ui/workbench/pages/data/UPartUIPackage.h"
+#include "ui/workbench/pages/other/data/UBatchConvertUIPackage.h"
+#include "ui/workbench/pages/other/data/UItemMapUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 #include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
+#include "ui/workbench/run/data/UConvertExecuteUIPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +56,38 @@ TEST(WizardPartClasses, EveryPartOfBothSessionKindsIsMadeWithItsRole)
     auto options = TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable"));
     options->SetDestType(QStringLiteral("File"));
     EXPECT_TRUE(Takes<IPreviewControllerRole>(factory.NewPreviewController(*options)));
+}
+
+// The parts of a session of N sources into N destinations come as the batch package, whose run
+// part lays its item grid out by the item map's columns from the start; other kinds get the
+// plain package.
+TEST(WizardPartClasses, OnlyNSourcesIntoNDestinationsGetTheBatchPackage)
+{
+    KeepPageClasses();
+    auto objects = TConvertSessionObjectFactory::Create<TTolvaneSessionObjectFactory>();
+    // This product registers no part for a set of tables: an empty part stands in.
+    objects->RegisterDestTypeClass(QStringLiteral("Table"), QStringLiteral("DestSetContainUIPackage"),
+                                   QStringLiteral("NullItemMapUIPackage"));
+    const TSessionWindowFactory factory(*objects);
+    const struct { const char *convertType, *destType; bool batch; } cases[] = {
+        {"XmlToTable", "", false},
+        {"XmlSetToTable", "", false},
+        {"XmlSetToTable", "TableSet", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.convertType) + " " + c.destType);
+        auto options = TConvertTypeOptions::CreateFromType(QLatin1String(c.convertType));
+        if (*c.destType)
+            options->SetDestType(QLatin1String(c.destType));
+        const auto package = factory.NewConvertUIPackage(*options);
+        ASSERT_TRUE(package);
+        EXPECT_EQ(dynamic_cast<TBatchConvertUIPackage *>(package.get()) != nullptr, c.batch);
+        if (c.batch)
+            EXPECT_EQ(dynamic_cast<TNItemConvertExecuteUIPackage &>(package->RunPart())
+                          .GridBatch()
+                          .ColumnConfig,
+                      &dynamic_cast<TItemMapUIPackage &>(package->ItemMap()).ColumnConfig());
+    }
 }
 
 // The window's factory follows the application: one made after another was freed gets its own.

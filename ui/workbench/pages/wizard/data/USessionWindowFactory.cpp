@@ -7,6 +7,7 @@
 #include "core/model/USourceSetOptions.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
 #include "ui/workbench/pages/data/UPartUIPackage.h"
+#include "ui/workbench/pages/other/data/UBatchConvertUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UConvertSessionViewConfiguration.h"
 #include "ui/workbench/pages/wizard/data/UConvertUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
@@ -333,6 +334,8 @@ std::unique_ptr<TDataConvertController> TSessionWindowFactory::NewMiscController
 std::unique_ptr<TConvertUIPackage>
 TSessionWindowFactory::NewConvertUIPackage(const TConvertTypeOptions &options) const
 {
+    if (KindOf(options) == skNToN)
+        return std::make_unique<TBatchConvertUIPackage>(*this, options);
     return std::make_unique<TConvertUIPackage>(*this, options);
 }
 

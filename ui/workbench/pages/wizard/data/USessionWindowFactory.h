@@ -70,6 +70,7 @@ public:
     std::unique_ptr<TDataConvertController> NewRowsSelectController() const;
     std::unique_ptr<TDataConvertController> NewMiscController() const;
 
+    // A session of N sources into N destinations gets the batch package, any other the plain one.
     std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions &options) const;
     std::unique_ptr<TConvertSessionViewConfiguration>
     NewViewConfiguration(TConvertSession &session, TConvertUIPackage &package) const;
