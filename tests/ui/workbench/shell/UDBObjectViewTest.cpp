@@ -278,9 +278,12 @@ TEST_F(DBObjectView, TheBusyStateEndsAlsoWhenTheCatalogFails)
     Model().fetchMore(Group(TDBObjectTreeModel::nkTables));
     EXPECT_EQ(busy, onQueryOff);
     EXPECT_EQ(errors, QStringList{QStringLiteral("SQL0204N  \"ADMIN.X\" is an undefined name.")});
-    // Still unasked: opening it again asks once more.
-    EXPECT_TRUE(Model().canFetchMore(Group(TDBObjectTreeModel::nkTables)));
+    // A failed group counts as asked, or every layout would ask and fail again; the next
+    // refresh asks once more.
+    EXPECT_FALSE(Model().canFetchMore(Group(TDBObjectTreeModel::nkTables)));
+    FFactory.Dictionary.Failure.clear();
     busy.clear();
+    Model().Refresh();
     EXPECT_EQ(Names(TDBObjectTreeModel::nkTables), QStringList{QStringLiteral("USERS")});
     EXPECT_EQ(busy, onQueryOff);
     SetExceptionHandler(previous);
