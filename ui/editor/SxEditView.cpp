@@ -13,6 +13,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDrag>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -23,6 +24,7 @@
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
@@ -47,9 +49,18 @@ QSet<const TSxEdit *> &LiveEditors()
     return editors;
 }
 
+// Grey antialiasing, subpixel (ClearType-like) antialiasing, or none.
 QFont::StyleStrategy StrategyFor(TSxFontSmoothMethod method)
 {
-    return method == fsmNone ? QFont::NoAntialias : QFont::PreferAntialias;
+    switch (method) {
+    case fsmAntiAlias:
+        return QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias);
+    case fsmClearType:
+        return QFont::PreferAntialias;
+    case fsmNone:
+        break;
+    }
+    return QFont::NoAntialias;
 }
 
 // Whether the font advances every printable ASCII character by the same width, as the cells of
@@ -118,6 +129,24 @@ bool TypesText(const QKeyEvent &event)
     if (modifiers == Qt::ControlModifier)
         return false;
     return modifiers != Qt::AltModifier || KeyOf(event) == 0;
+}
+
+// Whether the dialog the editor sits on acts on the Return or Escape: Escape is a dialog's
+// cancel; Return clicks its default button, when that is shown and enabled.
+bool DialogTakesKey(const QWidget &editor, const QKeyEvent &event)
+{
+    const auto *dialog = qobject_cast<const QDialog *>(editor.window());
+    if (!dialog)
+        return false;
+    if (event.matches(QKeySequence::Cancel))
+        return true;
+    if ((event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isVisible())
+            return button->isEnabled();
+    }
+    return false;
 }
 
 bool IsEditorButton(Qt::MouseButton button)
@@ -271,8 +300,6 @@ TSxEdit::~TSxEdit()
 {
     FDestroying = true;
     LiveEditors().remove(this);
-    if (THiddenPopupObject::Instance().Edit() == this)
-        THiddenPopupObject::Instance().Bind(nullptr);
 }
 
 // ---- Font, colours, border ---------------------------------------------------------------------
@@ -751,8 +778,7 @@ void TSxEdit::DragAcceptFiles(bool accept)
 
 bool TSxEdit::HasPopupMenu() const
 {
-    // The form's menu, or else the shared edit menu.
-    return true;
+    return !FPopupMenu.isNull();
 }
 
 void TSxEdit::TakeFocus()
@@ -814,7 +840,11 @@ void TSxEdit::wheelEvent(QWheelEvent *event)
 
 void TSxEdit::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = FPopupMenu ? FPopupMenu.data() : GetFixedEditPopupMenu(this, true);
+    if (!FPopupMenu) {
+        event->ignore(); // the parent's menu, if it has one
+        return;
+    }
+    QMenu *menu = FPopupMenu.data();
     // From the keyboard the menu opens below the caret, not wherever the mouse rests.
     const QPoint at =
         event->reason() == QContextMenuEvent::Keyboard
@@ -938,9 +968,9 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
 {
     TKey key = KeyOf(*event);
     const TShiftState shift = ShiftStateFromQt(event->modifiers());
-    // An editor that does not want all keys leaves Return and Escape to its dialog (its default
-    // and cancel buttons).
-    if (!WantReturns() && (key == VK_RETURN || key == VK_ESCAPE)) {
+    // An editor that does not want all keys lets its dialog take Return and Escape first; one
+    // the dialog would not act on is the editor's after all.
+    if (!WantReturns() && (key == VK_RETURN || key == VK_ESCAPE) && DialogTakesKey(*this, *event)) {
         event->ignore();
         return;
     }
@@ -958,9 +988,10 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
     const bool menuKey = event->key() == Qt::Key_Menu ||
                          (event->key() == Qt::Key_F10 && shift == ssShift);
     if (!consumed && menuKey) {
+        // Sent, not called: without a menu of its own the editor passes it to its parent.
         QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(),
                                     QCursor::pos(), event->modifiers());
-        contextMenuEvent(&menuEvent);
+        QApplication::sendEvent(this, &menuEvent);
         return;
     }
     if (!consumed && TypesText(*event)) {
@@ -1057,84 +1088,6 @@ void TSxEdit::DrawPreedit(QPainter &painter)
                             int(FPreedit.size()));
     FTextDrawer->EndDrawing();
     painter.restore();
-}
-
-// ---- The shared edit menu ----------------------------------------------------------------------
-// The menu opens on this editor only, so each entry is the editor's own operation (through the
-// command pipeline where a command exists, so that command hooks see it); a caller that reaches
-// these names on the widget gets the same as from the model.
-
-bool TSxEdit::CanUndo()
-{
-    return TCustomSxEdit::CanUndo();
-}
-
-bool TSxEdit::CanRedo()
-{
-    return TCustomSxEdit::CanRedo();
-}
-
-bool TSxEdit::CanCut()
-{
-    return SelAvail() && !ReadOnly();
-}
-
-bool TSxEdit::CanCopy()
-{
-    return SelAvail();
-}
-
-bool TSxEdit::CanPaste()
-{
-    return TCustomSxEdit::CanPaste();
-}
-
-bool TSxEdit::CanSelectAll()
-{
-    return true;
-}
-
-bool TSxEdit::HasSelection()
-{
-    return SelAvail();
-}
-
-void TSxEdit::Undo()
-{
-    CommandProcessor(ecUndo, u' ', nullptr);
-}
-
-void TSxEdit::Redo()
-{
-    CommandProcessor(ecRedo, u' ', nullptr);
-}
-
-void TSxEdit::ClipboardCut()
-{
-    CommandProcessor(ecCut, u' ', nullptr);
-}
-
-void TSxEdit::ClipboardCopy()
-{
-    CommandProcessor(ecCopy, u' ', nullptr);
-}
-
-void TSxEdit::ClipboardPaste()
-{
-    CommandProcessor(ecPaste, u' ', nullptr);
-}
-
-void TSxEdit::DeleteSelected()
-{
-    if (SelAvail())
-        ClearSelection();
-    else
-        CommandProcessor(ecDeleteChar, u' ', nullptr);
-}
-
-void TSxEdit::SelectAll()
-{
-    CommandProcessor(ecSelectAll, u' ', nullptr);
 }
 
 } // namespace tolvane

@@ -6,7 +6,6 @@
 #include "ui/editor/SxEditGlyphs.h"
 #include "ui/editor/SxTextDrawer.h"
 #include "ui/editor/data/SxEdit.h"
-#include "ui/widgets/UVxFixedPopup.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -23,7 +22,7 @@ namespace tolvane {
 
 class TSxTextLinesPainter;
 
-class TSxEdit : public QAbstractScrollArea, public TCustomSxEdit, public IFixedPopupIntf
+class TSxEdit : public QAbstractScrollArea, public TCustomSxEdit
 {
     Q_OBJECT
 
@@ -40,7 +39,7 @@ public:
     void SetFontSmoothing(TSxFontSmoothMethod value);
     TheTextDrawer &TextDrawer() const { return *FTextDrawer; }
     TSxGlyph &WordWrapGlyph() const { return *FWordWrapGlyph; }
-    // A menu of the form's own; without one the shared edit menu shows.
+    // The form's menu of the editor; without one the editor offers none (its parent may).
     QMenu *PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(QMenu *menu) { FPopupMenu = menu; }
     // The cursor over the text (crIBeam unless changed).
@@ -56,26 +55,6 @@ public:
 
     // The caret as the widget draws it, in viewport pixels (empty while hidden).
     QRect CaretRect() const;
-
-    // IFixedPopupIntf: the shared edit menu's entries, each the editor's own operation. The
-    // model's const queries of the same names stay reachable on the widget.
-    using TCustomSxEdit::CanPaste;
-    using TCustomSxEdit::CanRedo;
-    using TCustomSxEdit::CanUndo;
-    bool CanUndo() override;
-    bool CanRedo() override;
-    bool CanCut() override;
-    bool CanCopy() override;
-    bool CanPaste() override;
-    bool CanSelectAll() override;
-    bool HasSelection() override;
-    void Undo() override;
-    void Redo() override;
-    void ClipboardCut() override;
-    void ClipboardCopy() override;
-    void ClipboardPaste() override;
-    void DeleteSelected() override;
-    void SelectAll() override;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 

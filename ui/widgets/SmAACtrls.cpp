@@ -7,8 +7,9 @@
 #include "ui/widgets/SmPaintRatio.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -125,6 +126,14 @@ void TSmAAGraphicControl::paintEvent(QPaintEvent *)
         }
         QPainter painter(this);
         PaintContent(painter);
+        if (hasFocus()) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            // The frame is the control's only sign of the focus, so it shows however the focus
+            // came.
+            option.state |= QStyle::State_KeyboardFocusChange;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
     });
 }
 
@@ -217,7 +226,12 @@ void TSmAAGraphicControl::mouseReleaseEvent(QMouseEvent *event)
     if (FinishDrag(*event))
         return;
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Guarded([this] { emit OnClick(); });
+        Guarded([this] { Click(); });
+}
+
+void TSmAAGraphicControl::Click()
+{
+    emit OnClick();
 }
 
 void TSmAAGraphicControl::mouseDoubleClickEvent(QMouseEvent *event)
@@ -249,6 +263,46 @@ TSmAALabel::TSmAALabel(QWidget *parent)
 }
 
 TSmAALabel::~TSmAALabel() = default;
+
+bool TSmAALabel::Clickable() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TSmAAGraphicControl::OnClick));
+}
+
+void TSmAALabel::UpdateFocusPolicy()
+{
+    setFocusPolicy(Clickable() ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TSmAALabel::connectNotify(const QMetaMethod &signal)
+{
+    TSmAAGraphicControl::connectNotify(signal);
+    UpdateFocusPolicy();
+}
+
+void TSmAALabel::disconnectNotify(const QMetaMethod &signal)
+{
+    TSmAAGraphicControl::disconnectNotify(signal);
+    // Qt still holds the lock of the connections here: they are looked at once it is let go.
+    QMetaObject::invokeMethod(this, &TSmAALabel::UpdateFocusPolicy, Qt::QueuedConnection);
+}
+
+void TSmAALabel::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (Clickable()) {
+            Guarded([this] { Click(); });
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TSmAAGraphicControl::keyPressEvent(event);
+}
 
 void TSmAALabel::SetAutoSize(bool value)
 {
@@ -411,7 +465,7 @@ void TSmAALinkLabel::Click()
 {
     if (!FHotLink.URL().isEmpty())
         Opener().Open(FHotLink.URL()); // a desktop without a program for it is not reported
-    emit OnClick();
+    TSmAALabel::Click();
 }
 
 void TSmAALinkLabel::AfterLoad()
@@ -426,13 +480,6 @@ void TSmAALinkLabel::PaintContent(QPainter &painter)
         painter.drawImage(QPoint(), FMixedImage);
     else
         TSmAALabel::PaintContent(painter);
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        // The mark is the label's only sign of the focus, so it shows however the focus came.
-        option.state |= QStyle::State_KeyboardFocusChange;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
 }
 
 void TSmAALinkLabel::RenderHotImages(qreal ratio)
@@ -512,27 +559,6 @@ void TSmAALinkLabel::changeEvent(QEvent *event)
         FFade.Stop();
         FHot = false;
         SetHotLevel(0);
-    }
-}
-
-void TSmAALinkLabel::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (FinishDrag(*event))
-        return;
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Guarded([this] { Click(); });
-}
-
-void TSmAALinkLabel::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        Guarded([this] { Click(); });
-        break;
-    default:
-        TSmAALabel::keyPressEvent(event);
     }
 }
 

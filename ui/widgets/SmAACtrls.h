@@ -3,6 +3,8 @@
 // layout, border, automatic size, background picture or the parent showing through), and a link
 // label that takes a hot look while the mouse is over it (cross-faded by the controls' timer or
 // at once) and opens its address through the desktop opener when clicked or activated by key.
+// A label that is clicked (an OnClick handler is connected) and every link label take the focus
+// by Tab, show it with a focus frame, and are clicked by Space or Return as by the mouse.
 #include "ui/base/data/UCursors.h"
 #include "ui/widgets/data/SmAALabelParams.h"
 
@@ -92,6 +94,8 @@ public:
     void RequestRedraw();
     void LockRedraw() { ++FRedrawLock; }
     void UnlockRedraw() { --FRedrawLock; }
+    // What a click of the mouse or of the keyboard does: reports OnClick.
+    virtual void Click();
 
 signals:
     void OnClick();
@@ -190,8 +194,17 @@ protected:
     void RebuildImage() override;
     void PaintContent(QPainter &painter) override;
 
+    // Whether the user can click the label: then it takes the focus and the keys of a click.
+    virtual bool Clickable() const;
+    // Keeps the focus policy in step with Clickable() as OnClick handlers come and go (after a
+    // handler goes, once the events posted so far have run).
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QImage ParentImage(qreal ratio) const;
+    void UpdateFocusPolicy();
 
     bool FAutoSize = true;
     int FBorder = 0;
@@ -214,16 +227,16 @@ public:
     int HotLevel() const { return FFade.Level(); }
     TSmFade::TState FadeState() const { return FFade.State(); }
     // Opens the address (when there is one) through the opener, then reports OnClick.
-    void Click();
+    void Click() override;
 
 protected:
+    // A link opens its address, handler or not.
+    bool Clickable() const override { return true; }
     void AfterLoad() override;
     void PaintContent(QPainter &painter) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void RenderHotImages(qreal ratio);

@@ -20,12 +20,13 @@ namespace {
 
 constexpr const char *ThemedStyleProperty = "vxThemedControlStyle";
 
-// Whether the parent's background may stand for a fill of this colour.
+// Whether the parent's background may stand for a fill of this colour: only with themes on, as
+// the classic look fills every control flat.
 bool ShowsParentBackground(const QWidget *control, const QColor &color,
                            bool needsParentBackground)
 {
     const QWidget *parent = control->parentWidget();
-    if (!parent)
+    if (!parent || !IsThemedStyle(*control->style()))
         return false;
     if (color.rgb() != parent->palette().color(parent->backgroundRole()).rgb())
         return false;

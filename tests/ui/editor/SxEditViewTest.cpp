@@ -724,6 +724,32 @@ TEST_F(SxEditView, TheMenuKeyOpensTheMenuAtTheCaret)
     menu.hide();
 }
 
+// Without a menu of the form's own the editor shows none: the mouse's and the keys' requests go
+// on to its parent.
+TEST_F(SxEditView, WithoutAPopupMenuTheEditorOffersNoneAndPassesTheRequestOn)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new TSxEdit;
+    layout->addWidget(edit);
+    int asked = 0;
+    form.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&form, &QWidget::customContextMenuRequested, [&] { ++asked; });
+    form.resize(400, 200);
+    form.show();
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->SetText(QStringLiteral("select 1"));
+    const QPoint at(60, 5);
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(edit->viewport(), &mouse);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(asked, 1);
+    QTest::keyClick(edit, Qt::Key_Menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(SxEditView, InputMethodCommitIsInsertedOncePreeditOnlyShown)
 {
     Edit.SetText(QStringLiteral("ab"));
@@ -830,45 +856,68 @@ TEST_F(SxEditView, TabEntersTheTextOnlyWithWantTabs)
     EXPECT_EQ(edit->Lines().Count(), 1);
 }
 
-// An editor that wants returns keeps Return and Escape; one that does not leaves both to its
-// dialog, whose default button takes Return and which Escape closes.
-TEST_F(SxEditView, ReturnAndEscapeReachTheDialogOnlyWithoutWantReturns)
+// An editor that wants returns keeps Return and Escape. One that does not lets its dialog take
+// them first: Return when a default button is shown and enabled, Escape always (the dialog's
+// cancel). A Return the dialog does not take breaks the line; outside a dialog both keys are the
+// editor's, and Escape types nothing.
+TEST_F(SxEditView, ReturnAndEscapeReachTheDialogFirstOnlyWithoutWantReturns)
 {
+    enum TWindow { DefaultButton, DisabledDefault, NoDefault, NoDialog };
     const struct
     {
         bool wantReturns;
         Qt::Key key;
-        bool dialogOpen;
+        TWindow window;
+        bool windowOpen;
         int result;
         int lines;
     } cases[] = {
-        {true, Qt::Key_Return, true, QDialog::Rejected, 2},
-        {true, Qt::Key_Escape, true, QDialog::Rejected, 1},
-        {false, Qt::Key_Return, false, QDialog::Accepted, 1},
-        {false, Qt::Key_Enter, false, QDialog::Accepted, 1},
-        {false, Qt::Key_Escape, false, QDialog::Rejected, 1},
+        {true, Qt::Key_Return, DefaultButton, true, QDialog::Rejected, 2},
+        {true, Qt::Key_Escape, DefaultButton, true, QDialog::Rejected, 1},
+        {false, Qt::Key_Return, DefaultButton, false, QDialog::Accepted, 1},
+        {false, Qt::Key_Enter, DefaultButton, false, QDialog::Accepted, 1},
+        {false, Qt::Key_Escape, DefaultButton, false, QDialog::Rejected, 1},
+        {false, Qt::Key_Return, DisabledDefault, true, QDialog::Rejected, 2},
+        {false, Qt::Key_Return, NoDefault, true, QDialog::Rejected, 2},
+        {false, Qt::Key_Escape, NoDefault, false, QDialog::Rejected, 1},
+        {false, Qt::Key_Return, NoDialog, true, QDialog::Rejected, 2},
+        {false, Qt::Key_Escape, NoDialog, true, QDialog::Rejected, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << "want returns " << c.wantReturns << " key " << c.key);
-        QDialog dialog;
-        auto *layout = new QVBoxLayout(&dialog);
+        SCOPED_TRACE(testing::Message() << "want returns " << c.wantReturns << " key " << c.key
+                                        << " window " << c.window);
+        std::vector<int> commands; // outlives the editor, which reports losing the focus
+        std::unique_ptr<QWidget> window(c.window == NoDialog ? new QWidget : new QDialog);
+        auto *layout = new QVBoxLayout(window.get());
         auto *edit = new TSxEdit;
         auto *ok = new QPushButton(QStringLiteral("OK"));
-        ok->setDefault(true);
-        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        ok->setAutoDefault(false);
+        ok->setDefault(c.window == DefaultButton || c.window == DisabledDefault);
+        ok->setEnabled(c.window != DisabledDefault);
+        if (auto *dialog = qobject_cast<QDialog *>(window.get()))
+            QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
         layout->addWidget(edit);
         layout->addWidget(ok);
         edit->SetText(QStringLiteral("ab"));
         edit->SetWantReturns(c.wantReturns);
-        dialog.show();
+        edit->OnCommandProcessed = [&](TCustomSxEdit &, TSxEditorCommand &command, QChar &,
+                                       void *) {
+            if (command == ecChar || command == ecLineBreak) // not the focus coming and going
+                commands.push_back(command);
+        };
+        window->show();
         edit->setFocus();
         QApplication::processEvents();
         if (!edit->hasFocus())
             GTEST_SKIP() << "the platform gives no focus";
         QTest::keyClick(edit, c.key);
-        EXPECT_EQ(dialog.isVisible(), c.dialogOpen);
-        EXPECT_EQ(dialog.result(), c.result);
+        EXPECT_EQ(window->isVisible(), c.windowOpen);
+        if (auto *dialog = qobject_cast<QDialog *>(window.get()))
+            EXPECT_EQ(dialog->result(), c.result);
         EXPECT_EQ(edit->Lines().Count(), c.lines);
+        EXPECT_EQ(edit->Text().remove(u'\r').remove(u'\n'), QStringLiteral("ab"));
+        // The editor saw the key exactly when the dialog did not take it.
+        EXPECT_EQ(commands.empty(), !c.windowOpen);
     }
 }
 
@@ -941,10 +990,21 @@ TEST_F(SxEditView, AFontIsDrawnInWholeCellsOfItsOwnAdvance)
                 << column;
         }
     }
-    Edit.SetFontSmoothing(fsmAntiAlias);
-    EXPECT_EQ(Edit.Font().styleStrategy(), QFont::PreferAntialias);
-    Edit.SetFontSmoothing(fsmNone);
-    EXPECT_EQ(Edit.Font().styleStrategy(), QFont::NoAntialias);
+    // Grey antialiasing, subpixel antialiasing, none.
+    const struct
+    {
+        TSxFontSmoothMethod method;
+        QFont::StyleStrategy strategy;
+    } smoothings[] = {
+        {fsmAntiAlias, QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias)},
+        {fsmClearType, QFont::PreferAntialias},
+        {fsmNone, QFont::NoAntialias},
+    };
+    for (const auto &c : smoothings) {
+        SCOPED_TRACE(int(c.method));
+        Edit.SetFontSmoothing(c.method);
+        EXPECT_EQ(Edit.Font().styleStrategy(), c.strategy);
+    }
 }
 
 TEST_F(SxEditView, ScrollBarsFollowTheModelAndDriveIt)

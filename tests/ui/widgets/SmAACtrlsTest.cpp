@@ -143,34 +143,74 @@ TEST(SmAALinkLabel, ClickAndKeysOpenTheAddress)
     EXPECT_EQ(link.focusPolicy(), Qt::StrongFocus);
 }
 
-TEST(SmAALinkLabel, AFocusedLabelShowsTheFocusMark)
+// A label with a click handler is a control of its own: Tab reaches it and Space or Return
+// click it. Its handler going takes that away again.
+TEST(SmAALabel, AClickedLabelTakesTheFocusAndTheKeysOfAClick)
 {
-    QWidget form;
-    auto *layout = new QVBoxLayout(&form);
-    auto *edit = new QLineEdit(&form);
-    auto *link = new TSmAALinkLabel(&form);
-    link->SetCaption(QStringLiteral("Download DB2 CLI Driver"));
-    layout->addWidget(edit);
-    layout->addWidget(link);
-    form.show();
-    QApplication::setActiveWindow(&form);
-    edit->setFocus();
-    link->setFocus(Qt::OtherFocusReason); // from code: no tab has been pressed in the window
-    ASSERT_TRUE(link->hasFocus());
-    // The style draws the mark around the caption, above and below it where the text never
-    // reaches: in the middle of the top and bottom rows one of the three outermost pixels
-    // takes the mark's colour.
-    const QImage focused = Paint(*link, 1);
-    const int background = link->palette().color(QPalette::Button).lightness();
-    const QRect box = focused.rect();
-    const auto marked = [&](QPoint at, QPoint inward) {
-        for (int step = 0; step < 3; ++step)
-            if (std::abs(focused.pixelColor(at + step * inward).lightness() - background) > 40)
-                return true;
-        return false;
+    TSmAALabel label;
+    label.SetCaption(QStringLiteral("Wizard - 1 File To 1 Table"));
+    EXPECT_EQ(label.focusPolicy(), Qt::NoFocus);
+    int clicks = 0;
+    const QMetaObject::Connection handler =
+        QObject::connect(&label, &TSmAAGraphicControl::OnClick, [&] { ++clicks; });
+    EXPECT_EQ(label.focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(&label, Qt::Key_Return);
+    QTest::keyClick(&label, Qt::Key_Enter);
+    QTest::keyClick(&label, Qt::Key_Space);
+    QTest::keyClick(&label, Qt::Key_A); // not a click
+    EXPECT_EQ(clicks, 3);
+    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(clicks, 4);
+    EXPECT_EQ(label.accessibleName(), QStringLiteral("Wizard - 1 File To 1 Table"));
+    QObject::disconnect(handler);
+    QApplication::processEvents();
+    EXPECT_EQ(label.focusPolicy(), Qt::NoFocus);
+}
+
+TEST(SmAALabels, AFocusedLabelShowsTheFocusMark)
+{
+    const auto clickedLabel = [](QWidget *parent) -> TSmAALabel * {
+        auto *label = new TSmAALabel(parent);
+        QObject::connect(label, &TSmAAGraphicControl::OnClick, [] {});
+        return label;
     };
-    EXPECT_TRUE(marked(QPoint(box.center().x(), box.top()), QPoint(0, 1)));
-    EXPECT_TRUE(marked(QPoint(box.center().x(), box.bottom()), QPoint(0, -1)));
+    const auto linkLabel = [](QWidget *parent) -> TSmAALabel * {
+        return new TSmAALinkLabel(parent);
+    };
+    const struct
+    {
+        const char *kind;
+        TSmAALabel *(*make)(QWidget *parent);
+    } cases[] = {{"label with a click handler", clickedLabel}, {"link label", linkLabel}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *edit = new QLineEdit(&form);
+        TSmAALabel *label = c.make(&form);
+        label->SetCaption(QStringLiteral("Download DB2 CLI Driver"));
+        layout->addWidget(edit);
+        layout->addWidget(label);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        edit->setFocus();
+        label->setFocus(Qt::OtherFocusReason); // from code: no tab has been pressed in the window
+        ASSERT_TRUE(label->hasFocus());
+        // The style draws the mark around the caption, above and below it where the text never
+        // reaches: in the middle of the top and bottom rows one of the three outermost pixels
+        // takes the mark's colour.
+        const QImage focused = Paint(*label, 1);
+        const int background = label->palette().color(QPalette::Button).lightness();
+        const QRect box = focused.rect();
+        const auto marked = [&](QPoint at, QPoint inward) {
+            for (int step = 0; step < 3; ++step)
+                if (std::abs(focused.pixelColor(at + step * inward).lightness() - background) > 40)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(marked(QPoint(box.center().x(), box.top()), QPoint(0, 1)));
+        EXPECT_TRUE(marked(QPoint(box.center().x(), box.bottom()), QPoint(0, -1)));
+    }
 }
 
 TEST(SmAALinkLabel, HoverFadesInAndOutOnTheTimer)

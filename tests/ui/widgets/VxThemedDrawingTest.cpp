@@ -4,10 +4,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QWidget>
 #include <qdrawutil.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace tolvane;
 
@@ -71,6 +75,25 @@ TEST(VxThemedDrawing, BackgroundIsTheParentsOnlyWhereAllowed)
     });
     EXPECT_EQ(Pixel(image, 9, 10), 0xFF0000u);
     EXPECT_EQ(Pixel(image, 11, 10), parentColor.rgb() & 0xFFFFFF);
+
+    // The classic style has no themes: every variant fills flat where the parent would show.
+    {
+        const std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
+        control.setStyle(classic.get());
+        const std::function<void(QPainter &)> variants[] = {
+            [&](QPainter &p) { DrawThemedBackground(&control, p, all, parentColor, true); },
+            [&](QPainter &p) { DrawThemedBackground(&control, p, all, QBrush(parentColor), true); },
+            [&](QPainter &p) {
+                p.setBrush(parentColor);
+                DrawThemedBackground(&control, p, all, true);
+            },
+        };
+        for (const auto &variant : variants) {
+            image = Paint(control, variant);
+            EXPECT_EQ(Pixel(image, 9, 10), parentColor.rgb() & 0xFFFFFF);
+        }
+        control.setStyle(nullptr);
+    }
     RemoveThemedControlStyle(&control, csParentBackground);
     EXPECT_EQ(GetThemedControlStyle(&control), 0u);
 

@@ -589,7 +589,7 @@ void TCustomSxEdit::CutToClipboard()
 
 void TCustomSxEdit::ClearSelection()
 {
-    if (SelAvail())
+    if (SelAvail() && !ReadOnly())
         SetSelText(QString());
 }
 

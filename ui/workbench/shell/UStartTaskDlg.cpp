@@ -40,7 +40,7 @@ TStartTaskDlg::TStartTaskDlg(IStartTaskHost &host, QWidget *parent)
         bold.setBold(true);
         header->setFont(bold);
     }
-    for (TSmAALinkLabel *link : {FUi->alblWizardImportFile, FUi->alblWizardImportFolder,
+    for (TSmAALabel *link : {FUi->alblWizardImportFile, FUi->alblWizardImportFolder,
                                  FUi->alblOpenFileSession, FUi->alblOpenFolderSession})
         ShowAsLink(*link, FontFromHeight(QStringLiteral("Tahoma"), 0));
     FUi->btnFileSessions->SetDropDown(FFileSessions);
@@ -133,7 +133,7 @@ bool TStartTaskDlg::eventFilter(QObject *watched, QEvent *event)
     // A picture does what its link does.
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        const std::pair<QObject *, TSmAALinkLabel *> pairs[] = {
+        const std::pair<QObject *, TSmAALabel *> pairs[] = {
             {FUi->Image2, FUi->alblWizardImportFile},
             {FUi->Image3, FUi->alblWizardImportFolder},
             {FUi->Image1, FUi->alblOpenFileSession},

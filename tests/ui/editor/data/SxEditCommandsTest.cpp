@@ -200,6 +200,11 @@ TEST(SxEditCommands, ReadOnlyRefusesTextCommands)
         edit.SetCaretXY(BufferCoord(2, 1));
         edit.CommandProcessor(command, u'y', nullptr);
     }
+    // Nor does a selection go by the window's Delete and Cut or by clearing it.
+    edit.SelectAll();
+    for (const auto action : {TCustomSxEdit::eaDelete, TCustomSxEdit::eaCut})
+        EXPECT_TRUE(edit.ExecuteEditAction(action));
+    edit.ClearSelection();
     EXPECT_EQ(Plain(edit), QStringLiteral("xabc"));
     EXPECT_FALSE(edit.CanUndo());
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The check of a smoothed link label on a form: blue underlined text under a hand cursor, on
-// the form's own ground, and on its hot box of the button face colour while the mouse is over it.
+// The checks of smoothed labels shown as links on a form: blue underlined text under a hand
+// cursor on the form's own ground; a link label also takes its hot box of the button face colour
+// while the mouse is over it, a plain label keeps its look.
 #include "ui/base/UTimer.h"
 #include "ui/widgets/SmAACtrls.h"
 
@@ -40,19 +41,28 @@ inline void ExpectBlueUnderlinedOnGround(const QImage &image, const QColor &grou
     EXPECT_GE(onGround, image.width() * image.height() / 2);
 }
 
+inline void ExpectBlueUnderlinedUnderAHand(TSmAALabel &label, const QColor &ground)
+{
+    ASSERT_TRUE(label.isVisible());
+    EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
+    SCOPED_TRACE("normal");
+    ExpectBlueUnderlinedOnGround(label.grab().toImage(), ground);
+}
+
+// The mouse enters the label and stays until any fade has run its course.
+inline void HoverOver(TSmAALabel &label)
+{
+    const QPointF inside(2, 2);
+    QEnterEvent enter(inside, label.mapToGlobal(inside), label.mapToGlobal(inside));
+    QApplication::sendEvent(&label, &enter);
+    TTimer::AdvanceManualClock(55 * 12); // a whole fade
+}
+
 inline void ExpectLinkLook(TSmAALinkLabel &link, const QColor &ground)
 {
     SCOPED_TRACE(link.objectName().toStdString());
-    ASSERT_TRUE(link.isVisible());
-    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
-    {
-        SCOPED_TRACE("normal");
-        ExpectBlueUnderlinedOnGround(link.grab().toImage(), ground);
-    }
-    const QPointF inside(2, 2);
-    QEnterEvent enter(inside, link.mapToGlobal(inside), link.mapToGlobal(inside));
-    QApplication::sendEvent(&link, &enter);
-    TTimer::AdvanceManualClock(55 * 12); // the whole fade
+    ExpectBlueUnderlinedUnderAHand(link, ground);
+    HoverOver(link);
     EXPECT_EQ(link.HotLevel(), 255);
     {
         SCOPED_TRACE("hot"); // on the hot link's own box, of the button face colour

@@ -191,14 +191,57 @@ TEST_F(StartTask, LinksPicturesAndButtonsReachTheirOperations)
     EXPECT_FALSE(dialog.isVisible());
 }
 
-TEST_F(StartTask, TheLinksAreBlueUnderlinedUnderAHandOnTheDialogsGround)
+// The four links are plain smoothed labels: blue underlined print under a hand, and no hot look
+// while the mouse is over them.
+TEST_F(StartTask, TheLinksAreBlueUnderlinedUnderAHandOnTheDialogsGroundAndStayAsTheyAreOnHover)
 {
     TStartTaskDlg dialog(Host);
     dialog.show();
     const QColor ground = dialog.palette().color(QPalette::Window);
     for (const char *name : {"alblWizardImportFile", "alblWizardImportFolder", "alblOpenFileSession",
-                             "alblOpenFolderSession"})
-        test::ExpectLinkLook(test::FindChild<TSmAALinkLabel>(dialog, name), ground);
+                             "alblOpenFolderSession"}) {
+        SCOPED_TRACE(name);
+        auto &label = test::FindChild<TSmAALabel>(dialog, name);
+        EXPECT_FALSE(label.inherits("tolvane::TSmAALinkLabel"));
+        test::ExpectBlueUnderlinedUnderAHand(label, ground);
+        const QImage before = label.grab().toImage();
+        test::HoverOver(label);
+        EXPECT_EQ(label.grab().toImage(), before);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&label, &leave);
+    }
+}
+
+TEST_F(StartTask, SpaceAndReturnOnAFocusedLinkRunItsOperation)
+{
+    const struct
+    {
+        const char *label;
+        Qt::Key key;
+        const char *call;
+    } cases[] = {
+        {"alblWizardImportFile", Qt::Key_Space, "act1To1Execute"},
+        {"alblWizardImportFolder", Qt::Key_Return, "actNTo1Execute"},
+        {"alblOpenFileSession", Qt::Key_Enter, "actOpen1To1SessionExecute"},
+        {"alblOpenFolderSession", Qt::Key_Space, "actOpenNTo1SessionExecute"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TRecordingHost host;
+        TStartTaskDlg dialog(host);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto &label = test::FindChild<TSmAALabel>(dialog, c.label);
+        EXPECT_EQ(label.focusPolicy(), Qt::StrongFocus);
+        label.setFocus(Qt::TabFocusReason);
+        if (!label.hasFocus())
+            GTEST_SKIP() << "the platform gives no focus";
+        QTest::keyClick(&label, Qt::Key_A); // not a click
+        EXPECT_TRUE(host.Calls.isEmpty());
+        QTest::keyClick(&label, c.key);
+        EXPECT_EQ(host.Calls, QStringList({QString::fromUtf8(c.call)}));
+        EXPECT_FALSE(dialog.isVisible());
+    }
 }
 
 TEST_F(StartTask, TheCheckBoxShowsAndSavesTheSetting)
