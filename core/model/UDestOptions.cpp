@@ -34,13 +34,8 @@ bool TDestOptions::WritesData() const
 
 void TDestOptions::PrepareConvert()
 {
-    RefreshForConvert();
-    PrepareDataWriter();
-}
-
-void TDestOptions::RefreshForConvert()
-{
     Refresh();
+    PrepareDataWriter();
 }
 
 void TDestOptions::AddItem(const TDestItemInfo &info)

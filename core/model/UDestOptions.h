@@ -53,7 +53,7 @@ public:
     // One item for each column of the destination.
     virtual void InitDefaultItems() = 0;
 
-    // RefreshForConvert, then PrepareDataWriter: run before every conversion.
+    // Refresh, then PrepareDataWriter: run before every conversion.
     void PrepareConvert();
 
     // An item from the field-map page: the date format is kept only for a column the matcher
@@ -84,8 +84,6 @@ public:
 protected:
     TDestOptions();
     void AddItem(const TDestItemInfo &info, bool askMatcher);
-    // Brings what Refresh derives up to date for a run; Refresh in the base.
-    virtual void RefreshForConvert();
 
     TStringList FItemNames;
     TColumnValueList FItemDataFormats;

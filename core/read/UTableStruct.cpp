@@ -190,22 +190,21 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
         }
         const QString format = FDateFormatParser->DetectColumnFormat(rows, i);
         TDecimalWidth width;
-        // A format that leaves a sampled value unread (dates with and without a time of day in
-        // one column) would have the run refuse that value's row.
-        if (IsDateFormat(format) && AllValues(rows, i, [&](const QString &value) {
-                return FDateFormatParser->ReadsValue(format, value);
-            })) {
+        // A date column keeps its date type also where its format leaves a sampled value unread
+        // (dates with and without a time of day): the run refuses that value's row and reports
+        // it, where text would give up the date type of every row.
+        if (IsDateFormat(format)) {
             FFieldTypes.Add(name, DateFieldType(format));
         } else if (AllValuesInteger(rows, i)) {
             FFieldTypes.Add(name, ftInteger);
         } else if (AllValuesLargeint(rows, i)) {
             FFieldTypes.Add(name, ftLargeint);
-        } else if (DecimalWidthOf(rows, i, width) && width.FloatDigits > MaxFloatPrecision) {
-            // A float would lose digits of such a value, whether it is written with an exponent
-            // or not. The decimal takes the widest precision, so that later rows with more digits
-            // before the point fit too, and holds every value of the column; wider than a decimal
-            // holds (a value that wide, or an exponent that carries the column past it), the
-            // column stays text, which keeps every digit.
+        } else if (DecimalWidthOf(rows, i, width)
+                   && width.SignificantDigits > MaxFloatPrecision) {
+            // A float would lose digits of such a value. The decimal takes the widest precision,
+            // so that later rows with more digits before the point fit too, and holds every value
+            // of the column; wider than a decimal holds (a value that wide, or an exponent that
+            // carries the column past it), the column stays text, which keeps every digit.
             if (width.Precision <= MaxDecimalPrecision) {
                 FFieldTypes.Add(name, ftBCD);
                 FFieldSizes.insert(name.toUpper(), QStringLiteral("(%1,%2)")
@@ -267,39 +266,35 @@ bool TTableStruct::DecimalWidthOf(const TSampleRows &rows, int column, TDecimalW
     // dropped, as the run reads the value.
     TFormatSettings point = FormatSettings();
     point.DecimalSeparator = u'.';
+    width = TDecimalWidth();
     int integerDigits = 0;
-    int scale = 0;
-    int plainIntegerDigits = 0;
-    int plainScale = 0;
-    int exponentDigits = 0;
     const bool all = AllValues(rows, column, [&](const QString &value) {
         TNumberText number;
         if (!ScanNumberText(value, point, true, number)
             && !ScanNumberText(value, FormatSettings(), true, number))
             return false;
+        // The significant digits run from the first digit that is not zero to the last one:
+        // 1E-16 and 0.0000000000000001 are one digit, as a float holds them.
+        const QByteArray &digits = number.Digits;
+        qsizetype first = 0;
+        while (first < digits.size() && digits[first] == '0')
+            ++first;
+        qsizetype last = digits.size() - 1;
+        while (last >= first && digits[last] == '0')
+            --last;
+        const qsizetype significant =
+            std::min<qsizetype>(last - first + 1, TNumberText::MaxExponent);
+        width.SignificantDigits = std::max(width.SignificantDigits, int(significant));
         // Digits before the point, the leading zeros aside, and after it, once the exponent
         // has moved the point.
-        qsizetype zeros = 0;
-        while (zeros < number.Digits.size() && number.Digits[zeros] == '0')
-            ++zeros;
-        const int64_t pointAt = number.Digits.size() - number.FractionDigits + number.Exponent;
-        const int valueIntegers = int(std::clamp<int64_t>(pointAt - zeros, 0, TNumberText::MaxExponent));
-        const int valueScale =
-            int(std::clamp<int64_t>(number.Digits.size() - pointAt, 0, TNumberText::MaxExponent));
-        integerDigits = std::max(integerDigits, valueIntegers);
-        scale = std::max(scale, valueScale);
-        if (value.contains(u'e', Qt::CaseInsensitive)) {
-            exponentDigits = std::max(
-                exponentDigits,
-                int(std::min<qsizetype>(number.Digits.size() - zeros, TNumberText::MaxExponent)));
-        } else {
-            plainIntegerDigits = std::max(plainIntegerDigits, valueIntegers);
-            plainScale = std::max(plainScale, valueScale);
-        }
+        const int64_t pointAt = digits.size() - number.FractionDigits + number.Exponent;
+        integerDigits = std::max(
+            integerDigits, int(std::clamp<int64_t>(pointAt - first, 0, TNumberText::MaxExponent)));
+        width.Scale = std::max(width.Scale, int(std::clamp<int64_t>(digits.size() - pointAt, 0,
+                                                                    TNumberText::MaxExponent)));
         return true;
     });
-    width = {std::max(1, integerDigits + scale), scale,
-             std::max(plainIntegerDigits + plainScale, exponentDigits)};
+    width.Precision = std::max(1, integerDigits + width.Scale);
     return all;
 }
 

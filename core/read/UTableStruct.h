@@ -92,11 +92,11 @@ public:
     // Gives each selected column that holds dates its database format, and lists the columns
     // that hold only numbers.
     void ReadSourceSampleForToFile(const TSampleRows &rows);
-    // Proposes for each selected column the field type that keeps every sampled value: memo,
-    // time-stamp (fractions of seconds), date-time (dates with or without a time of day), time
-    // (no date), each only when the column's detected format reads every value, integer, large
-    // integer, float, a decimal of the widest precision where a float would lose digits (more
-    // than MaxFloatPrecision, at most MaxDecimalPrecision) or string.
+    // Proposes a field type for each selected column: memo; for a column whose detected format
+    // is a date format, time-stamp (fractions of seconds), date-time (dates with or without a
+    // time of day) or time (no date); integer, large integer, float, a decimal of the widest
+    // precision where a float would lose digits (a value of more than MaxFloatPrecision
+    // significant digits, the decimal holding at most MaxDecimalPrecision) or string.
     void ReadSourceSampleForFieldTypes(const TSampleRows &rows);
     // The most digits a proposed decimal column holds (DB2's DECIMAL).
     static constexpr int MaxDecimalPrecision = 31;
@@ -115,10 +115,10 @@ public:
     {
         int Precision = 0;
         int Scale = 0;
-        // The digits a float would have to keep: those of the values written without an
-        // exponent, and the significant digits of each value written with one (a float keeps
-        // 1E+40, not 1.234567890123456789E+2).
-        int FloatDigits = 0;
+        // The most significant digits of a value, from its first digit that is not zero to its
+        // last, whatever its notation: the digits a float would have to keep (a float keeps
+        // 1E+40 and 0.0000000000000001, not 1.234567890123456789E+2).
+        int SignificantDigits = 0;
     };
     // True when every value is digits with an optional sign, point ("." or the locale's
     // decimal separator) and exponent, blanks around it aside; the width holds them all.

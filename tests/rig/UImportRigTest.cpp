@@ -251,9 +251,10 @@ TEST_F(ImportRigTest, AStrayLetterInANumberColumnGoesToTheBadFile)
 }
 
 // A new table's number column takes the later rows of its file too: amounts a double gives back
-// exactly make a DOUBLE, whatever their places; longer ones a DECIMAL of the widest precision with
-// the sample's places, which takes more digits before the point. Only a value with more places
-// than such a DECIMAL keeps goes to the bad file: stored, it would be rounded without a word.
+// exactly (15 significant digits or fewer) make a DOUBLE, whatever their places; longer ones a
+// DECIMAL of the widest precision with the sample's places, which takes more digits before the
+// point. Only a value with more places than such a DECIMAL keeps goes to the bad file: stored, it
+// would be rounded without a word.
 struct TProposedNumberCase
 {
     const char *name;
@@ -315,6 +316,13 @@ INSTANTIATE_TEST_SUITE_P(
                             "ftFloat",
                             "DOUBLE",
                             {"19.99", "150.125"},
+                            {}},
+        TProposedNumberCase{"few digits far apart",
+                            {"123456789", "0.0000000000000001"},
+                            {"0.1234567", "98765.4321"},
+                            "ftFloat",
+                            "DOUBLE",
+                            {"0.1234567", "98765.4321"},
                             {}},
         TProposedNumberCase{"long amounts",
                             {"99999999999999999.99", "-0.05"},

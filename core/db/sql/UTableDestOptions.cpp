@@ -108,7 +108,6 @@ bool TTableDestOptions::SameAs(const TDataConvertModel &other) const
 
 void TTableDestOptions::Refresh()
 {
-    FUnusedStructKey.clear();
     FTableStruct->Clear();
     if (FTableOptions->DestTable.trimmed().isEmpty())
         return;
@@ -123,23 +122,6 @@ void TTableDestOptions::Refresh()
         FTableStruct->DateFormats().Assign(FItemDataFormats);
         FTableStruct->NullIfs().Assign(FItemNullIfs);
     }
-    FUnusedStructKey = StructKey();
-}
-
-void TTableDestOptions::RefreshForConvert()
-{
-    if (FUnusedStructKey.isEmpty() || FUnusedStructKey != StructKey())
-        Refresh();
-    // Whatever served this run, the next one reads the table again.
-    FUnusedStructKey.clear();
-}
-
-QStringList TTableDestOptions::StructKey() const
-{
-    return {FSchemaOptions->DestSchema, FTableOptions->DestTable,
-            QString::number(GetTableNameSource()), FTableOptions->LoadType,
-            FTableOptions->UpdateKey, FItemNames.Text(), FItemDataFormats.Text(),
-            FItemNullIfs.Text()};
 }
 
 QString TTableDestOptions::GetDescription() const

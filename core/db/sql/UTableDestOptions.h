@@ -67,16 +67,8 @@ public:
     TSqlWriter &SqlWriter() const { return *FSqlWriter; }
     TDBWriter &DBWriter() const { return *FDBWriter; }
 
-protected:
-    // The structure the last Refresh read serves the first run after it when the table and the
-    // field map are still the same (a session loaded and run at once asks the database once);
-    // any other run reads the structure afresh.
-    void RefreshForConvert() override;
-
 private:
     TTableDestOptions(TDBObjectFactory &targetFactory, TDBConvertObjectFactory &convertFactory);
-    // The settings the structure is read and mapped with.
-    QStringList StructKey() const;
 
     TDBObjectFactory &FTargetFactory;
     TDBConvertObjectFactory &FConvertFactory;
@@ -86,8 +78,6 @@ private:
     std::unique_ptr<TTableDateFormatMatcher> FMatcher;
     std::unique_ptr<TDBWriter> FDBWriter;
     std::unique_ptr<TSqlWriter> FSqlWriter;
-    // StructKey of the last Refresh until a run takes its structure; empty when none may.
-    QStringList FUnusedStructKey;
 };
 
 } // namespace tolvane

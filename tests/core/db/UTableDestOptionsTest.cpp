@@ -49,7 +49,7 @@ public:
         TColumnValueList types;
         types.SetValue(QStringLiteral("ID"), QStringLiteral("INTEGER"));
         types.SetValue(QStringLiteral("NAME"), QStringLiteral("VARCHAR(20)"));
-        types.SetValue(QStringLiteral("BORN"), QStringLiteral("DATE"));
+        types.SetValue(QStringLiteral("BORN"), BornType);
         return types;
     }
     QString GetSelectAllSql(const QString &schema, const QString &table,
@@ -70,6 +70,8 @@ public:
     // How each question named the table.
     mutable QList<TNameSource> Sources;
     int DBFieldTypeCalls = 0;
+    // The database type of BORN, which an ALTER TABLE changes.
+    QString BornType = QStringLiteral("DATE");
 };
 
 // The session kind of one table destination; the source set is left out.
@@ -385,7 +387,8 @@ TEST_F(TTableDestOptionsTest, ACatalogTableIsStoredAndWrittenExactly)
         EXPECT_EQ(read.GetTableName(), name);
         EXPECT_EQ(read.GetTableNameSource(), nsCatalog);
         read.PrepareConvert();
-        EXPECT_EQ(FFactory.Target.Sources, QList<TNameSource>({nsCatalog, nsCatalog}));
+        // The load and the run each read the table's types and columns by the catalog's name.
+        EXPECT_EQ(FFactory.Target.Sources, QList<TNameSource>(4, nsCatalog));
         EXPECT_EQ(read.DBWriter().GetDescription(), QStringLiteral("To Table: ") + qualified);
         EXPECT_EQ(read.GetDestDescription(),
                   QStringLiteral("DB: db2inst1@SAMPLE, Table: ") + QString::fromUtf8(c.shown));
@@ -481,44 +484,26 @@ TEST_F(TTableDestOptionsTest, DatabaseWriterUnlessAScriptFileIsSet)
     EXPECT_FALSE(dest->SqlWriter().EffectiveFileName().contains(QLatin1String("#yyyy#")));
 }
 
-// The structure a session's load reads serves the run that follows; a later run, or a run after
-// the table or the field map changed, reads it again.
-TEST_F(TTableDestOptionsTest, TableIsAskedForItsColumnsOncePerRun)
+// Each run reads the table's structure as it is when the run starts: a table altered after the
+// session was loaded runs with its new column types.
+TEST_F(TTableDestOptionsTest, EachRunReadsTheTableAsItIsThen)
 {
     TFakeTargetFactory &target = FFactory.Target;
-    const auto asked = [&] {
-        return std::pair(target.DBFieldTypeCalls,
-                         int(target.Statements.filter(QStringLiteral("where 1=0")).size()));
-    };
     auto session = NewSession();
-    session->LoadFromFile(SessionFile("DestFields=ID*INTEGER**|NAME*VARCHAR(20)**\n"));
+    session->LoadFromFile(SessionFile("DestFields=ID*INTEGER**|BORN*DATE**\n"));
     TTableDestOptions &dest = Dest(*session);
-    dest.PrepareConvert();
-    EXPECT_EQ(asked(), std::pair(1, 1));
-    EXPECT_EQ(dest.DBWriter().GetFieldNames(), QStringList({"ID", "NAME"}));
-
-    dest.PrepareConvert();
-    EXPECT_EQ(asked(), std::pair(2, 2));
-
-    const struct
-    {
-        const char *change;
-        std::function<void(TTableDestOptions &)> apply;
-    } changes[] = {
-        {"table", [](TTableDestOptions &d) { d.TableOptions().DestTable = QStringLiteral("P2"); }},
-        {"schema", [](TTableDestOptions &d) { d.SchemaOptions().DestSchema = QStringLiteral("S"); }},
-        {"load type", [](TTableDestOptions &d) { d.TableOptions().LoadType = QStringLiteral("Update"); }},
-        {"field map", [](TTableDestOptions &d) { d.ClearItems(); }},
-    };
-    for (const auto &c : changes) {
-        SCOPED_TRACE(c.change);
-        dest.Refresh();
-        const auto before = asked();
-        c.apply(dest);
+    EXPECT_EQ(target.DBFieldTypeCalls, 1);
+    for (const QString &bornType : {QStringLiteral("TIMESTAMP"), QStringLiteral("VARCHAR(10)")}) {
+        SCOPED_TRACE(bornType.toStdString());
+        target.BornType = bornType;
+        const int asked = target.DBFieldTypeCalls;
+        const qsizetype fetched = target.Statements.filter(QStringLiteral("where 1=0")).size();
         dest.PrepareConvert();
-        EXPECT_EQ(asked(), std::pair(before.first + 1, before.second + 1));
+        EXPECT_EQ(target.DBFieldTypeCalls, asked + 1);
+        EXPECT_EQ(target.Statements.filter(QStringLiteral("where 1=0")).size(), fetched + 1);
+        EXPECT_EQ(dest.TableStruct().FieldDBTypes().Values(QStringLiteral("BORN")), bornType);
+        EXPECT_EQ(dest.DBWriter().GetFieldNames(), QStringList({"ID", "BORN"}));
     }
-    EXPECT_EQ(dest.DBWriter().GetFieldNames(), QStringList({"ID", "NAME", "BORN"}));
 }
 
 // One script per encoding: the DELETE for Replace first, then a statement per row.

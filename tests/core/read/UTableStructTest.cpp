@@ -98,11 +98,52 @@ TEST_F(TTableStructTest, WithoutRowsEveryFieldIsString)
     EXPECT_EQ(FTable.GetFieldTypeNames().Text(), QStringLiteral("a=ftString\nb=ftString\n"));
 }
 
-// A column is proposed a type only when that type takes every sampled value as the run will
-// read it: dates with and without a time of day in one column have no date format that reads
-// them all (the run would refuse the rows of the other kind), and a decimal written in the
-// user's locale is measured as the run reads it: one of more digits than a double gives back is
-// not handed to a double that rounds it.
+namespace {
+
+// One column of a sample, proposed in the given locale under DB2.
+QString ProposedType(TTableStruct &table, const char *locale, const QStringList &values)
+{
+    const TFormatSettingsOverride settings(
+        TFormatSettings::FromLocaleName(QString::fromUtf8(locale)));
+    table.SetDBType(QStringLiteral("DB2"));
+    table.SetFieldNames({QStringLiteral("c")});
+    TSampleRows rows;
+    for (const QString &value : values)
+        rows.append({value});
+    table.ReadSourceSampleForFieldTypes(rows);
+    return table.GetFieldTypeNames().Values(QStringLiteral("c"));
+}
+
+} // namespace
+
+// A column whose detected format is a date format gets that format's date type, also when the
+// format leaves a sampled value unread (a day that does not exist, dates with and without a
+// time of day): the run refuses and reports that value's row, where text would give up the date
+// type of every row.
+TEST_F(TTableStructTest, DateColumnsTakeTheTypeOfTheirDetectedFormat)
+{
+    const struct
+    {
+        QStringList values;
+        const char *typeName;
+    } cases[] = {
+        {{"2024-03-05 13:45:30", "2024-03-06 08:00:00", "2024-03-07"}, "ftDateTime"},
+        {{"2024-03-07", "2024-03-05 13:45:30"}, "ftDateTime"},
+        {{"05.03.2024 13:45", "05.03.2024"}, "ftDateTime"},
+        {{"2020-06-05", "2020-02-30", "2020-06-07"}, "ftDateTime"},
+        {{"2024-03-07", "2024-03-05 13:45:30.123"}, "ftTimeStamp"},
+        {{"2024-03-05", "N/A", "2024-03-07"}, "ftDateTime"},
+        {{"2024-03-05", "abc"}, "ftString"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.values.join(u'|').toStdString());
+        EXPECT_EQ(ProposedType(FTable, "C.UTF-8", c.values), QString::fromUtf8(c.typeName));
+    }
+}
+
+// A number column is proposed a type that takes every sampled value as the run will read it: a
+// decimal written in the user's locale is measured as the run reads it, and one of more
+// significant digits than a double gives back is not handed to a double that rounds it.
 TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
 {
     const struct
@@ -111,16 +152,15 @@ TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
         QStringList values;
         const char *typeName;
     } cases[] = {
-        {"C.UTF-8", {"2024-03-05 13:45:30", "2024-03-06 08:00:00", "2024-03-07"}, "ftString"},
-        {"C.UTF-8", {"2024-03-07", "2024-03-05 13:45:30"}, "ftString"},
-        {"C.UTF-8", {"05.03.2024 13:45", "05.03.2024"}, "ftString"},
-        {"C.UTF-8", {"2024-03-05", "N/A", "2024-03-07"}, "ftDateTime"},
         {"C.UTF-8", {" 99999999999999999.99 ", "-0.05"}, "ftBCD(31,2)"},
         {"C.UTF-8", {"1,5", "2"}, "ftString"}, // no decimal comma in this locale
         {"de_DE.UTF-8", {"99999999999999999,99", "-0,05"}, "ftBCD(31,2)"},
         {"de_DE.UTF-8", {"12345678901234,123456", "-0,5"}, "ftBCD(31,6)"},
         {"de_DE.UTF-8", {"7,5", "12"}, "ftFloat"},
         {"de_DE.UTF-8", {"1,5e3", "2"}, "ftFloat"},
+        // Few significant digits make a double however far apart the column's values are.
+        {"C.UTF-8", {"123456789", "0.1234567"}, "ftFloat"},
+        {"C.UTF-8", {"0.00000000000000000000000000000001", "1"}, "ftFloat"},
         // A value written with an exponent that a decimal holds joins the long decimals'
         // decimal; one no decimal holds leaves them as text, which keeps every digit; short
         // decimals go to a float.
@@ -140,7 +180,6 @@ TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
         {"C.UTF-8", {"0.000123456789012345E+7", "1e0"}, "ftFloat"},
         {"C.UTF-8", {"1.234567890123456789E+2", "2E+1", "-9.87654321098765432109E-3"},
          "ftBCD(31,23)"},
-        {"C.UTF-8", {"1.000000000000000E+2", "5"}, "ftBCD(31,13)"},
         {"de_DE.UTF-8", {"1,234567890123456789E+2", "-7,5"}, "ftBCD(31,16)"},
         {"C.UTF-8", {"1E+40", "2.5E-40", "1.23456789012345678901234567890123E+2"}, "ftString"},
         {"C.UTF-8", {"1.2345678901234567E+30"}, "ftBCD(31,0)"},
@@ -148,16 +187,35 @@ TEST_F(TTableStructTest, ProposedTypesTakeEverySampledValue)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.locale) + ": " + c.values.join(u'|').toStdString());
-        const TFormatSettingsOverride locale(
-            TFormatSettings::FromLocaleName(QString::fromUtf8(c.locale)));
-        FTable.SetDBType(QStringLiteral("DB2"));
-        FTable.SetFieldNames({QStringLiteral("c")});
-        TSampleRows rows;
-        for (const QString &value : c.values)
-            rows.append({value});
-        FTable.ReadSourceSampleForFieldTypes(rows);
-        EXPECT_EQ(FTable.GetFieldTypeNames().Values(QStringLiteral("c")),
-                  QString::fromUtf8(c.typeName));
+        EXPECT_EQ(ProposedType(FTable, c.locale, c.values), QString::fromUtf8(c.typeName));
+    }
+}
+
+// Leading zeros are no significant digits, nor are zeros after the last other digit: a number
+// gets the same proposal written with an exponent or without one.
+TEST_F(TTableStructTest, ANumberIsProposedOneTypeInEitherNotation)
+{
+    const struct
+    {
+        const char *plain, *exponent;
+        const char *typeName;
+    } cases[] = {
+        {"0.0000000000000001", "1E-16", "ftFloat"},
+        {"0.00000000000000000000000000000001", "1e-32", "ftFloat"},
+        {"100.0000000000000", "1.000000000000000E+2", "ftFloat"},
+        {"1234567890123450000000", "1.23456789012345E+21", "ftFloat"},
+        {"100.0000000000001", "1.000000000000001E+2", "ftBCD(31,13)"},
+        {"-0.0000000000000001234567890123456", "-1.234567890123456E-16", "ftBCD(31,31)"},
+        {"12345678901234560000.5", "1.23456789012345600005E+19", "ftBCD(31,1)"},
+        {"1234567890123456000000000000000.5", "1.2345678901234560000000000000005E+30",
+         "ftString"},
+    };
+    for (const auto &c : cases) {
+        for (const char *value : {c.plain, c.exponent}) {
+            SCOPED_TRACE(value);
+            EXPECT_EQ(ProposedType(FTable, "C.UTF-8", {QString::fromUtf8(value), "-0.5"}),
+                      QString::fromUtf8(c.typeName));
+        }
     }
 }
 

@@ -167,6 +167,27 @@ TEST_F(RunPageRig, ASmallSessionRunsThroughThePage)
     EXPECT_EQ(MemoLines().count(QStringLiteral("Start Convert")), 1);
 }
 
+// A run takes the table as it is when the run starts: altered after its session was opened (in
+// the SQL window, the session waiting at its summary), NAME takes the texts its new type takes,
+// which as the number column it was it would refuse.
+TEST_F(RunPageRig, ARunTakesTheTableAsAlteredAfterItsSessionWasOpened)
+{
+    const QString alter = QStringLiteral("ALTER TABLE \"%1\" ALTER COLUMN \"NAME\" TYPE %2");
+    Sql(alter.arg(FTable, QStringLiteral("INTEGER USING NULL")));
+    LoadSession(RecordsXml(3));
+    Sql(alter.arg(FTable, QStringLiteral("VARCHAR(40)")));
+    EXPECT_TRUE(Run());
+    TUniQuery query;
+    query.SetConnection(&FApp->TargetDBFactory()->GetConnection());
+    query.SQL().SetText(
+        QStringLiteral("SELECT \"NAME\" FROM \"%1\" ORDER BY \"ID\"").arg(FTable));
+    query.Open();
+    QStringList names;
+    for (; !query.Eof(); query.Next())
+        names << query.Fields()[0]->GetAsString();
+    EXPECT_EQ(names, QStringList({"n1", "n2", "n3"})) << MemoLines().join(u'\n').toStdString();
+}
+
 // A log file that is the source XML, named another way, is refused before a line is written to
 // it: the XML stays as it was and nothing is imported.
 TEST_F(RunPageRig, ALogFileThatIsTheSourceIsRefusedBeforeItIsWritten)
