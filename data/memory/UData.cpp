@@ -382,6 +382,15 @@ void TData::FreeComplexFields(void *record, bool withBlobs)
             FreeComplexField(record, f.get());
 }
 
+void TData::ReleaseSharedObjectFields(void *record)
+{
+    if (!FHasComplexFields)
+        return;
+    for (const auto &f : FFields)
+        if (!SkipsComplex(f.get(), true) && !IsHeapValue(f->StoredDataType()))
+            FreeComplexField(record, f.get());
+}
+
 void TData::CopyComplexFields(const void *source, void *target, bool withBlobs)
 {
     if (!FHasComplexFields)

@@ -142,6 +142,9 @@ public:
     // text slot is already empty, so only the fields that hold an object are visited.
     void CreateComplexFieldsOfZeroed(char *firstRecord, int count, size_t stride);
     void FreeComplexFields(void *record, bool withBlobs);
+    // Releases only the record's large values and other shared objects: for a copy whose heap
+    // texts went with a refresh.
+    void ReleaseSharedObjectFields(void *record);
     void CopyComplexFields(const void *source, void *target, bool withBlobs);
     void AddRefComplexFields(void *record, bool createMissing = false);
     TFieldDesc *GetChildFieldInfo(const TFieldDesc *field, QString &path) const;

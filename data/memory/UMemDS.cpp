@@ -755,9 +755,12 @@ void TMemDataSet::Cancel()
     const TMemData *memData = MemData();
     const int iteration = memData ? memData->GetRefreshIteration() : 0;
     TScopeExit release([&] {
-        // A refresh meanwhile has dropped the heap that the copied texts lived in.
+        // A refresh meanwhile has dropped the heap that the copied texts lived in; the copy's
+        // large values are its own to give back all the same.
         if (!memData || memData->GetRefreshIteration() == iteration)
             data.FreeComplexFields(kept, true);
+        else
+            data.ReleaseSharedObjectFields(kept);
         data.FreeRecBuf(kept);
     });
     TDataSet::Cancel();

@@ -299,11 +299,13 @@ TEST(TMemDataSet, CancelKeepsTheBufferWholeUntilItIsReadAgain)
 }
 
 // A refresh from the after-cancel event drops the texts the cancel kept alive with the rest of
-// the old records: the cancel does not release them again.
+// the old records: the cancel does not release them again, but gives back the large values it
+// kept (under the leak checker, one kept would be a leak).
 TEST(TMemDataSet, CancelFollowedByARefreshFromItsEvent)
 {
-    TTestMemDataSet ds({{"ID", dtInt32}, {"S", dtExtString, 50}},
-                       {{Variant(1), Variant("original")}, {Variant(2), Variant("second")}});
+    TTestMemDataSet ds({{"ID", dtInt32}, {"S", dtExtString, 50}, {"NOTE", dtMemo}},
+                       {{Variant(1), Variant("original"), Variant("note")},
+                        {Variant(2), Variant("second"), Variant("more")}});
     ds.Open();
     ds.AfterCancel = [](TDataSet &dataSet) { dataSet.Refresh(); };
     for (const bool inserting : {false, true}) {
@@ -313,8 +315,10 @@ TEST(TMemDataSet, CancelFollowedByARefreshFromItsEvent)
         else
             ds.Edit();
         ds.Fields()[1]->SetAsString(QStringLiteral("changed"));
+        ds.Fields()[2]->SetAsString(QStringLiteral("changed note"));
         ds.Cancel();
         EXPECT_EQ(ds.Column(QStringLiteral("S")), Texts({"original", "second"}));
+        EXPECT_EQ(ds.Column(QStringLiteral("NOTE")), Texts({"note", "more"}));
     }
 }
 
