@@ -527,7 +527,10 @@ void TSQLInfo::ParseColumnsInfo(const QString &sql, TDlColumnsInfo &columns) con
         if (!expression)
             itemEnd = parser->TokenStart();
         auto column = std::make_unique<TDlColumnInfo>();
-        if (!expression && parts.size() == 1 && TSQLParser::IsNullWord(parts.front().toUpper()))
+        // An item with no name at all ("SELECT a,,b", "SELECT ALL FROM t") is an empty
+        // expression: the server has its own word on such a list.
+        if (parts.isEmpty()
+            || (!expression && parts.size() == 1 && TSQLParser::IsNullWord(parts.front().toUpper())))
             expression = true;
         if (expression) {
             column->Expr = sql.mid(itemStart, itemEnd - itemStart).trimmed();

@@ -192,6 +192,24 @@ TEST(SQLInfo, ParseColumnsInfoReadsTheSelectList)
     EXPECT_EQ(columns[5]->Alias, Q("Al"));
 }
 
+// A select list with an empty item reads without a fault, the item an empty expression.
+TEST(SQLInfo, ParseColumnsInfoTakesAnEmptyItem)
+{
+    const TCaseSQLInfo info(sicUpper);
+    const struct
+    {
+        const char *sql;
+        std::size_t columns;
+    } cases[] = {{"SELECT ALL FROM t", 1}, {"SELECT a,,b FROM t", 3}, {"SELECT DISTINCT FROM t", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        TDlColumnsInfo columns;
+        info.ParseColumnsInfo(QString::fromLatin1(c.sql), columns);
+        ASSERT_EQ(columns.size(), c.columns);
+        EXPECT_TRUE(columns[c.columns / 2]->Name.isEmpty());
+    }
+}
+
 TEST(SQLInfo, ReadingStatementsNeedsAParser)
 {
     const TSQLInfo info;
