@@ -18,8 +18,15 @@ void TMemDataSet::ActivateFilters()
     TData &data = *FIRecordSet;
     if (OnFilterRecord())
         data.FilterFunc = [this](void *record) { return RecordFilter(record); };
-    if (!Filter().trimmed().isEmpty())
-        data.SetFilterText(Filter());
+    // A filter text that does not read leaves no filter behind: an unfiltered dataset would
+    // hide records, or fail every refresh, by a filter it does not show.
+    try {
+        if (!Filter().trimmed().isEmpty())
+            data.SetFilterText(Filter());
+    } catch (...) {
+        DeactivateFilters();
+        throw;
+    }
     data.FilterCaseInsensitive = FilterOptions() & foCaseInsensitive;
     data.FilterNoPartialCompare = FilterOptions() & foNoPartialCompare;
 }

@@ -1020,8 +1020,16 @@ TEST(TMemDataSet, FiltersHideRecords)
 
     ds->SetFiltered(false);
     EXPECT_EQ(ds->RecordCount(), 7);
+    // A filter text that does not read, for a search or for Filtered, leaves no filter behind.
+    ds->SetOnFilterRecord([&](TDataSet &dataSet, bool &accept) {
+        accept = dataSet.FieldByName(QStringLiteral("ID"))->AsInteger() != 3;
+    });
     ds->SetFilter(QStringLiteral("NAME = "));
+    EXPECT_THROW(ds->FindFirst(), Exception);
     EXPECT_THROW(ds->SetFiltered(true), Exception);
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_NO_THROW(ds->Refresh());
+    EXPECT_EQ(ds->RecordCount(), 7);
 }
 
 TEST(TMemDataSet, IndexFieldNamesSortAndRestore)
