@@ -38,13 +38,19 @@ void TMemData::SetIndexFieldNames(const QString &text)
 {
     if (text == FIndexFieldNames)
         return;
+    const QString previous = FIndexFieldNames;
     FIndexFieldNames = text;
-    if (FActive) {
+    // A text that does not read is not kept: every later refresh would fail on it.
+    try {
+        if (FActive || FPrepared)
+            ParseIndexFieldNames();
+    } catch (...) {
+        FIndexFieldNames = previous;
         ParseIndexFieldNames();
-        SortItems();
-    } else if (FPrepared) {
-        ParseIndexFieldNames();
+        throw;
     }
+    if (FActive)
+        SortItems();
 }
 
 void TMemData::ParseIndexFieldNames()

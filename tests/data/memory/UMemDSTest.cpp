@@ -1054,7 +1054,14 @@ TEST(TMemDataSet, IndexFieldNamesSortAndRestore)
     EXPECT_EQ(ErrorOf([&] { ds->SetIndexFieldNames(QStringLiteral("NOPE")); }),
               QStringLiteral("Field NOPE not found"));
     EXPECT_EQ(ErrorOf([&] { ds->SetIndexFieldNames(QStringLiteral("NAME ASC DESC")); }),
-              QStringLiteral("Invalid IndexFieldNames format!"));
+              QStringLiteral("Invalid IndexFieldNames format!"));    // A refused sort text is not kept: the last good one stays, and a refresh still works.
+    EXPECT_EQ(ds->IndexFieldNames(), QString());
+    ds->SetIndexFieldNames(QStringLiteral("ID desc"));
+    EXPECT_EQ(ErrorOf([&] { ds->SetIndexFieldNames(QStringLiteral("ID;NOPE")); }),
+              QStringLiteral("Field NOPE not found"));
+    EXPECT_EQ(ds->IndexFieldNames(), QStringLiteral("ID desc"));
+    EXPECT_NO_THROW(ds->Refresh());
+    EXPECT_EQ(ds->Column(QStringLiteral("ID")).front(), QStringLiteral("6"));
 }
 
 // Master/detail ---------------------------------------------------------------------------------
