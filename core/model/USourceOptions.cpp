@@ -3,6 +3,7 @@
 #include "core/base/ULog.h"
 #include "core/base/URttiUtil.h"
 #include "core/base/UUtils.h"
+#include "core/model/USourceSetOptions.h"
 #include "core/read/UFileDownloader.h"
 #include "core/read/UFileReader.h"
 #include "core/read/UProgressMonitor.h"
@@ -108,9 +109,25 @@ bool TSourceOptions::SameAs(const TDataConvertModel &other) const
 {
     const auto &options =
         *TRttiUtil::CastTo<TSourceOptions>(const_cast<TDataConvertModel *>(&other));
-    return FSelectedIndexes == options.FSelectedIndexes
-           && FSelectedColumnNames == options.FSelectedColumnNames
-           && FMapColumns == options.FMapColumns;
+    // A session loaded only to be compared reads no sample: the columns are the other's.
+    const QStringList &origin =
+        FOriginColumnNames.isEmpty() ? options.FOriginColumnNames : FOriginColumnNames;
+    return TakenColumnNames(origin) == options.TakenColumnNames(origin);
+}
+
+QStringList TSourceOptions::TakenColumnNames(const QStringList &origin) const
+{
+    if ((FSetType == QLatin1String(SetTypeNToN) && !FMapColumns)
+        || (FSelectedIndexes.isEmpty() && FSelectedColumnNames.isEmpty()))
+        return origin;
+    if (!FSelectedColumnNames.isEmpty())
+        return FSelectedColumnNames;
+    QStringList names;
+    for (const QString &index : FSelectedIndexes) {
+        const int column = StrToInt(index);
+        names.append(column >= 0 && column < origin.size() ? origin.at(column) : index);
+    }
+    return names;
 }
 
 void TSourceOptions::ClearSample()

@@ -37,6 +37,8 @@ public:
 
     void SaveToFile(TIniFile &ini, const QString &section) override;
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    // Equal when both take the same columns (TakenColumnNames), however the selection is
+    // written: the map flag counts only where it drops the selection.
     bool SameAs(const TDataConvertModel &other) const override;
     // Reads the source's column names and its first rows into the sample. A sample read from
     // the same source with the same settings (SampleKey) is kept instead of read again. A
@@ -151,6 +153,12 @@ protected:
 
 private:
     void ReadSample();
+    // The columns a run takes, by name: the selected names when there are any (the run finds
+    // the columns by them), else the origin's names at the selected indexes (an index beyond
+    // them as itself); every column of the origin when nothing is selected, or when a source of
+    // a set of N to N is unmapped and drops its selection. So a session file that leaves the
+    // selection out compares equal to the same session once the window has listed every column.
+    QStringList TakenColumnNames(const QStringList &origin) const;
 
     TSampleReadRunner FSampleReadRunner;
 

@@ -329,6 +329,55 @@ TEST_F(SourceOptionsTest, SameAsComparesTheLocationOnlyForASingleSource)
     }
 }
 
+// A session file compares with the session as the window shows it, whose field map lists each
+// column the run takes: a file that leaves the selection or the map flag out, or gives the
+// selection by names or by indexes alone, is the window's full list; a column left out or
+// taken in another order is a change, and so is the map flag of a set of N to N, which drops
+// the selection when off. Without a sample (the file is away) only what is written compares.
+TEST_F(SourceOptionsTest, SameAsComparesTheColumnsARunTakes)
+{
+    const QString source = WriteSource(QStringLiteral("rows.csv"), 2); // ID, Name, City
+    const struct
+    {
+        const char *setType, *file;
+        QList<int> shown; // the columns the window lists, with its map flag
+        bool mapped, read, same;
+    } cases[] = {
+        {"SetType1To1", "", {0, 1, 2}, true, true, true},
+        {"SetType1To1", "MapColumns=0\n", {0, 1, 2}, true, true, true},
+        {"SetType1To1", "SelectedColumnNames=ID|Name|City\n", {0, 1, 2}, true, true, true},
+        {"SetType1To1", "Columns=1|2|3\n", {0, 1, 2}, true, true, true},
+        {"SetType1To1", "SelectedColumnNames=ID|City\n", {0, 2}, true, true, true},
+        {"SetType1To1", "", {0, 2}, true, true, false},
+        {"SetType1To1", "", {2, 1, 0}, true, true, false},
+        {"SetType1To1", "Columns=1|3\n", {0, 1}, true, true, false},
+        {"SetType1To1", "SelectedColumnNames=ID|Zip\n", {0, 2}, true, true, false},
+        {"SetTypeNToN", "Columns=1|3\nSelectedColumnNames=ID|City\nMapColumns=0\n", {0, 2}, true,
+         true, false},
+        {"SetTypeNToN", "", {0, 2}, false, true, true},
+        {"SetType1To1", "", {}, true, false, true},
+        {"SetType1To1", "", {0, 1, 2}, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.setType) + " " + c.file + (c.read ? "" : " unread"));
+        WriteSession("SourceFile=" + source.toUtf8() + "\n" + c.file);
+        auto loaded = NewOptions();
+        loaded->SetSetType(QString::fromLatin1(c.setType));
+        loaded->LoadFromFile(TMyIniFile(SessionFile()), Section);
+        auto shown = NewOptions();
+        shown->SetSetType(QString::fromLatin1(c.setType));
+        shown->SetSourceFile(source);
+        if (c.read)
+            shown->Refresh();
+        const QStringList names = {QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("City")};
+        for (int column : c.shown)
+            shown->AddSelectedColumn(column, names.at(column));
+        shown->SetMapColumns(c.mapped);
+        EXPECT_EQ(loaded->SameAs(*shown), c.same);
+        EXPECT_EQ(shown->SameAs(*loaded), c.same);
+    }
+}
+
 TEST_F(SourceOptionsTest, ParamsNameTheUrlAndTheFile)
 {
     auto options = NewOptions();

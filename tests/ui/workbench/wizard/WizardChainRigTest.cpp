@@ -294,6 +294,102 @@ TEST_F(WizardChainRig, ASessionWhoseFileCameBackRunsWithItsChoicesFromTheSummary
     });
 }
 
+// The bundled session names its XML file relative to itself and leaves out the field map's
+// column keys, which the window fills in. Opened and cancelled at once it closes without a
+// question; after a change the user made (a column unticked, another load type) Cancel asks to
+// save it. The file stays as it was (No).
+TEST_F(WizardChainRig, AnOpenedSessionAsksToBeSavedOnlyWhenTheUserChangedIt)
+{
+    ASSERT_TRUE(QFile::copy(ExampleXml, FDir.filePath(QStringLiteral("orders.xml"))));
+    QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(TOLVANE_SOURCE_DIR "/examples/orders.xif")));
+    ASSERT_TRUE(text.contains(QStringLiteral("\nSourceFile=orders.xml\n")));
+    ASSERT_FALSE(text.contains(QStringLiteral("Columns=")));
+    text.replace(QStringLiteral("\nDestSchema=\n"), QStringLiteral("\nDestSchema=%1\n").arg(FSchema));
+    const QString file = FDir.filePath(QStringLiteral("orders.xif"));
+    WriteFileBytes(file, text.toUtf8(), TFileWrite::Replace);
+    const QByteArray bytes = ReadFileBytes(file);
+
+    const auto back = [this] {
+        QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
+        ExpectShown(1);
+        ASSERT_EQ(FieldMap(1), ExampleMap);
+    };
+    const struct
+    {
+        const char *change;
+        std::function<void()> edit;
+        int page; // where Cancel is pressed
+        bool asks;
+    } cases[] = {
+        {"none", [] {}, 2, false},
+        {"none, on the target page", back, 1, false},
+        {"a column unticked",
+         [&] {
+             back();
+             ToggleInclude(1, QStringLiteral("customer.city"));
+         },
+         1, true},
+        {"another load type",
+         [&] {
+             back();
+             Choose(Control<QComboBox>(1, "cbbLoadType"), QStringLiteral("Replace"));
+         },
+         1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        FPrompter->Messages.clear();
+        OpenAtTheSummary(file, [&] {
+            ExpectShown(2);
+            c.edit();
+            FPrompter->Answers = {mrNo};
+            QTest::mouseClick(&Control<QPushButton>(c.page, "btnCancel"), Qt::LeftButton);
+            if (c.asks)
+                EXPECT_EQ(FPrompter->Messages,
+                          QStringList{QStringLiteral("Save changed session now?\r\n") + file});
+            else
+                EXPECT_EQ(FPrompter->Messages, QStringList());
+        });
+        for (int i = 0; i < int(FWizard->Pages().size()); ++i)
+            EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+        FWizard.reset();
+    }
+}
+
+// A run that found its XML file gone leaves the field map as the user made it: another load
+// type keeps it while the file is away, and once the file is back the run imports with it.
+TEST_F(WizardChainRig, TheMapOutlivesARunWhoseFileWasGone)
+{
+    const QString xml = FDir.filePath(QStringLiteral("away.xml"));
+    ASSERT_TRUE(QFile::copy(ExampleXml, xml));
+    NewWizard<T1To1Wizard>("XmlToTable");
+    Page(0).show();
+    FillSourcePage(0, xml);
+    Next(0);
+    FillDestPage(1, 1);
+    ToggleInclude(1, QStringLiteral("customer.city"));
+    const QStringList map = Unticked(ExampleMap, QStringLiteral("customer.city"));
+    ASSERT_EQ(FieldMap(1), map);
+    Next(1);
+    ExpectShown(2);
+    ASSERT_TRUE(QFile::rename(xml, xml + QStringLiteral(".gone")));
+    Next(2);
+    ExpectShown(3);
+    EXPECT_EQ(Rows(), QStringList());
+    QTest::mouseClick(&Control<QPushButton>(3, "btnBack"), Qt::LeftButton);
+    QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
+    ExpectShown(1);
+    EXPECT_EQ(FieldMap(1), map);
+    Choose(Control<QComboBox>(1, "cbbLoadType"), QStringLiteral("Append"));
+    EXPECT_EQ(FieldMap(1), map);
+
+    ASSERT_TRUE(QFile::rename(xml + QStringLiteral(".gone"), xml));
+    FPrompter->Messages.clear();
+    RunFromTheDestPage(1);
+    EXPECT_EQ(Rows(), ExampleRowsWithout(4));
+}
+
 // The orders of the example in two files of a folder, imported into the one table by the
 // N-to-1 wizard: the folder, the first file's record path, the table, the summary and the run.
 // "new table" on the destination page proposes a table from the source's columns; the one

@@ -73,7 +73,10 @@ void TTableFieldMapController::DestSetChanged()
     if (FView->WaitsForSource() && !TableHasSessionFields())
         FView->KeepsSessionMap = false;
     const QList<TMapRow> rows = MapRows();
-    FillSourceColumns();
+    // A source that shows no columns now has lost its sample, not its columns (a run found its
+    // file gone): the rows stay for them. A new source's columns come by SourceSetChanged.
+    if (!SourceOptions()->OriginColumnNames().isEmpty())
+        FillSourceColumns();
     FillDestFields();
     KeepRows(rows);
     AutoMatchIfReady();
