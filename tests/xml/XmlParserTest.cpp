@@ -179,6 +179,32 @@ TEST(TxdXmlParser, BrokenMarkupIsRefusedNotReadInPart)
     }
 }
 
+// A value whose closing quote was lost runs on past the first chunk of a large file: reading on
+// moves the parser's text, and the refusal must still name the attribute.
+TEST(TxdXmlParser, ALostQuoteBeyondTheFirstChunkIsRefusedByItsName)
+{
+    constexpr qsizetype FirstChunk = 64 * 1024;
+    const QByteArray record = "<rec><v>filler value</v></rec>\n";
+    for (qsizetype before : {1, 2, 9, 300}) {
+        SCOPED_TRACE(before);
+        QByteArray text = "<r>";
+        text += QByteArray(FirstChunk - before - text.size() - 13, ' ');
+        text += "<rec amount=\"x"; // the value starts `before` bytes before the chunk's end
+        const qsizetype less = text.size();
+        text += "<b>" + QByteArray(400, 'y') + "</b></rec><rec c=\"1\"/>\n";
+        text += record.repeated(100) + "</r>";
+        ASSERT_EQ(less - 1, FirstChunk - before);
+        for (bool stop : {false, true}) {
+            TXmlTree doc;
+            doc.StopOnRefusal = stop;
+            doc.LoadFromText(text);
+            EXPECT_TRUE(doc.Refusal().startsWith(FormatMessage(
+                "illegal \"<\" in attribute value (\"amount\") at pos %lld", (long long)less)))
+                << doc.Refusal().constData();
+        }
+    }
+}
+
 TEST(TxdXmlParser, StopOnRefusalEndsTheParseThere)
 {
     TXmlTree doc;
@@ -451,8 +477,24 @@ TEST(TXmlTree, ANamedPipeIsRefusedWithoutWaiting)
 
 TEST(TXmlTree, UnfinishedDtdDeclarationAbortsTheLoad)
 {
-    TXmlTree doc;
-    EXPECT_THROW(doc.LoadFromText("<!DOCTYPE a [<!ELEMENT a (b)"), Exception);
+    const struct
+    {
+        const char *text, *message;
+    } cases[] = {
+        {"<!DOCTYPE a [<!ELEMENT a (b)", "illegal end tag (\"\") at line 1 (streampos 28)"},
+        {"<!DOCTYPE a [\r\n<!ATTLIST a b CDATA \"x\"",
+         "illegal end tag (\"\") at line 2 (streampos 37)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TXmlTree doc;
+        try {
+            doc.LoadFromText(c.text);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+    }
 }
 
 TEST(TxdXmlParser, InputsFoundByFuzzingEndWithoutHangOrCrash)
