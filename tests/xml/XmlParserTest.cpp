@@ -54,6 +54,8 @@ TEST(TxdXmlParser, ReadsTheEncodingsUsersMeet)
         {"EUC-KR", Encode(decl("EUC-KR") + "<r>한국어</r>", "EUC-KR"), QStringLiteral("한국어"), seAnsi},
         {"name nobody knows", (decl("x-no-such-code") + "<r>" + euro + "</r>").toUtf8(), euro, seUTF8},
         {"mark over declaration", "\xEF\xBB\xBF" + (decl("ISO-8859-1") + "<r>" + euro + "</r>").toUtf8(), euro, seUTF8},
+        {"style sheet first, no declaration", ("<?xml-stylesheet href=\"a.xsl\"?><r>" + euro + "</r>").toUtf8(), euro, seAnsi},
+        {"style sheet after ISO-8859-1", Encode(decl("ISO-8859-1") + "<?xml-stylesheet href=\"a.xsl\"?><r>" + latin + "</r>", "ISO-8859-1"), latin, seAnsi},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -102,6 +104,7 @@ TEST(TxdXmlParser, RefusesWhatItCannotRead)
         {"Latin-1 byte in UTF-8", "<r>Gr\xFC\xDF" "e</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\" at pos 5"},
         {"Latin-1 byte after a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\xE4</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\" at pos 41"},
         {"Latin-1 byte after a UTF-8 mark", "\xEF\xBB\xBF<r>\xE4</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
+        {"Latin-1 byte after a style sheet, no declaration", "<?xml-stylesheet href=\"a.xsl\"?><r>caf\xE9</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\" at pos 37"},
         {"overlong UTF-8 form", "<r>\xC0\xAF</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
         {"UTF-8 surrogate", "<r>\xED\xA0\x80</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
         {"UTF-8 cut inside a character", "<r></r>\xE2\x82", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
