@@ -235,13 +235,14 @@ TEST(TxdXmlHostileInput, BrokenDocumentsAreRefusedWithTheirLineAndColumn)
         EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.constData();
         EXPECT_TRUE(refusal.endsWith(c.place)) << refusal.constData();
     }
-    // A declaration of the document type that is cut short raises, and says where too.
+    // A declaration of the document type that is cut short raises, and says where too, by its
+    // line and stream position.
     TXmlTree cut;
     try {
         cut.LoadFromText("<!DOCTYPE r [\n<!ELEMENT r (a)");
         ADD_FAILURE() << "read";
     } catch (const Exception &error) {
-        EXPECT_TRUE(error.Message().endsWith(QStringLiteral("(line 2, column 16)")))
+        EXPECT_TRUE(error.Message().endsWith(QStringLiteral("at line 2 (streampos 29)")))
             << error.Message().toStdString();
     }
 }

@@ -54,6 +54,8 @@ TEST(TxdXmlParser, ReadsTheEncodingsUsersMeet)
         {"EUC-KR", Encode(decl("EUC-KR") + "<r>한국어</r>", "EUC-KR"), QStringLiteral("한국어"), seAnsi},
         {"name nobody knows", (decl("x-no-such-code") + "<r>" + euro + "</r>").toUtf8(), euro, seUTF8},
         {"mark over declaration", "\xEF\xBB\xBF" + (decl("ISO-8859-1") + "<r>" + euro + "</r>").toUtf8(), euro, seUTF8},
+        {"style sheet first, no declaration", ("<?xml-stylesheet href=\"a.xsl\"?><r>" + euro + "</r>").toUtf8(), euro, seAnsi},
+        {"style sheet after ISO-8859-1", Encode(decl("ISO-8859-1") + "<?xml-stylesheet href=\"a.xsl\"?><r>" + latin + "</r>", "ISO-8859-1"), latin, seAnsi},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -102,6 +104,7 @@ TEST(TxdXmlParser, RefusesWhatItCannotRead)
         {"Latin-1 byte in UTF-8", "<r>Gr\xFC\xDF" "e</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\" at pos 5"},
         {"Latin-1 byte after a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\xE4</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\" at pos 41"},
         {"Latin-1 byte after a UTF-8 mark", "\xEF\xBB\xBF<r>\xE4</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
+        {"Latin-1 byte after a style sheet, no declaration", "<?xml-stylesheet href=\"a.xsl\"?><r>caf\xE9</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\" at pos 37"},
         {"overlong UTF-8 form", "<r>\xC0\xAF</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
         {"UTF-8 surrogate", "<r>\xED\xA0\x80</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
         {"UTF-8 cut inside a character", "<r></r>\xE2\x82", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
@@ -176,6 +179,32 @@ TEST(TxdXmlParser, BrokenMarkupIsRefusedNotReadInPart)
         TRecordedDocument d;
         d.Doc.LoadFromText(c.text);
         EXPECT_TRUE(d.Doc.Refusal().startsWith(c.refusal)) << d.Doc.Refusal().constData();
+    }
+}
+
+// A value whose closing quote was lost runs on past the first chunk of a large file: reading on
+// moves the parser's text, and the refusal must still name the attribute.
+TEST(TxdXmlParser, ALostQuoteBeyondTheFirstChunkIsRefusedByItsName)
+{
+    constexpr qsizetype FirstChunk = 64 * 1024;
+    const QByteArray record = "<rec><v>filler value</v></rec>\n";
+    for (qsizetype before : {1, 2, 9, 300}) {
+        SCOPED_TRACE(before);
+        QByteArray text = "<r>";
+        text += QByteArray(FirstChunk - before - text.size() - 13, ' ');
+        text += "<rec amount=\"x"; // the value starts `before` bytes before the chunk's end
+        const qsizetype less = text.size();
+        text += "<b>" + QByteArray(400, 'y') + "</b></rec><rec c=\"1\"/>\n";
+        text += record.repeated(100) + "</r>";
+        ASSERT_EQ(less - 1, FirstChunk - before);
+        for (bool stop : {false, true}) {
+            TXmlTree doc;
+            doc.StopOnRefusal = stop;
+            doc.LoadFromText(text);
+            EXPECT_TRUE(doc.Refusal().startsWith(FormatMessage(
+                "illegal \"<\" in attribute value (\"amount\") at pos %lld", (long long)less)))
+                << doc.Refusal().constData();
+        }
     }
 }
 
@@ -451,8 +480,24 @@ TEST(TXmlTree, ANamedPipeIsRefusedWithoutWaiting)
 
 TEST(TXmlTree, UnfinishedDtdDeclarationAbortsTheLoad)
 {
-    TXmlTree doc;
-    EXPECT_THROW(doc.LoadFromText("<!DOCTYPE a [<!ELEMENT a (b)"), Exception);
+    const struct
+    {
+        const char *text, *message;
+    } cases[] = {
+        {"<!DOCTYPE a [<!ELEMENT a (b)", "illegal end tag (\"\") at line 1 (streampos 28)"},
+        {"<!DOCTYPE a [\r\n<!ATTLIST a b CDATA \"x\"",
+         "illegal end tag (\"\") at line 2 (streampos 37)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TXmlTree doc;
+        try {
+            doc.LoadFromText(c.text);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+    }
 }
 
 TEST(TxdXmlParser, InputsFoundByFuzzingEndWithoutHangOrCrash)

@@ -3,6 +3,8 @@
 #include "common/src/xml/xdStreams.h"
 
 #include <QList>
+#include <QScopeGuard>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -61,6 +63,70 @@ TEST(TXmlNodeValues, ValuesConvertWithFixedSettings)
     EXPECT_EQ(out.DataString(), "<w on=\"true\"><n>5</n><when>2024-02-29T12:00:00Z</when>"
                                 "<c>$0000FF00</c><x>0.125</x></w>");
     EXPECT_EQ(w->ReadColor("c"), 0xFF00);
+}
+
+// With the zone on, a date-time is written in local time with the zone's offset and read back
+// as the same local time, also where the zone differs from the text's offset.
+TEST(TXmlNodeValues, DateTimesWithTheirZoneReadBackInLocalTime)
+{
+    // The process's time zone, put back below; POSIX writes the offset west of UTC.
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", savedZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    constexpr double Winter = 45351.5; // 2024-02-29 12:00
+    constexpr double Summer = 45474.5; // 2024-07-01 12:00
+    const char *const central = "CET-1CEST,M3.5.0,M10.5.0/3";
+    const struct
+    {
+        const char *zone;
+        double local;
+        const char *written;
+    } written[] = {
+        {central, Winter, "2024-02-29T12:00:00+01:00"},
+        {central, Summer, "2024-07-01T12:00:00+02:00"},
+        {"<-0330>3:30", Winter, "2024-02-29T12:00:00-03:30"},
+        {"UTC0", Winter, "2024-02-29T12:00:00+00:00"},
+    };
+    for (const auto &c : written) {
+        SCOPED_TRACE(c.zone);
+        qputenv("TZ", c.zone);
+        tzset();
+        TXmlTree doc;
+        doc.DateWithZone = true;
+        TXmlNode *r = doc.GetRoot();
+        r->WriteAttributeDateTime("d", c.local, -1);
+        EXPECT_EQ(r->GetAttributeValueByName("d"), c.written);
+        EXPECT_NEAR(r->ReadAttributeDateTime("d", -1), c.local, 1e-9);
+    }
+    // Texts from elsewhere: the offset is read after the seconds and their fraction, and the
+    // time is moved from it to the local zone.
+    const struct
+    {
+        const char *text;
+        double local;
+    } read[] = {
+        {"2024-02-29T12:00:00.000+01:00", Winter},
+        {"2024-02-29T11:00:00Z", Winter},
+        {"2024-02-29T06:00:00-05:00", Winter},
+        {"2024-02-29T16:30:00+05:30", Winter},
+        {"2024-07-01T10:00:00+00:00", Summer},
+    };
+    qputenv("TZ", central);
+    tzset();
+    for (const auto &c : read) {
+        SCOPED_TRACE(c.text);
+        TXmlTree doc;
+        doc.DateWithZone = true;
+        TXmlNode *r = doc.GetRoot();
+        r->SetAttributeValueByName("d", c.text);
+        EXPECT_NEAR(r->ReadAttributeDateTime("d", -1), c.local, 1e-9);
+    }
 }
 
 TEST(TXmlNodeValues, BinaryValues)

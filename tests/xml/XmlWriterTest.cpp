@@ -3,6 +3,7 @@
 #include "common/src/xml/xdStreams.h"
 
 #include <QFile>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -85,20 +86,69 @@ TEST(TxdXmlWriter, EncodingsOfSavedDocuments)
     doc.SaveToStream(big);
     EXPECT_EQ(big.DataString(), QByteArray("\xFE\xFF") + Encode(QStringLiteral("<r>€ 𠀋</r>"), "UTF-16BE"));
 
-    TRecordedDocument ansi;
-    ansi.Doc.LoadFromText("<r>é € 𠀋</r>");
-    ansi.Doc.EncodingKind = seAnsi;
-    ansi.Doc.CodePage = 28591;
-    TxdStringStream latin;
-    ansi.Doc.SaveToStream(latin);
-    EXPECT_EQ(latin.DataString(), "<r>\xE9 ? ?</r>");
-    EXPECT_TRUE(ansi.Has(dlWarn, "default char used for codepage substitution"));
+    // A character the code page cannot hold is written as "?" and said so; without a
+    // converter for the code page, that is every character beyond ASCII. Code page 0 is the
+    // system's own, UTF-8.
+    const struct
+    {
+        int codePage;
+        QByteArray expected;
+        bool substituted;
+    } codePages[] = {
+        {28591, "<r>\xE9 ? ? x</r>", true},
+        {10001, "<r>? ? ? x</r>", true},
+        {0, "<r>é € 𠀋 x</r>", false},
+        {65001, "<r>é € 𠀋 x</r>", false},
+    };
+    for (const auto &c : codePages) {
+        SCOPED_TRACE(c.codePage);
+        TRecordedDocument ansi;
+        ansi.Doc.LoadFromText("<r>é € 𠀋 x</r>");
+        ansi.Doc.EncodingKind = seAnsi;
+        ansi.Doc.CodePage = c.codePage;
+        TxdStringStream out;
+        ansi.Doc.SaveToStream(out);
+        EXPECT_EQ(out.DataString(), c.expected);
+        EXPECT_EQ(ansi.Has(dlWarn, "default char used for codepage substitution"), c.substituted);
+    }
 
+    TRecordedDocument ansi;
+    ansi.Doc.LoadFromText("<r>x</r>");
     ansi.Doc.EncodingKind = seUTF32LE;
     TxdStringStream none;
     ansi.Doc.SaveToStream(none);
     EXPECT_EQ(none.DataString(), "");
     EXPECT_TRUE(ansi.Has(dlFail, "unsupported encoding (utf-32)"));
+}
+
+// Saving reports 0 first and the size of the whole saved text last, also when the end of the
+// text is still held by the writer and when the text is converted.
+TEST(TxdXmlWriter, ProgressEndsWithTheSizeOfTheSavedText)
+{
+    const struct
+    {
+        const char *label;
+        QByteArray text;
+        TxdEncodingKind kind;
+    } cases[] = {
+        {"shorter than a chunk", "<r>x</r>", seUTF8},
+        {"many chunks", "<r>" + QByteArray("<a b=\"1\">text</a>").repeated(100) + "</r>", seUTF8},
+        {"UTF-16", "<r>" + QByteArray("<a>€</a>").repeated(50) + "</r>", seUTF16LE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TXmlTree doc;
+        doc.LoadFromText(c.text);
+        doc.EncodingKind = c.kind;
+        std::vector<int64_t> progress;
+        doc.OnProgress = [&](TXmlTree *, int64_t position) { progress.push_back(position); };
+        TxdStringStream out;
+        doc.SaveToStream(out);
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0);
+        EXPECT_EQ(progress.back(), out.Size());
+        EXPECT_GT(out.Size(), 0);
+    }
 }
 
 TEST(TxdXmlWriter, FilesAndRequiredRoot)

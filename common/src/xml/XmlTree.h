@@ -15,6 +15,7 @@ namespace tolvane {
 
 class TxdStream;
 class TxdXmlParser;
+class TxdXmlWriter;
 class TXmlTree;
 class TXmlNode;
 
@@ -848,7 +849,8 @@ private:
     void ClearNodes();
     void ParseDocument(TxdXmlParser &parser);
     void SwitchEncoding(TxdXmlParser &parser, TXmlNode *declaration);
-    void WriteNodes(TxdStream &stream, bool convert);
+    // Writes the top-level nodes to destination, through writer when one converts them.
+    void WriteNodes(TxdStream &destination, TxdXmlWriter *writer);
 
     TxdNodeList FNodes;
     TxdStringTable FStrings;

@@ -303,6 +303,8 @@ void ReadAttribute(TxdXmlParser &parser, TxdStringTable &strings, TAttributePart
 {
     parts.SourcePos = parser.Position();
     int stopped = 0;
+    // A view into the parser's text, which reading the value may move: past that, the name is
+    // taken from the table.
     const std::string_view name = TrimView(parser.ReadAttributeName(&stopped));
     parts.NameId = strings.AddString(name);
     if (stopped == TxdXmlParser::EndOfData) {
@@ -344,7 +346,8 @@ void ReadAttribute(TxdXmlParser &parser, TxdStringTable &strings, TAttributePart
                 parser.Position() - 1 - int64_t(value.size()) + (less - value.data());
             parser.Refuse(dlFail,
                           FormatMessage("illegal \"<\" in attribute value (\"%s\") at pos %lld",
-                                        Excerpt(name).constData(), (long long)at),
+                                        Excerpt(strings.GetStringView(parts.NameId)).constData(),
+                                        (long long)at),
                           at);
         }
     } else {
@@ -764,8 +767,7 @@ TXmlNode *TxdDtdElement::Parse(TxdXmlParser &parser)
         throw Exception(QString::fromUtf8(
             FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
                           ByteText(end ? end : TxdXmlParser::EndOfData).constData(),
-                          (long long)parser.Line(), (long long)parser.Position())
-            + parser.PlaceOf(parser.Position())));
+                          (long long)parser.Line(), (long long)parser.Position())));
     return this;
 }
 

@@ -117,7 +117,21 @@ int Digits(const QByteArray &text, int from, int count, bool &ok)
     return value;
 }
 
-// Reads "yyyy-mm-ddThh:nn:ss.zzz" with an optional zone; positions as the format fixes them.
+// Where the zone of a date-time text starts: after the seconds and, when they have one, their
+// fraction (which the writers leave out).
+int ZoneStart(const QByteArray &text)
+{
+    int at = 19;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
+    }
+    return at;
+}
+
+// Reads "yyyy-mm-ddThh:nn:ss.zzz" with an optional zone; date and time at the places the format
+// fixes for them.
 bool ToDateTime(const QByteArray &text, bool withZone, double &value)
 {
     bool ok = true;
@@ -144,14 +158,14 @@ bool ToDateTime(const QByteArray &text, bool withZone, double &value)
     }
     value = EncodeDateTime(date, h, m, s, ms);
     if (withZone) {
-        if (text.size() > 24) {
-            bool zoneOk = true;
-            const int zh = Digits(text, 24, 2, zoneOk);
-            const int zm = Digits(text, 27, 2, zoneOk);
-            if (zoneOk) {
-                const double offset = (zh * 60.0 + zm) / 1440.0;
-                value += text[23] == '+' ? -offset : offset;
-            }
+        // "Z", or the offset "+hh:mm" or "-hh:mm" that the writer puts there.
+        const int zone = ZoneStart(text);
+        bool zoneOk = text.size() > 16;
+        const int zh = Digits(text, zone + 1, 2, zoneOk);
+        const int zm = Digits(text, zone + 4, 2, zoneOk);
+        if (zoneOk) {
+            const double offset = (zh * 60.0 + zm) / 1440.0;
+            value += text[zone] == '+' ? -offset : offset;
         }
         // The text is UTC now; move it to local time.
         const QDateTime utc = DecodeDateTime(value);

@@ -154,7 +154,10 @@ void TxdXmlParser::SetKind(TxdEncodingKind kind, int codePage, const QByteArray 
     FCodePage = codePage;
     FConverterName = converter;
     FDecoder.Open(method, converter);
-    const bool check = kind == seUTF8 && method == TxdDecoder::dmCopy;
+    // Copied text is read as UTF-8, also where the first bytes look like a declaration that
+    // may name another encoding: when none comes, it must be UTF-8 (a converter named later
+    // takes over the reporting).
+    const bool check = method == TxdDecoder::dmCopy;
     if (check && !FCheckUtf8) {
         // The text not yet read was copied unchecked: check it from here on.
         FUtf8.Reset();

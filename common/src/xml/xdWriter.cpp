@@ -38,6 +38,24 @@ size_t SequenceLength(const unsigned char *p, size_t left)
     return n;
 }
 
+// Without a converter for the code page only ASCII is known to stand for itself in it: every
+// other character becomes "?". True when one did.
+bool SubstituteBeyondAscii(std::string_view text, QByteArray &out)
+{
+    out.clear();
+    bool substituted = false;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    for (size_t left = text.size(); left > 0;) {
+        const bool ascii = *p < 0x80;
+        const size_t n = ascii ? 1 : SequenceLength(p, left);
+        out += ascii ? char(*p) : '?';
+        substituted = substituted || !ascii;
+        p += n;
+        left -= n;
+    }
+    return substituted;
+}
+
 } // namespace
 
 TxdXmlWriter::TxdXmlWriter(TXmlTree *document, int chunkSize, TxdStream &destination)
@@ -64,40 +82,9 @@ int64_t TxdXmlWriter::Write(const void *buffer, int64_t count)
         TxdBufferWriter::Write(FConverted.constData(), FConverted.size());
         return count;
     case seAnsi: {
-        if (!FHandleOpen) {
-            const QByteArray target = ConverterName.isEmpty()
-                                          ? QByteArray(ConverterOfCodePage(CodePage))
-                                          : ConverterName;
-            const iconv_t cd = iconv_open(target.isEmpty() ? "UTF-8" : target.constData(), "UTF-8");
-            if (cd == iconv_t(-1)) {
-                FDocument->DebugMessage(FDocument, dlFail,
-                                        FormatMessage("unsupported encoding (%s)", target.constData()));
-                return 0;
-            }
-            FHandle = cd;
-            FHandleOpen = true;
-        }
-        const auto cd = static_cast<iconv_t>(FHandle);
-        FConverted.resize(qsizetype(count) * 4 + 16);
-        char *in = const_cast<char *>(text.data());
-        size_t inLeft = text.size();
-        char *out = FConverted.data();
-        size_t outLeft = size_t(FConverted.size());
-        bool substituted = false;
-        while (inLeft > 0) {
-            if (iconv(cd, &in, &inLeft, &out, &outLeft) != size_t(-1))
-                break;
-            if (errno == E2BIG)
-                break; // cannot happen: four bytes out per byte in is always enough
-            // A character the code page cannot hold is written as "?".
-            const size_t skip = SequenceLength(reinterpret_cast<unsigned char *>(in), inLeft);
-            in += skip;
-            inLeft -= skip;
-            *out++ = '?';
-            --outLeft;
-            substituted = true;
-        }
-        TxdBufferWriter::Write(FConverted.constData(), int64_t(size_t(FConverted.size()) - outLeft));
+        const bool substituted =
+            OpenConverter() ? ToCodePage(text) : SubstituteBeyondAscii(text, FConverted);
+        TxdBufferWriter::Write(FConverted.constData(), FConverted.size());
         if (substituted)
             FDocument->DebugMessage(FDocument, dlWarn, "default char used for codepage substitution");
         return count;
@@ -107,6 +94,49 @@ int64_t TxdXmlWriter::Write(const void *buffer, int64_t count)
                                 FormatMessage("unsupported encoding (%s)", EncodingKindName(EncodingKind)));
         return 0;
     }
+}
+
+bool TxdXmlWriter::OpenConverter()
+{
+    if (!FConverterTried) {
+        FConverterTried = true;
+        QByteArray target = ConverterName.isEmpty() ? QByteArray(ConverterOfCodePage(CodePage))
+                                                    : ConverterName;
+        if (target.isEmpty() && CodePage == 0)
+            target = "UTF-8"; // the system's own code page
+        const iconv_t cd = target.isEmpty() ? iconv_t(-1) : iconv_open(target.constData(), "UTF-8");
+        if (cd != iconv_t(-1)) {
+            FHandle = cd;
+            FHandleOpen = true;
+        }
+    }
+    return FHandleOpen;
+}
+
+bool TxdXmlWriter::ToCodePage(std::string_view text)
+{
+    const auto cd = static_cast<iconv_t>(FHandle);
+    FConverted.resize(qsizetype(text.size()) * 4 + 16);
+    char *in = const_cast<char *>(text.data());
+    size_t inLeft = text.size();
+    char *out = FConverted.data();
+    size_t outLeft = size_t(FConverted.size());
+    bool substituted = false;
+    while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) != size_t(-1))
+            break;
+        if (errno == E2BIG)
+            break; // cannot happen: four bytes out per byte in is always enough
+        // A character the code page cannot hold is written as "?".
+        const size_t skip = SequenceLength(reinterpret_cast<unsigned char *>(in), inLeft);
+        in += skip;
+        inLeft -= skip;
+        *out++ = '?';
+        --outLeft;
+        substituted = true;
+    }
+    FConverted.resize(FConverted.size() - qsizetype(outLeft));
+    return substituted;
 }
 
 // ---- node writing
@@ -291,22 +321,25 @@ void TxdDtdElement::WriteTo(TxdStream &stream) const
 
 // ---- saving the document
 
-void TXmlTree::WriteNodes(TxdStream &stream, bool convert)
+void TXmlTree::WriteNodes(TxdStream &destination, TxdXmlWriter *writer)
 {
     if (RequireRoot && !GetRoot())
         throw Exception(QStringLiteral("XML root element not defined."));
     if (OnProgress)
         OnProgress(this, 0);
+    TxdStream &stream = writer ? static_cast<TxdStream &>(*writer) : destination;
     TxdNodeList &nodes = FNodes;
     TXmlNode *first = nodes.First();
-    if (convert && first && first->GetElementType() == xeDeclaration)
+    if (writer && first && first->GetElementType() == xeDeclaration)
         DebugMessage(this, dlInfo,
                      FormatMessage("writing declaration with encoding \"%s\" and codepage %d",
                                    first->GetAttributeValueByName("encoding").constData(), CodePage));
     for (TXmlNode *n = first; n; n = n->Next())
         n->WriteTo(stream);
+    if (writer)
+        writer->Flush(); // the size reported is the whole text's; errors of the stream propagate
     if (OnProgress)
-        OnProgress(this, stream.Size());
+        OnProgress(this, destination.Size());
 }
 
 void TXmlTree::SaveToStream(TxdStream &stream)
@@ -329,8 +362,7 @@ void TXmlTree::SaveToStream(TxdStream &stream)
     writer.EncodingKind = EncodingKind;
     writer.CodePage = CodePage;
     writer.ConverterName = EncodingName;
-    WriteNodes(writer, true);
-    writer.Flush();
+    WriteNodes(stream, &writer);
 }
 
 void TXmlTree::SaveToFile(const QString &fileName)
@@ -349,7 +381,7 @@ QString TXmlTree::SaveToWideText()
 QByteArray TXmlTree::SaveToText()
 {
     TxdStringStream stream;
-    WriteNodes(stream, false);
+    WriteNodes(stream, nullptr);
     return stream.DataString();
 }
 

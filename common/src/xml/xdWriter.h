@@ -20,10 +20,17 @@ public:
     QByteArray ConverterName;
 
 private:
+    // Opens the converter to the code page at the first write; false when there is none.
+    bool OpenConverter();
+    // Converts the text into FConverted; true when a character the code page cannot hold was
+    // written as "?".
+    bool ToCodePage(std::string_view text);
+
     TXmlTree *FDocument;
     QByteArray FConverted;
     void *FHandle = nullptr;
     bool FHandleOpen = false;
+    bool FConverterTried = false;
 };
 
 } // namespace tolvane
