@@ -32,6 +32,10 @@ std::atomic<TShRandom *> Shared{nullptr};
 
 [[noreturn]] void InvalidSize() { throw Exception(QStringLiteral("Invalid encrypted data size")); }
 
+// The parameter types of fixed-length texts, as the providers give them.
+constexpr quint16 FixedString = 5;
+constexpr quint16 FixedWideString = 6;
+
 [[noreturn]] void NotEncryptable(quint16 dataType)
 {
     throw Exception(QStringLiteral("Data type cannot be encrypted: %1").arg(dataType));
@@ -528,14 +532,18 @@ TDlParamEncryptProc TDlEncryptorUtils::GetParamEncryptProc(TDlEncryptProc encryp
             return value;
         QByteArray data;
         quint16 passedType;
+        // The providers' fixed-length texts (5 and 6) are texts like the others: passed on
+        // unenciphered, they reached the server in the clear.
         switch (dataType) {
         case dtString:
         case dtExtString:
+        case FixedString:
             data = value.AsAnsiString();
             passedType = dtString;
             break;
         case dtWideString:
-        case dtExtWideString: {
+        case dtExtWideString:
+        case FixedWideString: {
             const QString text = value.AsString();
             data = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
             passedType = dtWideString;
@@ -553,7 +561,7 @@ TDlParamEncryptProc TDlEncryptorUtils::GetParamEncryptProc(TDlEncryptProc encryp
             passedType = dataType;
             break;
         default:
-            return value;
+            NotEncryptable(dataType);
         }
         Variant result;
         qsizetype length = data.size();

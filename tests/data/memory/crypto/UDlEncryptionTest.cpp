@@ -400,3 +400,35 @@ TEST(FieldEncryptor, StartUpCreatesTheSharedGenerator)
     quint8 status = 99;
     EXPECT_EQ(RoundTrip(encryptor, dtBytes, "after restart", status), QByteArray("after restart"));
 }
+
+// A parameter's value is enciphered as the text or bytes its type holds, fixed-length texts
+// included; a type that cannot be is refused, never sent in the clear.
+TEST(FieldEncryptor, ParameterValuesAreEncipheredByTheirTypeOrRefused)
+{
+    QList<quint16> passed;
+    const TDlParamEncryptProc encrypt = TDlEncryptorUtils::GetParamEncryptProc(
+        [&](const void *, quint16 type, Variant &result, qsizetype &) {
+            passed << type;
+            result = Variant(QStringLiteral("enciphered"));
+        });
+    const struct
+    {
+        quint16 type;
+        quint16 passedAs;
+    } cases[] = {{1, 1}, {2, 1}, {5, 1}, {3, 3}, {4, 3}, {6, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        passed.clear();
+        EXPECT_EQ(encrypt(Variant(QStringLiteral("secret")), c.type).AsString(),
+                  QStringLiteral("enciphered"));
+        EXPECT_EQ(passed, QList<quint16>{c.passedAs});
+    }
+    try {
+        encrypt(Variant(7), 9);
+        ADD_FAILURE() << "an integer was passed";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Data type cannot be encrypted: 9"));
+    }
+    EXPECT_TRUE(encrypt(Variant(), 9).IsEmpty());
+}
+
