@@ -266,8 +266,9 @@ void TCompression::Compress(const TBytes &input, int inputOffset, int inputCount
     stream.avail_out = uInt(outputCount);
     stream.total_out = 0;
     const int result = deflate(&stream, Z_PARTIAL_FLUSH);
-    // Z_BUF_ERROR only says that nothing was left to do (an empty packet).
-    const bool failed = result < 0 && result != Z_BUF_ERROR;
+    // Z_BUF_ERROR with all input taken only says that nothing was left to do (an empty
+    // packet); with input left it is a failure like any other negative result.
+    const bool failed = result < 0 && !(result == Z_BUF_ERROR && stream.avail_in == 0);
     const bool tooSmall =
         !failed && (stream.avail_in != 0 || (stream.avail_out == 0 && DeflateHasMore(stream)));
     if (failed || tooSmall) {
@@ -297,9 +298,12 @@ void TCompression::Decompress(const TBytes &input, int inputOffset, int inputCou
     // An empty packet or one that only flushes makes no progress: not an error.
     if (result == Z_BUF_ERROR && stream.avail_in == 0)
         result = Z_OK;
-    const bool failed = result < 0 || (result != Z_OK && result != Z_STREAM_END);
+    // A negative result fails; any other result but these two (a stream that asks for a
+    // dictionary) counts with input left over and a full output as one that did not fit.
+    const bool failed = result < 0;
     const bool tooSmall = !failed
-                          && (stream.avail_in != 0 || (stream.avail_out == 0 && InflateHasMore(stream)));
+                          && ((result != Z_OK && result != Z_STREAM_END) || stream.avail_in != 0
+                              || (stream.avail_out == 0 && InflateHasMore(stream)));
     if (failed || tooSmall) {
         inflateEnd(&stream);
         FDecompressorStarted = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace tolvane {
 
@@ -50,7 +51,8 @@ TBigInteger TBigInteger::CreateFromString(const QString &text, int radix)
     TWords value;
     for (qsizetype i = negative ? 1 : 0; i < digits.size(); ++i) {
         const char16_t c = digits[i].unicode();
-        int digit = 99; // any other character is too large for every radix
+        // Any other character is too large for every radix, however large.
+        int digit = std::numeric_limits<int>::max();
         if (c >= u'0' && c <= u'9')
             digit = c - u'0';
         else if (c >= u'A' && c <= u'Z')

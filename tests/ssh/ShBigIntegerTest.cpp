@@ -101,7 +101,8 @@ TEST(TBigIntegerTest, RefusesBadTextAndRadix)
     const struct { const char *text; int radix; const char *message; } cases[] = {
         {"G", 16, "Invalid string in constructor"}, {"1-2", 10, "Invalid string in constructor"},
         {"--5", 10, "Invalid string in constructor"}, {"9", 8, "Invalid string in constructor"},
-        {"-0", 10, "Negative underflow in constructor"}, {"-", 10, "Negative underflow in constructor"}};
+        {"-0", 10, "Negative underflow in constructor"}, {"-", 10, "Negative underflow in constructor"},
+        {"1!", 100, "Invalid string in constructor"}, {"1 2", 1000, "Invalid string in constructor"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Message([&] { Big(c.text, c.radix); }), QString::fromLatin1(c.message));

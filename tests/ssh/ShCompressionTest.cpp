@@ -112,6 +112,21 @@ TEST(TCompressionTest, TooSmallRoomRestartsTheStream)
     roomCount = 100;
     EXPECT_THROW(garbage.Decompress(junk, 0, 20, room, 0, roomCount), EZDecompressionError);
     EXPECT_THROW(garbage.Decompress(junk, 10, 20, room, 0, roomCount), EShError);
+    // A stream that asks for a preset dictionary is no failure of the data but one that does
+    // not fit; a compression given no room at all fails as a compression.
+    const TBytes needsDictionary{0x78, 0x20, 0, 0, 0, 1, 0x4B, 0x04, 0x00};
+    TCompression dictionary;
+    roomCount = 100;
+    EXPECT_EQ(ErrorOf([&] {
+                  dictionary.Decompress(needsDictionary, 0, int(needsDictionary.size()), room, 0,
+                                        roomCount);
+              }),
+              "ZLib error: target buffer may be too small");
+    TCompression noRoom;
+    TBytes none(1);
+    int zero = 0;
+    EXPECT_THROW(noRoom.Compress(plain, 0, 100, none, 0, zero), EZCompressionError);
+    EXPECT_EQ(ErrorOf([&] { noRoom.Compress(plain, 0, 100, none, 0, zero); }), "Error");
 }
 
 TEST(TCompressionTest, OutputThatExactlyFillsTheRoomIsNoError)

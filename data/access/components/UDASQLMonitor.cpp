@@ -652,12 +652,15 @@ QString TCustomDASQLMonitor::ParamValueText(TDAParam &param)
         return QStringLiteral("<ARRAY[%1]>").arg(param.GetValueCount());
     if (param.GetIsNull())
         return QStringLiteral("<NULL>");
-    switch (param.DataType) {
-    case ftBytes: case ftVarBytes: case ftBlob: case ftMemo: case ftWideMemo: {
+    // Bytes and every BLOB or memo type show their size only: whole, a large value filled
+    // each trace, and bytes do not read as text.
+    if (param.DataType == ftBytes || param.DataType == ftVarBytes || param.IsBlobDataType()
+        || param.GetValue().IsByteArray()) {
         const Variant value = param.GetValue();
         return QStringLiteral("<BLOB:%1>").arg(value.IsByteArray() ? value.Bytes().size()
                                                                    : value.AsString().size());
     }
+    switch (param.DataType) {
     case ftCursor:
         return QStringLiteral("<CURSOR>");
     case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar:

@@ -151,6 +151,10 @@ TEST(TCustomDASQLMonitor, ParameterTexts)
         {"S", ftString, ptInput, Variant::Null(), ":S(String,IN)=<NULL>"},
         {"W", ftWideString, ptOutput, Variant(Q("xyz")), ":W(WideString[3],OUT)='xyz'"},
         {"B", ftBlob, ptInputOutput, Variant::FromBytes("1234"), ":B(Blob,IN/OUT)=<BLOB:4>"},
+        {"G", ftGraphic, ptInput, Variant::FromBytes("1234"), ":G(Graphic,IN)=<BLOB:4>"},
+        {"F", ftFmtMemo, ptInput, Variant(Q("memo")), ":F(FmtMemo,IN)=<BLOB:4>"},
+        {"T", ftTypedBinary, ptInput, Variant::FromBytes("12345"), ":T(TypedBinary,IN)=<BLOB:5>"},
+        {"V", ftVariant, ptInput, Variant::FromBytes("12"), ":V(Variant,IN)=<BLOB:2>"},
         {"R", ftUnknown, ptResult, Variant::Null(), ":R(Unknown,RESULT)=<NULL>"},
         {"U", ftFloat, ptUnknown, Variant(1.5), ":U(Float)=1.5"}};
     for (const auto &c : cases) {

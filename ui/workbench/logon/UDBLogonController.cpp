@@ -8,6 +8,8 @@
 #include "platform/UException.h"
 #include "platform/UPrompter.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -135,8 +137,12 @@ void TDBLogonController::LoadRecentLogons()
     FRecentIndex = -1;
     if (FRecentLogons.isEmpty())
         return;
-    TryShowRecentLogon(
-        std::max<int>(0, FRecentLogons.indexOf(FDBLogonOption->GetLastServer(LogonSide))));
+    // The settings keep a logon's name as first saved and find it whatever its case.
+    const QString last = FDBLogonOption->GetLastServer(LogonSide);
+    const auto found = std::ranges::find_if(FRecentLogons, [&](const QString &name) {
+        return name.compare(last, Qt::CaseInsensitive) == 0;
+    });
+    TryShowRecentLogon(found == FRecentLogons.end() ? 0 : int(found - FRecentLogons.begin()));
 }
 
 void TDBLogonController::ChooseRecentLogon(int index)

@@ -198,7 +198,8 @@ TEST_F(TDB2LogonControllerTest, RecentLogonsShowTheLastOneAndLoadTheChosen)
     Remember(QStringLiteral("bob"), QStringLiteral("two"), QStringLiteral("Standard"));
     const QStringList names{QStringLiteral("alice@one:50000:SAMPLE"), QStringLiteral("bob@SAMPLE")};
     const struct { const char *last; int index; const char *user; } cases[] = {
-        {"", 0, "alice"}, {"bob@SAMPLE", 1, "bob"}, {"gone@x:1:y", 0, "alice"}};
+        {"", 0, "alice"}, {"bob@SAMPLE", 1, "bob"}, {"BOB@sample", 1, "bob"},
+        {"gone@x:1:y", 0, "alice"}};
     int shown = 0;
     FController.OnValuesChanged = [&] { ++shown; };
     for (const auto &c : cases) {
