@@ -1,10 +1,9 @@
+#include "TimeZoneScope.h"
 #include "XmlTestSupport.h"
 
 #include "common/src/xml/xdStreams.h"
 
 #include <QList>
-#include <QScopeGuard>
-#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -69,16 +68,7 @@ TEST(TXmlNodeValues, ValuesConvertWithFixedSettings)
 // as the same local time, also where the zone differs from the text's offset.
 TEST(TXmlNodeValues, DateTimesWithTheirZoneReadBackInLocalTime)
 {
-    // The process's time zone, put back below; POSIX writes the offset west of UTC.
-    const QByteArray savedZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (hadZone)
-            qputenv("TZ", savedZone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
+    const test::TTimeZoneScope zone;
     constexpr double Winter = 45351.5; // 2024-02-29 12:00
     constexpr double Summer = 45474.5; // 2024-07-01 12:00
     const char *const central = "CET-1CEST,M3.5.0,M10.5.0/3";
@@ -95,8 +85,7 @@ TEST(TXmlNodeValues, DateTimesWithTheirZoneReadBackInLocalTime)
     };
     for (const auto &c : written) {
         SCOPED_TRACE(c.zone);
-        qputenv("TZ", c.zone);
-        tzset();
+        test::TTimeZoneScope::Set(c.zone);
         TXmlTree doc;
         doc.DateWithZone = true;
         TXmlNode *r = doc.GetRoot();
@@ -117,8 +106,7 @@ TEST(TXmlNodeValues, DateTimesWithTheirZoneReadBackInLocalTime)
         {"2024-02-29T16:30:00+05:30", Winter},
         {"2024-07-01T10:00:00+00:00", Summer},
     };
-    qputenv("TZ", central);
-    tzset();
+    test::TTimeZoneScope::Set(central);
     for (const auto &c : read) {
         SCOPED_TRACE(c.text);
         TXmlTree doc;

@@ -1,15 +1,14 @@
 #include "data/memory/converters/UDateTimeConverters.h"
 
+#include "TimeZoneScope.h"
 #include "data/memory/UBlockManager.h"
 #include "data/memory/UDataValues.h"
 #include "data/memory/UDlDataTypeMap.h"
 #include "data/memory/UFieldDesc.h"
 
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <ctime>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -154,16 +153,7 @@ TEST(DateTimeConverters, AnOffsetTimestampComesOutInLocalTime)
 
 TEST(DateTimeConverters, AddLocalOffsetSplitsTheMinutes)
 {
-    // The process's time zone, put back below; POSIX writes the offset west of UTC.
-    const QByteArray savedZone = qgetenv("TZ");
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (hadZone)
-            qputenv("TZ", savedZone);
-        else
-            qunsetenv("TZ");
-        tzset();
-    });
+    const test::TTimeZoneScope zone;
     // -330 minutes are written as -5 hours and 30 minutes; below an hour the minutes keep the
     // sign.
     const struct { const char *zone; qint16 hours, minutes; } cases[] = {
@@ -172,8 +162,7 @@ TEST(DateTimeConverters, AddLocalOffsetSplitsTheMinutes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.zone);
-        qputenv("TZ", c.zone);
-        tzset();
+        test::TTimeZoneScope::Set(c.zone);
         TSQLTimeStampOffset result;
         AddLocalOffset(Stamp(2020, 1, 1), result);
         EXPECT_EQ(result.TimeZoneHour, c.hours);
