@@ -146,10 +146,14 @@ void TGrCustomGrid::DragCanceled()
 
 void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A column resize ends with the release and nothing more: where it ends is no click.
+    const bool resizing = IsResizingColumn();
     TGrCustomGridControl::mouseReleaseEvent(event);
     Guarded([&] {
         const TGridCellPos pressed = FPressCell;
         FPressCell = {};
+        if (resizing)
+            return;
         DragCanceled();
         FinishRowMove();
         if (event->button() != Qt::LeftButton) {

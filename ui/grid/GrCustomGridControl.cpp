@@ -213,6 +213,12 @@ void TGrCustomGridControl::SetHighlightedTextColor(TColor value)
     viewport()->update();
 }
 
+void TGrCustomGridControl::SetSelectionColor(TColor value)
+{
+    FSelectionColor = value;
+    viewport()->update();
+}
+
 void TGrCustomGridControl::SetInactiveSelectionColor(TColor value)
 {
     FInactiveSelectionColor = value;

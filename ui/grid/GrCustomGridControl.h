@@ -164,7 +164,7 @@ public:
     int RowSize() const { return FRowSize; }
     virtual void SetRowSize(int value);
     TColor SelectionColor() const { return FSelectionColor; }
-    void SetSelectionColor(TColor value) { FSelectionColor = value; }
+    void SetSelectionColor(TColor value);
     TGridSlideOptions SlidesOptions() const { return FSlidesOptions; }
     void SetSlidesOptions(TGridSlideOptions value);
     TColor SlideSelectionColor() const { return FSlideSelectionColor; }

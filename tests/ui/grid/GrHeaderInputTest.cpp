@@ -2,6 +2,7 @@
 
 #include "ui/grid/GrColumnDragBox.h"
 #include "ui/grid/GrDisplays.h"
+#include "ui/grid/GrGrid.h"
 #include "ui/grid/GrThemes.h"
 
 #include <QApplication>
@@ -156,6 +157,32 @@ TEST(GridHeader, ResizingDrawsInvertedLinesAndStopsAtMinWidth)
         EXPECT_NE(after.pixelColor(line, 100), QColor(Qt::black));
         EXPECT_TRUE(grid.Clicks.empty());
     }
+}
+
+// A resize that ends beyond the narrowed column leaves the marked rows as they were: the release point is no
+// click of the grid.
+TEST(GridHeader, AFinishedColumnResizeIsNoClickWhereItEnds)
+{
+    TGrReportGrid grid;
+    grid.SetOptions(TGridOptions(goGrid) | goHeader | goIndicator | goMultiSelect | goSelectFullRow);
+    for (int i = 0; i < 2; ++i)
+        grid.Columns().Add(std::make_unique<TGrTextColumn>()).SetWidth(100);
+    grid.AddRow(5);
+    grid.resize(400, 150);
+    grid.show();
+    grid.SelectCell(0, 0, false, true, 0);
+    grid.MarkRowRange(0, 2);
+    ASSERT_TRUE(grid.GetSelected(1));
+    const int gripX = grid.Columns().Item(1).ScreenLeft() + 100;
+    ASSERT_EQ(grid.ColumnResizeGripAt(gripX), 1);
+    QWidget *viewport = grid.viewport();
+    Send(viewport, QEvent::MouseButtonPress, {gripX, 5}, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(grid.IsResizingColumn());
+    Send(viewport, QEvent::MouseMove, {150, 60}, Qt::NoButton, Qt::LeftButton);
+    Send(viewport, QEvent::MouseButtonRelease, {150, 60}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(grid.IsResizingColumn());
+    ASSERT_EQ(grid.AreaAt({150, 60}), haNone);
+    EXPECT_TRUE(grid.GetSelected(1));
 }
 
 TEST(GridHeader, DoubleClicksFitAtTheGripAndReportOnTheHeader)
