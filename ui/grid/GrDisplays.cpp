@@ -1,5 +1,6 @@
 #include "ui/grid/GrDisplays.h"
 
+#include "platform/UFormatFloat.h"
 #include "platform/UFormatSettings.h"
 #include "ui/grid/GrSharedCommon.h"
 #include "ui/grid/GrSharedDraw.h"
@@ -40,27 +41,6 @@ QPolygon SortTriangle(int x, int y, bool ascending)
     if (ascending)
         return QPolygon({QPoint(x, y + 4), QPoint(x + 4, y), QPoint(x + 8, y + 4)});
     return QPolygon({QPoint(x, y), QPoint(x + 4, y + 4), QPoint(x + 8, y)});
-}
-
-// A float formatted by a mask of digit places: as many decimals as the mask has places after
-// its decimal point, thousands grouped when the mask has a comma before it.
-QString FormatFloatMask(const QString &mask, double value)
-{
-    const qsizetype point = mask.indexOf(u'.');
-    int decimals = 0;
-    if (point >= 0)
-        for (qsizetype i = point + 1; i < mask.size() && (mask[i] == u'0' || mask[i] == u'#'); ++i)
-            ++decimals;
-    QString text = QString::number(value, 'f', decimals);
-    if (mask.left(point < 0 ? mask.size() : point).contains(u',')) {
-        const qsizetype dot = text.indexOf(u'.');
-        for (qsizetype i = (dot < 0 ? text.size() : dot) - 3; i > (text.startsWith(u'-') ? 1 : 0);
-             i -= 3)
-            text.insert(i, FormatSettings().ThousandSeparator);
-    }
-    if (decimals > 0)
-        text.replace(text.lastIndexOf(u'.'), 1, FormatSettings().DecimalSeparator);
-    return text;
 }
 
 // One place of an edit mask: a placeholder that takes a character of the text, in the case
@@ -359,7 +339,7 @@ QString TStyleDisplay::FooterText(const TColumnFooter &footer)
         double value = 0;
         if (!TryStrToFloat(text, value))
             value = 0;
-        text = FormatFloatMask(footer.FormatMask(), value);
+        text = FormatFloat(footer.FormatMask(), value);
     } else if (!footer.FormatMask().isEmpty()) {
         text = FormatMaskText(footer.FormatMask(), text);
     }

@@ -455,6 +455,17 @@ TEST_F(TStyleDisplayTest, FootersFormatTheirCaption)
     EXPECT_EQ(TStyleDisplay::FooterText(footer), "= 0.00");
     footer.SetCaption(QStringLiteral("1234.5"));
     EXPECT_EQ(TStyleDisplay::FooterText(footer), "= 1,234.50");
+    // A float mask is a whole float format: leading zeros, optional places, literal texts.
+    footer.SetTextBefore(QString());
+    const struct { const char *mask, *caption, *text; } floats[] = {
+        {"0000", "5", "0005"}, {"0.##", "1.5", "1.5"}, {"0.00 EUR", "12.5", "12.50 EUR"},
+        {"'$'#,##0", "1234", "$1,234"}, {"0.0;(0.0)", "-2.5", "(2.5)"}};
+    for (const auto &f : floats) {
+        SCOPED_TRACE(f.mask);
+        footer.SetFormatMask(QString::fromUtf8(f.mask));
+        footer.SetCaption(QString::fromUtf8(f.caption));
+        EXPECT_EQ(TStyleDisplay::FooterText(footer), QString::fromUtf8(f.text));
+    }
 
     footer.SetTextBefore(QString());
     footer.SetFormatMaskKind(mkText);
