@@ -66,7 +66,7 @@ QString TGrTextColumn::CellDrawText(const TCellInfo &info) const
 
 int TGrTextColumn::ContentWidth(const QString &text)
 {
-    return Display().TextWidth(text) + 5;
+    return Display().TextWidth(text, Font()) + 5;
 }
 
 void TGrTextColumn::PrepareEditor()

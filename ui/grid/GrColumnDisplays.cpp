@@ -40,12 +40,12 @@ void TCheckBoxColumnDisplay::Paint(QPainter &painter)
                  false, false, Background);
 }
 
-int TCheckBoxColumnDisplay::ContentWidth(const QString &) const
+int TCheckBoxColumnDisplay::ContentWidth(const QString &, const QFont &) const
 {
     return CheckBoxSize();
 }
 
-int TCheckBoxColumnDisplay::ContentHeight(const QString &) const
+int TCheckBoxColumnDisplay::ContentHeight(const QString &, const QFont &) const
 {
     return CheckBoxSize();
 }
@@ -163,7 +163,7 @@ TRect TStringsColumnDisplay::AdjustTextRect(const TRect &rect) const
     return adjusted;
 }
 
-int TStringsColumnDisplay::ContentWidth(const QString &text) const
+int TStringsColumnDisplay::ContentWidth(const QString &text, const QFont &font) const
 {
     const auto *strings = dynamic_cast<const TGrStringsColumn *>(&Column());
     const TDisplayMode mode = strings ? strings->DisplayMode() : dmTextOnly;
@@ -172,9 +172,9 @@ int TStringsColumnDisplay::ContentWidth(const QString &text) const
     case dmImageOnly:
         return ImageWidth(Column());
     case dmTextAndImage:
-        return TextWidth(text) + (images ? ImageWidth(Column()) + ImageGap : 0);
+        return TextWidth(text, font) + (images ? ImageWidth(Column()) + ImageGap : 0);
     default:
-        return TextWidth(text);
+        return TextWidth(text, font);
     }
 }
 

@@ -30,8 +30,8 @@ class TCheckBoxColumnDisplay : public TColumnDisplay
 public:
     using TColumnDisplay::TColumnDisplay;
     void Paint(QPainter &painter) override;
-    int ContentWidth(const QString &text) const override;
-    int ContentHeight(const QString &text) const override;
+    int ContentWidth(const QString &text, const QFont &font) const override;
+    int ContentHeight(const QString &text, const QFont &font) const override;
     // The box as the column's alignments place it in the rectangle: 13 pixels square when
     // visual styles are on, else 11, 2 pixels from the edges.
     TRect CheckBoxRect(const TRect &rect) const;
@@ -80,7 +80,7 @@ class TStringsColumnDisplay : public TCustomStringsColumnDisplay
 public:
     using TCustomStringsColumnDisplay::TCustomStringsColumnDisplay;
     TRect AdjustTextRect(const TRect &rect) const override;
-    int ContentWidth(const QString &text) const override;
+    int ContentWidth(const QString &text, const QFont &font) const override;
 };
 
 // Toggles a check-box cell with the space key or a click inside the box.

@@ -23,7 +23,9 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
     const TGrCustomColumn &column = Column();
     const bool wrap = column.WrapKind() == wkWordWrap;
     const bool multiLine = wrap || column.TextStyle();
-    Qt::Alignment alignment = HorizontalAlignment(column.Alignment());
+    // The column's alignment stands as set: right-to-left reading changes the order of the
+    // characters, not the side the text keeps to.
+    Qt::Alignment alignment = HorizontalAlignment(column.Alignment()) | Qt::AlignAbsolute;
     const QFontMetrics metrics(painter.font());
     if (!multiLine) {
         switch (column.VerticalAlignment()) {
@@ -63,7 +65,7 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
     painter.setLayoutDirection(direction);
 }
 
-QRect TColumnDisplay::TextBounds(const QString &text) const
+QRect TColumnDisplay::TextBounds(const QString &text, const QFont &font) const
 {
     const TGrCustomColumn &column = Column();
     int flags = int(HorizontalAlignment(column.Alignment()));
@@ -71,17 +73,17 @@ QRect TColumnDisplay::TextBounds(const QString &text) const
         flags |= Qt::TextWordWrap;
     else if (!column.TextStyle())
         flags |= Qt::TextSingleLine;
-    return QFontMetrics(column.Font()).boundingRect(ContentRect().ToQRect(), flags, text);
+    return QFontMetrics(font).boundingRect(ContentRect().ToQRect(), flags, text);
 }
 
-int TColumnDisplay::TextWidth(const QString &text) const
+int TColumnDisplay::TextWidth(const QString &text, const QFont &font) const
 {
-    return TextBounds(text).width();
+    return TextBounds(text, font).width();
 }
 
-int TColumnDisplay::TextHeight(const QString &text) const
+int TColumnDisplay::TextHeight(const QString &text, const QFont &font) const
 {
-    return TextBounds(text).height();
+    return TextBounds(text, font).height();
 }
 
 void TColumnDisplay::DrawHintMark(QPainter &painter, const TRect &rect)
@@ -169,7 +171,7 @@ std::unique_ptr<TGrColumnViews> TGrViewColumn::CreateViews()
 
 int TGrViewColumn::ContentWidth(const QString &text)
 {
-    return std::max(8, Display().TextWidth(text) + 6);
+    return std::max(8, Display().TextWidth(text, Font()) + 6);
 }
 
 void TGrViewColumn::PrepareEditor()

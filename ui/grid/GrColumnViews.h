@@ -5,6 +5,7 @@
 #include "ui/grid/data/GrTextLayoutCache.h"
 
 #include <QColor>
+#include <QFont>
 
 #include <memory>
 #include <optional>
@@ -47,23 +48,31 @@ public:
     // Draws a text with the column's alignment, wrapping, ellipsis and reading order, with a
     // transparent background in the painter's pen.
     void DrawText(QPainter &painter, TRect rect, const QString &text) const;
-    // The width the text needs in the content rectangle with the column's text format.
-    int TextWidth(const QString &text) const;
+    // The width the text needs in the content rectangle with the column's text format, drawn
+    // in the font (the column's, as the cell's formatting changed it).
+    int TextWidth(const QString &text, const QFont &font) const;
     // The height it needs there: one line, or the wrapped lines of a wrapping column.
-    int TextHeight(const QString &text) const;
+    int TextHeight(const QString &text, const QFont &font) const;
     // The small red triangle in the top-right corner of a cell with a hint.
     static void DrawHintMark(QPainter &painter, const TRect &rect);
     static void FillBackground(QPainter &painter, const TRect &rect, TColor color);
 
     // Moves the text rectangle as the kind needs it (images in front of the text).
     virtual TRect AdjustTextRect(const TRect &rect) const { return rect; }
-    virtual int ContentWidth(const QString &text) const { return TextWidth(text); }
-    virtual int ContentHeight(const QString &text) const { return TextHeight(text); }
+    // The room the cell's content needs with its text drawn in the font.
+    virtual int ContentWidth(const QString &text, const QFont &font) const
+    {
+        return TextWidth(text, font);
+    }
+    virtual int ContentHeight(const QString &text, const QFont &font) const
+    {
+        return TextHeight(text, font);
+    }
     virtual void Paint(QPainter &painter) = 0;
 
 private:
     // The text's bounds in the content rectangle with the column's text format.
-    QRect TextBounds(const QString &text) const;
+    QRect TextBounds(const QString &text, const QFont &font) const;
 
     mutable TTextLayoutCache FTextCache;
 };

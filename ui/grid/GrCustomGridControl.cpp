@@ -911,7 +911,8 @@ void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind 
             QString value = column.CellDrawText(info);
             if (FOnApplyCell)
                 FOnApplyCell(*this, col, row, value);
-            widest = std::max(widest, column.Display().ContentWidth(value));
+            widest = std::max(widest,
+                              column.Display().ContentWidth(value, DrawnCellFont(col, row)));
         }
     }
     column.SetWidth(2 * column.Padding() + widest + 5);
@@ -928,7 +929,8 @@ void TGrCustomGridControl::FitRowToContent(int row)
         if (!column.Visible())
             continue;
         GetCellInfo(col, row, info);
-        tallest = std::max(tallest, column.Display().ContentHeight(column.CellDrawText(info)));
+        tallest = std::max(tallest, column.Display().ContentHeight(column.CellDrawText(info),
+                                                                   DrawnCellFont(col, row)));
     }
     SetRowHeight(row, tallest);
 }

@@ -585,6 +585,8 @@ protected:
     // The font a cell's text is drawn in, and in textColor its colour: the column's (grey
     // while disabled, the highlight's when selected), then what the concrete grid prepares.
     QFont CellTextFont(TGrCustomColumn &column, int row, TCellState state, TColor &textColor);
+    // The font the cell is drawn in now, in which its text is measured.
+    QFont DrawnCellFont(int column, int row);
     void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     // Keeps the painting of the edited cell (its rectangle within the grid lines) off the open
     // editor: the editor's rectangle, 1 pixel in and 1 more at the right, leaves the clip.

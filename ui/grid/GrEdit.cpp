@@ -128,6 +128,13 @@ void TGrCustomEdit::SetColor(TColor value)
     setPalette(colours);
 }
 
+void TGrCustomEdit::SetFontColor(TColor value)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, ToQColor(value, colours));
+    setPalette(colours);
+}
+
 bool TGrCustomEdit::GetBoolean() const
 {
     return StrToBool(text());

@@ -69,6 +69,8 @@ public:
     void SetBorderWidth(int value);
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
+    // The colour of the text, as a font's colour.
+    void SetFontColor(TColor value);
     // Set by a column that prepares the edit: changes painting and the wheel and arrow keys of
     // the combo box.
     bool InGrid() const { return FInGrid; }

@@ -402,7 +402,7 @@ bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &
     if (ownEditor || !FOptions.testFlag(goInplaceEditEvents)) {
         editor.installEventFilter(this);
         connect(&editor, &QLineEdit::textChanged, this, [this](const QString &text) {
-            if (!FSettingEditorText && FEditing && FOnEdit)
+            if (!FSettingEditorText && (FEditing || FInputEditing) && FOnEdit)
                 FOnEdit(*this, FEditCol, FEditRow, text);
         });
     }
@@ -410,6 +410,7 @@ bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &
         column.PrepareEditor();
         editor.SetColor(GetCellColor(col, row));
         editor.setFont(column.Font());
+        editor.SetFontColor(column.FontColor());
     }
     return true;
 }

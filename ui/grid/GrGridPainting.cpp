@@ -292,6 +292,13 @@ QFont TGrCustomGridControl::CellTextFont(TGrCustomColumn &column, int row, TCell
     return font;
 }
 
+QFont TGrCustomGridControl::DrawnCellFont(int column, int row)
+{
+    TColor textColor;
+    return CellTextFont(FColumns->Item(column), row, CellDrawState(IsCellSelected(column, row)),
+                        textColor);
+}
+
 void TGrCustomGridControl::ExcludeEditor(QPainter &painter, const TGrCustomColumn &column,
                                          int row, TRect rect) const
 {
@@ -372,6 +379,8 @@ void TGrCustomGridControl::DrawFocusRect(QPainter &painter)
 
 void TGrCustomGridControl::RepaintSelection()
 {
+    if (FInputSelected)
+        RefreshArea(gaInput);
     if (FColumns->Count() == 0 || GetRowCount() == 0)
         return;
     if (FGridStyle == gsSlides) {
@@ -505,12 +514,13 @@ void TGrCustomGridControl::PaintSlides(QPainter &painter, const QRect &clip)
             painter.fillRect(QRect(0, y - 1, width, 1), ToQColor(FColor, palette()));
         TSlideState state;
         TColor color = FColor;
-        if (row == FSelectedRow) {
+        if (row == FSelectedRow)
             state = FSlidesOptions.testFlag(soFrame) ? TSlideState(stFocused) | stSelected
                                                      : TSlideState(stSelected);
-            if (!FSlidesOptions.testFlag(soHideSelection))
-                color = IsFocused() ? FSlideSelectionColor : clBtnFace;
-        }
+        // Every marked row shows selected; only the current one is framed.
+        if ((row == FSelectedRow || GetSelected(row)) &&
+            !FSlidesOptions.testFlag(soHideSelection))
+            color = IsFocused() ? FSlideSelectionColor : clBtnFace;
         TColor gridColor = FGridLinesColor;
         if (FOnSlideColoring)
             FOnSlideColoring(*this, row, color, gridColor, state);

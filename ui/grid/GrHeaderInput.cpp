@@ -357,13 +357,7 @@ void TGrCustomGridControl::CellHover(int col, int row)
         QString text = column.CellDrawText(info);
         if (FOnApplyCell)
             FOnApplyCell(*this, col, row, text);
-        int width = column.Display().ContentWidth(text);
-        // The display measures in the column's font; a cell drawn bold needs more room.
-        TColor textColor;
-        const QFont drawn =
-            CellTextFont(column, row, CellDrawState(IsCellSelected(col, row)), textColor);
-        if (drawn.bold() && !column.Font().bold())
-            width = std::max(width, TextWidthByDrawText(QFontMetrics(drawn), text));
+        const int width = column.Display().ContentWidth(text, DrawnCellFont(col, row));
         if (width > column.Width() - 5) {
             const TRect size = CalcHintRectFor(ClientWidth(), text);
             ShowHintAt(viewport(),

@@ -263,7 +263,7 @@ TEST(GrColumnKinds, CheckBoxesArePaintedThemedOrClassic)
     display.Value.AsBoolean = true;
     {
         TThemedLook classic(false);
-        EXPECT_EQ(display.ContentWidth(QString()), 11);
+        EXPECT_EQ(display.ContentWidth(QString(), QFont()), 11);
         QImage image = Canvas(40, 17);
         QPainter painter(&image);
         display.Paint(painter);
@@ -277,7 +277,7 @@ TEST(GrColumnKinds, CheckBoxesArePaintedThemedOrClassic)
     }
     {
         TThemedLook themed(true);
-        EXPECT_EQ(display.ContentWidth(QString()), 13);
+        EXPECT_EQ(display.ContentWidth(QString(), QFont()), 13);
         QImage image = Canvas(40, 17);
         QPainter painter(&image);
         display.Paint(painter);
@@ -341,9 +341,9 @@ TEST(GrColumnKinds, ContentWidthAddsTheKindsMarginToTheTextsWidth)
     TGrCheckBoxColumn check;
     for (const QString &value : {QStringLiteral("Wide text"), QString()}) {
         SCOPED_TRACE(value.toStdString());
-        const int width = text.Display().TextWidth(value);
+        const int width = text.Display().TextWidth(value, text.Font());
         EXPECT_EQ(text.ContentWidth(value), width + 5);
-        EXPECT_EQ(check.ContentWidth(value), std::max(8, check.Display().TextWidth(value) + 6));
+        EXPECT_EQ(check.ContentWidth(value), std::max(8, check.Display().TextWidth(value, check.Font()) + 6));
     }
     EXPECT_EQ(check.ContentWidth(QString()), 8);
 }
@@ -367,6 +367,49 @@ TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
                 rightmost = std::max(rightmost, x);
     EXPECT_GE(rightmost, 52);
     EXPECT_LE(rightmost, 57); // 2 pixels inside the cell's right edge
+}
+
+// Right-to-left reading keeps the side the column's alignment names.
+TEST(GrColumnKinds, RightToLeftTextKeepsTheColumnsAlignment)
+{
+    const struct
+    {
+        TBiDiMode mode;
+        TAlignment alignment;
+        bool atRight;
+    } cases[] = {
+        {bdLeftToRight, taLeftJustify, false},
+        {bdRightToLeft, taLeftJustify, false},
+        {bdRightToLeft, taRightJustify, true},
+        {bdRightToLeftReadingOnly, taLeftJustify, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << c.alignment);
+        TGrTextColumn column;
+        column.SetBiDiMode(c.mode);
+        column.SetAlignment(c.alignment);
+        TColumnDisplay &display = column.Display();
+        display.CellRect = {0, 0, 120, 16};
+        display.Value = TextInfo(QStringLiteral("WWW"));
+        QImage image = Canvas(120, 16);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        display.Paint(painter);
+        painter.end();
+        int leftmost = 120;
+        int rightmost = -1;
+        for (int x = 0; x < 120; ++x)
+            for (int y = 0; y < 16; ++y)
+                if (Pixel(image, x, y) != 0xFFFFFFu) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        ASSERT_GE(rightmost, 0);
+        if (c.atRight)
+            EXPECT_GE(leftmost, 60);
+        else
+            EXPECT_LT(rightmost, 60);
+    }
 }
 
 struct TStyleDisplayTest : ::testing::Test

@@ -180,7 +180,8 @@ TEST(GridColumns, FittingAColumnTakesItsWidestCellOrHeader)
     TGrCustomColumn &column = grid.Columns().Item(0);
     grid.Texts[QStringLiteral("r1c0")] = QStringLiteral("a considerably wider text");
     column.Header().SetCaption(QStringLiteral("H"));
-    const int widest = column.Display().ContentWidth(QStringLiteral("a considerably wider text"));
+    const int widest = column.Display().ContentWidth(QStringLiteral("a considerably wider text"),
+                                                    column.Font());
     grid.FitColumnToContent(column, TGrCustomGridControl::fkHeaderAndRows, false);
     EXPECT_EQ(column.Width(), 2 * column.Padding() + widest + 5);
     grid.SetRowVisible(1, false);

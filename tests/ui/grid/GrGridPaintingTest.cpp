@@ -300,14 +300,18 @@ TEST(GridPainting, SlidesFillWithTheirColoursAndFrameTheSelectedOne)
     grid.SetSlidesOptions(soFrame);
     grid.SetSlideSelectionColor(clYellow);
     grid.Select(0, 1);
+    grid.Marked.insert(2); // marked besides the current row: coloured, not framed
     Focus(grid);
     const QImage image = grid.viewport()->grab().toImage();
     test::SaveArtifact(grid, QStringLiteral("grid-slides"));
     const int slide1 = 18 + 41; // header, one slide of 40 and its bottom line
+    const int slide2 = slide1 + 41;
     EXPECT_EQ(grid.GetSlideRect(1).Top, slide1);
     EXPECT_EQ(image.pixelColor(30, slide1 + 5 + 30), QColor(Qt::yellow));
+    EXPECT_EQ(image.pixelColor(30, slide2 + 5 + 30), QColor(Qt::yellow));
     EXPECT_EQ(image.pixelColor(30, 18 + 30), Color(grid, clWindow));
     EXPECT_EQ(image.pixelColor(1, slide1 + 20), Color(grid, clHighlight)); // the frame
+    EXPECT_EQ(image.pixelColor(1, slide2 + 20), QColor(Qt::yellow));
     EXPECT_EQ(image.pixelColor(150, slide1 + 40), Color(grid, clBtnFace)); // the grid line
     bool caption = false; // grey text left of the first cell
     for (int x = 20; x < 58 && !caption; ++x)

@@ -1360,6 +1360,26 @@ TEST_F(GridFixture, MarkingASlideRepaintsItsSlideOrOnlyItsFrame)
     }
 }
 
+// The input row holding the selection shows the grid's focus: losing or taking the focus
+// repaints it, rows or not.
+TEST_F(GridFixture, TheSelectedInputRowRepaintsWithTheFocus)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    for (int rows : {0, 3}) {
+        SCOPED_TRACE(rows);
+        Fill(rows);
+        grid->setFocus();
+        grid->SetInputSelected(true);
+        QApplication::processEvents();
+        PaintCounter counter;
+        grid->viewport()->installEventFilter(&counter);
+        next->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(counter.Painted.contains(grid->GetInputRect().ToQRect().center()));
+        grid->viewport()->removeEventFilter(&counter);
+    }
+}
+
 TEST_F(GridFixture, AChangedCellRepaintsOnlyWhenItIsOnScreen)
 {
     Fill(200);
@@ -2062,7 +2082,7 @@ TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
     ASSERT_TRUE(column.Options().testFlag(coShowTextFitHint));
     QFont boldFont = column.Font();
     boldFont.setBold(true);
-    const int regular = column.Display().ContentWidth(text);
+    const int regular = column.Display().ContentWidth(text, column.Font());
     ASSERT_GT(TextWidthByDrawText(QFontMetrics(boldFont), text), regular);
     column.SetWidth(regular + 5); // fits unless bold
     const auto boldByEvent = [](TGrReportGrid &, int col, int row, TColor &, TFontStyles &style,
@@ -2102,6 +2122,78 @@ TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
 // A cell tells the colours it is drawn in: the selection's while it is selected in the focused
 // grid, else its background and its column's text colour. Its own text colour still paints
 // its text.
+// Fitting a column measures each cell's text in the font the cell is drawn in: a cell bold by
+// its own style or by OnCellFormating widens the column to its bold text.
+TEST_F(GridFixture, FittingAColumnMeasuresEachCellInTheFontItIsDrawnIn)
+{
+    Fill(2);
+    const QString text = QStringLiteral("The widest text of the column");
+    grid->Cell(1, 1).SetAsString(text);
+    TGrCustomColumn &column = grid->Columns().Item(1);
+    QFont boldFont = column.Font();
+    boldFont.setBold(true);
+    const int regular = column.Display().ContentWidth(text, column.Font());
+    const int bold = column.Display().ContentWidth(text, boldFont);
+    ASSERT_GT(bold, regular);
+    const auto boldByEvent = [](TGrReportGrid &, int col, int row, TColor &, TFontStyles &style,
+                                TCellState) {
+        if (col == 1 && row == 1)
+            style |= fsBold;
+    };
+    const struct
+    {
+        const char *what;
+        TFontStyles cellStyle;
+        bool byEvent;
+        int width;
+    } cases[] = {
+        {"regular", {}, false, regular},
+        {"the cell's own style", fsBold, false, bold},
+        {"OnCellFormating", {}, true, bold},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->Cell(1, 1).SetFontStyle(c.cellStyle);
+        grid->SetOnCellFormating(c.byEvent ? TGrReportGrid::TCellFormatingEvent(boldByEvent)
+                                           : nullptr);
+        grid->FitColumnToContent(column, TGrCustomGridControl::fkRowsOnly, false);
+        EXPECT_EQ(column.Width(), 2 * column.Padding() + c.width + 5);
+    }
+}
+
+// The input row's editor reports typing through OnEdit as a cell's editor does (row -1), but
+// not the value it is loaded with; both editors write in the colour of the column's font.
+TEST_F(GridFixture, TheInputEditorReportsTypingAndEditorsWriteInTheColumnFontsColour)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    text.SetFontColor(clRed);
+    const QColor red = ToQColor(clRed, grid->palette());
+    Fill(1);
+    Events edits;
+    grid->SetOnEdit([&](auto &, int c, int r, const QString &value) {
+        edits.push_back(std::to_string(c) + "," + std::to_string(r) + " " + value.toStdString());
+    });
+    text.SetInputValue(QStringLiteral("in"));
+    grid->EditInput(text, QString());
+    ASSERT_TRUE(grid->IsInputEditing());
+    EXPECT_TRUE(edits.empty());
+    EXPECT_EQ(grid->ActiveEditor()->palette().color(QPalette::Text), red);
+    Type(QStringLiteral("x"));
+    EXPECT_EQ(edits, Events{"1,-1 inx"});
+    grid->EndEditing();
+
+    edits.clear();
+    grid->EditInputByKey(text, QChar('n'));
+    EXPECT_EQ(edits, Events{"1,-1 n"});
+    grid->EndEditing();
+
+    grid->EditCell(1, 0, QString());
+    ASSERT_TRUE(grid->IsEditing());
+    EXPECT_EQ(grid->ActiveEditor()->palette().color(QPalette::Text), red);
+}
+
 TEST_F(GridFixture, ACellReportsTheColoursItIsDrawnIn)
 {
     Fill(2);

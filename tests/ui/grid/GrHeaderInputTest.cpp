@@ -194,7 +194,8 @@ TEST(GridHeader, DoubleClicksFitAtTheGripAndReportOnTheHeader)
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, {150, 5});
     EXPECT_EQ(doubleClicks, std::vector<int>{1});
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, {112, 5});
-    const int widest = grid.Columns().Item(0).Display().ContentWidth(QString(40, QLatin1Char('W')));
+    const int widest = grid.Columns().Item(0).Display().ContentWidth(
+        QString(40, QLatin1Char('W')), grid.Columns().Item(0).Font());
     EXPECT_EQ(grid.Columns().Item(0).Width(), widest + 5);
     EXPECT_EQ(doubleClicks, std::vector<int>{1});
 }
@@ -475,7 +476,7 @@ TEST(GridHints, BoldSelectedCellsAreMeasuredBold)
         grid.Texts.insert(QStringLiteral("r1c1"), text);
         QFont boldFont = column.Font();
         boldFont.setBold(true);
-        const int regular = column.Display().ContentWidth(text);
+        const int regular = column.Display().ContentWidth(text, column.Font());
         ASSERT_GT(TextWidthByDrawText(QFontMetrics(boldFont), text), regular);
         column.SetWidth(regular + 5); // fits unless bold
         grid.SetAppearanceOptions(
