@@ -405,11 +405,10 @@ void TGrCustomGridControl::focusInEvent(QFocusEvent *event)
 {
     TGrScrollControl::focusInEvent(event);
     Guarded([this] {
+        RefreshArea(gaIndicator);
         // With no rows to select, the input row takes the selection, so typing goes there.
-        if (GetRowCount() == 0 && FOptions.testFlag(goInput)) {
+        if (GetRowCount() == 0 && FOptions.testFlag(goInput))
             SetInputSelected(true);
-            RefreshArea(gaInput);
-        }
         RepaintSelection();
     });
 }

@@ -343,7 +343,8 @@ TEST(GrColumnKinds, ContentWidthAddsTheKindsMarginToTheTextsWidth)
         SCOPED_TRACE(value.toStdString());
         const int width = text.Display().TextWidth(value, text.Font());
         EXPECT_EQ(text.ContentWidth(value), width + 5);
-        EXPECT_EQ(check.ContentWidth(value), std::max(8, check.Display().TextWidth(value, check.Font()) + 6));
+        EXPECT_EQ(check.ContentWidth(value),
+                  std::max(8, check.Display().TextWidth(value, check.Font()) + 6));
     }
     EXPECT_EQ(check.ContentWidth(QString()), 8);
 }

@@ -1361,8 +1361,8 @@ TEST_F(GridFixture, MarkingASlideRepaintsItsSlideOrOnlyItsFrame)
 }
 
 // The input row holding the selection shows the grid's focus: losing or taking the focus
-// repaints it, rows or not.
-TEST_F(GridFixture, TheSelectedInputRowRepaintsWithTheFocus)
+// repaints it, rows or not. Taking the focus repaints the indicator too.
+TEST_F(GridFixture, TheSelectedInputRowAndTheIndicatorRepaintWithTheFocus)
 {
     grid->SetOptions(grid->Options() | goInput);
     for (int rows : {0, 3}) {
@@ -1376,6 +1376,12 @@ TEST_F(GridFixture, TheSelectedInputRowRepaintsWithTheFocus)
         next->setFocus();
         QApplication::processEvents();
         EXPECT_TRUE(counter.Painted.contains(grid->GetInputRect().ToQRect().center()));
+        counter.Painted = QRegion();
+        grid->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(counter.Painted.contains(grid->GetInputRect().ToQRect().center()));
+        const TRect body = grid->GetBodyRect();
+        EXPECT_TRUE(counter.Painted.contains(QPoint(5, body.Bottom - 5)));
         grid->viewport()->removeEventFilter(&counter);
     }
 }
