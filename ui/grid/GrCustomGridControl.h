@@ -551,6 +551,9 @@ protected:
     void ReleaseEditor();
     // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The focus left the editor or the grid: unless it went to the grid, the editor or one of
+    // their popups, the edit is written back and closed.
+    void CloseEditorOnLeaving(Qt::FocusReason reason);
     // Closes the cell editor; once closed the grid's key handling gets the key (Enter moving
     // on with WantReturns).
     void CloseEditorAndPassOn(const QKeyEvent &key);

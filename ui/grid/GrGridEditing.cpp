@@ -744,20 +744,22 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    const auto reason = event->type() == QEvent::FocusOut
-                            ? static_cast<QFocusEvent *>(event)->reason()
-                            : Qt::OtherFocusReason;
-    // A popup of the editor or another window taking the focus does not leave the grid.
-    if (event->type() == QEvent::FocusOut && reason != Qt::PopupFocusReason &&
-        reason != Qt::ActiveWindowFocusReason) {
-        // Leaving the grid applies and closes the editor.
-        QWidget *now = QApplication::focusWidget();
-        if (now != this && !isAncestorOf(now)) {
-            ApplyEditing();
-            EndEditing();
-        }
-    }
+    if (event->type() == QEvent::FocusOut)
+        CloseEditorOnLeaving(static_cast<QFocusEvent *>(event)->reason());
     return TGrScrollControl::eventFilter(watched, event);
+}
+
+void TGrCustomGridControl::CloseEditorOnLeaving(Qt::FocusReason reason)
+{
+    // A popup of the editor or another window taking the focus does not leave the grid.
+    if (!(FEditing || FInputEditing) || reason == Qt::PopupFocusReason ||
+        reason == Qt::ActiveWindowFocusReason)
+        return;
+    QWidget *now = QApplication::focusWidget();
+    if (now != this && !isAncestorOf(now)) {
+        ApplyEditing();
+        EndEditing();
+    }
 }
 
 } // namespace tolvane

@@ -416,8 +416,9 @@ void TGrCustomGridControl::focusInEvent(QFocusEvent *event)
 void TGrCustomGridControl::focusOutEvent(QFocusEvent *event)
 {
     TGrScrollControl::focusOutEvent(event);
-    Guarded([this] {
+    Guarded([this, event] {
         ResetHeaderState();
+        CloseEditorOnLeaving(event->reason());
         RepaintSelection();
     });
 }

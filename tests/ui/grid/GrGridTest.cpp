@@ -2128,6 +2128,26 @@ TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
 // A cell tells the colours it is drawn in: the selection's while it is selected in the focused
 // grid, else its background and its column's text colour. Its own text colour still paints
 // its text.
+// Leaving the grid writes an open edit back and closes it, whether the editor or the grid
+// itself had the focus; the focus moving between the two keeps it open.
+TEST_F(GridFixture, LeavingTheGridWritesAndClosesTheEditor)
+{
+    for (bool fromGrid : {false, true}) {
+        SCOPED_TRACE(fromGrid);
+        Fill(2);
+        grid->setFocus();
+        grid->EditCell(1, 0, QStringLiteral("left"));
+        ASSERT_TRUE(grid->IsEditing());
+        if (fromGrid) {
+            grid->setFocus();
+            ASSERT_TRUE(grid->IsEditing());
+        }
+        next->setFocus();
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("left"));
+    }
+}
+
 // Fitting a column measures each cell's text in the font the cell is drawn in: a cell bold by
 // its own style or by OnCellFormating widens the column to its bold text.
 TEST_F(GridFixture, FittingAColumnMeasuresEachCellInTheFontItIsDrawnIn)
