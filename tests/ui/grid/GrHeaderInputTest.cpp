@@ -462,6 +462,38 @@ TEST(GridHeader, HeaderHintShowsOncePerColumnBelowTheHeader)
     EXPECT_EQ(grid.HotColumn(), -1);
 }
 
+// A header or footer hint stays while the mouse moves over its column's header or footer, and
+// goes when the mouse leaves it for the rows or for a column without a hint.
+TEST(GridHints, HeaderAndFooterHintsStayWhileTheMouseIsOverTheirColumn)
+{
+    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "footer" : "header");
+        THeaderGrid grid;
+        grid.SetOptions(grid.Options() | goFooter);
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        grid.Columns().Item(1).Header().SetHint(QStringLiteral("head"));
+        grid.Columns().Item(1).Footer().SetHint(QStringLiteral("foot"));
+        const QString hint = footer ? QStringLiteral("foot") : QStringLiteral("head");
+        const int y = footer ? grid.GetFooterRect().Top + 3 : 3;
+        const auto hover = [&](QPoint point) { QTest::mouseMove(grid.viewport(), point); };
+        // Into the grid first: the events of entering it would hide a hint shown at once.
+        hover({150, 80});
+        QTest::qWait(100);
+        for (const QPoint away : {QPoint(150, 80), QPoint(50, y)}) {
+            SCOPED_TRACE(away.x());
+            hover({120, y});
+            EXPECT_EQ(shown(), hint);
+            hover({205, y + 8}); // still over the same column
+            QTest::qWait(500); // a tool tip left by the mouse goes after a short delay
+            EXPECT_EQ(shown(), hint);
+            hover(away);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        }
+    }
+}
+
 TEST(GridHints, BoldSelectedCellsAreMeasuredBold)
 {
     const QString text = QStringLiteral("Measured text");
