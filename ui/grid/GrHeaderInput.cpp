@@ -387,7 +387,8 @@ void TGrCustomGridControl::CellHover(int col, int row)
         if (drawn.bold() && !column.Font().bold())
             width = std::max(width, TextWidthByDrawText(QFontMetrics(drawn), text));
         if (width > column.Width() - 5) {
-            ShowHint(THintKind::TextFit, {cell.Left, cell.Top}, text, cell);
+            ShowHint(THintKind::TextFit, {cell.Left, cell.Top}, WrapHintText(text, ClientWidth()),
+                     cell);
             return;
         }
     }
@@ -397,7 +398,7 @@ void TGrCustomGridControl::CellHover(int col, int row)
         return;
     }
     const int left = std::min(cell.Right, ClientWidth());
-    ShowHint(THintKind::Cell, {left, cell.Top - 20}, hint, cell);
+    ShowHint(THintKind::Cell, {left, cell.Top - 20}, WrapHintText(hint, 250), cell);
 }
 
 // ---- column dragging ----

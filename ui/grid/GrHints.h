@@ -12,6 +12,8 @@ namespace tolvane {
 // part of the control it belongs to (control coordinates). ReleaseHint hides it.
 void ShowHintAt(QWidget *control, QPoint at, const QString &text, const TRect &area);
 void ReleaseHint();
+// The text broken into lines so that its hint window is at most maxWidth wide.
+QString WrapHintText(const QString &text, int maxWidth);
 
 // The control's window is the active window.
 bool IsParentFormActive(const QWidget *control);

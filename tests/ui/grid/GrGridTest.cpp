@@ -989,7 +989,7 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
 TEST_F(GridFixture, CellHintsStayWhileTheMouseIsOverTheirCell)
 {
     Fill(3);
-    const QString cut(30, QLatin1Char('W'));
+    const QString cut(15, QLatin1Char('W')); // cut, but fits the client width
     grid->Cell(1, 0).SetAsString(cut);
     grid->Cell(2, 1).SetHint(QStringLiteral("note"));
     const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };

@@ -355,7 +355,7 @@ TEST(GridDragBox, ArrowsAreRedAndShapedByOrientation)
 
 TEST(GridHints, TextFitHintOnlyForCutTextsOfMarkedColumns)
 {
-    const QString longText(40, QLatin1Char('W'));
+    const QString longText(20, QLatin1Char('W')); // cut, but fits the client width
     const struct
     {
         const char *name;
@@ -491,6 +491,50 @@ TEST(GridHints, HeaderAndFooterHintsStayWhileTheMouseIsOverTheirColumn)
             hover(away);
             EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
         }
+    }
+}
+
+// A cut text's whole text is at most the client width wide, a cell's hint at most 250 pixels:
+// longer lines are broken, at spaces where there are any.
+TEST(GridHints, LongHintsAreBrokenIntoLinesOfTheirWidth)
+{
+    const QString words = QStringLiteral("many words ").repeated(30).trimmed();
+    const QString letters(200, QLatin1Char('W'));
+    const struct
+    {
+        const char *name;
+        bool fitHint;
+        QString text;
+        int width;
+    } cases[] = {
+        {"cut text", true, words, 400},
+        {"cut text without spaces", true, letters, 400},
+        {"cell hint", false, words, 250},
+        {"cell hint without spaces", false, letters, 250},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        if (c.fitHint) {
+            grid.Columns().Item(1).SetOptions(coShowTextFitHint);
+            grid.Texts.insert(QStringLiteral("r1c1"), c.text);
+        } else {
+            grid.SetOnCellHint([&](TGrCustomGridControl &, int, int, QString &value) {
+                value = c.text;
+            });
+        }
+        const int width = std::min(c.width, grid.ClientWidth()) - 8; // less the window's margins
+        grid.CellHover(1, 1);
+        ASSERT_TRUE(QToolTip::isVisible());
+        const QStringList lines = QToolTip::text().split(u'\n');
+        EXPECT_GT(lines.size(), 1);
+        for (const QString &line : lines)
+            EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line), width);
+        EXPECT_EQ(lines.join(c.text.contains(u' ') ? QStringLiteral(" ") : QString()), c.text);
+        grid.CellHover(-1, -1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
     }
 }
 
