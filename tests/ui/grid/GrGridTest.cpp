@@ -787,6 +787,25 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
 }
 
+// A row's own flag turned on under a collapsed parent does not show it: the first and last
+// visible rows stay those on the screen.
+TEST_F(GridFixture, ShowingARowUnderACollapsedParentKeepsItOffTheScreen)
+{
+    Fill(3); // t0 t1 t2
+    const int first = grid->AddChildRow(0, true); // right after t0
+    const int last = grid->AddChildRow(3, true);  // under t2, the last row
+    for (const int row : {first, last})
+        grid->SetRowVisible(row, false);
+    grid->SetExpanded(0, false);
+    grid->SetExpanded(3, false);
+    grid->SetRowVisible(0, false); // t0 hidden: the first row showing is t1
+    for (const int row : {first, last})
+        grid->SetRowVisible(row, true);
+    EXPECT_EQ(grid->GetVisibleRowCount(), 2);
+    EXPECT_EQ(grid->FirstVisibleRow(), 2);
+    EXPECT_EQ(grid->LastVisibleRow(), 3);
+}
+
 TEST_F(GridFixture, CtrlAndShiftClicksMarkRowsInAMultiSelection)
 {
     grid->SetOptions(grid->Options() | goSelectFullRow | goMultiSelect);
