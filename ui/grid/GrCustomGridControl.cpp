@@ -334,9 +334,10 @@ bool TGrCustomGridControl::GetRowVisible(int) const
     return true;
 }
 
-void TGrCustomGridControl::SetRowVisible(int index, bool visible)
+void TGrCustomGridControl::SetRowVisible(int index, bool)
 {
-    if (visible) {
+    // The row's own flag is set: whether it shows also depends on its collapsed parents.
+    if (GetRowVisible(index)) {
         FFirstVisibleRow = std::min(FFirstVisibleRow, index);
         FLastVisibleRow = std::max(FLastVisibleRow, index);
     } else {

@@ -781,6 +781,13 @@ private:
     void SetPressedColumn(int column);
     void InvalidateResizeLines();
     void DropDeletedColumns();
+    // The hint window shows one hint at a time, with its top-left corner at the point, while
+    // the mouse stays within the area: the header or footer of its column, or its cell.
+    enum class THintKind { None, Footer, Header, TextFit, Cell };
+    void ShowHint(THintKind kind, QPoint at, const QString &text, const TRect &area);
+    void HideHint();
+    // Leaving the area of the hint shown hides it.
+    void HideHintOutside(QPoint point);
     TColumnEvent FOnHeaderClick;
     TColumnEvent FOnHeaderDblClick;
     TColumnEvent FOnFooterClick;
@@ -792,6 +799,8 @@ private:
     int FHintColumn = -1;
     int FHintCellColumn = -1;
     int FHintCellRow = -1;
+    THintKind FHintKind = THintKind::None;
+    TRect FHintArea;
     bool FHeaderPressed = false;
     // The header column under the last left press, a candidate for dragging.
     int FDragColumn = -1;

@@ -88,7 +88,8 @@ void TGrReportGrid::SetRowVisible(int index, bool visible)
     if (!IsValidRow(index) || FCellStore->GetRow(index).Visible == visible)
         return;
     FCellStore->SetRowVisible(index, visible);
-    if (!IsUpdating())
+    // A row under a collapsed parent stays off the screen either way.
+    if (!IsUpdating() && FCellStore->GetRow(index).Shown)
         ScrollRowsBelow(index, visible ? TRowChange::Shown : TRowChange::Hidden);
     TGrCustomGrid::SetRowVisible(index, visible);
 }

@@ -145,7 +145,7 @@ void TGrCustomGridControl::HeaderMouseMove(QPoint point, Qt::MouseButtons button
          std::abs(point.y() - FPressPoint.y()) > DragThreshold)) {
         TGrCustomColumn &column = FColumns->Item(FDragColumn);
         FDraggingColumn = true;
-        ReleaseHint();
+        HideHint();
         FDragBox->setFont(font());
         // The copy shows the header in the look the grid paints it in.
         FDragBox->Display().Themed = Themed();
@@ -160,10 +160,11 @@ void TGrCustomGridControl::HeaderMouseMove(QPoint point, Qt::MouseButtons button
         FHintColumn = hot;
         const QString hint = hot >= 0 ? FColumns->Item(hot).Header().Hint() : QString();
         if (hint.isEmpty() || !IsParentFormActive(this)) {
-            ReleaseHint();
+            HideHint();
         } else {
-            const int left = std::max(FColumns->Item(hot).ScreenLeft(), 0);
-            ShowHintAt(viewport(), {left, FHeaderSize + 2, left + 1, FHeaderSize + 3}, hint);
+            const TGrCustomColumn &column = FColumns->Item(hot);
+            const int left = std::max(column.ScreenLeft(), 0);
+            ShowHint(THintKind::Header, {left, FHeaderSize + 2}, hint, column.HeaderRect());
         }
     }
     SetHotColumn(hot);
@@ -229,7 +230,7 @@ void TGrCustomGridControl::ResetHeaderState()
     FHintCellColumn = FHintCellRow = -1;
     SetPressedColumn(-1);
     SetHotColumn(-1);
-    ReleaseHint();
+    HideHint();
 }
 
 void TGrCustomGridControl::SetHotColumn(int column)
@@ -307,14 +308,12 @@ void TGrCustomGridControl::FooterMouseMove(QPoint point)
     FFooterHintColumn = col;
     const QString hint = col >= 0 ? FColumns->Item(col).Footer().Hint() : QString();
     if (hint.isEmpty() || !IsParentFormActive(this)) {
-        ReleaseHint();
+        HideHint();
         return;
     }
-    const int left = std::max(FColumns->Item(col).ScreenLeft(), 0);
-    const TRect size = CalcHintRectFor(ClientWidth(), hint);
-    ShowHintAt(viewport(),
-               {left, ClientHeight() + 2, left + size.Right, ClientHeight() + 2 + size.Bottom},
-               hint);
+    const TGrCustomColumn &column = FColumns->Item(col);
+    const int left = std::max(column.ScreenLeft(), 0);
+    ShowHint(THintKind::Footer, {left, ClientHeight() + 2}, hint, column.FooterRect());
 }
 
 void TGrCustomGridControl::FooterMouseUp(QPoint point)
@@ -324,20 +323,43 @@ void TGrCustomGridControl::FooterMouseUp(QPoint point)
         FOnFooterClick(*this, col);
 }
 
-// ---- cell hints ----
+// ---- hints ----
+
+void TGrCustomGridControl::ShowHint(THintKind kind, QPoint at, const QString &text,
+                                    const TRect &area)
+{
+    FHintKind = kind;
+    FHintArea = area;
+    ShowHintAt(viewport(), at, text, area);
+}
+
+void TGrCustomGridControl::HideHint()
+{
+    FHintKind = THintKind::None;
+    ReleaseHint();
+}
+
+void TGrCustomGridControl::HideHintOutside(QPoint point)
+{
+    if (FHintKind != THintKind::None && !FHintArea.Contains(point))
+        HideHint();
+}
 
 void TGrCustomGridControl::CellHover(int col, int row)
 {
+    const bool cellHint = FHintKind == THintKind::Cell || FHintKind == THintKind::TextFit;
     if (!IsValidCell(col, row)) {
         FHintCellColumn = FHintCellRow = -1;
-        ReleaseHint();
+        // The header or the footer may own the hint shown.
+        if (cellHint)
+            HideHint();
         viewport()->setCursor(Cursor(crDefault));
         return;
     }
     if (FEditing && col == FEditCol && row == FEditRow) {
         // The editor shows the value itself.
         FHintCellColumn = FHintCellRow = -1;
-        ReleaseHint();
+        HideHint();
         return;
     }
     if (col == FHintCellColumn && row == FHintCellRow)
@@ -347,7 +369,7 @@ void TGrCustomGridControl::CellHover(int col, int row)
     TGrCustomColumn &column = FColumns->Item(col);
     viewport()->setCursor(Cursor(column.Cursor()));
     if (!IsParentFormActive(this)) {
-        ReleaseHint();
+        HideHint();
         return;
     }
     const TRect cell = GetCellRect(col, row);
@@ -359,21 +381,18 @@ void TGrCustomGridControl::CellHover(int col, int row)
             FOnApplyCell(*this, col, row, text);
         const int width = column.Display().ContentWidth(text, DrawnCellFont(col, row));
         if (width > column.Width() - 5) {
-            const TRect size = CalcHintRectFor(ClientWidth(), text);
-            ShowHintAt(viewport(),
-                       {cell.Left, cell.Top, cell.Left + size.Right, cell.Top + size.Bottom}, text);
+            ShowHint(THintKind::TextFit, {cell.Left, cell.Top}, WrapHintText(text, ClientWidth()),
+                     cell);
             return;
         }
     }
     const QString hint = GetCellHint(col, row);
     if (hint.isEmpty()) {
-        ReleaseHint();
+        HideHint();
         return;
     }
-    const TRect size = CalcHintRectFor(250, hint);
     const int left = std::min(cell.Right, ClientWidth());
-    ShowHintAt(viewport(), {left, cell.Top - 20, left + size.Right, cell.Top - 20 + size.Bottom},
-               hint);
+    ShowHint(THintKind::Cell, {left, cell.Top - 20}, WrapHintText(hint, 250), cell);
 }
 
 // ---- column dragging ----
@@ -652,15 +671,13 @@ void TGrCustomGridControl::mouseMoveEvent(QMouseEvent *event)
         }
         const bool header = FResizingColumn >= 0 || FColumns->IsValidIndex(FDragColumn) ||
                             InHeader(point);
-        if (!header && (FHotColumn >= 0 || FHintColumn >= 0)) {
+        HideHintOutside(point);
+        if (!header) {
             FHintColumn = -1;
-            ReleaseHint();
             SetHotColumn(-1);
         }
-        if (!InFooter(point) && FFooterHintColumn >= 0) {
+        if (!InFooter(point))
             FFooterHintColumn = -1;
-            ReleaseHint();
-        }
         if (header)
             HeaderMouseMove(point, event->buttons());
         else if (FResizingRow >= 0 || InIndicator(point))

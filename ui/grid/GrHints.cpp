@@ -1,5 +1,8 @@
 #include "ui/grid/GrHints.h"
 
+#include <QFontMetrics>
+#include <QStringList>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QWidget>
 
@@ -7,26 +10,44 @@
 
 namespace tolvane {
 
-void ShowHintAt(QWidget *control, const TRect &rect, const QString &text)
+void ShowHintAt(QWidget *control, QPoint at, const QString &text, const TRect &area)
 {
+    // The tool tip goes by itself as soon as the mouse leaves the area.
     if (control)
-        QToolTip::showText(control->mapToGlobal(QPoint(rect.Left, rect.Top)), text, control,
-                           rect.ToQRect());
-}
-
-TRect CalcHintRectFor(int maxWidth, const QString &text)
-{
-    // The tool tip's own margins: its label is framed by one pixel and indented by the style.
-    constexpr int Margin = 4;
-    const QFontMetrics metrics(QToolTip::font());
-    const QRect bounds = metrics.boundingRect(QRect(0, 0, std::max(maxWidth, 1), 0x10000),
-                                              Qt::TextWordWrap, text);
-    return {0, 0, bounds.width() + 2 * Margin, bounds.height() + 2 * Margin};
+        QToolTip::showText(control->mapToGlobal(at), text, control, area.ToQRect());
 }
 
 void ReleaseHint()
 {
     QToolTip::hideText();
+}
+
+QString WrapHintText(const QString &text, int maxWidth)
+{
+    // The hint window frames its text by a pixel and indents it by the style's margin.
+    constexpr int Margins = 2 * 4;
+    const qreal width = std::max(maxWidth - Margins, 1);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString &paragraph : text.split(u'\n')) {
+        if (QFontMetrics(QToolTip::font()).horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, QToolTip::font());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            while (part.endsWith(u' '))
+                part.chop(1);
+            lines << part;
+        }
+        layout.endLayout();
+    }
+    return lines.join(u'\n');
 }
 
 bool IsParentFormActive(const QWidget *control)

@@ -787,6 +787,25 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
 }
 
+// A row's own flag turned on under a collapsed parent does not show it: the first and last
+// visible rows stay those on the screen.
+TEST_F(GridFixture, ShowingARowUnderACollapsedParentKeepsItOffTheScreen)
+{
+    Fill(3); // t0 t1 t2
+    const int first = grid->AddChildRow(0, true); // right after t0
+    const int last = grid->AddChildRow(3, true);  // under t2, the last row
+    for (const int row : {first, last})
+        grid->SetRowVisible(row, false);
+    grid->SetExpanded(0, false);
+    grid->SetExpanded(3, false);
+    grid->SetRowVisible(0, false); // t0 hidden: the first row showing is t1
+    for (const int row : {first, last})
+        grid->SetRowVisible(row, true);
+    EXPECT_EQ(grid->GetVisibleRowCount(), 2);
+    EXPECT_EQ(grid->FirstVisibleRow(), 2);
+    EXPECT_EQ(grid->LastVisibleRow(), 3);
+}
+
 TEST_F(GridFixture, CtrlAndShiftClicksMarkRowsInAMultiSelection)
 {
     grid->SetOptions(grid->Options() | goSelectFullRow | goMultiSelect);
@@ -982,6 +1001,34 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(grid, &leave);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
+
+// The whole text of a cut cell and a cell's hint stay while the mouse moves over the cell, also
+// when it came from the header, and go when it moves on to a cell with neither.
+TEST_F(GridFixture, CellHintsStayWhileTheMouseIsOverTheirCell)
+{
+    Fill(3);
+    const QString cut(15, QLatin1Char('W')); // cut, but fits the client width
+    grid->Cell(1, 0).SetAsString(cut);
+    grid->Cell(2, 1).SetHint(QStringLiteral("note"));
+    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    const struct
+    {
+        const char *what;
+        int col, row;
+        QString hint;
+    } cases[] = {{"text-fit hint", 1, 0, cut}, {"cell hint", 2, 1, QStringLiteral("note")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseMove(grid->viewport(), {CellCentre(c.col, c.row).x(), 5});
+        QTest::mouseMove(grid->viewport(), CellCentre(c.col, c.row));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == c.hint; }, 2000));
+        QTest::mouseMove(grid->viewport(), CellCentre(c.col, c.row) + QPoint(20, 3));
+        QTest::qWait(500); // a tool tip left by the mouse goes after a short delay
+        EXPECT_EQ(shown(), c.hint);
+        QTest::mouseMove(grid->viewport(), CellCentre(2, 2));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    }
 }
 
 // A hint stored in a cell is the cell's hint: marked with aoHintMarks and shown on hover;
@@ -2004,6 +2051,15 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
         grid->AddChildRow(5, true);
     };
     const auto hideRow = [this] { grid->SetRowVisible(10, false); };
+    const auto hideChild = [this] { grid->SetRowVisible(6, false); };
+    const auto collapse = [this] { grid->SetExpanded(5, false); };
+    const auto expand = [this] { grid->SetExpanded(5, true); };
+    const auto then = [](std::function<void()> a, std::function<void()> b) {
+        return [a, b] {
+            a();
+            b();
+        };
+    };
     const struct
     {
         const char *what;
@@ -2020,6 +2076,13 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
          [this] { grid->SetExpanded(5, true); }},
         {"inserting a row", [] {}, [this] { grid->InsertRow(10); }},
         {"deleting a row", [] {}, [this] { grid->DeleteRow(10); }},
+        // A row hidden both ways is off the screen once.
+        {"hiding a row under a collapsed parent", then(addChildren, collapse), hideChild},
+        {"showing a row under a collapsed parent", then(then(addChildren, hideChild), collapse),
+         [this] { grid->SetRowVisible(6, true); }},
+        {"collapsing a parent over a hidden row", then(addChildren, hideChild), collapse},
+        {"expanding a parent over a hidden row", then(then(addChildren, hideChild), collapse),
+         expand},
     };
     for (const auto &c : cases)
         for (const bool toEnd : {true, false}) {
@@ -2037,6 +2100,7 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
             EXPECT_EQ(bar.IsLast(), toEnd);
             if (toEnd)
                 EXPECT_EQ(grid->LastFullyVisibleRow(), grid->RowCount() - 1);
+            EXPECT_EQ(grid->GetVisibleRowCount(), grid->VisibleRowsBetween(0, grid->RowCount()));
         }
 }
 

@@ -356,7 +356,7 @@ TEST(GridDragBox, ArrowsAreRedAndShapedByOrientation)
 
 TEST(GridHints, TextFitHintOnlyForCutTextsOfMarkedColumns)
 {
-    const QString longText(40, QLatin1Char('W'));
+    const QString longText(20, QLatin1Char('W')); // cut, but fits the client width
     const struct
     {
         const char *name;
@@ -461,6 +461,82 @@ TEST(GridHeader, HeaderHintShowsOncePerColumnBelowTheHeader)
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
     Send(grid.viewport(), QEvent::MouseMove, {50, 80}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(grid.HotColumn(), -1);
+}
+
+// A header or footer hint stays while the mouse moves over its column's header or footer, and
+// goes when the mouse leaves it for the rows or for a column without a hint.
+TEST(GridHints, HeaderAndFooterHintsStayWhileTheMouseIsOverTheirColumn)
+{
+    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    for (const bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "footer" : "header");
+        THeaderGrid grid;
+        grid.SetOptions(grid.Options() | goFooter);
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        grid.Columns().Item(1).Header().SetHint(QStringLiteral("head"));
+        grid.Columns().Item(1).Footer().SetHint(QStringLiteral("foot"));
+        const QString hint = footer ? QStringLiteral("foot") : QStringLiteral("head");
+        const int y = footer ? grid.GetFooterRect().Top + 3 : 3;
+        const auto hover = [&](QPoint point) { QTest::mouseMove(grid.viewport(), point); };
+        // Into the grid first: the events of entering it would hide a hint shown at once.
+        hover({150, 80});
+        QTest::qWait(100);
+        for (const QPoint away : {QPoint(150, 80), QPoint(50, y)}) {
+            SCOPED_TRACE(away.x());
+            hover({120, y});
+            EXPECT_EQ(shown(), hint);
+            hover({205, y + 8}); // still over the same column
+            QTest::qWait(500); // a tool tip left by the mouse goes after a short delay
+            EXPECT_EQ(shown(), hint);
+            hover(away);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        }
+    }
+}
+
+// A cut text's whole text is at most the client width wide, a cell's hint at most 250 pixels:
+// longer lines are broken, at spaces where there are any.
+TEST(GridHints, LongHintsAreBrokenIntoLinesOfTheirWidth)
+{
+    const QString words = QStringLiteral("many words ").repeated(30).trimmed();
+    const QString letters(200, QLatin1Char('W'));
+    const struct
+    {
+        const char *name;
+        bool fitHint;
+        QString text;
+        int width;
+    } cases[] = {
+        {"cut text", true, words, 400},
+        {"cut text without spaces", true, letters, 400},
+        {"cell hint", false, words, 250},
+        {"cell hint without spaces", false, letters, 250},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        if (c.fitHint) {
+            grid.Columns().Item(1).SetOptions(coShowTextFitHint);
+            grid.Texts.insert(QStringLiteral("r1c1"), c.text);
+        } else {
+            grid.SetOnCellHint([&](TGrCustomGridControl &, int, int, QString &value) {
+                value = c.text;
+            });
+        }
+        const int width = std::min(c.width, grid.ClientWidth()) - 8; // less the window's margins
+        grid.CellHover(1, 1);
+        ASSERT_TRUE(QToolTip::isVisible());
+        const QStringList lines = QToolTip::text().split(u'\n');
+        EXPECT_GT(lines.size(), 1);
+        for (const QString &line : lines)
+            EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line), width);
+        EXPECT_EQ(lines.join(c.text.contains(u' ') ? QStringLiteral(" ") : QString()), c.text);
+        grid.CellHover(-1, -1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    }
 }
 
 TEST(GridHints, BoldSelectedCellsAreMeasuredBold)

@@ -318,10 +318,8 @@ void TCells::DeleteRow(int index)
     CheckRow(index);
     for (TCellList &cells : FColumnLists)
         cells.erase(cells.begin() + index);
-    const TRow &row = *FRows[size_t(index)];
-    // The counter took one for the row and gave one back for each of its two flags that was
-    // off; leaving undoes exactly that.
-    FVisibleRows -= 1 - int(!row.Visible) - int(!row.Shown);
+    if (IsCounted(*FRows[size_t(index)]))
+        --FVisibleRows;
     FRows.erase(FRows.begin() + index);
 }
 
@@ -371,22 +369,30 @@ void TCells::ExchangeRows(int index1, int index2)
     FSorted = false;
 }
 
+bool TCells::IsCounted(const TRow &row)
+{
+    return row.Visible && row.Shown;
+}
+
+void TCells::SetRowFlag(TRow &row, bool TRow::*flag, bool value)
+{
+    if (row.*flag == value)
+        return;
+    // A row hidden both ways is counted out once: only the flag that decides whether the row
+    // shows moves the counter.
+    const bool counted = IsCounted(row);
+    row.*flag = value;
+    FVisibleRows += int(IsCounted(row)) - int(counted);
+}
+
 void TCells::SetRowShown(int index, bool value)
 {
-    TRow &row = GetRow(index);
-    if (row.Shown == value)
-        return;
-    row.Shown = value;
-    FVisibleRows += value ? 1 : -1;
+    SetRowFlag(GetRow(index), &TRow::Shown, value);
 }
 
 void TCells::SetRowVisible(int index, bool value)
 {
-    TRow &row = GetRow(index);
-    if (row.Visible == value)
-        return;
-    row.Visible = value;
-    FVisibleRows += value ? 1 : -1;
+    SetRowFlag(GetRow(index), &TRow::Visible, value);
 }
 
 void TCells::DoCellChange()

@@ -125,6 +125,7 @@ public:
     TGrColumns &Columns() const { return FColumns; }
     int ColumnCount() const { return int(FColumnLists.size()); }
     int RowCount() const { return int(FRows.size()); }
+    // The rows both Visible and Shown.
     int VisibleRowCount() const { return FVisibleRows; }
     int DefaultRowHeight() const { return FDefaultRowHeight; }
     void SetDefaultRowHeight(int value) { FDefaultRowHeight = value; }
@@ -190,6 +191,9 @@ private:
     std::unique_ptr<TRow> NewRow() const;
     void CheckRow(int index) const;
     void SwapRows(int index1, int index2);
+    // The visible-row counter counts the rows that are both Visible and Shown.
+    static bool IsCounted(const TRow &row);
+    void SetRowFlag(TRow &row, bool TRow::*flag, bool value);
     // What a cell sorts by under a sort type, worked out once per sort; a custom sort asks
     // OnCompare with the cells themselves.
     struct TSortKey

@@ -243,6 +243,41 @@ TEST_F(TStoreTest, ChildRowsAndTheVisibleRowCount)
     EXPECT_EQ(grid.Store.VisibleRowCount(), 1);
 }
 
+// A row hidden by its own flag and by a collapsed parent is counted out once, whichever flag
+// goes first and whichever comes back first; deleting it leaves the count of the rows shown.
+TEST_F(TStoreTest, ARowHiddenBothWaysIsCountedOutOnce)
+{
+    AddColumn(dkText);
+    using TSetFlag = void (TCells::*)(int, bool);
+    const TSetFlag own = &TCells::SetRowVisible;
+    const TSetFlag parent = &TCells::SetRowShown;
+    const struct
+    {
+        const char *what;
+        TSetFlag first, second;
+    } cases[] = {{"own flag first", own, parent}, {"parent first", parent, own}};
+    for (const auto &c : cases)
+        for (const bool sameOrderBack : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (sameOrderBack ? ", back in order" : ", back reversed"));
+            TCells &store = grid.Store;
+            store.ClearRows();
+            store.AddRows(3);
+            (store.*c.first)(1, false);
+            (store.*c.second)(1, false);
+            EXPECT_EQ(store.VisibleRowCount(), 2);
+            const TSetFlag back1 = sameOrderBack ? c.first : c.second;
+            const TSetFlag back2 = sameOrderBack ? c.second : c.first;
+            (store.*back1)(1, true);
+            EXPECT_EQ(store.VisibleRowCount(), 2);
+            (store.*back2)(1, true);
+            EXPECT_EQ(store.VisibleRowCount(), 3);
+            (store.*c.first)(1, false);
+            (store.*c.second)(1, false);
+            store.DeleteRow(1);
+            EXPECT_EQ(store.VisibleRowCount(), 2);
+        }
+}
+
 TEST_F(TStoreTest, SortsByEveryType)
 {
     AddColumn(dkText);
