@@ -117,6 +117,21 @@ TEST_F(TPortFixture, LeavingValidatesAndEscRestores)
     EXPECT_EQ(changed.count(), 1);
 }
 
+// A key is judged at the caret's place in the value, past the prefix shown before it.
+TEST_F(TPortFixture, KeysAreJudgedPastThePrefix)
+{
+    port->SetDisplayPrefix(QStringLiteral("No. "));
+    ASSERT_EQ(port->text(), QStringLiteral("No. 50000"));
+    port->setCursorPosition(4); // before the first digit
+    QTest::keyClick(port, u'-');
+    EXPECT_EQ(port->text(), QStringLiteral("No. -50000"));
+    port->setCursorPosition(6); // between two digits
+    QTest::keyClick(port, u'+');
+    EXPECT_EQ(port->text(), QStringLiteral("No. -50000"));
+    other->setFocus();
+    EXPECT_EQ(port->Value().AsInteger(), -50000);
+}
+
 TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
 {
     port->clear();

@@ -506,18 +506,25 @@ void TVxValidateValue::SetTrimDecimals(bool value)
     SetEditText(FEditText);
 }
 
-QString TVxValidateValue::Clean(const QString &text) const
+QString TVxValidateValue::Clean(const QString &text, qsizetype *leading) const
 {
     QString result = text;
+    qsizetype fromStart = 0;
+    const auto removePrefix = [&](const QString &prefix) {
+        if (!prefix.isEmpty() && result.startsWith(prefix)) {
+            result.remove(0, prefix.size());
+            fromStart += prefix.size();
+        }
+    };
     if (!FDisplaySuffix.isEmpty() && result.endsWith(FDisplaySuffix))
         result.chop(FDisplaySuffix.size());
-    if (!FDisplayPrefix.isEmpty() && result.startsWith(FDisplayPrefix))
-        result.remove(0, FDisplayPrefix.size());
+    removePrefix(FDisplayPrefix);
     const QString &currency = FLocale.CurrencyString;
     if (!currency.isEmpty() && result.endsWith(currency))
         result.chop(currency.size());
-    if (!currency.isEmpty() && result.startsWith(currency))
-        result.remove(0, currency.size());
+    removePrefix(currency);
+    if (leading)
+        *leading = fromStart;
     return result;
 }
 
