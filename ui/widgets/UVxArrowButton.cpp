@@ -259,9 +259,8 @@ QRect TButtonGlyph::Draw(QPainter &canvas, const QRect &client,
         canvas.setPen(ToQColor(clBtnHighlight, palette));
         canvas.drawText(place.TextBounds.translated(1, 1), flags, caption);
         canvas.setPen(ToQColor(clBtnShadow, palette));
-    } else {
-        canvas.setPen(palette.color(QPalette::ButtonText));
     }
+    // Enabled, the caption takes the canvas's pen: the colour of the font it is written in.
     canvas.drawText(place.TextBounds, flags, caption);
     return place.TextBounds;
 }
@@ -327,6 +326,14 @@ TVX_SETTER(SplittedButton, FSplittedButton)
 void TVxArrowButton::SetFillFont(const QFont &value)
 {
     FFillFont = value;
+    update();
+}
+
+void TVxArrowButton::SetFillFontColor(TColor value)
+{
+    if (value == FFillFontColor)
+        return;
+    FFillFontColor = value;
     update();
 }
 
@@ -542,7 +549,8 @@ void TVxArrowButton::mouseReleaseEvent(QMouseEvent *event)
     } else if (FDown) {
         FState = bsExclusive;
     }
-    if (event->button() == Qt::LeftButton && click)
+    // Any button clicks, as any button toggles a group member above.
+    if (click)
         Click();
     UpdateTracking();
     update();
@@ -677,6 +685,9 @@ void TVxArrowButton::paintEvent(QPaintEvent *)
         if (faceState == bsExclusive && !(FFlat && FMouseInControl))
             painter.fillRect(face, Dither());
     }
+    // The face's frame may have taken the pen; the caption is written in its font's colour.
+    painter.setPen(FMouseInControl ? ToQColor(FFillFontColor, palette())
+                                   : palette().color(QPalette::ButtonText));
     FGlyph.Draw(painter, face, FVerticalAlignment, FAlignment, FFlat || Themed(), faceState,
                 FSpacing, FMargin, FLayout, FCaption, offset);
     if (hasFocus()) {

@@ -78,7 +78,8 @@ public:
     int CreateButtonGlyph(TButtonState state);
     // Drops the built images (they are built again when needed).
     void Invalidate();
-    // Lays out and draws glyph and caption on the face; answers the caption's bounds.
+    // Lays out and draws glyph and caption on the face, the caption in the canvas's font and pen
+    // (shadowed when disabled); answers the caption's bounds.
     QRect Draw(QPainter &canvas, const QRect &client, TVerticalAlignment verticalAlignment,
                TAlignment alignment, bool transparent, TButtonState state, int spacing,
                int margin, TButtonLayout layout, const QString &caption, QPoint offset);
@@ -126,6 +127,9 @@ public:
     void SetDropOnButtonClick(bool value);
     const QFont &FillFont() const { return FFillFont; }
     void SetFillFont(const QFont &value);
+    // The colour of the fill font; at first the colour of the button's own font.
+    TColor FillFontColor() const { return FFillFontColor; }
+    void SetFillFontColor(TColor value);
     bool Flat() const { return FFlat; }
     void SetFlat(bool value);
     TColor FlatArrowColor() const { return FFlatArrowColor; }
@@ -210,6 +214,7 @@ private:
     TButtonLayout FLayout = blGlyphLeft;
     int FSpacing = 4;
     QFont FFillFont;
+    TColor FFillFontColor = clBtnText;
     int FMargin = -1;
     bool FFlat = false;
     bool FMouseInControl = false;

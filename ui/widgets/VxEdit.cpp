@@ -303,13 +303,24 @@ void TVxCustomEdit::SetFontColor(TColor value)
 
 QChar TVxCustomEdit::PasswordChar() const
 {
-    return FThemedPassword ? QChar() : FPasswordChar;
+    return FShownPasswordChar;
 }
 
 void TVxCustomEdit::SetPasswordChar(QChar value)
 {
+    // The kept character first takes the one shown, which the themed password may have set: so
+    // #0 shows a themed password's text again.
+    FPasswordChar = FShownPasswordChar;
+    if (value == FPasswordChar)
+        return;
     FPasswordChar = value;
-    UpdateEchoMode();
+    ShowPasswordChar(value);
+}
+
+QChar TVxCustomEdit::ThemedPasswordChar() const
+{
+    return QChar(FStyle->baseStyle()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                this));
 }
 
 void TVxCustomEdit::SetThemedPassword(bool value)
@@ -323,7 +334,11 @@ void TVxCustomEdit::SetThemedPassword(bool value)
     } else {
         setFont(FOwnFont);
     }
-    UpdateEchoMode();
+    // The box is made again: themed, it hides the text behind the system's character, unless
+    // the edit keeps a character of its own.
+    ShowPasswordChar(!FPasswordChar.isNull() ? FPasswordChar
+                     : value                 ? ThemedPasswordChar()
+                                             : QChar());
 }
 
 void TVxCustomEdit::ApplyThemedFont()
@@ -348,11 +363,11 @@ void TVxCustomEdit::HandleFontChanged()
     }
 }
 
-void TVxCustomEdit::UpdateEchoMode()
+void TVxCustomEdit::ShowPasswordChar(QChar value)
 {
-    StyleOf(*FStyle).PasswordChar = FThemedPassword ? QChar() : FPasswordChar;
-    setEchoMode(FThemedPassword || !FPasswordChar.isNull() ? QLineEdit::Password
-                                                           : QLineEdit::Normal);
+    FShownPasswordChar = value;
+    StyleOf(*FStyle).PasswordChar = value;
+    setEchoMode(value.isNull() ? QLineEdit::Normal : QLineEdit::Password);
     RestyleLineEdit();
     update();
 }
@@ -551,7 +566,7 @@ bool TVxCustomEdit::HandleEraseBackground(QPainter &painter, int)
 {
     if (isEnabled())
         return false;
-    painter.fillRect(rect(), ToQColor(FDisabledColor, palette()));
+    painter.fillRect(EditClientRect(*this, FFlat), ToQColor(FDisabledColor, palette()));
     return true;
 }
 
@@ -583,10 +598,11 @@ void TVxCustomEdit::HandleMouseLeave(QWidget *control)
 
 bool TVxCustomEdit::HandleHintShow(TVxHintInfo &info)
 {
-    if (FAutoHint && PasswordChar().isNull() && echoMode() == QLineEdit::Normal
-        && fontMetrics().horizontalAdvance(text()) >= contentsRect().width()) {
+    const QRect client = EditClientRect(*this, FFlat);
+    if (FAutoHint && PasswordChar().isNull()
+        && fontMetrics().horizontalAdvance(text()) >= client.width()) {
         info.HintStr = text();
-        info.HintPos = mapToGlobal(QPoint(-2, height() - 2));
+        info.HintPos = mapToGlobal(client.topLeft() + QPoint(-2, height() - 2));
         return false;
     }
     return TVxExCustomEdit::HandleHintShow(info);
@@ -664,7 +680,8 @@ void TVxCustomEdit::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         TEditPaintInfo info;
         info.Alignment = FAlignment;
-        info.Text = echoMode() == QLineEdit::Normal ? text() : QString(text().size(), QChar(style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, this)));
+        info.Text = FShownPasswordChar.isNull() ? text()
+                                                : QString(text().size(), FShownPasswordChar);
         info.BackColor = FDisabledColor;
         info.TextColor = FDisabledTextColor;
         if (PaintDisabledEdit(*this, painter, info, FFlat))

@@ -126,9 +126,12 @@ public:
     virtual void SetDisabledTextColor(TColor value);
     bool ProtectPassword() const { return FProtectPassword; }
     void SetProtectPassword(bool value) { FProtectPassword = value; }
-    // #0 shows the text; another character hides each character behind it.
+    // The character shown in place of each character; #0 shows the text. A themed password
+    // shows the system's character unless one of the edit's own is set.
     QChar PasswordChar() const;
     void SetPasswordChar(QChar value);
+    // A form keeps the edit's own character only.
+    bool PasswordCharStored() const { return !FPasswordChar.isNull() && !FThemedPassword; }
     bool ThemedPassword() const { return FThemedPassword; }
     void SetThemedPassword(bool value);
     bool UseFixedPopup() const { return FUseFixedPopup; }
@@ -193,7 +196,10 @@ private:
     void MaxPixelChanged();
     void ApplyMaxPixel();
     bool EmptyValueActive() const;
-    void UpdateEchoMode();
+    // Hides the text behind the character; #0 shows it.
+    void ShowPasswordChar(QChar value);
+    // The character the system's password style shows.
+    QChar ThemedPasswordChar() const;
     // Makes the line edit take up the edit style's answers again.
     void RestyleLineEdit();
     bool IsPaste(QEvent *event) const;
@@ -221,7 +227,9 @@ private:
     // The font assigned to the edit while the themed font is shown instead.
     QFont FOwnFont;
     bool FApplyingThemedFont = false;
+    // The edit's own character, and the one the box shows.
     QChar FPasswordChar;
+    QChar FShownPasswordChar;
     bool FFlat = false;
     TColor FFontColor = clWindowText;
     bool FParentFlat = true;

@@ -81,7 +81,8 @@ bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info)
     if (edit.hasFocus() && !IsPaintingCopy(&edit))
         return false;
     const QPalette &palette = edit.palette();
-    painter.fillRect(edit.rect(), ToQColor(info.BackColor, palette));
+    painter.fillRect(EditClientRect(edit, info.FrameSingleBorder),
+                     ToQColor(info.BackColor, palette));
     if (info.FrameSingleBorder) {
         painter.setPen(ToQColor(clWindowFrame, palette));
         painter.setBrush(Qt::NoBrush);
@@ -111,6 +112,12 @@ bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info)
 int EditFrameWidth(const QLineEdit &edit)
 {
     return edit.hasFrame() ? FrameOption(edit).lineWidth : 0;
+}
+
+QRect EditClientRect(const QLineEdit &edit, bool flat)
+{
+    const int border = !edit.hasFrame() ? 0 : flat ? 1 : EditFrameWidth(edit);
+    return edit.rect().adjusted(border, border, -border, -border);
 }
 
 bool PaintDisabledEdit(QLineEdit &edit, QPainter &painter, TEditPaintInfo info, bool flat)

@@ -35,7 +35,8 @@ struct TEditPaintInfo
     Qt::Alignment Alignment = Qt::AlignLeft;
     // The text as shown: the edit's text, or as many password characters as it has characters.
     QString Text;
-    // The client area is filled with BackColor and the text written in TextColor.
+    // The client area (EditClientRect) is filled with BackColor and the text written in
+    // TextColor.
     TColor BackColor = clWindow;
     TColor TextColor = clGrayText;
     // A single border without a 3-D look is framed in clWindowFrame.
@@ -55,6 +56,9 @@ bool PaintDisabledEdit(QLineEdit &edit, QPainter &painter, TEditPaintInfo info, 
 void PaintFlatFrame(QLineEdit &edit, QPainter &painter);
 // The width of the style's frame around the edit; 0 for an edit without frame.
 int EditFrameWidth(const QLineEdit &edit);
+// The edit's client area: inside its border, a single line for a flat edit, the style's frame
+// for any other.
+QRect EditClientRect(const QLineEdit &edit, bool flat);
 
 class EComboEditError : public EVxLibException
 {

@@ -424,6 +424,58 @@ TEST(VxArrowButton, AHoveredButtonWritesItsCaptionInTheFillFont)
     }
 }
 
+// While hovered the caption is written in the fill font's colour, else in the button's own.
+TEST(VxArrowButton, AHoveredCaptionTakesTheFillFontColour)
+{
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "raised");
+        TVxArrowButton button;
+        button.SetFlat(flat);
+        button.SetCaption(QStringLiteral("MMM"));
+        EXPECT_EQ(button.FillFontColor(), clBtnText);
+        button.SetFillFontColor(clRed);
+        button.resize(90, 30);
+        button.show();
+        const auto red = [](const QImage &shot) {
+            int count = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width() - 13; ++x)
+                    count += shot.pixelColor(x, y).rgb() == QColor(Qt::red).rgb();
+            return count;
+        };
+        QCursor::setPos(5000, 5000);
+        EXPECT_EQ(red(Paint(button, 1)), 0);
+        QCursor::setPos(button.mapToGlobal(QPoint(20, 15)));
+        EXPECT_GT(red(Paint(button, 1)), 0);
+        QCursor::setPos(5000, 5000);
+    }
+}
+
+// Every mouse button that clicks a group member toggles it, and every one that toggles it
+// clicks: a release on the button part does both, one on the arrow part neither.
+TEST(VxArrowButton, TheSameButtonsToggleAndClick)
+{
+    for (const Qt::MouseButton mouse : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(mouse));
+        QWidget parent;
+        TVxArrowButton button(&parent);
+        button.resize(42, 25);
+        button.SetGroupIndex(1);
+        button.SetAllowAllUp(true);
+        QSignalSpy clicks(&button, &TVxArrowButton::OnClick);
+        QTest::mouseClick(&button, mouse, {}, QPoint(10, 12));
+        EXPECT_TRUE(button.Down());
+        EXPECT_EQ(clicks.count(), 1);
+        QTest::mouseClick(&button, mouse, {}, QPoint(10, 12));
+        EXPECT_FALSE(button.Down());
+        EXPECT_EQ(clicks.count(), 2);
+        QTest::mousePress(&button, mouse, {}, QPoint(10, 12));
+        QTest::mouseRelease(&button, mouse, {}, QPoint(35, 12));
+        EXPECT_FALSE(button.Down());
+        EXPECT_EQ(clicks.count(), 2);
+    }
+}
+
 TEST(VxArrowButton, WithoutABitmapTheActionsImageIsTheGlyph)
 {
     QPixmap red(16, 16);

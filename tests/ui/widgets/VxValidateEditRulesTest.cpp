@@ -34,7 +34,7 @@ TEST(TVxValidateValue, AcceptsTheCharactersOfEachFormat)
         {dfCurrency, "1", u'+', 2, false},        {dfCurrency, "1", u'a', 2, false},
         {dfFloat, "1", u'.', 2, true},            {dfFloat, "1.5", u'.', 4, false},
         {dfFloat, "", u'-', 1, true},             {dfFloat, "1", u'-', 2, false},
-        {dfFloatGeneral, "1", u'e', 2, false},    {dfPercent, "5", u'%', 2, false},
+        {dfFloat, "1", u'e', 2, false},           {dfPercent, "5", u'%', 2, false},
         {dfDecimal, "5", u'0', 2, true},          {dfFloatFixed, "5", u'x', 2, false},
         {dfHex, "F", u'a', 2, true},              {dfHex, "F", u'g', 2, false},
         {dfInteger, "12", u'3', 3, true},         {dfInteger, "12", u'a', 3, false},
@@ -90,6 +90,7 @@ TEST(TVxValidateValue, SignsMayBeTypedAgainOverASelection)
     EXPECT_TRUE(value.IsValidChar(QStringLiteral("-5"), minus, 1, true));
 }
 
+// The minus of money is typed where its negative format puts it: before the amount or after it.
 TEST(TVxValidateValue, CurrencySignFollowsTheNegativeFormat)
 {
     struct TCase
@@ -99,13 +100,16 @@ TEST(TVxValidateValue, CurrencySignFollowsTheNegativeFormat)
         int Position;
         bool Accepted;
     };
-    // Text "123": length 3.
+    // Text "123": position 4 is after the amount.
     const TCase cases[] = {{0, u'(', 1, true},  {0, u'-', 2, false}, {1, u'-', 1, true},
-                           {1, u'(', 1, false}, {2, u'-', 2, true},  {2, u'-', 1, false},
-                           {3, u'-', 3, true},  {6, u'-', 2, true},  {12, u'-', 3, true},
-                           {13, u'-', 1, true}, {5, u'-', 1, true}};
+                           {1, u'(', 1, false}, {1, u'-', 4, false}, {2, u'-', 1, true},
+                           {2, u'-', 2, false}, {3, u'-', 4, true},  {3, u'-', 3, false},
+                           {3, u'-', 1, false}, {6, u'-', 4, true},  {7, u'-', 4, true},
+                           {10, u'-', 4, true}, {11, u'-', 4, true}, {12, u'-', 1, true},
+                           {12, u'-', 3, false}, {13, u'-', 4, true}, {13, u'-', 2, false},
+                           {5, u'-', 1, true},  {8, u'-', 1, true}};
     for (const TCase &c : cases) {
-        SCOPED_TRACE(c.NegCurrFormat);
+        SCOPED_TRACE(testing::Message() << c.NegCurrFormat << " at " << c.Position);
         TVxValidateLocale locale;
         locale.NegCurrFormat = c.NegCurrFormat;
         TVxValidateValue value(locale);
@@ -115,6 +119,84 @@ TEST(TVxValidateValue, CurrencySignFollowsTheNegativeFormat)
         if (c.Accepted) {
             EXPECT_EQ(key, u'-'); // "(" is the negative sign of the parenthesised formats
         }
+    }
+}
+
+// Negative money keeps its value in every negative format: written, read back, and taken again
+// from the text shown, as leaving the edit does.
+TEST(TVxValidateValue, NegativeMoneyKeepsItsValueInEveryNegativeFormat)
+{
+    for (int format = 0; format <= 15; ++format) {
+        TVxValidateLocale locale;
+        locale.NegCurrFormat = format;
+        TVxValidateValue value(locale);
+        value.SetDisplayFormat(dfCurrency);
+        value.SetAsFloat(-1234.5);
+        SCOPED_TRACE(testing::Message() << format << " " << value.DisplayText().toStdString());
+        EXPECT_DOUBLE_EQ(value.AsFloat(), -1234.5);
+        EXPECT_EQ(value.AsCurrency(), Currency::FromScaled(-12345000));
+        value.SetEditText(value.DisplayText());
+        EXPECT_DOUBLE_EQ(value.AsFloat(), -1234.5);
+        EXPECT_DOUBLE_EQ(value.Value(QString()).AsDouble(), -1234.5);
+        value.SetAsCurrency(Currency::FromScaled(-25000));
+        EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
+    }
+}
+
+// Texts with an exponent keep it, its sign included, where the format writes such texts.
+TEST(TVxValidateValue, ExponentFormsKeepTheirValue)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat Format;
+        unsigned DecimalPlaces;
+        double Value;
+    };
+    const TCase cases[] = {{dfFloatGeneral, 0, 1e20},      {dfFloatGeneral, 0, -1.5e-7},
+                           {dfFloatGeneral, 3, 1500},      {dfFloatGeneral, 2, -2.5e-9},
+                           {dfDecimal, 0, 1e20},           {dfDecimal, 0, -1.5e-7},
+                           {dfScientific, 0, -1.5e-10},    {dfScientific, 2, 2.5e12}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format << " " << c.Value);
+        TVxValidateValue value = ValueOf(c.Format);
+        value.SetDecimalPlaces(c.DecimalPlaces);
+        value.SetAsFloat(c.Value);
+        EXPECT_DOUBLE_EQ(value.AsFloat(), c.Value) << value.EditText().toStdString();
+        value.SetEditText(value.DisplayText());
+        EXPECT_DOUBLE_EQ(value.AsFloat(), c.Value) << value.EditText().toStdString();
+    }
+    TVxValidateValue general = ValueOf(dfFloatGeneral);
+    general.SetEditText(QStringLiteral("1.5E3"));
+    EXPECT_EQ(general.AsCurrency(), Currency::FromScaled(15000000));
+}
+
+// The general float formats take an exponent mark once after the mantissa, its sign right
+// after it, and a separator only in the mantissa; the other float formats take no mark.
+TEST(TVxValidateValue, GeneralFloatsTakeAnExponent)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat Format;
+        const char *Text;
+        char16_t Key;
+        int Position;
+        bool Accepted;
+    };
+    const TCase cases[] = {
+        {dfFloatGeneral, "15", u'E', 3, true},  {dfFloatGeneral, "15", u'e', 2, true},
+        {dfFloatGeneral, "15", u'E', 1, false}, {dfFloatGeneral, "1E5", u'E', 4, false},
+        {dfFloatGeneral, "1E", u'-', 3, true},  {dfFloatGeneral, "1E", u'+', 3, true},
+        {dfFloatGeneral, "1E5", u'-', 4, false}, {dfFloatGeneral, "1E5", u'.', 4, false},
+        {dfFloatGeneral, "1E5", u'.', 2, true}, {dfFloatGeneral, "-1E5", u'-', 1, false},
+        {dfDecimal, "2", u'E', 2, true},        {dfFloat, "2", u'E', 2, false},
+        {dfFloatFixed, "2", u'e', 2, false},    {dfPercent, "2", u'E', 2, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format << " " << c.Text << " " << c.Position);
+        const TVxValidateValue value = ValueOf(c.Format);
+        QChar key(c.Key);
+        EXPECT_EQ(value.IsValidChar(QString::fromUtf8(c.Text), key, c.Position, false),
+                  c.Accepted);
     }
 }
 

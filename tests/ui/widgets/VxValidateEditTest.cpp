@@ -1,5 +1,6 @@
 #include "ui/widgets/UVxFixedPopup.h"
 #include "ui/widgets/UVxValidateEditDataConnector.h"
+#include "ui/widgets/VxToolEdit.h"
 #include "ui/widgets/VxValidateEdit.h"
 #include "ui/widgets/data/UVxDataSetSource.h"
 #include "ui/widgets/data/UVxLibException.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -73,6 +75,7 @@ struct TProbeEdit : TVxCustomEdit
 {
     using TVxCustomEdit::TVxCustomEdit;
     using QLineEdit::cursorRect;
+    using TVxCustomEdit::HandleEraseBackground;
 };
 
 } // namespace
@@ -112,6 +115,21 @@ TEST_F(TPortFixture, LeavingValidatesAndEscRestores)
     other->setFocus();
     EXPECT_EQ(port->text(), QStringLiteral("0")); // an emptied integer is 0
     EXPECT_EQ(changed.count(), 1);
+}
+
+// A key is judged at the caret's place in the value, past the prefix shown before it.
+TEST_F(TPortFixture, KeysAreJudgedPastThePrefix)
+{
+    port->SetDisplayPrefix(QStringLiteral("No. "));
+    ASSERT_EQ(port->text(), QStringLiteral("No. 50000"));
+    port->setCursorPosition(4); // before the first digit
+    QTest::keyClick(port, u'-');
+    EXPECT_EQ(port->text(), QStringLiteral("No. -50000"));
+    port->setCursorPosition(6); // between two digits
+    QTest::keyClick(port, u'+');
+    EXPECT_EQ(port->text(), QStringLiteral("No. -50000"));
+    other->setFocus();
+    EXPECT_EQ(port->Value().AsInteger(), -50000);
 }
 
 TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
@@ -335,6 +353,35 @@ TEST(TVxCustomEdit, DisabledColoursPaintTheBox)
     EXPECT_NE(plain.pixelColor(plain.width() / 2, plain.height() / 2), QColor(Qt::yellow));
 }
 
+// Erasing a disabled edit fills its client area, inside the border it shows, and leaves the
+// border to the frame.
+TEST(TVxCustomEdit, DisabledEraseFillsTheClientArea)
+{
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "flat" : "framed");
+        TProbeEdit edit;
+        edit.resize(80, 24);
+        edit.SetFlat(flat);
+        edit.SetDisabledColor(clYellow);
+        edit.setEnabled(false);
+        const int border = flat ? 1 : EditFrameWidth(edit);
+        ASSERT_GT(border, 0);
+        QImage image(edit.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            EXPECT_TRUE(edit.HandleEraseBackground(painter, 0));
+        }
+        const int middle = image.height() / 2;
+        EXPECT_EQ(image.pixelColor(border - 1, middle), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(image.width() - border, middle), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(image.width() / 2, border - 1), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(border, middle), QColor(Qt::yellow));
+        EXPECT_EQ(image.pixelColor(image.width() - border - 1, middle), QColor(Qt::yellow));
+        EXPECT_EQ(image.pixelColor(image.width() / 2, border), QColor(Qt::yellow));
+    }
+}
+
 // A flat edit is framed by one line in the window-frame colour, enabled or disabled.
 TEST(TVxCustomEdit, AFlatEditHasASingleLineFrame)
 {
@@ -436,9 +483,29 @@ TEST(TVxCustomEdit, AutoHintShowsTextWiderThanTheBox)
         QApplication::sendEvent(&edit, &ask);
         EXPECT_EQ(info.HintStr, c.Shown ? QString::fromUtf8(c.Text) : QStringLiteral("own tip"));
         if (c.Shown) {
-            EXPECT_EQ(info.HintPos, edit.mapToGlobal(QPoint(-2, edit.height() - 2)));
+            // (-2, height - 2) of the client area, which starts inside the frame.
+            const int border = EditFrameWidth(edit);
+            EXPECT_EQ(info.HintPos,
+                      edit.mapToGlobal(QPoint(border - 2, border + edit.height() - 2)));
         }
     }
+}
+
+// The hint measures the text against the client area inside the frame, not the whole box.
+TEST(TVxCustomEdit, AutoHintMeasuresTheClientArea)
+{
+    QWidget window;
+    TVxCustomEdit edit(&window);
+    edit.SetAutoHint(true);
+    const QString text = QStringLiteral("a text of some width");
+    // One pixel wider than the text: the client area is narrower than it by the frame.
+    edit.setGeometry(10, 10, edit.fontMetrics().horizontalAdvance(text) + 1, 24);
+    ASSERT_GT(EditFrameWidth(edit), 0);
+    edit.SetText(text);
+    TVxHintInfo info;
+    TVxHintShowEvent ask(info);
+    QApplication::sendEvent(&edit, &ask);
+    EXPECT_EQ(info.HintStr, text);
 }
 
 // Password protection refuses copy and cut, by key, by command and from the edit's own menu, and
@@ -522,6 +589,37 @@ TEST(TVxCustomEdit, PasswordCharacterHidesTheText)
     EXPECT_EQ(edit.displayText(), QStringLiteral("******"));
     edit.SetPasswordChar(QChar());
     EXPECT_EQ(edit.displayText(), QStringLiteral("secret"));
+}
+
+// A themed password hides the text behind the system's character; a character of the edit's
+// own shows in its place, and #0 shows the text, themed or not. A form keeps only an own
+// character of an edit that is not themed.
+TEST(TVxCustomEdit, ThemedPasswordAndPasswordCharacter)
+{
+    TVxCustomEdit edit;
+    edit.SetText(QStringLiteral("secret"));
+    edit.SetThemedPassword(true);
+    const QChar system = edit.PasswordChar();
+    EXPECT_FALSE(system.isNull());
+    EXPECT_EQ(edit.displayText(), QString(6, system));
+    EXPECT_FALSE(edit.PasswordCharStored());
+
+    edit.SetPasswordChar(u'*');
+    EXPECT_EQ(edit.PasswordChar(), u'*');
+    EXPECT_EQ(edit.displayText(), QStringLiteral("******"));
+    EXPECT_FALSE(edit.PasswordCharStored());
+    edit.SetThemedPassword(false);
+    EXPECT_EQ(edit.displayText(), QStringLiteral("******"));
+    EXPECT_TRUE(edit.PasswordCharStored());
+
+    TVxCustomEdit themed;
+    themed.SetText(QStringLiteral("secret"));
+    themed.SetThemedPassword(true);
+    themed.SetPasswordChar(QChar());
+    EXPECT_TRUE(themed.PasswordChar().isNull());
+    EXPECT_EQ(themed.displayText(), QStringLiteral("secret"));
+    themed.SetThemedPassword(false);
+    EXPECT_EQ(themed.displayText(), QStringLiteral("secret"));
 }
 
 TEST(TVxCustomEdit, ThemedPasswordShowsTheSystemFontAtTheHeightOfTheEditsOwn)

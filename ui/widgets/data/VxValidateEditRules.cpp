@@ -66,26 +66,78 @@ bool LeadingSign(const QString &text, QChar key, int position, bool hasSelection
     return position == 1 && (!text.contains(key) || hasSelection);
 }
 
-// The position of the negative sign in money, by the negative-currency format.
-int NegativeSignPosition(int negCurrFormat, int length)
+// Where the negative-currency format puts the minus: before the amount, or after it (formats 3,
+// 6, 7, 10, 11 and 13).
+bool MinusFollowsAmount(int negCurrFormat)
 {
     switch (negCurrFormat) {
-    case 2:
-        return 2;
     case 3:
+    case 6:
     case 7:
     case 10:
     case 11:
-        return length;
-    case 6:
-        return length - 1;
-    case 12:
-        return 3;
     case 13:
-        return length - 2;
+        return true;
     default:
-        return 1;
+        return false;
     }
+}
+
+// A character of the amount, its plus sign included.
+bool IsAmountChar(QChar c, QChar separator)
+{
+    return IsDigit(c) || c == separator || c == u'+';
+}
+
+// The minus of money stands where its format puts it relative to the amount, whatever the
+// currency text and blanks around it: no amount before a leading minus, none after a trailing
+// one.
+bool MinusFitsAmount(const QString &text, int position, int negCurrFormat, QChar separator)
+{
+    const auto amount = [separator](QStringView part) {
+        return std::any_of(part.begin(), part.end(),
+                           [separator](QChar c) { return IsAmountChar(c, separator); });
+    };
+    const QStringView view(text);
+    const qsizetype at = std::clamp<qsizetype>(position - 1, 0, view.size());
+    return MinusFollowsAmount(negCurrFormat) ? !amount(view.mid(at)) : !amount(view.left(at));
+}
+
+// The 1-based position of the first exponent mark in the text, 0 without one.
+int ExponentMarkPosition(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (IsExponentMark(text[i]))
+            return int(i + 1);
+    return 0;
+}
+
+// A decimal separator of a number with an exponent: once, and only in the mantissa.
+bool SeparatorFitsExponentForm(const QString &text, QChar separator, int position)
+{
+    const int e = ExponentMarkPosition(text);
+    if (e == 0)
+        return !text.contains(separator);
+    return position <= e && !text.left(e - 1).contains(separator);
+}
+
+// The texts of these formats may carry an exponent ("1E20", "1.5E-7"): their general float
+// text writes one for very large and very small values.
+bool WritesExponentForms(TVxValidateEditDisplayFormat format)
+{
+    return format == dfFloatGeneral || format == dfDecimal;
+}
+
+// Money as a value text holds it: the minus of a negative-currency format that puts it after
+// the amount moves to the front, where the conversion reads it.
+QString LeadingMinusMoney(const QString &text)
+{
+    QString result = text.trimmed();
+    if (result.endsWith(u'-') && !result.startsWith(u'-')) {
+        result.chop(1);
+        result.prepend(u'-');
+    }
+    return result;
 }
 
 bool UsesParentheses(int negCurrFormat)
@@ -454,18 +506,25 @@ void TVxValidateValue::SetTrimDecimals(bool value)
     SetEditText(FEditText);
 }
 
-QString TVxValidateValue::Clean(const QString &text) const
+QString TVxValidateValue::Clean(const QString &text, qsizetype *leading) const
 {
     QString result = text;
+    qsizetype fromStart = 0;
+    const auto removePrefix = [&](const QString &prefix) {
+        if (!prefix.isEmpty() && result.startsWith(prefix)) {
+            result.remove(0, prefix.size());
+            fromStart += prefix.size();
+        }
+    };
     if (!FDisplaySuffix.isEmpty() && result.endsWith(FDisplaySuffix))
         result.chop(FDisplaySuffix.size());
-    if (!FDisplayPrefix.isEmpty() && result.startsWith(FDisplayPrefix))
-        result.remove(0, FDisplayPrefix.size());
+    removePrefix(FDisplayPrefix);
     const QString &currency = FLocale.CurrencyString;
     if (!currency.isEmpty() && result.endsWith(currency))
         result.chop(currency.size());
-    if (!currency.isEmpty() && result.startsWith(currency))
-        result.remove(0, currency.size());
+    removePrefix(currency);
+    if (leading)
+        *leading = fromStart;
     return result;
 }
 
@@ -533,10 +592,18 @@ bool TVxValidateValue::IsValidChar(const QString &text, QChar &key, int position
     case dfFloatGeneral:
     case dfPercent:
     case dfDecimal:
-    case dfFloatFixed:
+    case dfFloatFixed: {
+        const bool exponent = WritesExponentForms(FDisplayFormat);
         if (key == separator)
-            return !text.contains(separator);
-        return IsDigit(key) || (IsSign(key) && LeadingSign(text, key, position, hasSelection));
+            return exponent ? SeparatorFitsExponentForm(text, separator, position)
+                            : !text.contains(separator);
+        const int e = exponent ? ExponentMarkPosition(text) : 0;
+        if (exponent && IsExponentMark(key))
+            return e == 0 && position > 1;
+        if (IsSign(key))
+            return LeadingSign(text, key, position, hasSelection) || (e > 0 && position == e + 1);
+        return IsDigit(key);
+    }
     case dfCurrency: {
         if (IsDigit(key))
             return true;
@@ -549,22 +616,15 @@ bool TVxValidateValue::IsValidChar(const QString &text, QChar &key, int position
             key = u'-';
         if (key != u'-')
             return false;
-        const int at = NegativeSignPosition(FLocale.NegCurrFormat, int(text.size()));
-        return position == at && (!text.contains(key) || hasSelection);
+        return MinusFitsAmount(text, position, FLocale.NegCurrFormat, separator)
+               && (!text.contains(key) || hasSelection);
     }
     case dfScientific: {
         if (!FCheckChars.contains(key) && !IsSign(key))
             return false;
-        qsizetype mark = -1;
-        for (qsizetype i = 0; i < text.size() && mark < 0; ++i)
-            if (IsExponentMark(text[i]))
-                mark = i;
-        const int e = int(mark + 1); // 1-based, 0 without a mark
-        if (key == separator) {
-            if (e == 0)
-                return !text.contains(separator);
-            return position <= e && !text.left(e - 1).contains(separator);
-        }
+        const int e = ExponentMarkPosition(text);
+        if (key == separator)
+            return SeparatorFitsExponentForm(text, separator, position);
         if (IsExponentMark(key))
             return e == 0 && position > 1;
         if (IsSign(key))
@@ -643,13 +703,10 @@ double TVxValidateValue::AsFloat() const
     if (const int base = BaseOf(FDisplayFormat))
         return double(BaseTextToInteger(FEditText, base));
     if (FDisplayFormat == dfCurrency)
-        return CurrToDouble(TextToCurrencyDef(FEditText, Currency{}));
+        return CurrToDouble(TextToCurrencyDef(LeadingMinusMoney(FEditText), Currency{}));
     const QChar separator = FLocale.DecimalSeparator;
     if (FDisplayFormat == dfScientific) {
-        qsizetype mark = -1;
-        for (qsizetype i = 0; i < FEditText.size() && mark < 0; ++i)
-            if (IsExponentMark(FEditText[i]))
-                mark = i;
+        const int mark = ExponentMarkPosition(FEditText) - 1;
         if (mark < 0)
             return TextToFloatLooseDef(FEditText, separator, 0);
         QString exponent = FEditText.mid(mark + 1);
@@ -696,6 +753,12 @@ Currency TVxValidateValue::AsCurrency() const
 {
     if (const int base = BaseOf(FDisplayFormat))
         return Int64ToCurr(BaseTextToInteger(FEditText, base));
+    if (FDisplayFormat == dfCurrency)
+        return TextToCurrencyDef(LeadingMinusMoney(FEditText), Currency{});
+    // A number with an exponent is read whole: the money conversion drops the exponent mark.
+    Currency value;
+    if (ExponentMarkPosition(FEditText) > 0 && IsNumericFormat(FDisplayFormat))
+        return TryDoubleToCurr(AsFloat(), value) ? value : Currency{};
     return TextToCurrencyDef(FEditText, Currency{});
 }
 

@@ -175,8 +175,9 @@ public:
     void SetEditText(const QString &value);
     // Takes the text as it is, as typing does.
     void SetRawEditText(const QString &value) { FEditText = value; }
-    // The text without the prefix, the suffix and the currency text.
-    QString Clean(const QString &text) const;
+    // The text without the prefix, the suffix and the currency text; leading, when given,
+    // receives how many characters went from the text's start.
+    QString Clean(const QString &text, qsizetype *leading = nullptr) const;
 
     // Whether the format accepts the key at the 1-based position in the text; a currency
     // format may turn "(" into "-". A selection lets a sign be typed again.
