@@ -180,7 +180,7 @@ void TVxEditorStrings::Put(int index, const QString &s)
     const QString stored = Trimmed(replaced);
     if (stored.size() < replaced.size())
         FVxEditor.UndoBuffer().Add(std::make_unique<TVxDeleteTrailUndo>(
-            FVxEditor, static_cast<int>(stored.size()), index, replaced.mid(stored.size())));
+            FVxEditor, static_cast<int>(replaced.size()), index, replaced.mid(stored.size())));
     FLines[index] = stored;
     Changed();
 }

@@ -127,6 +127,25 @@ TEST_F(VxEditorStateTest, ColumnTextGoesInAndOutByRow)
     EXPECT_EQ(Host.Lines(), QStringList({"abcXd", "ef Y", "   Z"}));
     Ed.Lines().DeleteColumnText(3, 0, 3, 2);
     EXPECT_EQ(Host.Lines(), QStringList({"abcd", "ef", ""}));
+    // Rows past the text end the block at the last line; its columns stay those of the block.
+    Host.SetText({"abcd", "efgh"});
+    Ed.Lines().DeleteColumnText(1, 0, 1, 5);
+    EXPECT_EQ(Host.Lines(), QStringList({"acd", "egh"}));
+}
+
+TEST_F(VxEditorStateTest, ALineWriteRecordsTheTrailingBlanksItDrops)
+{
+    Host.SetText({"x"});
+    Ed.Lines().Put(0, QStringLiteral("ab  "));
+    EXPECT_EQ(Host.Lines(), QStringList({"ab"}));
+    ASSERT_EQ(Ed.UndoBuffer().Current()->Kind(), TVxUndoKind::DeleteTrail);
+    const auto &record = static_cast<const TVxDeleteTrailUndo &>(*Ed.UndoBuffer().Current());
+    EXPECT_EQ(record.FText, QStringLiteral("  "));
+    EXPECT_EQ(std::pair(record.FCaretX, record.FCaretY), std::pair(4, 0)) << "at the written length";
+    Ed.SetKeepTrailingBlanks(true);
+    Ed.Lines().Put(0, QStringLiteral("cd  "));
+    EXPECT_EQ(Host.Lines(), QStringList({"cd  "}));
+    EXPECT_EQ(Ed.UndoBuffer().Current(), &record);
 }
 
 TEST_F(VxEditorStateTest, LinesChangedInTheStoreReachTheScrollBarAndMoveTheCaret)
