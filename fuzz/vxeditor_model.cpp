@@ -1,8 +1,9 @@
 // Feeds a text and a stream of editing steps to the model of the second editor family: commands
 // with typed characters, caret moves, selections in each block format, option switches and
 // pastes in each format. Besides crashes and hangs it checks that undoing every step gives the
-// original lines back exactly, blanks included, and that redo, which this family does not
-// offer, changes nothing.
+// original lines back, blanks included (only a line's end may keep the blanks that placing the
+// caret past it padded, which are no edit of their own), and that redo, which this family does
+// not offer, changes nothing.
 //
 // Bytes: the first is the length of the text that follows (UTF-8); every step after it is an
 // operation byte followed by up to two argument bytes.
@@ -22,6 +23,15 @@ using namespace tolvane;
 using tolvane::fuzz::TSteps;
 
 namespace {
+
+QStringList WithoutTrailingBlanks(QStringList lines)
+{
+    for (QString &line : lines) {
+        while (line.endsWith(u' ') || line.endsWith(u'\t'))
+            line.chop(1);
+    }
+    return lines;
+}
 
 // The commands that change or move within the text; macros, bookmarks and completion stay out.
 constexpr TEditCommand Commands[] = {
@@ -112,11 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Split as the editor splits a whole text: CR LF, CR and LF each end a line. Lines start
     // without trailing blanks: an edit writes a line without them, and so does the undo that
     // writes it back, so blanks a line was loaded with are not given back.
-    QStringList lines = SplitVxText(text);
-    for (QString &line : lines) {
-        while (line.endsWith(u' ') || line.endsWith(u'\t'))
-            line.chop(1);
-    }
+    QStringList lines = WithoutTrailingBlanks(SplitVxText(text));
     test::TVxTestEditor host;
     host.SetText(lines);
     const QStringList original = host.Lines();
@@ -140,7 +146,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         edit.Command(edcUndo);
     if (edit.UndoBuffer().CanUndo())
         Fail("undo does not come to an end");
-    if (host.Lines() != original)
+    // Blanks padded up to a caret past a line's end stay there until the line is written again;
+    // any other difference is the undo's.
+    if (WithoutTrailingBlanks(host.Lines()) != original)
         Fail("undoing every step does not give the original lines back");
     return 0;
 }

@@ -2,9 +2,11 @@
 
 #include "ui/vxeditor/VxEditor.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace tolvane {
@@ -46,6 +48,20 @@ TVxEditorCompletionList::TVxEditorCompletionList(TVxCustomEditor &editor, TVxCom
         if (row != FCompletion.ItemIndex() && row >= 0)
             FCompletion.SetItemIndex(row);
     });
+    FTimer.setInterval(200);
+    connect(&FTimer, &QTimer::timeout, this, &TVxEditorCompletionList::TimerTick);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive)
+            CancelMode();
+    });
+}
+
+void TVxEditorCompletionList::HideList()
+{
+    FTimer.stop();
+    if (QWidget::mouseGrabber() == viewport())
+        viewport()->releaseMouse();
+    hide();
 }
 
 int TVxEditorCompletionList::MeasureItem(int index) const
@@ -108,10 +124,58 @@ void TVxEditorCompletionList::ShowList()
     show();
 }
 
+void TVxEditorCompletionList::SelectItemAt(const QPoint &pos)
+{
+    const int row = indexAt(pos).row();
+    if (row >= 0)
+        FCompletion.SetItemIndex(row);
+}
+
+void TVxEditorCompletionList::mousePressEvent(QMouseEvent *event)
+{
+    viewport()->grabMouse();
+    SelectItemAt(event->position().toPoint());
+}
+
+void TVxEditorCompletionList::mouseMoveEvent(QMouseEvent *event)
+{
+    YY = event->position().toPoint().y();
+    if (!event->buttons().testFlag(Qt::LeftButton))
+        return;
+    SelectItemAt(event->position().toPoint());
+    const int height = viewport()->height();
+    if (YY >= 0 && YY <= height) {
+        FTimer.stop();
+        return;
+    }
+    // Farther out than an item scrolls faster.
+    const int outside = YY < 0 ? -YY : YY - height;
+    FTimer.setInterval(outside > MeasureItem(0) ? 50 : 200);
+    if (!FTimer.isActive())
+        FTimer.start();
+}
+
+void TVxEditorCompletionList::TimerTick()
+{
+    if (YY < 0)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (YY > viewport()->height())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
 void TVxEditorCompletionList::mouseReleaseEvent(QMouseEvent *event)
 {
-    QListWidget::mouseReleaseEvent(event);
-    FCompletion.CloseUp(event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()));
+    viewport()->releaseMouse();
+    FTimer.stop();
+    FCompletion.CloseUp(event->button() == Qt::LeftButton &&
+                        viewport()->rect().contains(event->position().toPoint()));
+}
+
+bool TVxEditorCompletionList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return true;
+    return QListWidget::viewportEvent(event);
 }
 
 } // namespace tolvane

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +92,88 @@ TEST(VxEditorCompletionListTest, AClickInTheTextClosesTheListWithoutApplying)
     f.DropDown();
     ASSERT_TRUE(f.list->isVisible());
     QTest::mouseClick(f.editor, Qt::LeftButton, {}, f.editor->CalcCellRect(0, 0).center());
+    EXPECT_FALSE(f.list->isVisible());
+    EXPECT_FALSE(f.editor->Editor().Completion().Visible());
+    EXPECT_EQ(f.editor->Lines()[0], u"se");
+}
+
+// A mouse event on the list's client area with the left button's state given.
+void SendMouse(QListWidget &list, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+{
+    QWidget *client = list.viewport();
+    QMouseEvent event(type, QPointF(pos), QPointF(client->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(client, &event);
+}
+
+TEST(VxEditorCompletionListTest, DraggingPicksItemsAndScrollsBeyondTheList)
+{
+    TCompletionFixture f;
+    QStringList identifiers;
+    for (int i = 0; i < 12; ++i)
+        identifiers << QStringLiteral("se%1=SE %1").arg(i, 2, 10, QChar(u'0'));
+    f.editor->Editor().Completion().Identifiers = identifiers;
+    f.DropDown();
+    ASSERT_TRUE(f.list->isVisible());
+    auto &view = *static_cast<TVxEditorCompletionList *>(f.list);
+    QWidget *client = f.list->viewport();
+    const QPoint second = f.list->visualItemRect(f.list->item(1)).center();
+
+    SendMouse(*f.list, QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(QWidget::mouseGrabber(), client);
+    EXPECT_EQ(f.editor->Editor().Completion().ItemIndex(), 1);
+    const QPoint third = f.list->visualItemRect(f.list->item(2)).center();
+    SendMouse(*f.list, QEvent::MouseMove, third, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(f.list->currentRow(), 2);
+    EXPECT_FALSE(view.Timer().isActive());
+
+    const int height = client->height();
+    const int item = f.list->visualItemRect(f.list->item(0)).height();
+    struct Case
+    {
+        int y;
+        bool running;
+        int interval;
+    };
+    const Case cases[] = {{height + 2, true, 200}, {height + item + 5, true, 50}, {-2, true, 200},
+                          {-item - 5, true, 50},   {height / 2, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.y);
+        SendMouse(*f.list, QEvent::MouseMove, QPoint(second.x(), c.y), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(view.Timer().isActive(), c.running);
+        if (c.running)
+            EXPECT_EQ(view.Timer().interval(), c.interval);
+    }
+
+    // Held below the list, it scrolls a line at each tick.
+    SendMouse(*f.list, QEvent::MouseMove, QPoint(second.x(), height + item + 5), Qt::NoButton, Qt::LeftButton);
+    const int top = f.list->verticalScrollBar()->value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.list->verticalScrollBar()->value() >= top + 2; }, 5000));
+
+    // Released outside: closed without applying.
+    SendMouse(*f.list, QEvent::MouseButtonRelease, QPoint(second.x(), height + item + 5), Qt::LeftButton,
+              Qt::NoButton);
+    EXPECT_FALSE(f.list->isVisible());
+    EXPECT_FALSE(view.Timer().isActive());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(f.editor->Lines()[0], u"se");
+}
+
+TEST(VxEditorCompletionListTest, ReleasingOverTheListAppliesAndCancelModeDoesNot)
+{
+    {
+        TCompletionFixture f;
+        f.DropDown();
+        const QPoint second = f.list->visualItemRect(f.list->item(1)).center();
+        SendMouse(*f.list, QEvent::MouseButtonPress, second, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(*f.list, QEvent::MouseButtonRelease, second, Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(f.list->isVisible());
+        EXPECT_EQ(f.editor->Lines()[0], u"set");
+    }
+    TCompletionFixture f;
+    f.DropDown();
+    ASSERT_TRUE(f.list->isVisible());
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(f.list->isVisible());
     EXPECT_FALSE(f.editor->Editor().Completion().Visible());
     EXPECT_EQ(f.editor->Lines()[0], u"se");

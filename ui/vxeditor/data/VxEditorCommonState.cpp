@@ -175,8 +175,19 @@ void TVxCustomEditorBaseState::SetCellLayout(TCellRect cell, int textAreaWidth, 
     FScrollBarHorz.LargeChange = static_cast<uint16_t>(std::max(FVisibleColCount, 1));
     FScrollBarVert.LargeChange = static_cast<uint16_t>(std::max(FVisibleRowCount, 1));
     FScrollBarHorz.SetParams(0, FCols - 1, FVisibleColCount, FScrollBarHorz.Position());
-    FScrollBarVert.SetParams(0, std::max(1, FRows + FVisibleRowCount - 2), FVisibleRowCount,
-                             FScrollBarVert.Position());
+    FScrollBarVert.SetParams(0, VertScrollMax(), FVisibleRowCount, FScrollBarVert.Position());
+}
+
+int TVxCustomEditorBaseState::VertScrollMax() const
+{
+    // The last line may scroll up to the top row.
+    return std::max(1, FRows + FVisibleRowCount - 2);
+}
+
+void TVxCustomEditorBaseState::SetRows(int value)
+{
+    FRows = std::max(value, 1);
+    FScrollBarVert.SetMax(VertScrollMax());
 }
 
 void TVxCustomEditorBaseState::RecalcAndRepaint()
@@ -278,9 +289,18 @@ void TVxCustomEditorBaseState::LinesChanged()
     if (FUpdateLock == 0 && FView)
         FView->Invalidate();
     const int count = GetLineCount();
-    if (FCaretY >= count)
-        FCaretY = std::max(count - 1, 0);
-    FRows = std::max(count, 1);
+    if (FCaretY >= count) {
+        const int lastRow = std::max(count - 1, 0);
+        // An edit under way places the caret itself: pulling it up to the text is no undo step
+        // of its own, or undoing the edit would first only move the caret back.
+        if (FUpdateLock > 0) {
+            MoveCaret(FCaretX, lastRow);
+            NoteCaretLeftBlock();
+        } else {
+            SetCaretY(lastRow);
+        }
+    }
+    SetRows(count);
     Changed();
 }
 
@@ -425,16 +445,17 @@ void TVxCustomEditorBaseState::SetCaret(int x, int y)
 void TVxCustomEditorBaseState::SetCaretX(int value)
 {
     SetCaret(value, FCaretY);
-    const TVxSelectionRec &s = FSelection;
-    if (s.IsSelected && ((FCaretX < s.SelBegX && FCaretY <= s.SelBegY) ||
-                         (FCaretX >= s.SelEndX && FCaretY >= s.SelEndY)))
-        PersistentBlocksCaretChanged = true;
+    NoteCaretLeftBlock();
 }
 
 void TVxCustomEditorBaseState::SetCaretY(int value)
 {
-    const int oldX = FCaretX;
-    SetCaret(oldX, value);
+    SetCaret(FCaretX, value);
+    NoteCaretLeftBlock();
+}
+
+void TVxCustomEditorBaseState::NoteCaretLeftBlock()
+{
     const TVxSelectionRec &s = FSelection;
     if (s.IsSelected && ((FCaretX < s.SelBegX && FCaretY <= s.SelBegY) ||
                          (FCaretX >= s.SelEndX && FCaretY >= s.SelEndY)))

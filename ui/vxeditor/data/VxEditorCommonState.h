@@ -261,6 +261,8 @@ public:
     int LastVisibleRow() const { return FLastVisibleRow; }
     int Cols() const { return FCols; }
     int Rows() const { return FRows; }
+    // At least 1; the vertical scroll bar takes the new maximum.
+    void SetRows(int value);
     TVxControlScrollBar95 &ScrollBarHorz() { return FScrollBarHorz; }
     TVxControlScrollBar95 &ScrollBarVert() { return FScrollBarVert; }
     void SetLeftTop(int leftCol, int topRow);
@@ -462,6 +464,9 @@ protected:
     std::array<bool, VxMaxCols + 1> FTabPos{};
 
 private:
+    int VertScrollMax() const;
+    // The caret now lies before a selection's begin or at or after its end.
+    void NoteCaretLeftBlock();
     void ScrollBarScrolled(TVxControlScrollBar95 &sender, int scrollCode, int &scrollPos);
     void PlayMacro();
     void RunCommand(TEditCommand command);

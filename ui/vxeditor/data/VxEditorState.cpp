@@ -180,7 +180,7 @@ void TVxEditorStrings::Put(int index, const QString &s)
     const QString stored = Trimmed(replaced);
     if (stored.size() < replaced.size())
         FVxEditor.UndoBuffer().Add(std::make_unique<TVxDeleteTrailUndo>(
-            FVxEditor, static_cast<int>(stored.size()), index, replaced.mid(stored.size())));
+            FVxEditor, static_cast<int>(replaced.size()), index, replaced.mid(stored.size())));
     FLines[index] = stored;
     Changed();
 }
@@ -200,10 +200,11 @@ void TVxEditorStrings::SetText(const QString &text)
     // A text ending in a break has no further empty line.
     if (!FLines.isEmpty() && (replaced.endsWith(u'\n') || replaced.endsWith(u'\r')))
         FLines.removeLast();
+    // Told first, so that a caret pulled up to the new text leaves no undo step behind.
+    Changed();
     if (FVxEditor.UpdateLock() == 0)
         FVxEditor.UndoBuffer().Clear();
     FVxEditor.ResetViewUnselect();
-    Changed();
 }
 
 void TVxEditorStrings::Assign(const QStringList &source)
@@ -396,16 +397,15 @@ void TVxCustomEditorState::RepaintRow(int y)
 
 void TVxCustomEditorState::ReLine()
 {
+    TSilentLock lock(*this);
+    TStoreUpdate update(FLines);
     AppendLinesTo(CaretY(), CaretX());
     SetCaretY(CaretY());
+    // The blanks up to the caret are no edit of their own: the edit that follows records itself,
+    // and the line's trimming takes them away again when that edit is undone.
     const QString line = FLines[CaretY()];
-    if (line.size() < CaretX()) {
-        // Recorded with the lines added above, so that the undo of the edit that needed the
-        // blanks takes them away again.
-        UndoBuffer().Add(std::make_unique<TVxReLineUndo>(
-            *this, int(line.size()), CaretY(), QString(CaretX() - int(line.size()), u' ')));
+    if (line.size() < CaretX())
         FLines.SetDirect(CaretY(), PadTo(line, CaretX()));
-    }
 }
 
 void TVxCustomEditorState::AppendLinesTo(int row, int x)

@@ -1,6 +1,7 @@
 #include "VxEditorTestHost.h"
 
 #include "platform/UStringList.h"
+#include "platform/UTextFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,56 @@ TEST_F(VxEditorStateTest, ColumnTextGoesInAndOutByRow)
     EXPECT_EQ(Host.Lines(), QStringList({"abcXd", "ef Y", "   Z"}));
     Ed.Lines().DeleteColumnText(3, 0, 3, 2);
     EXPECT_EQ(Host.Lines(), QStringList({"abcd", "ef", ""}));
+    // Rows past the text end the block at the last line; its columns stay those of the block.
+    Host.SetText({"abcd", "efgh"});
+    Ed.Lines().DeleteColumnText(1, 0, 1, 5);
+    EXPECT_EQ(Host.Lines(), QStringList({"acd", "egh"}));
+}
+
+TEST_F(VxEditorStateTest, ALineWriteRecordsTheTrailingBlanksItDrops)
+{
+    Host.SetText({"x"});
+    Ed.Lines().Put(0, QStringLiteral("ab  "));
+    EXPECT_EQ(Host.Lines(), QStringList({"ab"}));
+    ASSERT_EQ(Ed.UndoBuffer().Current()->Kind(), TVxUndoKind::DeleteTrail);
+    const auto &record = static_cast<const TVxDeleteTrailUndo &>(*Ed.UndoBuffer().Current());
+    EXPECT_EQ(record.FText, QStringLiteral("  "));
+    EXPECT_EQ(std::pair(record.FCaretX, record.FCaretY), std::pair(4, 0)) << "at the written length";
+    Ed.SetKeepTrailingBlanks(true);
+    Ed.Lines().Put(0, QStringLiteral("cd  "));
+    EXPECT_EQ(Host.Lines(), QStringList({"cd  "}));
+    EXPECT_EQ(Ed.UndoBuffer().Current(), &record);
+}
+
+TEST_F(VxEditorStateTest, LinesChangedInTheStoreReachTheScrollBarAndMoveTheCaret)
+{
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines.append(QString::number(i));
+    Host.SetText(lines);
+    Ed.MoveCaret(0, 19);
+    ASSERT_EQ(Ed.TopRow(), 15);
+    QList<std::pair<int, int>> moves;
+    Ed.OnCaretChanged = [&](int lastX, int lastY) { moves.append({lastX, lastY}); };
+    while (Ed.Lines().Count() > 3)
+        Ed.Lines().Delete(Ed.Lines().Count() - 1);
+    EXPECT_EQ(Ed.CaretY(), 2);
+    ASSERT_FALSE(moves.isEmpty()) << "the caret's move is told";
+    EXPECT_EQ(moves.first(), std::pair(0, 19));
+    EXPECT_LE(Ed.TopRow(), 2) << "the caret is scrolled into view";
+    EXPECT_TRUE(Ed.CanUndo()) << "a caret move of its own";
+    EXPECT_EQ(Ed.Rows(), 3);
+    EXPECT_EQ(Ed.ScrollBarVert().Max(), 3 + Ed.VisibleRowCount() - 2);
+    for (int i = 0; i < 10; ++i)
+        Ed.Lines().Add(QStringLiteral("x"));
+    EXPECT_EQ(Ed.Rows(), 13);
+    EXPECT_EQ(Ed.ScrollBarVert().Max(), 13 + Ed.VisibleRowCount() - 2);
+
+    // A whole new text leaves nothing to undo, also when it pulled the caret up.
+    Ed.MoveCaret(0, 12);
+    Ed.Lines().SetText(QStringLiteral("a"));
+    EXPECT_EQ(Ed.CaretY(), 0);
+    EXPECT_FALSE(Ed.CanUndo());
 }
 
 // ---- typing, line breaks, tabs
@@ -166,15 +217,34 @@ TEST_F(VxEditorStateTest, EnterSplitsTheLineAndIndentsLikeTheLineAbove)
     }
 }
 
-TEST_F(VxEditorStateTest, TypingBelowTheTextFirstAddsTheLinesBetween)
+TEST_F(VxEditorStateTest, TypingPastTheTextFirstAddsTheLinesAndBlanksBetween)
 {
+    struct Case
+    {
+        const char *where;
+        int x, y;
+        QStringList typed;
+    };
+    const Case cases[] = {
+        {"right of the line end", 5, 0, {"ab   x"}},
+        {"below the text", 3, 2, {"ab", "", "   x"}},
+    };
     Ed.CursorBeyondEOF = true;
-    Host.SetText({"ab"});
-    Ed.MoveCaret(3, 2);
-    Host.Type(QStringLiteral("x"));
-    EXPECT_EQ(Host.Lines(), QStringList({"ab", "", "   x"}));
-    Ed.Command(edcUndo);
-    EXPECT_EQ(Host.Lines().first(), QStringLiteral("ab"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        Host.SetText({"ab"});
+        Ed.MoveCaret(c.x, c.y);
+        Host.Type(QStringLiteral("x"));
+        EXPECT_EQ(Host.Lines(), c.typed);
+        // Only the added line breaks are recorded; the blanks go with the typed text's undo.
+        const TVxUndoBuffer &buffer = Ed.UndoBuffer();
+        for (int i = 0; i < buffer.Count(); ++i)
+            if (buffer.Item(i)->Kind() == TVxUndoKind::ReLine)
+                EXPECT_EQ(static_cast<const TVxReLineUndo *>(buffer.Item(i))->FText, CrLf);
+        Ed.Command(edcUndo);
+        EXPECT_EQ(Host.Lines(), QStringList({"ab"}));
+        EXPECT_FALSE(Ed.CanUndo()) << "one step";
+    }
 }
 
 TEST_F(VxEditorStateTest, TabAlignsWithWordStartsAboveThenWithTheList)
