@@ -44,7 +44,9 @@ IPHostEntry Dns::GetHostEntry(const QByteArray &name)
     addrinfo *found = nullptr;
     const int result = getaddrinfo(name.constData(), nullptr, &hints, &found);
     if (result != 0 || !found) {
-        const int code = result == EAI_SYSTEM ? errno : result;
+        // A resolver's own code (EAI_NONAME and the like) is no system error number: read as
+        // one it showed as "Unknown error -2", so only a system error carries its code.
+        const int code = result == EAI_SYSTEM ? errno : 0;
         if (found)
             freeaddrinfo(found);
         throw SocketException(QString::fromLatin1(SWrongHostName), code);

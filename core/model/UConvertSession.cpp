@@ -215,6 +215,17 @@ void TConvertSession::WriteToFile(const QString &fileName)
     FKindFromExtension = false; // the file now names the kind
 }
 
+void TConvertSession::SaveToFile(const QString &fileName)
+{
+    // The backup of the file saved over is made first: refused only by the write, a document
+    // saved over by mistake would already have replaced the last good backup.
+    // A file that cannot be read is left to the write, which names why.
+    const QString path = SessionFilePath(fileName);
+    if (QFileInfo(path).isReadable() && !MayHoldSession(path))
+        throw Exception(NotSessionFileText(fileName));
+    TTaskSession::SaveToFile(fileName);
+}
+
 void TConvertSession::LoadFromFile(const QString &fileName)
 {
     // Read once for all the models (and so all from the same content); nothing is written.

@@ -54,6 +54,9 @@ public:
     // session's own file (FileName()), which stay. Raises NotSessionFileText, writing nothing,
     // for a file that may not hold a session (MayHoldSession).
     void WriteToFile(const QString &fileName) override;
+    // Refuses a file that may not hold a session before anything is written, its backup
+    // included, then saves as every session does.
+    void SaveToFile(const QString &fileName) override;
     // Made by the factory, with this session's context, to compare settings: it reads no
     // source.
     std::unique_ptr<TTaskSession> NewSameTypeSession() const override;

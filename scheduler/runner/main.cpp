@@ -4,6 +4,7 @@
 // --scheduled alone is a calendar call (a start of a time trigger must have fallen due lately,
 // or been missed by a task that starts when available, and not have run yet); with
 // --at-startup or --at-logon it is the call for the task's startup or logon triggers.
+//   tolvane2-taskrun --help
 // The exit code is the task's result, 0 when nothing ran, 2 for a call that is refused.
 #include "platform/UException.h"
 #include "scheduler/platform/UTaskRunner.h"
@@ -32,6 +33,9 @@ void OnStopSignal(int)
 
 constexpr int ExitRefused = 2;
 
+constexpr char Usage[] = "usage: tolvane2-taskrun --scheduled [--at-startup | --at-logon] <task name>\n"
+                         "       tolvane2-taskrun --demand <task name>\n";
+
 std::optional<TTaskStartReason> ReasonOf(const QStringList &options)
 {
     if (options == QStringList{"--demand"})
@@ -51,11 +55,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
+    if (arguments == QStringList{"--help"}) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     const QString name = arguments.isEmpty() ? QString() : arguments.takeLast();
     const auto reason = ReasonOf(arguments);
     if (!reason || name.isEmpty()) {
-        std::fprintf(stderr, "usage: tolvane2-taskrun --scheduled [--at-startup | --at-logon] <task name>\n"
-                             "       tolvane2-taskrun --demand <task name>\n");
+        std::fputs(Usage, stderr);
         return ExitRefused;
     }
     std::signal(SIGTERM, OnStopSignal);

@@ -973,6 +973,34 @@ TEST_F(TaskRunnerTest, AWaitForTheTasksLockIsLoggedAndBoundedUnlessARunGoesOn)
     }
 }
 
+// Asked for its usage, the runner prints it and succeeds; a call it cannot read is refused with
+// the usage on the error stream.
+TEST(TaskRunnerProcess, HelpIsUsageAndAnUnreadableCallIsRefused)
+{
+    const test::TPrivateHome home;
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        bool usageOnStdout;
+    } cases[] = {
+        {{"--help"}, 0, true},
+        {{}, 2, false},
+        {{"--demand"}, 2, false},
+        {{"--at-logon", "t"}, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess runner;
+        runner.start(TOLVANE_TASKRUN_EXECUTABLE, c.arguments);
+        ASSERT_TRUE(runner.waitForFinished(20000));
+        EXPECT_EQ(runner.exitCode(), c.exitCode);
+        const QByteArray out = runner.readAllStandardOutput();
+        const QByteArray error = runner.readAllStandardError();
+        EXPECT_EQ(out.startsWith("usage: tolvane2-taskrun"), c.usageOnStdout);
+        EXPECT_EQ(error.startsWith("usage: tolvane2-taskrun"), !c.usageOnStdout);
+    }
+}
+
 // The runner as the system scheduler starts it: one that waits for the task folder's lock file,
 // which another process keeps, ends on SIGTERM instead of staying for ever.
 TEST(TaskRunnerProcess, ARunnerWaitingForTheFolderLockEndsOnSigterm)

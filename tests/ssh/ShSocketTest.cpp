@@ -123,6 +123,9 @@ TEST(ShSocketTest, ANameThatDoesNotResolveFailsInTheCaller)
         FAIL() << "connected";
     } catch (const SocketException &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Wrong host name"));
+        // The caller shows a system error's text for a non-zero code: the resolver's own codes
+        // are no such number.
+        EXPECT_EQ(error.ErrorCode(), 0);
     }
 }
 

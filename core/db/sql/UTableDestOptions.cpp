@@ -231,7 +231,13 @@ QStringList TTableDestOptions::GetTableFieldNames() const
 
 QStringList TTableDestOptions::GetTableFieldDBTypes() const
 {
-    return FTableStruct->FieldDBTypes().ToQStringList();
+    // The list keys its entries by a separator no column name holds; callers get the lines as
+    // "column=type".
+    const TColumnValueList &types = FTableStruct->FieldDBTypes();
+    QStringList lines;
+    for (int i = 0; i < types.Count(); ++i)
+        lines.append(types.Names(i) + u'=' + types.ValueFromIndex(i));
+    return lines;
 }
 
 } // namespace tolvane

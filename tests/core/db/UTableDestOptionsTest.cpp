@@ -502,6 +502,9 @@ TEST_F(TTableDestOptionsTest, EachRunReadsTheTableAsItIsThen)
         EXPECT_EQ(target.DBFieldTypeCalls, asked + 1);
         EXPECT_EQ(target.Statements.filter(QStringLiteral("where 1=0")).size(), fetched + 1);
         EXPECT_EQ(dest.TableStruct().FieldDBTypes().Values(QStringLiteral("BORN")), bornType);
+        // the accessor's lines read "column=type"
+        EXPECT_TRUE(dest.GetTableFieldDBTypes().contains(QStringLiteral("BORN=") + bornType))
+            << dest.GetTableFieldDBTypes().join(u'|').toStdString();
         EXPECT_EQ(dest.DBWriter().GetFieldNames(), QStringList({"ID", "BORN"}));
     }
 }

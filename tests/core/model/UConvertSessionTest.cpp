@@ -298,6 +298,8 @@ TEST_F(ConvertSessionTest, AFileThatIsNotASessionIsNeitherWrittenOverNorOpened)
     const QString xml = Path("orders.xml");
     const QByteArray content = "<?xml version=\"1.0\"?>\n<orders><order id=\"1\"/></orders>\n";
     WriteFileAtomic(xml, content);
+    // the backup of an earlier save stays what it was: a refused save copies nothing over it
+    WriteFileAtomic(xml + QStringLiteral(".bak"), "earlier");
     auto session = NewSession("XmlToTable");
     Fill(*session, QStringLiteral("v"));
     try {
@@ -307,6 +309,7 @@ TEST_F(ConvertSessionTest, AFileThatIsNotASessionIsNeitherWrittenOverNorOpened)
         EXPECT_EQ(error.Message(), xml + QStringLiteral(" is not a session file"));
     }
     EXPECT_EQ(ReadFileBytes(xml), content);
+    EXPECT_EQ(ReadFileBytes(xml + QStringLiteral(".bak")), "earlier");
     EXPECT_TRUE(session->FileName().isEmpty());
     EXPECT_FALSE(MayHoldSession(xml));
     auto opened = NewSession("XmlToTable");
