@@ -503,6 +503,46 @@ void THashedStringList::Changed()
     TStringList::Changed();
 }
 
+int TColumnValueList::IndexOfName(const QString &name) const
+{
+    const int exact = IndexOfExactName(name);
+    return exact >= 0 ? exact : THashedStringList::IndexOfName(name);
+}
+
+int TColumnValueList::IndexOfExactName(const QString &name) const
+{
+    if (!FExactNameHashValid) {
+        FExactNameHash.clear();
+        for (int i = Count() - 1; i >= 0; --i) {
+            const QString &text = Strings(i);
+            const int pos = text.indexOf(Separator);
+            if (pos > 0)
+                FExactNameHash.insert(text.left(pos), i);
+        }
+        FExactNameHashValid = true;
+    }
+    return FExactNameHash.value(name, -1);
+}
+
+void TColumnValueList::SetExactValue(const QString &name, const QString &value)
+{
+    const QString line = name + Separator + value;
+    const int index = IndexOfExactName(name);
+    if (index >= 0 && !Sorted()) {
+        Put(index, line);
+        return;
+    }
+    if (index >= 0)
+        Delete(index); // a sorted list takes the line at its place
+    Add(line);
+}
+
+void TColumnValueList::Changed()
+{
+    FExactNameHashValid = false;
+    THashedStringList::Changed();
+}
+
 QString TColumnValueList::DisplayText() const
 {
     QString text = Text();

@@ -157,14 +157,32 @@ private:
 // separated by the unit separator U+001F, which no column name holds (DB2 takes no control
 // character into a name, XML none into an element's or attribute's name). Lists of this kind
 // are assigned only from each other.
+//
+// A name is looked up exactly first: DB2 holds columns "a" and "A" side by side as delimited
+// names, and each finds its own line. Only a name that no line has exactly finds the first line
+// whose name differs from it in case alone, as a name typed in another case does.
 class TColumnValueList : public THashedStringList
 {
 public:
     static constexpr QChar Separator{u'\x1F'};
     TColumnValueList() { SetNameValueSeparator(Separator); }
     void Assign(const TColumnValueList &other) { THashedStringList::Assign(other); }
+    int IndexOfName(const QString &name) const override;
+    // The line of exactly this name; -1 for none.
+    int IndexOfExactName(const QString &name) const;
+    // Sets the value of the line of exactly this name, or adds one: a line whose name differs
+    // in case is another column's. An empty value is kept, so that the column has a line of its
+    // own that no look-up passes over for another's.
+    void SetExactValue(const QString &name, const QString &value);
     // The items as "name=value" lines, each followed by a line feed, for logs and descriptions.
     QString DisplayText() const;
+
+protected:
+    void Changed() override;
+
+private:
+    mutable QHash<QString, int> FExactNameHash;
+    mutable bool FExactNameHashValid = false;
 };
 
 } // namespace tolvane

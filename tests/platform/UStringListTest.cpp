@@ -212,6 +212,38 @@ TEST(THashedStringList, FindsWhatTheListFindsWithoutRegardToCase)
     }
 }
 
+// Columns "a", "A" and "A=B" each keep a line of their own; a name no line has exactly finds
+// the first that differs in case alone.
+TEST(TColumnValueList, ExactNamesFirstThenCaseBlind)
+{
+    TColumnValueList list;
+    const char *const names[] = {"a", "A", "A=B", "b"};
+    for (const char *name : names) {
+        const QString column = QString::fromUtf8(name);
+        list.SetExactValue(column, QStringLiteral("type of ") + column);
+    }
+    list.SetExactValue(QStringLiteral("A"), QStringLiteral("integer")); // its own line again
+    list.SetExactValue(QStringLiteral("b"), QString()); // kept, empty
+    EXPECT_EQ(list.Count(), 4);
+    const struct { const char *name, *value; int index; } cases[] = {
+        {"a", "type of a", 0}, {"A", "integer", 1}, {"A=B", "type of A=B", 2},
+        {"a=b", "type of A=B", 2}, {"B", "", 3}, {"c", "", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(list.IndexOfName(QString::fromUtf8(c.name)), c.index);
+        EXPECT_EQ(list.Values(QString::fromUtf8(c.name)), QString::fromUtf8(c.value));
+    }
+    EXPECT_EQ(list.DisplayText(),
+              QStringLiteral("a=type of a\nA=integer\nA=B=type of A=B\nb=\n"));
+    // After a change the look-ups follow the lines: the exact line gone, the other case answers.
+    list.Delete(1);
+    EXPECT_EQ(list.Values(QStringLiteral("A")), QStringLiteral("type of a"));
+    EXPECT_EQ(list.IndexOfExactName(QStringLiteral("A")), -1);
+    list.SetExactValue(QStringLiteral("A"), QStringLiteral("real"));
+    EXPECT_EQ(list.DisplayText(),
+              QStringLiteral("a=type of a\nA=B=type of A=B\nb=\nA=real\n"));
+}
+
 TEST(TStringList, LoadFromFileDecodesAndSaveWritesUtf8)
 {
     QTemporaryDir dir;

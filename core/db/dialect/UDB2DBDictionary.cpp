@@ -71,10 +71,10 @@ void TDB2DBDictionary::GetConstraints(const QString &schema, const QString &tabl
     for (; !query->Eof(); query->Next()) {
         const QString column = query->FieldByName(QStringLiteral("COLNAME"))->AsString();
         const int keySeq = query->FieldByName(QStringLiteral("KEYSEQ"))->AsString().toInt();
-        info.Keys.SetValue(column, TTableInfo::TruthText(keySeq > 0));
+        info.Keys.SetExactValue(column, TTableInfo::TruthText(keySeq > 0));
         const bool identity =
             query->FieldByName(QStringLiteral("GENERATED"))->AsString() == QLatin1String("D");
-        info.Identities.SetValue(column, TTableInfo::TruthText(identity));
+        info.Identities.SetExactValue(column, TTableInfo::TruthText(identity));
     }
 }
 

@@ -33,6 +33,12 @@ QString DecimalTypeText(const QString &type, TDataSet &row)
            + u')';
 }
 
+// The columns of exactly this index, joined by ",": "ix" and "IX" are two indexes.
+QString IndexColumnsOf(const TTableInfo &info, const QString &index)
+{
+    return info.IndexColumns.ValueFromIndex(info.IndexColumns.IndexOfExactName(index));
+}
+
 } // namespace
 
 TDBDictionary::TDBDictionary() = default;
@@ -188,7 +194,7 @@ TColumnValueList TDBDictionary::GetDBFieldTypes(const QString &schema, const QSt
             text = DecimalTypeText(type, *rows);
         else if (IsOneOf(type, {"varchar", "nvarchar", "char", "nchar", "vargraphic", "varbinary"}))
             text = type + u'(' + FieldText(*rows, "DATA_LENGTH") + u')';
-        types.SetValue(FieldText(*rows, "COLUMN_NAME"), text);
+        types.SetExactValue(FieldText(*rows, "COLUMN_NAME"), text);
     }
     return types;
 }
@@ -217,10 +223,10 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const QString &schema,
         else if (IsOneOf(type, {"char", "nchar"}))
             text = type + u'(' + length + u')';
         info->Columns.Add(column);
-        info->ColumnTypes.SetValue(column, text);
+        info->ColumnTypes.SetExactValue(column, text);
         const bool notNull = FieldText(*rows, "NULLABLE") == u'0';
-        info->NotNulls.SetValue(column, TTableInfo::TruthText(notNull));
-        info->Defaults.SetValue(column, FieldText(*rows, "DEFAULT_VALUE"));
+        info->NotNulls.SetExactValue(column, TTableInfo::TruthText(notNull));
+        info->Defaults.SetExactValue(column, FieldText(*rows, "DEFAULT_VALUE"));
     }
     GetIndexes(schema, table, *info);
     GetConstraints(schema, table, *info);
@@ -231,19 +237,21 @@ void TDBDictionary::GetIndexes(const QString &schema, const QString &table, TTab
 {
     {
         const auto rows = OpenMetaData(QStringLiteral("Indexes"), TableRestrictions(schema, table));
-        for (rows->First(); !rows->Eof(); rows->Next())
-            info.IndexKinds.SetValue(FieldText(*rows, "INDEX_NAME"),
-                                     rows->FieldByName(QStringLiteral("UNIQUE"))->AsBoolean()
-                                         ? QStringLiteral("UNIQUE")
-                                         : QStringLiteral("NON_UNIQUE"));
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const bool unique = rows->FieldByName(QStringLiteral("UNIQUE"))->AsBoolean();
+            info.IndexKinds.SetExactValue(FieldText(*rows, "INDEX_NAME"),
+                                          unique ? QStringLiteral("UNIQUE")
+                                                 : QStringLiteral("NON_UNIQUE"));
+        }
     }
     const auto rows =
         OpenMetaData(QStringLiteral("IndexColumns"), TableRestrictions(schema, table));
     for (rows->First(); !rows->Eof(); rows->Next()) {
         const QString index = FieldText(*rows, "INDEX_NAME");
-        const QString columns = info.IndexColumns.Values(index);
+        const QString columns = IndexColumnsOf(info, index);
         const QString column = FieldText(*rows, "COLUMN_NAME");
-        info.IndexColumns.SetValue(index, columns.isEmpty() ? column : columns + u',' + column);
+        info.IndexColumns.SetExactValue(index,
+                                        columns.isEmpty() ? column : columns + u',' + column);
     }
 }
 
@@ -259,7 +267,7 @@ QStringList TDBDictionary::GetKeyColumns(const QString &schema, const QString &t
     for (int i = 0; i < info.IndexKinds.Count(); ++i) {
         if (info.IndexKinds.ValueFromIndex(i) != QLatin1String("UNIQUE"))
             continue;
-        const QString columns = info.IndexColumns.Values(info.IndexKinds.Names(i));
+        const QString columns = IndexColumnsOf(info, info.IndexKinds.Names(i));
         if (!columns.isEmpty() && !columns.contains(u','))
             keys << columns;
     }

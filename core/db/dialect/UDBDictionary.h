@@ -16,6 +16,11 @@ class TUniQuery;
 
 // The description of one table that the dictionary fills and the table creator consumes.
 // Truth values are written "-1" (true) and "0" (false).
+//
+// The lists keyed by a column or index name are column lists: a name may hold "=", and names
+// that differ only in case (DB2's delimited "a" and "A") are two. Whoever describes a column
+// sets its lines by its exact name (SetExactValue), one line in each list, an empty default
+// too; a look-up finds the exact name first.
 class TTableInfo : public TObject
 {
 public:
@@ -26,14 +31,14 @@ public:
 
     QString Schema;
     QString TableName;
-    TStringList Columns;     // column names in table order
-    TStringList ColumnTypes; // column=type text, such as decimal(10,2)
-    TStringList NotNulls;    // column=truth value
-    TStringList Keys;        // column=truth value: part of the primary key
-    TStringList Identities;  // column=truth value: identity column
-    TStringList Defaults;    // column=default value text
-    TStringList IndexColumns; // index=its columns joined by "," in index order
-    TStringList IndexKinds;  // index="UNIQUE" or "NON_UNIQUE"
+    TStringList Columns;           // column names in table order
+    TColumnValueList ColumnTypes;  // column=type text, such as decimal(10,2)
+    TColumnValueList NotNulls;     // column=truth value
+    TColumnValueList Keys;         // column=truth value: part of the primary key
+    TColumnValueList Identities;   // column=truth value: identity column
+    TColumnValueList Defaults;     // column=default value text
+    TColumnValueList IndexColumns; // index=its columns joined by "," in index order
+    TColumnValueList IndexKinds;   // index="UNIQUE" or "NON_UNIQUE"
 };
 
 // What a database contains: schemas, tables and views, the columns of a table with their types,

@@ -26,31 +26,24 @@ QString ConfigFileName()
     return AppDataFolder() + QStringLiteral("/config.ini");
 }
 
-// The value of a column's line, found by the name exactly as written before any line that
-// differs only in case: two columns named Price and price each keep their own type and flags.
-QString ColumnValue(const TStringList &lines, const QString &column)
-{
-    for (int i = 0; i < lines.Count(); ++i)
-        if (lines.Names(i) == column)
-            return lines.ValueFromIndex(i);
-    return lines.Values(column);
-}
-
 // The dictionary writes "-1" and "0", the create-table dialog may write "True" and "False".
-bool ColumnFlag(const TStringList &lines, const QString &column)
+// The description's lists find a column by its exact name first: two columns named Price and
+// price each keep their own flags.
+bool ColumnFlag(const TColumnValueList &lines, const QString &column)
 {
     bool value = false;
-    return TryStrToBool(ColumnValue(lines, column), value) && value;
+    return TryStrToBool(lines.Values(column), value) && value;
 }
 
-void SetColumnFlag(TStringList &lines, const QString &column)
+// Marks the column an index names not null, on the line of the column it finds: the index may
+// name it in another case, and the line keeps its column's name.
+void MarkIndexColumnNotNull(TColumnValueList &notNulls, const QString &column)
 {
-    for (int i = 0; i < lines.Count(); ++i)
-        if (lines.Names(i) == column) {
-            lines.SetValueFromIndex(i, TTableInfo::TruthText(true));
-            return;
-        }
-    lines.SetValue(column, TTableInfo::TruthText(true));
+    const int index = notNulls.IndexOfName(column);
+    if (index >= 0)
+        notNulls.SetValueFromIndex(index, TTableInfo::TruthText(true));
+    else
+        notNulls.SetExactValue(column, TTableInfo::TruthText(true));
 }
 
 QStringList IndexColumnList(const TTableInfo &info, const QString &index)
@@ -202,13 +195,13 @@ void TTableCreator::MarkKeysNotNull()
     TTableInfo &info = Description();
     for (int i = 0; i < info.Columns.Count(); ++i)
         if (ColumnFlag(info.Keys, info.Columns[i]))
-            SetColumnFlag(info.NotNulls, info.Columns[i]);
+            info.NotNulls.SetExactValue(info.Columns[i], TTableInfo::TruthText(true));
     for (int i = 0; i < info.IndexKinds.Count(); ++i) {
         if (info.IndexKinds.ValueFromIndex(i) != QLatin1String("UNIQUE"))
             continue;
         const QString columns = info.IndexColumns.Values(info.IndexKinds.Names(i));
         if (!columns.isEmpty() && !columns.contains(u','))
-            SetColumnFlag(info.NotNulls, columns);
+            MarkIndexColumnNotNull(info.NotNulls, columns);
     }
 }
 
@@ -235,13 +228,13 @@ void TTableCreator::LoadFieldInfo(const QString &column, const QString &uniqueNa
 {
     const TTableInfo &info = TableInfo();
     FFieldInfo.Name = uniqueName;
-    FFieldInfo.Type = ColumnValue(info.ColumnTypes, column);
+    FFieldInfo.Type = info.ColumnTypes.Values(column);
     if (FFieldInfo.Type.isEmpty())
         FFieldInfo.Type = FDefaultType;
     FFieldInfo.NotNull = ColumnFlag(info.NotNulls, column);
     FFieldInfo.IsKey = ColumnFlag(info.Keys, column);
     FFieldInfo.IsIdentity = ColumnFlag(info.Identities, column);
-    FFieldInfo.DefaultValue = ColumnValue(info.Defaults, column).trimmed();
+    FFieldInfo.DefaultValue = info.Defaults.Values(column).trimmed();
 }
 
 QString TTableCreator::ColumnText() const

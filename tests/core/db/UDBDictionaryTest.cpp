@@ -1,9 +1,13 @@
-// The DB2 dictionary on the database rig: the description of a table with keys, identities,
-// defaults and indexes, the candidate update keys, the column types, the table and view lists,
-// the schemas, and names that hold a quote. Skips without the rig's environment.
+// The DB2 dictionary: on the recording fake, a table description from the catalog's rows whose
+// column and index names differ only in case or hold "="; on the database rig, the description
+// of a table with keys, identities, defaults and indexes, the candidate update keys, the column
+// types, the table and view lists, the schemas, and names that hold a quote. The rig's tests
+// skip without the rig's environment.
 #include "core/db/dialect/UDB2DBDictionary.h"
 
 #include "CliTestSupport.h"
+#include "ColumnValues.h"
+#include "FakeConnection.h"
 #include "Utf8Text.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "data/access/universal/UUniConnection.h"
@@ -13,6 +17,86 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
+
+namespace {
+
+// The catalog's rows of table S.T as the recording fake answers them: columns "a", "A" and
+// "A=B", and indexes "ix" (unique, on "a"), "IX" (on "A" and "A=B") and "I=1" (unique, on
+// "A=B"). Every name is one DB2 holds as a delimited name.
+class TDB2DBDictionaryFakeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDBObjectFactory::KeepDB2Classes();
+        FConnection = FakeConnection();
+        FDictionary = TDBObjectFactory::CreateDictionary(*FConnection);
+        FFake.CatalogResult("SQLColumnsW",
+                            "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,COLUMN_NAME:-9,"
+                            "DATA_TYPE:5,TYPE_NAME:-9,COLUMN_SIZE:4,BUFFER_LENGTH:4,"
+                            "DECIMAL_DIGITS:5,NUM_PREC_RADIX:5,NULLABLE:5,REMARKS:-9,"
+                            "COLUMN_DEF:-9,SQL_DATA_TYPE:5,SQL_DATETIME_SUB:5,"
+                            "CHAR_OCTET_LENGTH:4,ORDINAL_POSITION:4,IS_NULLABLE:-9",
+                            "|S|T|a|4|INTEGER|10|4|0|10|0||7|4||4|1|NO\n"
+                            "|S|T|A|3|DECIMAL|10|12|2|10|1||<null>|3||12|2|YES\n"
+                            "|S|T|A=B|12|VARCHAR|40|40|<null>|<null>|0||'x'|12||40|3|NO");
+        FFake.CatalogResult("SQLStatisticsW",
+                            "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,NON_UNIQUE:5,"
+                            "INDEX_QUALIFIER:-9,INDEX_NAME:-9,TYPE:5,ORDINAL_POSITION:5,"
+                            "COLUMN_NAME:-9,ASC_OR_DESC:1,CARDINALITY:4,PAGES:4,"
+                            "FILTER_CONDITION:-9",
+                            "|S|T|<null>|<null>|<null>|0|<null>|<null>|<null>|3|1|\n"
+                            "|S|T|0|S|ix|3|1|a|A|3|1|\n"
+                            "|S|T|1|S|IX|3|1|A|A|3|1|\n"
+                            "|S|T|1|S|IX|3|2|A=B|A|3|1|\n"
+                            "|S|T|0|S|I=1|3|1|A=B|A|3|1|");
+        FFake.TypedResult("SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE \n"
+                          "tabschema='S' and \ntabname='T' ORDER BY COLNO",
+                          "COLNAME:12:128,KEYSEQ:5:5,GENERATED:1:1", "a|1|D\nA|<null>| \nA=B|0|");
+    }
+
+    TFakeCli FFake;
+    std::unique_ptr<TUniConnection> FConnection;
+    std::unique_ptr<TDBDictionary> FDictionary;
+};
+
+} // namespace
+
+// Each column keeps its own type, flags and default, and each index its own kind and columns,
+// whatever the names hold; a look-up by the exact name finds them.
+TEST_F(TDB2DBDictionaryFakeTest, EveryColumnAndIndexKeepsItsOwnLines)
+{
+    const auto info = FDictionary->GetTableInfo(Q("S"), Q("T"));
+    EXPECT_EQ(info->Columns.ToQStringList(), (QStringList{Q("a"), Q("A"), Q("A=B")}));
+    const struct
+    {
+        const char *list;
+        const TColumnValueList &lines;
+        QStringList expected;
+    } cases[] = {
+        {"types", info->ColumnTypes, {Q("a=integer"), Q("A=decimal(10,2)"), Q("A=B=varchar(40)")}},
+        {"not nulls", info->NotNulls, {Q("a=-1"), Q("A=0"), Q("A=B=-1")}},
+        {"defaults", info->Defaults, {Q("a=7"), Q("A="), Q("A=B='x'")}},
+        {"keys", info->Keys, {Q("a=-1"), Q("A=0"), Q("A=B=0")}},
+        {"identities", info->Identities, {Q("a=-1"), Q("A=0"), Q("A=B=0")}},
+        {"index kinds", info->IndexKinds, {Q("ix=UNIQUE"), Q("IX=NON_UNIQUE"), Q("I=1=UNIQUE")}},
+        {"index columns", info->IndexColumns, {Q("ix=a"), Q("IX=A,A=B"), Q("I=1=A=B")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        EXPECT_EQ(DisplayLines(c.lines), c.expected);
+    }
+    EXPECT_EQ(info->ColumnTypes.Values(Q("A")), Q("decimal(10,2)"));
+    EXPECT_EQ(info->ColumnTypes.Values(Q("A=B")), Q("varchar(40)"));
+    EXPECT_EQ(info->Defaults.Values(Q("A")), QString()); // not the default of "a"
+    EXPECT_EQ(info->IndexColumns.Values(Q("IX")), Q("A,A=B"));
+
+    // The column types of an import: each column's own.
+    EXPECT_EQ(DisplayLines(FDictionary->GetDBFieldTypes(Q("S"), Q("T"), nsCatalog)),
+              (QStringList{Q("a=integer"), Q("A=decimal(10,2)"), Q("A=B=varchar(40)")}));
+    // Each unique index of one column offers that column, the one of "A=B" too.
+    EXPECT_EQ(FDictionary->GetKeyColumns(Q("S"), Q("T")), (QStringList{Q("a"), Q("A=B")}));
+}
 
 namespace {
 

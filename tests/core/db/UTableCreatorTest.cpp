@@ -4,6 +4,7 @@
 #include "core/db/sql/UDB2TableCreator.h"
 
 #include "CliTestSupport.h"
+#include "ColumnValues.h"
 #include "Utf8Text.h"
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/dialect/UDBObjectFactory.h"
@@ -33,8 +34,8 @@ struct TIndexCase
     const char *name, *kind, *columns;
 };
 
-// Lines are added, not set: two columns whose names differ only in case keep a line each, as
-// the create-table dialog writes them.
+// Every column's lines are set by its exact name: two columns whose names differ only in case
+// keep a line each, as the dictionary and the create-table dialog write them.
 TTableInfo Describe(const char *schema, const char *table, std::initializer_list<TColumnCase> columns,
                     std::initializer_list<TIndexCase> indexes = {})
 {
@@ -45,15 +46,15 @@ TTableInfo Describe(const char *schema, const char *table, std::initializer_list
         const QString name = Q(c.name);
         const QString flags = Q(c.flags);
         info.Columns.Add(name);
-        info.ColumnTypes.Add(name + u'=' + Q(c.type));
-        info.Keys.Add(name + u'=' + TTableInfo::TruthText(flags.contains(u'k')));
-        info.NotNulls.Add(name + u'=' + TTableInfo::TruthText(flags.contains(u'n')));
-        info.Identities.Add(name + u'=' + TTableInfo::TruthText(flags.contains(u'i')));
-        info.Defaults.Add(name + u'=' + Q(c.defaultValue));
+        info.ColumnTypes.SetExactValue(name, Q(c.type));
+        info.Keys.SetExactValue(name, TTableInfo::TruthText(flags.contains(u'k')));
+        info.NotNulls.SetExactValue(name, TTableInfo::TruthText(flags.contains(u'n')));
+        info.Identities.SetExactValue(name, TTableInfo::TruthText(flags.contains(u'i')));
+        info.Defaults.SetExactValue(name, Q(c.defaultValue));
     }
     for (const auto &index : indexes) {
-        info.IndexColumns.SetValue(Q(index.name), Q(index.columns));
-        info.IndexKinds.SetValue(Q(index.name), Q(index.kind));
+        info.IndexColumns.SetExactValue(Q(index.name), Q(index.columns));
+        info.IndexKinds.SetExactValue(Q(index.name), Q(index.kind));
     }
     return info;
 }
@@ -132,6 +133,12 @@ TEST(TDB2TableCreator, CreateTableTexts)
          "\"price_2_2\" real,\r\n"
          "CONSTRAINT pk_my_orderlist PRIMARY KEY(\"Price\",\"price_2\")\r\n"
          ")"},
+        {"a name that holds \"=\" keeps its own type beside a name that begins it",
+         Describe("", "T4", {{"A=B", "integer", "n", ""}, {"A", "date", "", ""}}),
+         "create table \"T4\" (\r\n"
+         "\"A=B\" integer not null ,\r\n"
+         "\"A\" date\r\n"
+         ")"},
         {"a constraint name that is no ordinary identifier",
          Describe("", "T;x", {{"ID", "integer", "k", ""}}),
          "create table \"T;x\" (\r\n"
@@ -196,14 +203,28 @@ TEST(TDB2TableCreator, CreateIndexTexts)
               creator->CreateTableSql() + Q("\r\n") + sqls.join(Q("\r\n")) + Q("\r\n"));
 }
 
+// An index column typed in another case than its column still marks that column not null,
+// on the column's own line.
+TEST(TDB2TableCreator, AnIndexColumnTypedInAnotherCaseFindsItsColumn)
+{
+    TTableInfo info = Describe("", "T",
+                               {{"Code", "varchar(5)", "", ""}, {"A=B", "integer", "", ""}},
+                               {{"ix", "UNIQUE", "CODE"}});
+    const auto creator = DB2Creator();
+    creator->SetTableInfo(&info);
+    creator->BuildScript();
+    EXPECT_EQ(DisplayLines(info.NotNulls), (QStringList{Q("Code=-1"), Q("A=B=0")}));
+    EXPECT_TRUE(creator->CreateTableSql().contains(Q("\"Code\" varchar(5) not null ,")));
+}
+
 TEST(TDB2TableCreator, MoreIndexesOfOneNameThanNumbersStillGetNamesOfTheirOwn)
 {
     TTableInfo info = Describe("", "T", {{"A", "integer", "", ""}});
     // "a b", "a  b", ... all come to the name ab_T.
     for (int blanks = 1; blanks <= 105; ++blanks) {
         const QString index = Q("a") + QString(blanks, u' ') + Q("b");
-        info.IndexColumns.Add(index + Q("=A"));
-        info.IndexKinds.Add(index + Q("=NON_UNIQUE"));
+        info.IndexColumns.SetExactValue(index, Q("A"));
+        info.IndexKinds.SetExactValue(index, Q("NON_UNIQUE"));
     }
     const auto creator = DB2Creator();
     creator->SetTableInfo(&info);

@@ -2,6 +2,7 @@
 // table, "View Table Struct" for the selected table's description in a view-only dialog.
 #include "ui/workbench/shell/UDBObjectView.h"
 
+#include "ColumnValues.h"
 #include "FakeDBObjects.h"
 #include "QStringPrinter.h"
 #include "UiTestSupport.h"
@@ -34,11 +35,11 @@ public:
         info->Schema = schema;
         info->TableName = table;
         info->Columns.AddStrings(QStringList{"ID", "NOTE"});
-        info->ColumnTypes.AddStrings(QStringList{"ID=integer", "NOTE=clob"});
-        info->NotNulls.AddStrings(QStringList{"ID=-1", "NOTE=0"});
-        info->Keys.AddStrings(QStringList{"ID=-1", "NOTE=0"});
-        info->IndexColumns.Add("IX_NOTE=note");
-        info->IndexKinds.Add("IX_NOTE=NON_UNIQUE");
+        info->ColumnTypes = ColumnValues({"ID=integer", "NOTE=clob"});
+        info->NotNulls = ColumnValues({"ID=-1", "NOTE=0"});
+        info->Keys = ColumnValues({"ID=-1", "NOTE=0"});
+        info->IndexColumns = ColumnValues({"IX_NOTE=note"});
+        info->IndexKinds = ColumnValues({"IX_NOTE=NON_UNIQUE"});
         return info;
     }
 };

@@ -7,6 +7,7 @@
 #include "ui/workbench/tables/data/UPlatformFieldTypeMap.h"
 #include "ui/workbench/tables/data/UTableCreateHelper.h"
 
+#include "ColumnValues.h"
 #include "QStringPrinter.h"
 
 #include <QFile>
@@ -80,7 +81,7 @@ TEST_F(CreateTableControllerTest, AutoDetectTakesTheTypesOfTheLastLoad)
     TTableInfo info;
     info.TableName = "second";
     info.Columns.AddStrings(QStringList{"note", "id"});
-    info.ColumnTypes.AddStrings(QStringList{"note=varchar(40)", "id=timestamp"});
+    info.ColumnTypes = test::ColumnValues({"note=varchar(40)", "id=timestamp"});
     for (const bool fromTableInfo : {false, true}) {
         SCOPED_TRACE(fromTableInfo ? "table info" : "field list");
         if (fromTableInfo)
@@ -94,7 +95,7 @@ TEST_F(CreateTableControllerTest, AutoDetectTakesTheTypesOfTheLastLoad)
         ASSERT_EQ(Controller.Columns.size(), 2u);
         EXPECT_EQ(Controller.Columns[0].Type, "varchar(40)");
         EXPECT_EQ(Controller.Columns[1].Type, "timestamp");
-        EXPECT_EQ(Controller.DetectedTypes().Text(), "NOTE=varchar(40)\nID=timestamp\n");
+        EXPECT_EQ(Controller.DetectedTypes().DisplayText(), "NOTE=varchar(40)\nID=timestamp\n");
     }
 }
 
@@ -233,13 +234,13 @@ TEST_F(CreateTableControllerTest, TableInfoRoundTripsThroughTheRows)
     info.Schema = "S2";
     info.TableName = "orders";
     info.Columns.AddStrings(QStringList{"id", "note"});
-    info.ColumnTypes.AddStrings(QStringList{"id=integer", "note="});
-    info.Keys.AddStrings(QStringList{"id=-1", "note=nonsense"});
-    info.NotNulls.AddStrings(QStringList{"id=true"});
-    info.Identities.AddStrings(QStringList{"id=1"});
-    info.Defaults.AddStrings(QStringList{"note=N/A"});
-    info.IndexColumns.AddStrings(QStringList{"ix_note=note,id", "ix_odd=id"});
-    info.IndexKinds.AddStrings(QStringList{"ix_note=NON_UNIQUE", "ix_odd=OTHER"});
+    info.ColumnTypes = test::ColumnValues({"id=integer", "note="});
+    info.Keys = test::ColumnValues({"id=-1", "note=nonsense"});
+    info.NotNulls = test::ColumnValues({"id=true"});
+    info.Identities = test::ColumnValues({"id=1"});
+    info.Defaults = test::ColumnValues({"note=N/A"});
+    info.IndexColumns = test::ColumnValues({"ix_note=note,id", "ix_odd=id"});
+    info.IndexKinds = test::ColumnValues({"ix_note=NON_UNIQUE", "ix_odd=OTHER"});
     Controller.SetSchemas(true, {"S1", "S2"}, "", "S1");
     EXPECT_EQ(Controller.SchemaText(), "S1");
     Controller.LoadTableInfo(info);
@@ -259,8 +260,52 @@ TEST_F(CreateTableControllerTest, TableInfoRoundTripsThroughTheRows)
     TTableInfo collected;
     Controller.CollectTableInfo(collected);
     EXPECT_EQ(collected.Schema, "S2");
-    EXPECT_EQ(collected.Keys.Text(), "ID=-1\nNOTE=0\n");
-    EXPECT_EQ(collected.IndexKinds.Text(), "ix_note=NON_UNIQUE\nix_odd=NON_UNIQUE\n");
+    EXPECT_EQ(collected.Keys.DisplayText(), "ID=-1\nNOTE=0\n");
+    EXPECT_EQ(collected.IndexKinds.DisplayText(), "ix_note=NON_UNIQUE\nix_odd=NON_UNIQUE\n");
+}
+
+// Columns whose names differ only in case or hold "=" each show their own type, flags and
+// default, keep their type through Auto Detect, and each give lines of their own back.
+TEST_F(CreateTableControllerTest, EveryColumnKeepsItsOwnLinesWhateverItsName)
+{
+    TTableInfo info;
+    info.TableName = "T";
+    const struct { const char *name, *type, *notNull, *defaultValue; } columns[] = {
+        {"a", "integer", "-1", "1"}, {"A", "date", "0", ""}, {"A=B", "varchar(7)", "-1", "x"}};
+    for (const auto &c : columns) {
+        info.Columns.Add(c.name);
+        info.ColumnTypes.SetExactValue(c.name, c.type);
+        info.NotNulls.SetExactValue(c.name, c.notNull);
+        info.Defaults.SetExactValue(c.name, c.defaultValue);
+    }
+    info.IndexColumns.SetExactValue("ix=1", "A=B");
+    info.IndexKinds.SetExactValue("ix=1", "UNIQUE");
+    Controller.LoadTableInfo(info);
+    Controller.FieldTypeModeIndex = 1;
+    Controller.ApplyFieldTypeMode();
+    Controller.FieldTypeModeIndex = 0;
+    Controller.ApplyFieldTypeMode();
+    ASSERT_EQ(Controller.Columns.size(), 3u);
+    for (size_t i = 0; i < std::size(columns); ++i) {
+        SCOPED_TRACE(columns[i].name);
+        EXPECT_EQ(Controller.Columns[i].Type, columns[i].type);
+        EXPECT_EQ(Controller.Columns[i].NotNull, *columns[i].notNull == '-');
+        EXPECT_EQ(Controller.Columns[i].Default, columns[i].defaultValue);
+    }
+    ASSERT_EQ(Controller.Indexes.size(), 1u);
+    EXPECT_EQ(Controller.Indexes[0].Name, "ix=1");
+    EXPECT_EQ(Controller.Indexes[0].Columns, "A=B");
+    EXPECT_EQ(Controller.Indexes[0].Type, 0);
+
+    // The dialog's own names, as the creator cleans them, each with a line of its own.
+    for (TColumnRow &row : Controller.Columns)
+        row.Name = row.Name == "A_001" ? "a" : row.Name;
+    TTableInfo collected;
+    Controller.CollectTableInfo(collected);
+    EXPECT_EQ(test::DisplayLines(collected.ColumnTypes),
+              QStringList({"A=integer", "a=date", "A=B=varchar(7)"}));
+    EXPECT_EQ(test::DisplayLines(collected.Defaults), QStringList({"A=1", "a=", "A=B=x"}));
+    EXPECT_EQ(test::DisplayLines(collected.IndexKinds), QStringList({"ix=1=UNIQUE"}));
 }
 
 // The CREATE TABLE texts of one proposed table in every type mode, against golden files

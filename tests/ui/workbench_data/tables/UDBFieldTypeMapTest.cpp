@@ -5,6 +5,7 @@
 #include "ui/workbench/tables/data/UDBFieldTypeMap.h"
 #include "ui/workbench/tables/data/UTableInfoMapper.h"
 
+#include "ColumnValues.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@
 namespace tolvane {
 namespace {
 
-TStringList List(const QStringList &entries)
-{
-    TStringList list;
-    list.AddStrings(entries);
-    return list;
-}
 
 class DBFieldTypeMapTest : public ::testing::Test
 {
@@ -88,12 +83,19 @@ TEST_F(DBFieldTypeMapTest, SameKindsOnlyAdjustTheTypesTheTargetWouldRefuse)
         SCOPED_TRACE(c.kind);
         Map.SetSourceDB(QString::fromLatin1(c.kind));
         Map.SetTargetDB(QString::fromLatin1(c.kind));
-        EXPECT_EQ(Map.ConvertTypes(List(c.types)).ToQStringList(), c.expected);
+        EXPECT_EQ(test::DisplayLines(Map.ConvertTypes(test::ColumnValues(c.types))), c.expected);
     }
     Map.SetSourceDB("SQL Server");
     Map.SetTargetDB("DB2");
-    EXPECT_EQ(Map.ConvertTypes(List({"ID=int", "NOTE=ntext"})).ToQStringList(),
+    EXPECT_EQ(test::DisplayLines(Map.ConvertTypes(test::ColumnValues({"ID=int", "NOTE=ntext"}))),
               QStringList({"ID=integer", "NOTE=dbclob"}));
+    // Names that hold "=" or differ only in case keep a line each.
+    TColumnValueList types;
+    for (const char *name : {"a", "A", "A=B"})
+        types.SetExactValue(name, "int");
+    types.SetExactValue("A", "ntext");
+    EXPECT_EQ(test::DisplayLines(Map.ConvertTypes(types)),
+              QStringList({"a=integer", "A=dbclob", "A=B=integer"}));
 }
 
 TEST_F(DBFieldTypeMapTest, SqlServerMajorVersionFromTheServerText)
@@ -121,8 +123,8 @@ public:
         info->Schema = schema;
         info->TableName = table;
         info->Columns.AddStrings(QStringList{"ID", "NAME"});
-        info->ColumnTypes.AddStrings(QStringList{"ID=int", "NAME=nvarchar(40)"});
-        info->Defaults.AddStrings(QStringList{"NAME=(N'none')"});
+        info->ColumnTypes = test::ColumnValues({"ID=int", "NAME=nvarchar(40)"});
+        info->Defaults = test::ColumnValues({"ID=", "NAME=(N'none')"});
         return info;
     }
     QString Asked;
@@ -155,7 +157,7 @@ TEST(TableInfoMapperTest, MapReadsTheSourceTableUnderTheTargetName)
     EXPECT_EQ(source.Asked, "dbo.Customer");
     EXPECT_EQ(info->Schema, "SALES");
     EXPECT_EQ(info->TableName, "CUSTOMERS");
-    EXPECT_EQ(info->ColumnTypes.ToQStringList(),
+    EXPECT_EQ(test::DisplayLines(info->ColumnTypes),
               QStringList({"ID=integer", "NAME=vargraphic(40)"}));
     EXPECT_EQ(info->Defaults.Values("NAME"), "none");
 }
@@ -165,17 +167,17 @@ struct TColumn
     const char *name, *type, *defaultValue, *key, *identity;
 };
 
+// As the dictionary describes a table: every column has a line of its own in every list.
 TTableInfo Describe(std::initializer_list<TColumn> columns)
 {
     TTableInfo info;
     for (const TColumn &c : columns) {
         const QString name = QString::fromLatin1(c.name);
         info.Columns.Add(name);
-        info.ColumnTypes.Add(name + u'=' + QLatin1String(c.type));
-        if (*c.defaultValue)
-            info.Defaults.Add(name + u'=' + QLatin1String(c.defaultValue));
-        info.Keys.Add(name + u'=' + QLatin1String(c.key));
-        info.Identities.Add(name + u'=' + QLatin1String(c.identity));
+        info.ColumnTypes.SetExactValue(name, QLatin1String(c.type));
+        info.Defaults.SetExactValue(name, QLatin1String(c.defaultValue));
+        info.Keys.SetExactValue(name, QLatin1String(c.key));
+        info.Identities.SetExactValue(name, QLatin1String(c.identity));
     }
     return info;
 }
@@ -193,22 +195,30 @@ TEST(TableInfoMapperTest, ConvertsDefaultsTypesAndKeysBetweenKinds)
          Describe({{"FLAG", "bit", "b'1'", "0", "0"}, {"QTY", "int", "\"5\"", "0", "0"}}),
          {"FLAG=smallint", "QTY=integer"}, {"FLAG=1", "QTY=5"}, {"FLAG=0", "QTY=0"}},
         {"PostgreSQL", "DB2", Describe({{"ID", "integer", "nextval('s_seq'::regclass)", "-1", "-1"}}),
-         {"ID=integer"}, {}, {"ID=-1"}},
+         {"ID=integer"}, {"ID="}, {"ID=-1"}},
         {"SQLite", "DB2",
          Describe({{"A", "boolean", "'t'", "0", "0"}, {"B", "boolean", "false", "0", "0"}}),
          {"A=smallint", "B=smallint"}, {"A=1", "B=0"}, {"A=0", "B=0"}},
         {"SQL Server", "DB2",
          Describe({{"BIG", "decimal(38,2)", "", "0", "0"}, {"N", "int", "NULL", "0", "0"},
                    {"S", "varchar(9)", "null", "0", "0"}}),
-         {"BIG=double", "N=integer", "S=varchar(9)"}, {"N=0"}, {"BIG=0", "N=0", "S=0"}},
+         {"BIG=double", "N=integer", "S=varchar(9)"}, {"BIG=", "N=0", "S="},
+         {"BIG=0", "N=0", "S=0"}},
         {"SQL Server", "PostgreSQL", Describe({{"ID", "numeric(18,0)", "", "0", "-1"}}),
-         {"ID=bigint"}, {}, {"ID=-1"}},
+         {"ID=bigint"}, {"ID="}, {"ID=-1"}},
         {"DB2", "MySQL",
          Describe({{"NOTE", "clob", "x", "0", "0"}, {"T1", "timestamp", "CURRENT TIMESTAMP", "0", "0"},
                    {"T2", "timestamp", "CURRENT TIMESTAMP", "0", "0"}}),
-         {"NOTE=longtext", "T1=timestamp", "T2=timestamp"}, {}, {"NOTE=0", "T1=0", "T2=0"}},
-        {"DB2", "SQL Server", Describe({{"ID", "integer", "7", "true", "0"}}), {"ID=int"}, {},
-         {"ID=true"}},
+         {"NOTE=longtext", "T1=timestamp", "T2=timestamp"}, {"NOTE=", "T1=", "T2="},
+         {"NOTE=0", "T1=0", "T2=0"}},
+        {"DB2", "SQL Server", Describe({{"ID", "integer", "7", "true", "0"}}), {"ID=int"},
+         {"ID="}, {"ID=true"}},
+        // Names that differ only in case or hold "=": each column's own lines change.
+        {"SQL Server", "DB2",
+         Describe({{"a", "decimal(38,2)", "('x')", "0", "0"}, {"A", "int", "", "0", "-1"},
+                   {"A=B", "int", "((1))", "0", "0"}}),
+         {"a=double", "A=integer", "A=B=integer"}, {"a=x", "A=", "A=B=1"},
+         {"a=0", "A=-1", "A=B=0"}},
         // Same kinds: only the defaults are simplified.
         {"DB2", "DB2", Describe({{"D", "decimal(40,2)", "'x'", "0", "0"}}), {"D=decimal(40,2)"},
          {"D=x"}, {"D=0"}},
@@ -224,9 +234,9 @@ TEST(TableInfoMapperTest, ConvertsDefaultsTypesAndKeysBetweenKinds)
         info.Keys = c.info.Keys;
         info.Identities = c.info.Identities;
         mapper.Convert(info, QString::fromLatin1(c.source), QString::fromLatin1(c.target));
-        EXPECT_EQ(info.ColumnTypes.ToQStringList(), c.types);
-        EXPECT_EQ(info.Defaults.ToQStringList(), c.defaults);
-        EXPECT_EQ(info.Keys.ToQStringList(), c.keys);
+        EXPECT_EQ(test::DisplayLines(info.ColumnTypes), c.types);
+        EXPECT_EQ(test::DisplayLines(info.Defaults), c.defaults);
+        EXPECT_EQ(test::DisplayLines(info.Keys), c.keys);
     }
 }
 
@@ -237,16 +247,17 @@ TEST(TableInfoMapperTest, DropsTheIndexesATargetCannotBuild)
     TTableInfoMapper mapper(source);
     TTableInfo info = Describe({{"ID", "int", "", "0", "-1"}, {"CODE", "varchar(2000)", "", "-1", "0"},
                                 {"NOTE", "text", "", "0", "0"}, {"NAME", "varchar(20)", "", "0", "0"}});
-    info.IndexColumns.AddStrings(
-        QStringList{"IX_CODE=CODE", "IX_NOTE=NOTE", "IX_NAME=NAME", "IX_BOTH=ID,NAME"});
-    info.IndexKinds.AddStrings(QStringList{"IX_CODE=UNIQUE", "IX_NOTE=NON_UNIQUE",
-                                           "IX_NAME=UNIQUE", "IX_BOTH=NON_UNIQUE"});
+    info.IndexColumns = test::ColumnValues(
+        {"IX_CODE=CODE", "IX_NOTE=NOTE", "IX_NAME=NAME", "IX_BOTH=ID,NAME"});
+    info.IndexKinds = test::ColumnValues(
+        {"IX_CODE=UNIQUE", "IX_NOTE=NON_UNIQUE", "IX_NAME=UNIQUE", "IX_BOTH=NON_UNIQUE"});
     mapper.Convert(info, "SQL Server", "DB2");
-    EXPECT_EQ(info.IndexColumns.ToQStringList(), QStringList({"IX_NAME=NAME", "IX_BOTH=ID,NAME"}));
-    EXPECT_EQ(info.IndexKinds.ToQStringList(),
+    EXPECT_EQ(test::DisplayLines(info.IndexColumns),
+              QStringList({"IX_NAME=NAME", "IX_BOTH=ID,NAME"}));
+    EXPECT_EQ(test::DisplayLines(info.IndexKinds),
               QStringList({"IX_NAME=UNIQUE", "IX_BOTH=NON_UNIQUE"}));
     // The dropped index's column is no key any more; the identity column becomes one.
-    EXPECT_EQ(info.Keys.ToQStringList(),
+    EXPECT_EQ(test::DisplayLines(info.Keys),
               QStringList({"ID=-1", "CODE=false", "NOTE=false", "NAME=0"}));
 }
 

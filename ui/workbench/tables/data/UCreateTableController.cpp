@@ -83,7 +83,7 @@ void TCreateTableController::AddColumn(const QString &name, const QString &type)
     TColumnRow row;
     row.Name = UniqueColumnName(name);
     row.Type = type.isEmpty() ? FCreator->DefaultType() : type;
-    FDetectedTypes.Add(row.Name + u'=' + row.Type);
+    FDetectedTypes.SetExactValue(row.Name, row.Type);
     Columns.push_back(row);
 }
 
@@ -218,17 +218,17 @@ void TCreateTableController::CollectTableInfo(TTableInfo &info) const
     for (const TColumnRow &row : Columns) {
         const QString name = row.Name.trimmed();
         info.Columns.Add(name);
-        info.ColumnTypes.SetValue(name, row.Type.trimmed());
-        info.NotNulls.SetValue(name, TTableInfo::TruthText(row.NotNull));
-        info.Keys.SetValue(name, TTableInfo::TruthText(row.PrimaryKey));
-        info.Identities.SetValue(name, TTableInfo::TruthText(row.AutoInc));
-        info.Defaults.SetValue(name, row.Default.trimmed());
+        info.ColumnTypes.SetExactValue(name, row.Type.trimmed());
+        info.NotNulls.SetExactValue(name, TTableInfo::TruthText(row.NotNull));
+        info.Keys.SetExactValue(name, TTableInfo::TruthText(row.PrimaryKey));
+        info.Identities.SetExactValue(name, TTableInfo::TruthText(row.AutoInc));
+        info.Defaults.SetExactValue(name, row.Default.trimmed());
     }
     const QStringList types = IndexTypes();
     for (const TIndexRow &row : Indexes) {
         const QString name = row.Name.trimmed();
-        info.IndexColumns.SetValue(name, row.Columns.trimmed());
-        info.IndexKinds.SetValue(name, row.Type == 0 ? types[0] : types[1]);
+        info.IndexColumns.SetExactValue(name, row.Columns.trimmed());
+        info.IndexKinds.SetExactValue(name, row.Type == 0 ? types[0] : types[1]);
     }
 }
 

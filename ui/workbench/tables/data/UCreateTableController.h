@@ -104,7 +104,8 @@ public:
 
     std::vector<TColumnRow> Columns;
     std::vector<TIndexRow> Indexes;
-    const TStringList &DetectedTypes() const { return FDetectedTypes; }
+    // row name=type as loaded, which Auto Detect gives back.
+    const TColumnValueList &DetectedTypes() const { return FDetectedTypes; }
 
 private:
     // No columns, indexes or detected types.
@@ -119,7 +120,7 @@ private:
 
     TTableCreator *FCreator = nullptr;
     const TStringList *FFieldList = nullptr;
-    TStringList FDetectedTypes;
+    TColumnValueList FDetectedTypes;
     bool FSchemasShown = false;
     QStringList FSchemas;
     int FSchemaIndex = -1;

@@ -149,12 +149,12 @@ void TDBFieldTypeMap::SetTargetDB(const QString &kind)
     }
 }
 
-TStringList TDBFieldTypeMap::ConvertTypes(const TStringList &types)
+TColumnValueList TDBFieldTypeMap::ConvertTypes(const TColumnValueList &types)
 {
-    TStringList result;
+    TColumnValueList result;
     if (FSourceDB != FTargetDB) {
         for (int i = 0; i < types.Count(); ++i)
-            result.Add(types.Names(i) + u'=' + ConvertType(types.ValueFromIndex(i)));
+            result.SetExactValue(types.Names(i), ConvertType(types.ValueFromIndex(i)));
         if (FDBHelper)
             FDBHelper->FillTypeMap(result);
         return result;
@@ -177,7 +177,7 @@ TStringList TDBFieldTypeMap::ConvertTypes(const TStringList &types)
             else if (type == u"character")
                 type = QStringLiteral("character(255)");
         }
-        result.Put(i, result.Names(i) + u'=' + type);
+        result.Put(i, result.Names(i) + TColumnValueList::Separator + type);
     }
     return result;
 }

@@ -28,8 +28,9 @@ public:
     // server.
     void SetTargetFactory(TDBObjectFactory *factory) { FTargetFactory = factory; }
 
-    // column=native type lines of the source kind as column=type lines of the target kind.
-    TStringList ConvertTypes(const TStringList &types);
+    // column=native type lines of the source kind as column=type lines of the target kind,
+    // each column keeping its own line.
+    TColumnValueList ConvertTypes(const TColumnValueList &types);
     // Empty while a kind is not chosen.
     QString ConvertType(const QString &type);
     // Bare character types get a length; too long ones become the target's large types.

@@ -27,7 +27,7 @@ void ChangeDefault(TTableInfo &info, const QString &column, const QString &value
     const QString old = info.Defaults.Values(column);
     if (old == value)
         return;
-    info.Defaults.SetValue(column, value);
+    info.Defaults.SetExactValue(column, value);
     Log().Info(logPrefix + old + QStringLiteral(" => ") + value);
 }
 
@@ -158,10 +158,10 @@ void TTableInfoMapper::AdjustTypes(TTableInfo &info) const
             const qsizetype comma = type.indexOf(u',', from);
             const QString precision = comma < 0 ? type.mid(from) : type.mid(from, comma - from);
             if (precision.trimmed().toInt() >= 32)
-                info.ColumnTypes.SetValue(column, QStringLiteral("double"));
+                info.ColumnTypes.SetExactValue(column, QStringLiteral("double"));
         }
         if (Truth(info.Identities, column) && info.ColumnTypes.Values(column) == u"numeric(18,0)")
-            info.ColumnTypes.SetValue(column, QStringLiteral("bigint"));
+            info.ColumnTypes.SetExactValue(column, QStringLiteral("bigint"));
     }
 }
 
@@ -188,7 +188,7 @@ void TTableInfoMapper::ConvertDefaultsByTarget(TTableInfo &info) const
     // MySQL gives only one timestamp column a default of its own.
     if (FTargetKind == u"mysql" && timestamps.size() > 1)
         for (const QString &column : timestamps)
-            info.Defaults.SetValue(column, QString());
+            info.Defaults.SetExactValue(column, QString());
 }
 
 void TTableInfoMapper::ConvertKeysAndIndexes(TTableInfo &info) const
@@ -197,15 +197,15 @@ void TTableInfoMapper::ConvertKeysAndIndexes(TTableInfo &info) const
         const QString column = info.IndexColumns.ValueFromIndex(i);
         if (!Unindexable(FTargetKind, info.ColumnTypes.Values(column)))
             continue;
-        const int kind = info.IndexKinds.IndexOfName(info.IndexColumns.Names(i));
+        const int kind = info.IndexKinds.IndexOfExactName(info.IndexColumns.Names(i));
         if (kind >= 0)
             info.IndexKinds.Delete(kind);
         info.IndexColumns.Delete(i);
-        info.Keys.SetValue(column, QStringLiteral("false"));
+        info.Keys.SetExactValue(column, QStringLiteral("false"));
     }
     for (int i = 0; i < info.Columns.Count(); ++i)
         if (Truth(info.Identities, info.Columns[i]))
-            info.Keys.SetValue(info.Columns[i], QStringLiteral("-1"));
+            info.Keys.SetExactValue(info.Columns[i], QStringLiteral("-1"));
 }
 
 } // namespace tolvane
