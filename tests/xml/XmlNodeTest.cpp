@@ -121,6 +121,37 @@ TEST(TXmlNode, TreeEditingKeepsStructure)
     EXPECT_EQ(copy.SaveToText(), doc.SaveToText());
 }
 
+TEST(TXmlNode, AttributesAreCountedWhereverTheyStand)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void(TXmlNode *)> move;
+        QByteArrayList names;
+    } cases[] = {
+        {"as read", [](TXmlNode *) {}, {"x"}},
+        {"inserted before the leading part",
+         [](TXmlNode *a) { a->InsertNode(0, TXmlNode::Create<TxdAttribute>(a->Owner(), "y")); },
+         {"y", "x"}},
+        {"inserted after the text",
+         [](TXmlNode *a) { a->InsertNode(2, TXmlNode::Create<TxdAttribute>(a->Owner(), "y")); },
+         {"x", "y"}},
+        {"exchanged with the last text", [](TXmlNode *a) { a->ExchangeNodes(0, 2); }, {"x"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TXmlTree doc;
+        doc.LoadFromText("<a x=\"1\">t<b/></a>");
+        TXmlNode *a = doc.GetRoot();
+        c.move(a);
+        QByteArrayList names;
+        for (int i = 0; i < a->GetAttributeCount(); ++i)
+            names << a->GetAttributeName(i);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(a->GetAttributes(a->GetAttributeCount()), nullptr);
+    }
+}
+
 TEST(TXmlNode, AddingRefusesNodesThatAreNotFree)
 {
     TXmlTree doc;

@@ -420,9 +420,11 @@ QByteArray TXmlNode::GetContentText() const
 
 int TXmlNode::GetAttributeCount() const
 {
+    // Attributes are counted wherever they stand: a node inserted at an index or exchanged may
+    // leave the leading part, and GetAttributes finds it there too.
     int count = 0;
-    for (int i = 0; i < GetLeadingCount(); ++i)
-        if (GetNodes(i)->GetElementType() == xeAttribute)
+    for (TXmlNode *n = GetNodes(0); n; n = n->FNext)
+        if (n->GetElementType() == xeAttribute)
             ++count;
     return count;
 }
