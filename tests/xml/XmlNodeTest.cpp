@@ -32,6 +32,28 @@ TEST(TXmlNode, ValueNodeAndLeadingPart)
     EXPECT_EQ(a->GetNodeCount(), 2);
 }
 
+TEST(TXmlNode, ElementValuesHaveOneCrLfForEachLineBreak)
+{
+    const struct
+    {
+        const char *text;
+        const char *value;
+    } cases[] = {
+        {"<r>a\nb</r>", "a\r\nb"},
+        {"<r>a\r\n\nb</r>", "a\r\n\r\nb"},
+        {"<r>a&#13;\nb</r>", "a\r\nb"},
+        {"<r>a&#13;&#10;b</r>", "a\r\nb"},
+        {"<r>a&#10;b&#13;c</r>", "a\r\nb\rc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TXmlTree doc;
+        doc.LoadFromText(c.text);
+        EXPECT_EQ(doc.GetRoot()->GetValue(), c.value);
+        EXPECT_EQ(doc.GetRoot()->GetValueWide(), QString::fromUtf8(c.value));
+    }
+}
+
 TEST(TXmlNode, SettingValuesEscapesAndReadsBack)
 {
     TXmlTree doc;
