@@ -105,7 +105,9 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
     // Importing what was read before a refusal would import part of the file and call it done.
     tree->StopOnRefusal = true;
     tree->RefuseUnresolvedReferences = true;
-    // Values reach the table with the line breaks the file has, not turned into CR LF.
+    // Reading the file has already turned each CR LF into LF (a lone CR stays), as XML reading
+    // does; values keep those LF line breaks instead of being turned into CR LF. A Linux
+    // program's text keeps LF line breaks; CR LF is the Windows convention.
     tree->RawLineBreaks = true;
     int messages = 0;
     const QString shownPath = EscapeControlChars(path);

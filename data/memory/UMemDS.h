@@ -338,6 +338,9 @@ private:
     void SetDataSetService(std::unique_ptr<TDataSetService> service);
     TMemData *MemData() const;
     void InstallHooks();
+    void CheckFilterBrowseMode();
+    // The one setter behind Filter and FilterOptions.
+    void ChangeFilterData(const QString &text, int options);
     bool MasterDetailFilter(void *record);
     bool RecordFilter(void *record);
     void DescribeCalcFields();

@@ -59,12 +59,9 @@ bool TMemDataSet::RecordFilter(void *record)
 
 void TMemDataSet::ChangeFiltered(bool value)
 {
+    CheckFilterBrowseMode();
     if (value == Filtered())
         return;
-    if (Active()) {
-        CheckBrowseMode();
-        UpdateCursorPos();
-    }
     if (value)
         ActivateFilters();
     else
@@ -77,44 +74,44 @@ void TMemDataSet::ChangeFiltered(bool value)
     }
 }
 
-static void SetFilterData(TData *data, const QString &text, int options, bool filtered)
+// An open edit is posted before any filter setting, even one that changes nothing.
+void TMemDataSet::CheckFilterBrowseMode()
 {
-    if (!data)
-        return;
-    data->FilterCaseInsensitive = options & foCaseInsensitive;
-    data->FilterNoPartialCompare = options & foNoPartialCompare;
-    if (filtered && !text.trimmed().isEmpty())
-        data->SetFilterText(text);
-    else
-        data->SetFilterText(QString());
+    if (Active()) {
+        CheckBrowseMode();
+        UpdateCursorPos();
+    }
 }
 
 void TMemDataSet::ChangeFilterText(const QString &text)
 {
-    if (text == Filter())
-        return;
-    if (Active()) {
-        CheckBrowseMode();
-        UpdateCursorPos();
-    }
-    SetFilterData(FIRecordSet.get(), text, FilterOptions(), Filtered());
-    TDataSet::ChangeFilterText(text);
-    if (Active() && Filtered()) {
-        FIRecordSet->FilterUpdated();
-        Resync(0);
-        First();
-    }
+    ChangeFilterData(text, FilterOptions());
 }
 
 void TMemDataSet::ChangeFilterOptions(int options)
 {
-    if (options == FilterOptions())
+    ChangeFilterData(Filter(), options);
+}
+
+void TMemDataSet::ChangeFilterData(const QString &text, int options)
+{
+    CheckFilterBrowseMode();
+    if (text == Filter() && options == FilterOptions())
         return;
-    if (Active()) {
-        CheckBrowseMode();
-        UpdateCursorPos();
+    if (FIRecordSet) {
+        TData &data = *FIRecordSet;
+        // A text that does not read leaves the filter in force that the dataset shows.
+        const QString previous = data.GetFilterText();
+        try {
+            data.SetFilterText(Filtered() && !text.trimmed().isEmpty() ? text : QString());
+        } catch (...) {
+            data.SetFilterText(previous);
+            throw;
+        }
+        data.FilterCaseInsensitive = options & foCaseInsensitive;
+        data.FilterNoPartialCompare = options & foNoPartialCompare;
     }
-    SetFilterData(FIRecordSet.get(), Filter(), options, Filtered());
+    TDataSet::ChangeFilterText(text);
     TDataSet::ChangeFilterOptions(options);
     if (Active() && Filtered()) {
         FIRecordSet->FilterUpdated();
@@ -125,10 +122,7 @@ void TMemDataSet::ChangeFilterOptions(int options)
 
 void TMemDataSet::ChangeOnFilterRecord(TFilterRecordEvent event)
 {
-    if (Active()) {
-        CheckBrowseMode();
-        UpdateCursorPos();
-    }
+    CheckFilterBrowseMode();
     TDataSet::ChangeOnFilterRecord(std::move(event));
     if (FIRecordSet) {
         if (Filtered() && OnFilterRecord())

@@ -32,6 +32,28 @@ TEST(TXmlNode, ValueNodeAndLeadingPart)
     EXPECT_EQ(a->GetNodeCount(), 2);
 }
 
+TEST(TXmlNode, ElementValuesHaveOneCrLfForEachLineBreak)
+{
+    const struct
+    {
+        const char *text;
+        const char *value;
+    } cases[] = {
+        {"<r>a\nb</r>", "a\r\nb"},
+        {"<r>a\r\n\nb</r>", "a\r\n\r\nb"},
+        {"<r>a&#13;\nb</r>", "a\r\nb"},
+        {"<r>a&#13;&#10;b</r>", "a\r\nb"},
+        {"<r>a&#10;b&#13;c</r>", "a\r\nb\rc"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TXmlTree doc;
+        doc.LoadFromText(c.text);
+        EXPECT_EQ(doc.GetRoot()->GetValue(), c.value);
+        EXPECT_EQ(doc.GetRoot()->GetValueWide(), QString::fromUtf8(c.value));
+    }
+}
+
 TEST(TXmlNode, SettingValuesEscapesAndReadsBack)
 {
     TXmlTree doc;
@@ -119,6 +141,37 @@ TEST(TXmlNode, TreeEditingKeepsStructure)
     TXmlTree copy;
     copy.GetRoot()->Assign(r);
     EXPECT_EQ(copy.SaveToText(), doc.SaveToText());
+}
+
+TEST(TXmlNode, AttributesAreCountedWhereverTheyStand)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void(TXmlNode *)> move;
+        QByteArrayList names;
+    } cases[] = {
+        {"as read", [](TXmlNode *) {}, {"x"}},
+        {"inserted before the leading part",
+         [](TXmlNode *a) { a->InsertNode(0, TXmlNode::Create<TxdAttribute>(a->Owner(), "y")); },
+         {"y", "x"}},
+        {"inserted after the text",
+         [](TXmlNode *a) { a->InsertNode(2, TXmlNode::Create<TxdAttribute>(a->Owner(), "y")); },
+         {"x", "y"}},
+        {"exchanged with the last text", [](TXmlNode *a) { a->ExchangeNodes(0, 2); }, {"x"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TXmlTree doc;
+        doc.LoadFromText("<a x=\"1\">t<b/></a>");
+        TXmlNode *a = doc.GetRoot();
+        c.move(a);
+        QByteArrayList names;
+        for (int i = 0; i < a->GetAttributeCount(); ++i)
+            names << a->GetAttributeName(i);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(a->GetAttributes(a->GetAttributeCount()), nullptr);
+    }
 }
 
 TEST(TXmlNode, AddingRefusesNodesThatAreNotFree)

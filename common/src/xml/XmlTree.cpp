@@ -420,9 +420,11 @@ QByteArray TXmlNode::GetContentText() const
 
 int TXmlNode::GetAttributeCount() const
 {
+    // Attributes are counted wherever they stand: a node inserted at an index or exchanged may
+    // leave the leading part, and GetAttributes finds it there too.
     int count = 0;
-    for (int i = 0; i < GetLeadingCount(); ++i)
-        if (GetNodes(i)->GetElementType() == xeAttribute)
+    for (TXmlNode *n = GetNodes(0); n; n = n->FNext)
+        if (n->GetElementType() == xeAttribute)
             ++count;
     return count;
 }
@@ -1106,6 +1108,24 @@ int TxdElement::GetClosingStyle() const
     return style != 0 ? style : FClosingStyle;
 }
 
+namespace {
+
+// Each LF becomes CR LF. An LF that already follows a CR (a CR written as a character reference
+// before a line break) keeps its one CR.
+QByteArray WithCrLf(const QByteArray &value)
+{
+    QByteArray result;
+    result.reserve(value.size() + value.count('\n'));
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\n' && (i == 0 || value[i - 1] != '\r'))
+            result += '\r';
+        result += value[i];
+    }
+    return result;
+}
+
+} // namespace
+
 QByteArray TxdElement::GetValue() const
 {
     QByteArray value;
@@ -1125,7 +1145,7 @@ QByteArray TxdElement::GetValue() const
             value = QByteArray(trimmed.data(), qsizetype(trimmed.size()));
     }
     if (!doc->RawLineBreaks && doc->LineBreakStyle == 1 && value.contains('\n'))
-        value.replace("\n", "\r\n");
+        value = WithCrLf(value);
     return value;
 }
 

@@ -686,6 +686,8 @@ void TxdXmlParser::DiscardChunks()
     FLineAtPos = FLineBase;
 }
 
+// Lines count from 1: a message "... at line N ..." is read by someone who goes to line N in an
+// editor, and editors number the first line 1. Counting from 0 would point one line too high.
 int64_t TxdXmlParser::Line() const
 {
     if (FLinePos > FPos) {
@@ -694,7 +696,7 @@ int64_t TxdXmlParser::Line() const
     }
     FLineAtPos += std::count(FText + FLinePos, FText + FPos, '\n');
     FLinePos = FPos;
-    return FLineAtPos + 1; // counted from 1, as an editor shows it
+    return FLineAtPos + 1;
 }
 
 bool TxdXmlParser::Wants() const

@@ -1032,6 +1032,49 @@ TEST(TMemDataSet, FiltersHideRecords)
     EXPECT_EQ(ds->RecordCount(), 7);
 }
 
+TEST(TMemDataSet, RefusedFilterTextLeavesTheShownFilterInForce)
+{
+    auto ds = Names();
+    ds->Open();
+    ds->SetFilter(QStringLiteral("NAME = 'b'"));
+    ds->SetFiltered(true);
+    const std::vector<QString> shown{QStringLiteral("1"), QStringLiteral("5")};
+    ASSERT_EQ(ds->Column(QStringLiteral("ID")), shown);
+
+    EXPECT_THROW(ds->SetFilter(QStringLiteral("NAME = ")), Exception);
+    EXPECT_EQ(ds->Filter(), QStringLiteral("NAME = 'b'"));
+    EXPECT_NO_THROW(ds->Refresh());
+    EXPECT_EQ(ds->Column(QStringLiteral("ID")), shown);
+    // The options still apply to the filter in force.
+    ds->SetFilterOptions(foCaseInsensitive);
+    EXPECT_EQ(ds->Column(QStringLiteral("ID")),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")}));
+}
+
+TEST(TMemDataSet, FilterSettersPostAnOpenEditEvenWhenUnchanged)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void(TDataSet &)> set;
+    } cases[] = {
+        {"Filtered", [](TDataSet &ds) { ds.SetFiltered(ds.Filtered()); }},
+        {"Filter", [](TDataSet &ds) { ds.SetFilter(ds.Filter()); }},
+        {"FilterOptions", [](TDataSet &ds) { ds.SetFilterOptions(ds.FilterOptions()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto ds = Names();
+        ds->Open();
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("new"));
+        c.set(*ds);
+        EXPECT_EQ(ds->State(), dsBrowse);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("new"));
+        EXPECT_EQ(ds->RecordCount(), 7);
+    }
+}
+
 TEST(TMemDataSet, IndexFieldNamesSortAndRestore)
 {
     auto ds = Names();
