@@ -62,7 +62,9 @@ public:
 
     // Opening and state ------------------------------------------------------------------------
     bool Active() const { return FState != dsInactive && FState != dsOpening; }
-    void SetActive(bool value);
+    // Open and Close come here too: a subclass may hold an activation back (a component still
+    // being read opens once it is complete).
+    virtual void SetActive(bool value);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const { return FState; }
