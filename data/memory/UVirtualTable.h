@@ -102,6 +102,8 @@ public:
     bool Reading() const { return FReading; }
     // Whether the property "Data" is stored with the component: with voStored.
     bool DataStored() const { return (FOptions & voStored) != 0; }
+    // The definitions are stored with the component when there are any.
+    bool FieldDefsStored() const { return FieldDefs().Count() > 0; }
     // The property "Data" read: its bytes from the stream's position to its end wait for Loaded.
     void ReadData(QIODevice &stream);
     // The property "Data" written: the definitions and all the records, without fields.

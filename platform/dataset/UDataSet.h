@@ -85,6 +85,7 @@ public:
     TFields &Fields() { return FFields; }
     const TFields &Fields() const { return FFields; }
     TFieldDefs &FieldDefs() { return FFieldDefs; }
+    const TFieldDefs &FieldDefs() const { return FFieldDefs; }
     // Describes the columns of a closed dataset without opening it.
     void UpdateFieldDefs() { OpenCursor(true); }
     TCheckConstraints &Constraints() { return FConstraints; }

@@ -431,10 +431,13 @@ TEST(TVirtualTableComponentTest, AFailedLoadIsRaisedAndForgetsTheActivation)
     EXPECT_FALSE(table.Active());
 }
 
-TEST(TVirtualTableComponentTest, TheRecordsAreStoredWithVoStored)
+TEST(TVirtualTableComponentTest, StoresItsRecordsWithVoStoredAndItsDefinitionsWhenItHasAny)
 {
     TVirtualTable table;
     EXPECT_TRUE(table.DataStored());
+    EXPECT_FALSE(table.FieldDefsStored());
+    table.AddField(Q("ID"), ftInteger);
+    EXPECT_TRUE(table.FieldDefsStored());
     table.SetOptions(table.Options() & ~voStored);
     EXPECT_FALSE(table.DataStored());
 }
