@@ -153,6 +153,16 @@ bool TVirtualTable::IsSupportedFieldType(TFieldType type)
     }
 }
 
+void TVirtualTable::SetActive(bool value)
+{
+    // A table being read opens once it is complete: at Loaded.
+    if (FReading && value) {
+        FActivationRequested = true;
+        return;
+    }
+    TMemDataSet::SetActive(value);
+}
+
 void TVirtualTable::SetOptions(TVirtualTableOptions options)
 {
     FOptions = options;
@@ -183,6 +193,7 @@ void TVirtualTable::DeleteFields()
     Close();
     FieldDefs().Clear();
     Fields().Clear();
+    FAutoIncSettings.clear();
 }
 
 void TVirtualTable::LoadFromDataSet(TDataSet &source)
@@ -282,14 +293,10 @@ void TVirtualTable::CopyRecordsOf(TDataSet &source)
     }
 }
 
-TFieldClass TVirtualTable::FieldClassOfType(TFieldType type) const
+TFieldClass TVirtualTable::GetFieldClassForType(TFieldType type, quint16 dataType) const
 {
-    return type == ftAutoInc ? &NewVirtualAutoIncField : TMemDataSet::FieldClassOfType(type);
-}
-
-TFieldClass TVirtualTable::FieldClassOfDef(const TFieldDef &def) const
-{
-    return def.DataType == ftAutoInc ? &NewVirtualAutoIncField : TMemDataSet::FieldClassOfDef(def);
+    return type == ftAutoInc ? &NewVirtualAutoIncField
+                             : TMemDataSet::GetFieldClassForType(type, dataType);
 }
 
 void TVirtualTable::DoOnNewRecord()
@@ -310,13 +317,40 @@ void TVirtualTable::DoOnNewRecord()
 void TVirtualTable::SetFieldData(TField *field, const void *buffer)
 {
     TMemDataSet::SetFieldData(field, buffer);
+    CountPast(field);
+}
+
+void TVirtualTable::CountPast(TField *field)
+{
     auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field);
     if (!autoInc || autoInc->InitialValue() != -1 || autoInc->IsNull() || autoInc->Increment <= 0)
         return;
-    // A value written by hand: the next one given lies beyond it.
     const int value = autoInc->AsInteger();
     while (autoInc->Counter <= value)
         autoInc->Counter += autoInc->Increment;
+}
+
+void TVirtualTable::KeepAutoIncSettings()
+{
+    for (const auto &field : Fields())
+        if (const auto *autoInc = dynamic_cast<const TVirtualAutoIncField *>(field.get()))
+            FAutoIncSettings[autoInc->FieldName] = {autoInc->AutoGenerateValue, autoInc->Counter,
+                                                    autoInc->InitialValue(), autoInc->Increment};
+}
+
+void TVirtualTable::RestoreAutoIncSettings()
+{
+    for (const auto &field : Fields()) {
+        auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field.get());
+        const auto kept = autoInc ? FAutoIncSettings.find(autoInc->FieldName)
+                                  : FAutoIncSettings.end();
+        if (kept == FAutoIncSettings.end())
+            continue;
+        autoInc->AutoGenerateValue = kept->second.AutoGenerateValue;
+        autoInc->SetInitialValue(kept->second.InitialValue);
+        autoInc->Counter = kept->second.Counter;
+        autoInc->Increment = kept->second.Increment;
+    }
 }
 
 int TVirtualTable::DataFieldCount() const
@@ -357,6 +391,8 @@ void TVirtualTable::OpenCursor(bool infoQuery)
 void TVirtualTable::InternalOpen()
 {
     TMemDataSet::InternalOpen();
+    if (DefaultFields())
+        RestoreAutoIncSettings();
     FActive = true;
 }
 
@@ -364,6 +400,8 @@ void TVirtualTable::InternalClose()
 {
     TNested nested(*this);
     FActive = false;
+    if (DefaultFields())
+        KeepAutoIncSettings();
     if (!(FOptions & voPersistentData)) {
         TMemDataSet::InternalClose();
         return;

@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <functional>
+#include <map>
 
 namespace tolvane {
 
@@ -94,13 +95,30 @@ public:
     TVirtualTableProgressEvent OnProgress;
     static bool IsSupportedFieldType(TFieldType type);
 
+    // Reading the table as a stored component: the reader calls BeginReading, sets the stored
+    // properties (the records through the binary property "Data", ReadData), then calls
+    // Loaded. Until Loaded, opening the table is only noted.
+    void BeginReading() { FReading = true; }
+    bool Reading() const { return FReading; }
+    // Whether the property "Data" is stored with the component: with voStored.
+    bool DataStored() const { return (FOptions & voStored) != 0; }
+    // The definitions are stored with the component when there are any.
+    bool FieldDefsStored() const { return FieldDefs().Count() > 0; }
+    // The property "Data" read: its bytes from the stream's position to its end wait for Loaded.
+    void ReadData(QIODevice &stream);
+    // The property "Data" written: the definitions and all the records, without fields.
+    void WriteData(QIODevice &stream);
+    // Ends the reading: the records of the property "Data" are loaded, and the table opens
+    // when that was asked while it was being read.
+    void Loaded();
+    void SetActive(bool value) override;
+
     bool GetCanModify() const override { return Active() && !ReadOnly; }
-    TFieldClass FieldClassOfType(TFieldType type) const override;
-    TFieldClass FieldClassOfDef(const TFieldDef &def) const override;
     void SetFieldData(TField *field, const void *buffer) override;
     bool IsSequenced() const override { return true; }
 
 protected:
+    TFieldClass GetFieldClassForType(TFieldType type, quint16 dataType) const override;
     bool CreateFieldDefs() override;
     void OpenCursor(bool infoQuery) override;
     void InternalOpen() override;
@@ -127,6 +145,13 @@ private:
 
     friend class TVirtualTableData;
     int DataFieldCount() const;
+    // A value written into an auto-increment field that numbers from 1: the counter moves
+    // past it, so that it is never given again.
+    static void CountPast(TField *field);
+    // Default fields go with each close; the settings of the auto-increment ones wait for the
+    // fields of the next open, which go on numbering where these stopped.
+    void KeepAutoIncSettings();
+    void RestoreAutoIncSettings();
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form.
     void RebuildKeepingData();
@@ -155,6 +180,19 @@ private:
     int FNesting = 0;
     // The definitions were made from the persistent fields, which then describe the columns.
     bool FDefsFromFields = false;
+    // Being read as a stored component: the property "Data" and an activation wait for Loaded.
+    bool FReading = false;
+    bool FActivationRequested = false;
+    QByteArray FStoredData;
+    struct TAutoIncSettings
+    {
+        TAutoRefreshFlag AutoGenerateValue;
+        int Counter;
+        int InitialValue;
+        int Increment;
+    };
+    // By field name, while the table is closed.
+    std::map<QString, TAutoIncSettings> FAutoIncSettings;
 };
 
 } // namespace tolvane

@@ -92,7 +92,7 @@ QString FromUtf16Bytes(const QByteArray &bytes)
     return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
 }
 
-// A variant's value bytes and its type code.
+// A variant's value bytes and its type code; VariantOf makes the same type again from them.
 QByteArray VariantBytes(const Variant &value, quint16 &type)
 {
     type = quint16(value.VarType());
@@ -141,14 +141,15 @@ Variant VariantOf(const QByteArray &bytes, quint16 type)
         value.Value = number(qint64());
         return Variant(value);
     }
-    case varOleStr: case varUString: return Variant(FromUtf16Bytes(bytes.chopped(qMin(2, bytes.size()))));
+    case varOleStr: return Variant::FromOleStr(FromUtf16Bytes(bytes.chopped(qMin(2, bytes.size()))));
+    case varUString: return Variant(FromUtf16Bytes(bytes.chopped(qMin(2, bytes.size()))));
     case varBoolean: return Variant(number(qint16()) != 0);
     case varShortInt: return Variant((signed char)number(qint8()));
     case varByte: return Variant((unsigned char)number(quint8()));
     case varWord: return Variant((unsigned short)number(quint16()));
-    case varLongWord: return Variant(qint64(number(quint32())));
+    case varLongWord: return Variant((unsigned int)number(quint32()));
     case varInt64: return Variant(qint64(number(qint64())));
-    case varString: return Variant(QString::fromUtf8(bytes.chopped(qMin(1, bytes.size()))));
+    case varString: return Variant(bytes.chopped(qMin(1, bytes.size())));
     default: RaiseVariantType(type);
     }
 }
@@ -212,6 +213,23 @@ void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
             SetRecNo(recNo);
         EnableControls();
     });
+    // A closed table opens with default fields: its persistent fields, with their calculations
+    // and lookups, stand aside meanwhile, and the default fields leave no settings behind.
+    TFields::TItems asideFields;
+    const bool defaultFields = DefaultFields();
+    const auto autoIncSettings = FAutoIncSettings;
+    TScopeExit putBack([&] {
+        if (wasActive)
+            return;
+        TScopeExit back([&] {
+            Fields().PutBack(std::move(asideFields));
+            SetDefaultFields(defaultFields);
+            FAutoIncSettings = autoIncSettings;
+        });
+        Close();
+    });
+    if (!wasActive)
+        asideFields = Fields().TakeAll();
     Open();
     if (saveAll) {
         // Every record: none hidden by a master or a filter.
@@ -348,12 +366,13 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     // Records being read keep their values: no auto-increment values for them, XML rows too.
     FLoading = true;
     TScopeExit loaded([this] { FLoading = false; });
-    const bool wasActive = Active();
+    const bool wasActive = Active() || FActivationRequested;
     Close();
     Clear();
     if (withFields) {
         Fields().Clear();
         FieldDefs().Clear();
+        FAutoIncSettings.clear();
     }
     // Without fields the stream's definitions only name the columns of its records.
     TFieldDefs streamDefs(nullptr);
@@ -395,7 +414,7 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
         } else {
             // The stream names its own auto-increment class above: a plain auto-increment field
             // stays one.
-            const TFieldClass fieldClass = TMemDataSet::FieldClassOfType(TFieldType(type));
+            const TFieldClass fieldClass = TMemDataSet::GetFieldClassForType(TFieldType(type), 0);
             if (!fieldClass)
                 throw Exception(QStringLiteral("Field type is not supported by TVirtualTable."));
             field = fieldClass();
@@ -422,14 +441,15 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
 
 void TVirtualTable::LoadRecords(const std::function<void()> &read)
 {
-    Open();
     DisableControls();
+    TScopeExit enable([this] { EnableControls(); });
+    // Opened even while the table is being read: the records need it.
+    TMemDataSet::SetActive(true);
     const bool autoCalc = AutoCalcFields;
     AutoCalcFields = false;
     TScopeExit done([&] {
         AutoCalcFields = autoCalc;
         First();
-        EnableControls();
     });
     read();
 }
@@ -510,6 +530,35 @@ void TVirtualTable::ReadValue(QIODevice &stream, TField *field, TFieldType strea
     std::memcpy(TData::FieldPtr(record, desc), bytes.constData(),
                 size_t(qMin(qsizetype(desc->Size), bytes.size())));
     RecordSet()->SetNull(desc, record, false);
+    CountPast(field);
+}
+
+// --- Stored with the component -----------------------------------------------------------------
+
+void TVirtualTable::ReadData(QIODevice &stream)
+{
+    FStoredData = stream.readAll();
+}
+
+void TVirtualTable::WriteData(QIODevice &stream)
+{
+    SaveToStream(stream, false, true);
+}
+
+void TVirtualTable::Loaded()
+{
+    FReading = false;
+    TScopeExit done([this] {
+        FStoredData.clear();
+        FActivationRequested = false;
+    });
+    if (!FStoredData.isEmpty()) {
+        QBuffer buffer(&FStoredData);
+        buffer.open(QIODevice::ReadOnly);
+        LoadFromStream(buffer, false, true);
+    }
+    if (FActivationRequested)
+        Open();
 }
 
 } // namespace tolvane

@@ -62,7 +62,9 @@ public:
 
     // Opening and state ------------------------------------------------------------------------
     bool Active() const { return FState != dsInactive && FState != dsOpening; }
-    void SetActive(bool value);
+    // Open and Close come here too: a subclass may hold an activation back (a component still
+    // being read opens once it is complete).
+    virtual void SetActive(bool value);
     void Open() { SetActive(true); }
     void Close() { SetActive(false); }
     TDataSetState State() const { return FState; }
@@ -83,6 +85,7 @@ public:
     TFields &Fields() { return FFields; }
     const TFields &Fields() const { return FFields; }
     TFieldDefs &FieldDefs() { return FFieldDefs; }
+    const TFieldDefs &FieldDefs() const { return FFieldDefs; }
     // Describes the columns of a closed dataset without opening it.
     void UpdateFieldDefs() { OpenCursor(true); }
     TCheckConstraints &Constraints() { return FConstraints; }

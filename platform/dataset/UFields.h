@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tolvane {
@@ -195,6 +196,11 @@ public:
     // object field refers to become fields of their own.
     std::unique_ptr<TField> Remove(TField *field);
     void Clear() { FItems.clear(); }
+    // Every field at once, as it stands, for a dataset that opens with default fields for a
+    // while; nobody is told, as with Clear. PutBack takes them back in place of the list.
+    using TItems = std::vector<std::unique_ptr<TField, TFieldRelease>>;
+    TItems TakeAll() { return std::exchange(FItems, {}); }
+    void PutBack(TItems items) { FItems = std::move(items); }
     bool Owns(const TField *field) const;
     int IndexOf(const TField *field) const;
     // Case-insensitive by name (a child in the dataset's list by its full name); null when
@@ -213,7 +219,7 @@ private:
 
     TDataSet *FDataSet;
     TObjectField *FParentField = nullptr;
-    std::vector<std::unique_ptr<TField, TFieldRelease>> FItems;
+    TItems FItems;
 };
 
 // Text fields. The raw form is UTF-8 text, zero-terminated, Size bytes at most.

@@ -15,6 +15,14 @@ using namespace tolvane::test;
 
 namespace {
 
+std::vector<QString> ColumnOf(TVirtualTable &table, const char *name)
+{
+    std::vector<QString> values;
+    for (table.First(); !table.Eof(); table.Next())
+        values.push_back(table.FieldByName(Q(name))->AsString());
+    return values;
+}
+
 // A table of a wide text, a 64-bit integer, an exact decimal and a date with two records.
 class TVirtualTableTest : public ::testing::Test
 {
@@ -45,14 +53,6 @@ protected:
     }
 
     std::vector<QString> Column(const char *name) { return ColumnOf(FTable, name); }
-
-    static std::vector<QString> ColumnOf(TVirtualTable &table, const char *name)
-    {
-        std::vector<QString> values;
-        for (table.First(); !table.Eof(); table.Next())
-            values.push_back(table.FieldByName(Q(name))->AsString());
-        return values;
-    }
 
     TVirtualTable FTable;
 };
@@ -221,6 +221,226 @@ void Load(TVirtualTable &table, QByteArray bytes, bool withFields)
 }
 
 } // namespace
+
+namespace {
+
+// A table numbered by its auto-increment column ID with Increment 5, holding 1 and 6: 11 was
+// given too, then deleted.
+void FillNumbered(TVirtualTable &table)
+{
+    table.AddField(Q("ID"), ftAutoInc);
+    table.AddField(Q("NAME"), ftString, 10);
+    table.Open();
+    dynamic_cast<TVirtualAutoIncField &>(*table.FieldByName(Q("ID"))).Increment = 5;
+    for (int i = 0; i < 3; ++i) {
+        table.Append();
+        table.FieldByName(Q("NAME"))->SetAsString(Q("x"));
+        table.Post();
+    }
+    table.Delete();
+}
+
+int NextNumber(TVirtualTable &table)
+{
+    table.Append();
+    const int value = table.FieldByName(Q("ID"))->AsInteger();
+    table.Post();
+    return value;
+}
+
+} // namespace
+
+// The fields of a table without persistent fields are made anew at each open, after a rebuild
+// and after a load: the numbering goes on where it stopped, with its settings.
+TEST(TVirtualAutoIncFieldTest, NoValueIsGivenTwice)
+{
+    const struct
+    {
+        const char *step;
+        std::function<void(TVirtualTable &)> run;
+    } cases[] = {
+        {"reopened", [](TVirtualTable &t) { t.Close(); t.Open(); }},
+        {"column added while open", [](TVirtualTable &t) { t.AddField(Q("EXTRA"), ftInteger); }},
+        {"column added while closed",
+         [](TVirtualTable &t) {
+             t.Close();
+             t.AddField(Q("EXTRA"), ftInteger);
+             t.Open();
+         }},
+        {"its records loaded back",
+         [](TVirtualTable &t) {
+             Load(t, Saved(t, false), false);
+             t.Open();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.step);
+        TVirtualTable table;
+        FillNumbered(table);
+        c.run(table);
+        EXPECT_EQ(ColumnOf(table, "ID"), Texts({"1", "6"}));
+        EXPECT_EQ(NextNumber(table), 16);
+        EXPECT_EQ(NextNumber(table), 21);
+    }
+
+    // Loaded into another table, the values taken pass its counter.
+    TVirtualTable source;
+    FillNumbered(source);
+    TVirtualTable copy;
+    copy.AddField(Q("ID"), ftAutoInc);
+    copy.AddField(Q("NAME"), ftString, 10);
+    Load(copy, Saved(source, false), false);
+    copy.Open();
+    EXPECT_EQ(NextNumber(copy), 7);
+
+    // A table given new definitions starts its numbering anew.
+    source.DeleteFields();
+    FillNumbered(source);
+    EXPECT_EQ(ColumnOf(source, "ID"), Texts({"1", "6"}));
+}
+
+// A variant value comes back from the binary form with its own type.
+TEST(TVirtualTableStreamTest, AVariantKeepsItsType)
+{
+    Currency money;
+    money.Value = 123456;
+    const Variant values[] = {
+        Variant(short(-2)), Variant(-70000), Variant(2.5), Variant(money),
+        Variant::FromOleStr(Q("olé")), Variant(true), Variant((signed char)-8),
+        Variant((unsigned char)200), Variant((unsigned short)65000), Variant(4000000000U),
+        Variant(qint64(-9000000000LL)), Variant(QByteArray("ansi")), Variant(Q("wide")),
+        Variant(QByteArray()), Variant(Q("")),
+    };
+    TVirtualTable table;
+    table.AddField(Q("V"), ftVariant);
+    table.Open();
+    for (const Variant &value : values) {
+        table.Append();
+        table.FieldByName(Q("V"))->SetValue(value);
+        table.Post();
+    }
+    TVirtualTable copy;
+    Load(copy, Saved(table, false), true);
+    copy.Open();
+    ASSERT_EQ(copy.RecordCount(), int(std::size(values)));
+    for (const Variant &value : values) {
+        SCOPED_TRACE(value.VarType());
+        const Variant loaded = copy.FieldByName(Q("V"))->Value();
+        EXPECT_EQ(loaded.VarType(), value.VarType());
+        EXPECT_EQ(VarCompareValue(loaded, value), vrEqual);
+        copy.Next();
+    }
+}
+
+// Saving a closed table opens it with default fields: its persistent fields, which may
+// calculate or look up, stand aside meanwhile and come back as they were.
+TEST(TVirtualTableStreamTest, AClosedTableSavesWithoutItsPersistentFields)
+{
+    TVirtualTable table;
+    table.AddField(Q("ID"), ftInteger);
+    TField *id = table.TDataSet::AddField<TIntegerField>(Q("ID"));
+    table.TDataSet::AddField<TIntegerField>(Q("TWICE"), 0, fkCalculated);
+    int calculated = 0;
+    table.OnCalcFields = [&](TDataSet &dataSet) {
+        ++calculated;
+        dataSet.FieldByName(Q("TWICE"))->SetAsInteger(dataSet.FieldByName(Q("ID"))->AsInteger() * 2);
+    };
+    table.Open();
+    for (int value : {1, 2}) {
+        table.Append();
+        id->SetAsInteger(value);
+        table.Post();
+    }
+    const QByteArray whileOpen = Saved(table, true);
+    table.Close();
+    calculated = 0;
+    EXPECT_EQ(Saved(table, true), whileOpen);
+    EXPECT_EQ(calculated, 0);
+    EXPECT_FALSE(table.Active());
+    ASSERT_EQ(table.Fields().Count(), 2);
+    EXPECT_EQ(table.Fields()[0], id);
+    table.Open();
+    EXPECT_FALSE(table.DefaultFields());
+    table.Last();
+    EXPECT_EQ(table.FieldByName(Q("TWICE"))->AsInteger(), 4);
+}
+
+namespace {
+
+// Data as a reader of stored components finds it: bytes before the property's, then the
+// property "Data" of a table with two records.
+QByteArray StoredData()
+{
+    TVirtualTable source;
+    source.AddField(Q("ID"), ftInteger);
+    source.Open();
+    for (int id : {1, 2}) {
+        source.Append();
+        source.FieldByName(Q("ID"))->SetAsInteger(id);
+        source.Post();
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    buffer.write("head");
+    source.WriteData(buffer);
+    return buffer.data();
+}
+
+void ReadStored(TVirtualTable &table, QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(4);
+    table.ReadData(buffer);
+}
+
+} // namespace
+
+// A table read as a component takes its records and opens only at Loaded.
+TEST(TVirtualTableComponentTest, TheStoredRecordsComeInAtLoaded)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        TVirtualTable table;
+        table.BeginReading();
+        table.AddField(Q("ID"), ftInteger);
+        ReadStored(table, StoredData());
+        if (open)
+            table.Open();
+        EXPECT_FALSE(table.Active());
+        EXPECT_EQ(table.RecordCount(), 0);
+        table.Loaded();
+        EXPECT_FALSE(table.Reading());
+        EXPECT_EQ(table.Active(), open);
+        table.Open(); // closed, it kept the records
+        EXPECT_EQ(ColumnOf(table, "ID"), Texts({"1", "2"}));
+    }
+}
+
+TEST(TVirtualTableComponentTest, AFailedLoadIsRaisedAndForgetsTheActivation)
+{
+    TVirtualTable table;
+    table.BeginReading();
+    table.AddField(Q("ID"), ftInteger);
+    ReadStored(table, StoredData().left(10)); // cut inside the definitions
+    table.Open();
+    EXPECT_EQ(ErrorOf([&] { table.Loaded(); }), Q("Stream read error"));
+    EXPECT_FALSE(table.Active());
+    EXPECT_FALSE(table.Reading());
+    table.Loaded(); // nothing left to load or to open
+    EXPECT_FALSE(table.Active());
+}
+
+TEST(TVirtualTableComponentTest, StoresItsRecordsWithVoStoredAndItsDefinitionsWhenItHasAny)
+{
+    TVirtualTable table;
+    EXPECT_TRUE(table.DataStored());
+    EXPECT_FALSE(table.FieldDefsStored());
+    table.AddField(Q("ID"), ftInteger);
+    EXPECT_TRUE(table.FieldDefsStored());
+    table.SetOptions(table.Options() & ~voStored);
+    EXPECT_FALSE(table.DataStored());
+}
 
 TEST_F(TVirtualTableTest, ASavedTableLoadsBackWithItsDefinitionsAndRecords)
 {
