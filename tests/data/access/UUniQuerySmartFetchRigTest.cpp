@@ -11,6 +11,7 @@
 #include "data/access/universal/UUniConnection.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/crypto/UDlEncryption.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
@@ -208,4 +209,40 @@ TEST_F(TUniQuerySmartFetchRigTest, EveryKindOfKeyFindsItsRecords)
             ADD_FAILURE() << error.what();
         }
     }
+}
+
+// A view's buffers that show records fetched by key keep their values while the live block
+// moves on and lets those records go, as a grid that paints its rows again does; a record whose
+// values only a buffer held comes again from the server when it is read.
+TEST_F(TUniQuerySmartFetchRigTest, BuffersKeepTheValuesTheLiveBlockLetsGo)
+{
+    // Large texts, which the records hold as objects.
+    const QString table = FTable + Q("_docs");
+    const auto run = [&](const QString &text) { FConnection->GetIConnection()->ExecuteSQL(text); };
+    const auto drop = qScopeGuard([&] { run(Q("DROP TABLE IF EXISTS %1").arg(table)); });
+    run(Q("CREATE TABLE %1 (id INTEGER PRIMARY KEY, doc VARCHAR(2000))").arg(table));
+    run(Q("INSERT INTO %1 SELECT g, 'doc ' || g FROM generate_series(1, 8) g").arg(table));
+    TUniQuery query;
+    query.SetConnection(FConnection.get());
+    query.SQL().SetText(Q("SELECT id, doc FROM %1 ORDER BY id").arg(table));
+    query.SetFetchRows(2);
+    query.SetKeyFields(Q("ID"));
+    query.SmartFetch().SetEnabled(true);
+    TDataSource source(&query);
+    TDataLink view;
+    view.SetDataSource(&source);
+    view.SetBufferCount(4);
+    query.Open();
+    const auto doc = [&](int row) {
+        view.SetActiveRecord(row - 1);
+        return query.FieldByName(Q("DOC"))->AsString();
+    };
+    for (int row : {1, 3, 1, 2, 4, 1, 2, 3, 4})
+        EXPECT_EQ(doc(row), Q("doc %1").arg(row)) << "row " << row;
+    QStringList docs;
+    for (query.First(); !query.Eof(); query.Next())
+        docs << query.FieldByName(Q("DOC"))->AsString();
+    EXPECT_EQ(docs.size(), 8);
+    EXPECT_EQ(docs.value(7), Q("doc 8"));
+    query.Close();
 }
