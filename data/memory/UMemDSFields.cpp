@@ -481,6 +481,8 @@ TBlob *TMemDataSet::GetBlobByDesc(const TFieldDesc *desc)
     char *record = nullptr;
     if (!GetActiveRecBuf(record))
         return nullptr;
+    // A record that holds only some of its values brings the others first.
+    FIRecordSet->CheckRecordFetched(record, desc);
     return FIRecordSet->GetBlob(desc, record);
 }
 

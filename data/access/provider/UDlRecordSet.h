@@ -121,6 +121,9 @@ public:
     void FreeData() override;
     void InitFields() override;
     void CheckRecordFetched(void *record, const TFieldDesc *field) override;
+    // A dataset buffer that shows a record fetched by key holds its values while it shows it.
+    void AddRefRecordData(void *record) override;
+    void ReleaseRecordData(void *record) override;
     void Prepare() override;
     void UnPrepare() override;
     bool UseGenericReopen() const override { return FSmartFetchState != sfNone; }
@@ -323,12 +326,25 @@ protected:
     TFieldDescs DescribeResult();
     bool DataByKeyFetching() const { return FSmartFetchState == sfDataByKey && FFetchingByKey; }
     TBlockHeader *SmartFetchBlock();
-    void InitSmartFetchRecord(TItemHeader *item, std::uint8_t state);
+    void InitSmartFetchRecord(TItemHeader *item, std::uint8_t state, qint32 refIndex = -1);
     TItemHeader *FetchByKey(TItemHeader *item);
     std::vector<TItemHeader *> TakeKeyOnlyItems(TItemHeader *item);
     void ReleaseLiveBlock();
     void MergeFetchedByKey(const std::vector<TItemHeader *> &items, int rows);
+    // Moves a row fetched by key into a key-only record.
+    void AdoptFetchedRow(char *record, char *row);
     bool SameKey(void *record, void *row);
+    // The values a fetch by key brings besides the key and prefetched ones: released, or only
+    // forgotten by a record whose values a buffer still holds.
+    bool IsFetchedValue(const TFieldDesc &field) const;
+    void FreeFetchedValues(void *record);
+    void ForgetFetchedValues(void *record);
+    // The holders of the values of records fetched by key: the record itself until it leaves
+    // the live block, and each dataset buffer that shows it.
+    qint32 RefIndex(const void *record) const;
+    TItemRefCount *RefCount(const void *record);
+    qint32 NewRefIndex();
+    void DropItemHold(TItemHeader *item, bool removing);
 
     std::unique_ptr<TDlCommand> FCommand;
     std::unique_ptr<TDlTablesInfo> FTablesInfo;
@@ -354,6 +370,8 @@ protected:
     bool FFetchingByKey = false;
     TItemHeader *FFirstFetchedItem = nullptr;
     TBlockHeader *FSmartFetchBlock = nullptr;
+    TItemRefCountArr FRefCounts;
+    int FLastRefIndex = 0;
     int FSmartFetchOffset = 0;
     int FEncryptedCount = 0;
     int FEncryptionOffset = 0;

@@ -17,6 +17,17 @@ namespace {
 
 constexpr std::uint8_t RecordKeyOnly = 0;
 constexpr std::uint8_t RecordComplete = 1;
+// Complete, but only dataset buffers hold its values: the record has left the live block.
+constexpr std::uint8_t RecordReferenced = 2;
+// Set in the state of a dataset buffer's copy while the buffer holds the record it shows.
+constexpr std::uint8_t CopyHolds = 0x80;
+
+constexpr std::uint8_t RefFree = 0;
+constexpr std::uint8_t RefInStore = 1;
+constexpr std::uint8_t RefRecordGone = 2;
+constexpr std::uint8_t OneHolder = 101;
+constexpr std::uint8_t MostHolders = 255;
+constexpr int RefCountGrowth = 64;
 
 const QString FieldsDoNotCorrespond =
     QStringLiteral("Fields of received result set do not correspond to fields of source dataset");
@@ -249,18 +260,19 @@ void TDlRecordSet::CheckDataFields(const TFieldDescs &result)
 
 // --- Records ---------------------------------------------------------------------------------
 
-void TDlRecordSet::InitSmartFetchRecord(TItemHeader *item, std::uint8_t state)
+void TDlRecordSet::InitSmartFetchRecord(TItemHeader *item, std::uint8_t state, qint32 refIndex)
 {
     char *at = TBlockManager::GetRecordPtr(item) + FSmartFetchOffset;
     at[0] = char(state);
-    Store<qint32>(at + 1, -1);
+    Store<qint32>(at + 1, refIndex);
     StorePtr(at + 5, item);
 }
 
 bool TDlRecordSet::IsRecordComplete(const void *record) const
 {
     return FSmartFetchState == sfNone
-        || static_cast<const char *>(record)[FSmartFetchOffset] != char(RecordKeyOnly);
+        || (std::uint8_t(static_cast<const char *>(record)[FSmartFetchOffset]) & ~CopyHolds)
+               != RecordKeyOnly;
 }
 
 void TDlRecordSet::FreeData()
@@ -270,6 +282,10 @@ void TDlRecordSet::FreeData()
         FSmartFetchBlock = nullptr;
     }
     FFirstFetchedItem = nullptr;
+    // The records release every value they point to, also those only buffers still hold; the
+    // buffers' later releases find no count and leave the values alone.
+    FRefCounts.clear();
+    FLastRefIndex = 0;
     TMemData::FreeData();
 }
 
@@ -278,7 +294,132 @@ void TDlRecordSet::RemoveItem(TItemHeader *item)
     // The start of the live block goes: its slot may hold an inserted record next.
     if (item == FFirstFetchedItem)
         FFirstFetchedItem = item->Next;
+    if (FSmartFetchState == sfDataByKey)
+        DropItemHold(item, true);
     TMemData::RemoveItem(item);
+}
+
+// --- Holders of the values fetched by key ----------------------------------------------------
+
+bool TDlRecordSet::IsFetchedValue(const TFieldDesc &field) const
+{
+    return field.FieldDescKind == TFieldDesc::fkData && field.IsComplex && !field.HasParent
+        && !field.IsKey && !static_cast<const TDlFieldDesc &>(field).Prefetched;
+}
+
+void TDlRecordSet::FreeFetchedValues(void *record)
+{
+    for (const auto &field : FFields)
+        if (IsFetchedValue(*field))
+            FreeComplexField(record, field.get());
+}
+
+void TDlRecordSet::ForgetFetchedValues(void *record)
+{
+    for (const auto &field : FFields)
+        if (IsFetchedValue(*field))
+            StorePtr(FieldPtr(record, field.get()), nullptr);
+}
+
+qint32 TDlRecordSet::RefIndex(const void *record) const
+{
+    return Load<qint32>(static_cast<const char *>(record) + FSmartFetchOffset + 1);
+}
+
+TItemRefCount *TDlRecordSet::RefCount(const void *record)
+{
+    // A buffer filled before the record store was emptied has an index the counts no longer
+    // know.
+    const qint32 index = RefIndex(record);
+    if (index < 0 || index >= qint32(FRefCounts.size()) || FRefCounts[size_t(index)].Used == RefFree)
+        return nullptr;
+    TItemRefCount &ref = FRefCounts[size_t(index)];
+    if (ref.Count < OneHolder)
+        throw EAssertionFailed(QStringLiteral("DlAccess"));
+    return &ref;
+}
+
+qint32 TDlRecordSet::NewRefIndex()
+{
+    const int size = int(FRefCounts.size());
+    int index = size;
+    for (int n = 0; n < size; ++n)
+        if (FRefCounts[size_t((FLastRefIndex + n) % size)].Used == RefFree) {
+            index = (FLastRefIndex + n) % size;
+            break;
+        }
+    if (index == size)
+        FRefCounts.resize(size_t(size + RefCountGrowth));
+    FRefCounts[size_t(index)] = {RefInStore, OneHolder};
+    FLastRefIndex = index;
+    return index;
+}
+
+void TDlRecordSet::AddRefRecordData(void *record)
+{
+    if (FSmartFetchState != sfDataByKey || !record)
+        return;
+    static_cast<char *>(record)[FSmartFetchOffset] |= char(CopyHolds);
+    if (TItemRefCount *ref = RefCount(record)) {
+        if (ref->Count == MostHolders)
+            throw EAssertionFailed(QStringLiteral("DlAccess"));
+        ++ref->Count;
+    }
+}
+
+void TDlRecordSet::ReleaseRecordData(void *record)
+{
+    if (FSmartFetchState != sfDataByKey || !record)
+        return;
+    static_cast<char *>(record)[FSmartFetchOffset] &= char(~CopyHolds);
+    TItemRefCount *ref = RefCount(record);
+    if (!ref)
+        return;
+    if (ref->Count > OneHolder) {
+        --ref->Count;
+        return;
+    }
+    // The last holder, so the record itself no longer holds the values: it has left the live
+    // block, and becomes key-only again, or it has left the record store.
+    if (ref->Used == RefInStore) {
+        auto *item = static_cast<TItemHeader *>(
+            LoadPtr(static_cast<char *>(record) + FSmartFetchOffset + 5));
+        ForgetFetchedValues(TBlockManager::GetRecordPtr(item));
+        InitSmartFetchRecord(item, RecordKeyOnly);
+    }
+    FreeFetchedValues(record);
+    *ref = TItemRefCount();
+}
+
+void TDlRecordSet::DropItemHold(TItemHeader *item, bool removing)
+{
+    char *record = TBlockManager::GetRecordPtr(item);
+    TItemRefCount *ref = RefCount(record);
+    if (!ref) {
+        // A record inserted here comes from the server again like any other.
+        if (!removing) {
+            FreeFetchedValues(record);
+            InitSmartFetchRecord(item, RecordKeyOnly);
+        }
+        return;
+    }
+    const bool holds = record[FSmartFetchOffset] == char(RecordComplete);
+    if (holds && ref->Count == OneHolder) {
+        *ref = TItemRefCount();
+        if (!removing)
+            FreeFetchedValues(record);
+        InitSmartFetchRecord(item, removing ? RecordComplete : RecordKeyOnly);
+        return;
+    }
+    if (holds)
+        --ref->Count;
+    if (removing) {
+        // The buffers release the values once they let go.
+        ref->Used = RefRecordGone;
+        ForgetFetchedValues(record);
+    } else {
+        record[FSmartFetchOffset] = char(RecordReferenced);
+    }
 }
 
 TBlockHeader *TDlRecordSet::SmartFetchBlock()
@@ -309,10 +450,14 @@ void TDlRecordSet::CheckRecordFetched(void *record, const TFieldDesc *field)
         throw ESmartFetchError(QStringLiteral("Record is not found"));
     if (own)
         return;
-    // A copy in a dataset buffer takes the values the record now holds. Like every copy a
-    // buffer gets, it refers to the record's objects and heap strings without holding them:
-    // the key values it had were the record's own, released by the merge.
+    // A copy in a dataset buffer that holds the record it shows lets go of it and holds the
+    // one now fetched; any other copy only takes the values.
+    const bool holds = static_cast<char *>(record)[FSmartFetchOffset] & char(CopyHolds);
+    if (holds)
+        ReleaseRecordData(record);
     std::memcpy(record, TBlockManager::GetRecordPtr(item), size_t(FRecordSize));
+    if (holds)
+        AddRefRecordData(record);
 }
 
 TItemHeader *TDlRecordSet::FetchByKey(TItemHeader *item)
@@ -353,14 +498,9 @@ void TDlRecordSet::ReleaseLiveBlock()
         return;
     TItemHeader *item = FFirstFetchedItem;
     for (int n = 0; item && n < FFetchRows; ++n, item = item->Next) {
-        void *record = TBlockManager::GetRecordPtr(item);
-        if (!IsRecordComplete(record))
+        if (!IsRecordComplete(TBlockManager::GetRecordPtr(item)))
             break;
-        for (const auto &field : FFields)
-            if (field->FieldDescKind == TFieldDesc::fkData && field->IsComplex && !field->IsKey
-                && !static_cast<TDlFieldDesc &>(*field).Prefetched)
-                FreeComplexField(record, field.get());
-        InitSmartFetchRecord(item, RecordKeyOnly);
+        DropItemHold(item, false);
     }
     FFirstFetchedItem = nullptr;
 }
@@ -388,6 +528,23 @@ bool TDlRecordSet::SameKey(void *record, void *row)
     return true;
 }
 
+void TDlRecordSet::AdoptFetchedRow(char *record, char *row)
+{
+    // The key and prefetched values the record has stay: buffers that show it key-only refer
+    // to them.
+    for (const auto &field : FFields) {
+        if (field->FieldDescKind != TFieldDesc::fkData || !field->IsComplex || field->HasParent)
+            continue;
+        if (IsFetchedValue(*field)) {
+            FreeComplexField(record, field.get());
+        } else {
+            FreeComplexField(row, field.get());
+            StorePtr(FieldPtr(row, field.get()), LoadPtr(FieldPtr(record, field.get())));
+        }
+    }
+    std::memcpy(record, row, size_t(FRecordSize));
+}
+
 void TDlRecordSet::MergeFetchedByKey(const std::vector<TItemHeader *> &items, int rows)
 {
     TBlockManager &blocks = BlockManager();
@@ -410,10 +567,8 @@ void TDlRecordSet::MergeFetchedByKey(const std::vector<TItemHeader *> &items, in
             continue;
         }
         used[size_t(match)] = true;
-        FreeComplexFields(record, true);
-        std::memcpy(record, TBlockManager::GetRecordPtr(blocks.BlockItem(FSmartFetchBlock, match)),
-                    size_t(FRecordSize));
-        InitSmartFetchRecord(item, RecordComplete);
+        AdoptFetchedRow(record, TBlockManager::GetRecordPtr(blocks.BlockItem(FSmartFetchBlock, match)));
+        InitSmartFetchRecord(item, RecordComplete, NewRefIndex());
     }
     for (int row = 0; row < rows; ++row)
         if (!used[size_t(row)])

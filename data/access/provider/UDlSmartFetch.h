@@ -30,6 +30,16 @@ enum TSmartFetchState : std::uint8_t { sfNone = 0, sfMetaInfo = 1, sfKeyOnly = 2
 
 struct TSmartFetchInfo;
 
+// The holders of the values of one record fetched by key. Count 101 stands for one holder;
+// Used is 0 for a free entry, 1 while the record is in the record store and 2 once it has left
+// it while dataset buffers still hold its values.
+struct TItemRefCount
+{
+    std::uint8_t Used = 0;
+    std::uint8_t Count = 0;
+};
+using TItemRefCountArr = std::vector<TItemRefCount>;
+
 // The statements of smart fetch; the dataset's SQL generator writes them.
 class TSQLGenerator
 {

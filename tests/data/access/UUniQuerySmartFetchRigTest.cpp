@@ -11,6 +11,7 @@
 #include "data/access/universal/UUniConnection.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/crypto/UDlEncryption.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
@@ -208,4 +209,65 @@ TEST_F(TUniQuerySmartFetchRigTest, EveryKindOfKeyFindsItsRecords)
             ADD_FAILURE() << error.what();
         }
     }
+}
+
+// A query over eight rows of large texts, which the records hold as objects, fetched by key two
+// at a time and shown by a view of four buffers, as a grid shows them.
+class TSmartFetchDocsView
+{
+public:
+    explicit TSmartFetchDocsView(TUniConnection &connection, const QString &table)
+    {
+        Query.SetConnection(&connection);
+        Query.SQL().SetText(Q("SELECT id, doc FROM %1 ORDER BY id").arg(table));
+        Query.SetFetchRows(2);
+        Query.SetKeyFields(Q("ID"));
+        Query.SmartFetch().SetEnabled(true);
+        View.SetDataSource(&Source);
+        View.SetBufferCount(4);
+        Query.Open();
+    }
+
+    // The value of a row of the view, read as a grid that paints the row reads it.
+    QString Doc(int row)
+    {
+        View.SetActiveRecord(row - 1);
+        return Query.FieldByName(Q("DOC"))->AsString();
+    }
+
+    TUniQuery Query;
+    TDataSource Source{&Query};
+    TDataLink View;
+};
+
+// A view's buffers that show records fetched by key keep their values while the live block
+// moves on and lets those records go; a record whose values only a buffer held comes again from
+// the server when it is read.
+TEST_F(TUniQuerySmartFetchRigTest, BuffersKeepTheValuesTheLiveBlockLetsGo)
+{
+    const QString table = FTable + Q("_docs");
+    const auto run = [&](const QString &text) { FConnection->GetIConnection()->ExecuteSQL(text); };
+    const auto drop = qScopeGuard([&] { run(Q("DROP TABLE IF EXISTS %1").arg(table)); });
+    run(Q("CREATE TABLE %1 (id INTEGER PRIMARY KEY, doc VARCHAR(2000))").arg(table));
+    run(Q("INSERT INTO %1 SELECT g, 'doc ' || g FROM generate_series(1, 8) g").arg(table));
+    TSmartFetchDocsView docs(*FConnection, table);
+    for (int row : {1, 3, 1, 2, 4, 1, 2, 3, 4})
+        EXPECT_EQ(docs.Doc(row), Q("doc %1").arg(row)) << "row " << row;
+    QStringList all;
+    for (docs.Query.First(); !docs.Query.Eof(); docs.Query.Next())
+        all << docs.Query.FieldByName(Q("DOC"))->AsString();
+    EXPECT_EQ(all.size(), 8);
+    EXPECT_EQ(all.value(7), Q("doc 8"));
+    docs.Query.Close();
+
+    // A record that left the live block while the view shows it can be deleted, and its values
+    // go once. Row 1 leaves the block when row 3 is read.
+    TSmartFetchDocsView again(*FConnection, table);
+    EXPECT_EQ(again.Doc(1), Q("doc 1"));
+    EXPECT_EQ(again.Doc(3), Q("doc 3"));
+    again.View.SetActiveRecord(0);
+    again.Query.Delete();
+    EXPECT_EQ(again.Query.RecordCount(), 7);
+    EXPECT_EQ(again.Doc(1), Q("doc 2"));
+    EXPECT_EQ(again.Doc(2), Q("doc 3"));
 }
