@@ -169,6 +169,9 @@ void TODBCRecordSet::ExecCommand(int iterations, int offset)
     const bool wasPrepared = command.GetPrepared();
     command.SetExecutedByRecordSet(true);
     FMoreResultsPending = false;
+    // Columns bound to the fetch buffer were bound on the statement of the last run, which may
+    // be gone (each fetch by key runs on a statement of its own): the new result binds them.
+    FBoundInBuffer = false;
     try {
         // A statement that runs once goes to the driver with its execution: a prepared form
         // would only cost the driver time and memory for the whole result.

@@ -271,3 +271,65 @@ TEST_F(TUniQuerySmartFetchRigTest, BuffersKeepTheValuesTheLiveBlockLetsGo)
     EXPECT_EQ(again.Doc(1), Q("doc 2"));
     EXPECT_EQ(again.Doc(2), Q("doc 3"));
 }
+
+// Every block fetched by key brings the rows of its own keys, however the records hold the
+// other values: in the record, in the string heap or as a large text. Walked forward and
+// backward, each record shows its own key and value, and no record is lost on the way.
+TEST_F(TUniQuerySmartFetchRigTest, EveryBlockFetchedByKeyShowsItsOwnRows)
+{
+    const struct
+    {
+        const char *column;
+        std::uint16_t docType; // how the record holds the value
+    } columns[] = {{"VARCHAR(20)", dtWideString},
+                   {"VARCHAR(200)", dtExtWideString},
+                   {"VARCHAR(2000)", dtWideMemo}};
+    const struct
+    {
+        bool liveBlock;
+        int fetchRows;
+    } fetches[] = {{true, 2}, {false, 2}, {true, 3}, {false, 3}};
+    constexpr int Rows = 8;
+    const QString table = FTable + Q("_walk");
+    const auto run = [&](const QString &text) { FConnection->GetIConnection()->ExecuteSQL(text); };
+    const auto drop = qScopeGuard([&] { run(Q("DROP TABLE IF EXISTS %1").arg(table)); });
+    for (const auto &column : columns) {
+        run(Q("DROP TABLE IF EXISTS %1").arg(table));
+        run(Q("CREATE TABLE %1 (id INTEGER PRIMARY KEY, doc %2)").arg(table, Q(column.column)));
+        run(Q("INSERT INTO %1 SELECT g, 'doc ' || g FROM generate_series(1, %2) g")
+                .arg(table)
+                .arg(Rows));
+        for (const auto &fetch : fetches) {
+            for (const bool backward : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << column.column << ", LiveBlock " << fetch.liveBlock
+                             << ", FetchRows " << fetch.fetchRows
+                             << (backward ? ", backward" : ", forward"));
+                TUniQuery query;
+                query.SetConnection(FConnection.get());
+                query.SQL().SetText(Q("SELECT id, doc FROM %1 ORDER BY id").arg(table));
+                query.SetFetchRows(fetch.fetchRows);
+                query.SetKeyFields(Q("ID"));
+                query.SmartFetch().SetEnabled(true);
+                query.SmartFetch().SetLiveBlock(fetch.liveBlock);
+                query.Open();
+                auto *recordSet = dynamic_cast<TDlRecordSet *>(query.RecordSet());
+                ASSERT_NE(recordSet, nullptr);
+                EXPECT_EQ(recordSet->FieldByName(Q("DOC"))->StoredDataType(), column.docType);
+                const int step = backward ? -1 : 1;
+                int row = backward ? Rows : 1;
+                if (backward)
+                    query.Last();
+                else
+                    query.First();
+                for (; !(backward ? query.Bof() : query.Eof()); query.MoveBy(step), row += step) {
+                    EXPECT_EQ(query.FieldByName(Q("ID"))->AsInteger(), row);
+                    EXPECT_EQ(query.FieldByName(Q("DOC"))->AsString(), Q("doc %1").arg(row))
+                        << "row " << row;
+                }
+                EXPECT_EQ(row, backward ? 0 : Rows + 1);
+                EXPECT_EQ(query.RecordCount(), Rows);
+            }
+        }
+    }
+}
