@@ -101,7 +101,7 @@ class TStyleDisplay;
 class TGrCustomEdit;
 
 // The key that moved the selection sideways, as OnSelectionMove is told.
-enum TSelectionMoveKey { mkUndefined, mkArrows, mkEnter, mkTab };
+enum TMoveSelectionKey { mkUndefined, mkArrows, mkTab, mkEnter };
 class TColumnDragBox;
 class TDragArrow;
 
@@ -385,7 +385,7 @@ public:
     using TEndEditingEvent = std::function<void(TGrCustomGridControl &sender, int col, int row,
                                                 QString &value, bool &accept)>;
     using TSelectionMoveEvent = std::function<void(TGrCustomGridControl &sender, int &col,
-                                                   int row, TSelectionMoveKey key)>;
+                                                   int row, TMoveSelectionKey key)>;
     void SetOnBeforeSelect(TAcceptCellEvent value) { FOnBeforeSelect = std::move(value); }
     void SetOnSelectCell(TCellEvent value) { FOnSelectCell = std::move(value); }
     void SetOnDeselectCell(TCellEvent value) { FOnDeselectCell = std::move(value); }
@@ -422,8 +422,8 @@ public:
     void MoveDown(TShiftState shift, bool leaveAtEnd, bool wrapAtEnd);
     void MoveUp(TShiftState shift);
     void MoveBy(int count);
-    void MoveLeft(TSelectionMoveKey key);
-    void MoveRight(TSelectionMoveKey key);
+    void MoveLeft(TMoveSelectionKey key);
+    void MoveRight(TMoveSelectionKey key);
     void TabForward(bool tab);
     void TabBackward(bool tab);
     void SelectFirstColumn();

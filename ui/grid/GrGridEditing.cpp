@@ -225,7 +225,7 @@ void TGrCustomGridControl::MoveBy(int count)
     SetSelectedRow(row);
 }
 
-void TGrCustomGridControl::MoveRight(TSelectionMoveKey key)
+void TGrCustomGridControl::MoveRight(TMoveSelectionKey key)
 {
     if (!FColumns->IsValidIndex(FSelectedColumn))
         return;
@@ -241,7 +241,7 @@ void TGrCustomGridControl::MoveRight(TSelectionMoveKey key)
         ScrollColumnIntoView(FColumns->Item(target));
 }
 
-void TGrCustomGridControl::MoveLeft(TSelectionMoveKey key)
+void TGrCustomGridControl::MoveLeft(TMoveSelectionKey key)
 {
     if (!FColumns->IsValidIndex(FSelectedColumn))
         return;
@@ -261,7 +261,7 @@ void TGrCustomGridControl::TabForward(bool tab)
 {
     if (!FColumns->IsValidIndex(FSelectedColumn))
         return;
-    const TSelectionMoveKey key = tab ? mkTab : mkUndefined;
+    const TMoveSelectionKey key = tab ? mkTab : mkUndefined;
     if (!FColumns->Item(FSelectedColumn).IsLastSelectable()) {
         MoveRight(key);
         return;
@@ -286,7 +286,7 @@ void TGrCustomGridControl::TabBackward(bool tab)
 {
     if (!FColumns->IsValidIndex(FSelectedColumn))
         return;
-    const TSelectionMoveKey key = tab ? mkTab : mkUndefined;
+    const TMoveSelectionKey key = tab ? mkTab : mkUndefined;
     if (!FColumns->Item(FSelectedColumn).IsFirstSelectable()) {
         MoveLeft(key);
         return;
@@ -724,8 +724,12 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
             if (FInputEditing) {
                 ApplyEditing();
                 AddInputRow();
-                SetEditorText(FColumns->Item(FInputCol).InputValue());
-                FColumns->Item(FInputCol).SetInputEditing(true);
+                // A handler of the new row (accept, added, data change) may have ended the edit,
+                // say by selecting the row it added: then there is no editor left to reload.
+                if (FInputEditing && FActiveEditor && FInputCol >= 0) {
+                    SetEditorText(FColumns->Item(FInputCol).InputValue());
+                    FColumns->Item(FInputCol).SetInputEditing(true);
+                }
                 return true;
             }
             if (FColumns->Item(FEditCol).BehaviourFlags() & cbEnterKeepsEditor)

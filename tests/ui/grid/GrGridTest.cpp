@@ -911,6 +911,26 @@ TEST_F(GridFixture, TheInputRowAppendsRowsFromItsValues)
     EXPECT_EQ(grid->RowCount(), 2);
 }
 
+// A handler of the added row that selects it ends the input edit: Return still appends the row
+// and leaves no editor behind to reload.
+TEST_F(GridFixture, AnInputHandlerThatSelectsTheNewRowEndsTheInputEdit)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    Fill(1);
+    grid->SetOnInputAdded([&](auto &) { grid->SetSelectedRow(grid->RowCount() - 1); });
+    grid->SelectCell(1, 0, false, true, 0);
+    Key(Qt::Key_Up);
+    Type(QStringLiteral("n"));
+    ASSERT_TRUE(grid->IsInputEditing());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("n"));
+    EXPECT_FALSE(grid->IsInputEditing());
+    EXPECT_EQ(grid->SelectedRow(), 1);
+}
+
 // Keys while the input row holds the selection: Home and End take the selection back to the
 // rows, Tab and Shift+Tab at the row's ends leave the grid instead of moving through the rows,
 // and the arrows move along the input row also when whole rows are selected.
