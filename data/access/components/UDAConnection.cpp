@@ -77,7 +77,7 @@ void TDAConnectionOptions::AssignTo(TDAConnectionOptions &dest) const
 
 // --- TCustomDAConnection: life ----------------------------------------------------------------
 
-TCustomDAConnection::TCustomDAConnection() = default;
+TCustomDAConnection::TCustomDAConnection(bool loading) : FLoading(loading) {}
 
 TCustomDAConnection::~TCustomDAConnection()
 {
@@ -145,8 +145,14 @@ TDAConnectionMapRules &TCustomDAConnection::DataTypeMap()
 
 std::unique_ptr<TDAConnectionMapRules> TCustomDAConnection::CreateDataTypeMap()
 {
-    return std::make_unique<TDAConnectionMapRules>(TDAFieldTypeMap::Instance(),
-                                                   [this] { Disconnect(); });
+    return std::make_unique<TDAConnectionMapRules>(
+        [this]() -> const TDAFieldTypeMap & { return GetFieldTypeMapClass(); },
+        [this] { Disconnect(); });
+}
+
+const TDAFieldTypeMap &TCustomDAConnection::GetFieldTypeMapClass()
+{
+    return CheckInternalSQL().GetFieldTypeMapClass();
 }
 
 std::unique_ptr<TDATransaction> TCustomDAConnection::CreateTransaction()
@@ -254,16 +260,26 @@ void TCustomDAConnection::DisconnectRoad()
     } catch (...) {
         roadError = std::current_exception();
     }
-    // The platform's road fires the disconnect events once more; BeforeDisconnect has fired.
-    BeforeDisconnect = nullptr;
-    TScopeExit restore([&] { BeforeDisconnect = beforeDisconnect; });
-    TCustomConnection::SetConnected(false);
+    if (FLoading) {
+        FStreamedConnected = false;
+    } else {
+        // The platform's road fires the disconnect events once more; BeforeDisconnect has
+        // fired.
+        BeforeDisconnect = nullptr;
+        TScopeExit restore([&] { BeforeDisconnect = beforeDisconnect; });
+        TCustomConnection::SetConnected(false);
+    }
     if (roadError)
         std::rethrow_exception(roadError);
 }
 
 void TCustomDAConnection::ConnectRoad()
 {
+    // Stored data asks for the connect; Loaded makes it.
+    if (FLoading) {
+        FStreamedConnected = true;
+        return;
+    }
     ++FConnectCount;
     int savedCount = FConnectCount;
     try {
@@ -275,9 +291,12 @@ void TCustomDAConnection::ConnectRoad()
             SetLoginParams(params);
             PerformConnect(false);
         } else if (NeedPrompt() && (dialogClass = ConnectDialogClass())) {
-            // A refused dialog ends the connect quietly.
-            if (!RunConnectDialog(dialogClass))
+            // A refused dialog ends the connect quietly, unless stored data asked for it.
+            if (!RunConnectDialog(dialogClass)) {
+                if (FStreamedConnected)
+                    DatabaseError(QStringLiteral("Cannot connect to database"));
                 Abort();
+            }
         } else {
             PerformConnect(false);
         }
@@ -309,6 +328,10 @@ TConnectDialogClass TCustomDAConnection::ConnectDialogClass() const
 
 void TCustomDAConnection::PerformConnect(bool retry)
 {
+    if (FLoading) {
+        FStreamedConnected = true;
+        return;
+    }
     if (GetConnected())
         return;
     if (!retry && BeforeConnect)
@@ -321,6 +344,30 @@ void TCustomDAConnection::PerformConnect(bool retry)
     }
     if (AfterConnect)
         AfterConnect(*this);
+}
+
+void TCustomDAConnection::Loaded()
+{
+    FLoading = false;
+    TScopeExit consumed([this] { FStreamedConnected = false; });
+    if (FStreamedConnected && Options().KeepDesignConnected)
+        SetConnected(true);
+}
+
+bool TCustomDAConnection::IsConnectedStored()
+{
+    return GetConnected() && !Options().DisconnectedMode();
+}
+
+void TCustomDAConnection::DefineProperties(TFiler &filer)
+{
+    filer.DefineProperty(
+        QStringLiteral("Password"), [this](const Variant &value) { SetPassword(value.AsString()); },
+        {}, false);
+    filer.DefineProperty(
+        QStringLiteral("EncryptedPassword"),
+        [this](const Variant &value) { SetPassword(DecryptPasswordFromHex(value.AsString())); },
+        [this] { return Variant(EncryptPasswordToHex(FPassword)); }, !FPassword.isEmpty());
 }
 
 void TCustomDAConnection::DoConnect()
@@ -1082,15 +1129,28 @@ void TCustomDAConnection::SetLoginParams(const TStringList &list)
     SetPassword(list.Values(QStringLiteral("PASSWORD")));
 }
 
+QByteArray TCustomDAConnection::EncryptPassword(const QByteArray &bytes)
+{
+    QByteArray inverted = bytes;
+    for (char &byte : inverted)
+        byte = char(~byte);
+    return inverted;
+}
+
+QByteArray TCustomDAConnection::DecryptPassword(const QByteArray &bytes)
+{
+    return EncryptPassword(bytes);
+}
+
 QString TCustomDAConnection::EncryptPasswordToHex(const QString &password)
 {
-    QString hex;
+    QByteArray bytes;
     for (const QChar c : password) {
         const char16_t code = c.unicode();
-        for (const unsigned byte : {unsigned(code & 0xFF), unsigned(code >> 8)})
-            hex += QString::number(~byte & 0xFF, 16).toUpper().rightJustified(2, u'0');
+        bytes.append(char(code & 0xFF));
+        bytes.append(char(code >> 8));
     }
-    return hex;
+    return QString::fromLatin1(EncryptPassword(bytes).toHex().toUpper());
 }
 
 QString TCustomDAConnection::DecryptPasswordFromHex(const QString &hex)
@@ -1102,9 +1162,9 @@ QString TCustomDAConnection::DecryptPasswordFromHex(const QString &hex)
         };
         if (!digit(hex[i]) || !digit(hex[i + 1]))
             break;
-        const unsigned byte = hex.mid(i, 2).toUInt(nullptr, 16);
-        bytes.append(char(~byte & 0xFF));
+        bytes.append(char(hex.mid(i, 2).toUInt(nullptr, 16)));
     }
+    bytes = DecryptPassword(bytes);
     QString password;
     for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
         password += QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8)));

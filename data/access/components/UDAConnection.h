@@ -8,6 +8,7 @@
 #include "data/access/provider/UDlAccess.h"
 #include "data/access/provider/UDlConnectionPool.h"
 #include "data/memory/UConnectionStringBuilder.h"
+#include "platform/UFiler.h"
 #include "platform/UStringList.h"
 #include "platform/dataset/UCustomConnection.h"
 
@@ -87,7 +88,9 @@ public:
     using TConnectionLostEvent = std::function<void(TCustomDAConnection &, void *component,
                                                     TConnLostCause, TRetryMode &)>;
 
-    TCustomDAConnection();
+    // loading: read from stored component data, so a connect asked for before Loaded waits
+    // for it.
+    explicit TCustomDAConnection(bool loading = false);
     ~TCustomDAConnection() override;
 
     TErrorEvent OnError;
@@ -98,6 +101,16 @@ public:
     void Connect() { SetConnected(true); }
     void Disconnect() { SetConnected(false); }
     void SetConnected(bool value) override;
+
+    bool Loading() const { return FLoading; }
+    // The stored data is read: a connection stored as connected connects now, when
+    // Options().KeepDesignConnected is on.
+    virtual void Loaded();
+    // The stored password: "EncryptedPassword" (inverted hex, written only when there is a
+    // password) and the plain "Password" of older stored data (read, never written).
+    virtual void DefineProperties(TFiler &filer);
+    // Whether Connected is written: only while connected and not in disconnected mode.
+    virtual bool IsConnectedStored();
 
     const QString &Username() const { return FUsername; }
     const QString &Password() const { return FPassword; }
@@ -118,6 +131,9 @@ public:
     // The user's data type rules; a change disconnects, and the next connect hands them to the
     // provider connection.
     TDAConnectionMapRules &DataTypeMap();
+    // The field type map of the internal SQL command, which is the provider's; the data type
+    // rules take their data type codes from it.
+    virtual const TDAFieldTypeMap &GetFieldTypeMapClass();
     // The transport handler handed to the provider connection; a change disconnects. The
     // handler keeps the connection in its client list while it is set, and a handler that goes
     // away is let go of the same way.
@@ -227,7 +243,11 @@ public:
 
     // The password as stored in a form: UTF-16LE bytes, each inverted, in upper-case hex.
     static QString EncryptPasswordToHex(const QString &password);
+    // Reads up to the first pair that is not hexadecimal.
     static QString DecryptPasswordFromHex(const QString &hex);
+    // Each byte inverted.
+    static QByteArray EncryptPassword(const QByteArray &bytes);
+    static QByteArray DecryptPassword(const QByteArray &bytes);
 
     // The provider connection; none before the first connect.
     TDlConnection *GetIConnection() const { return FIConnection.get(); }
@@ -329,6 +349,9 @@ private:
     bool FDisconnectGuard = false;
     bool FErrorDisconnectGuard = false;
     bool FDestroying = false;
+    bool FLoading;
+    // Connected as read from stored data; Loaded consumes it.
+    bool FStreamedConnected = false;
     std::vector<TDATransaction *> FTransactions;
     QString FUsername;
     QString FPassword;

@@ -629,9 +629,15 @@ void TCustomDADataSet::SetDMLRefresh(bool value)
 TDADataSetMapRules &TCustomDADataSet::DataTypeMap()
 {
     if (!FDataTypeMap)
-        FDataTypeMap = std::make_unique<TDADataSetMapRules>(TDAFieldTypeMap::Instance(),
-                                                            [this] { Close(); });
+        FDataTypeMap = std::make_unique<TDADataSetMapRules>(
+            [this]() -> const TDAFieldTypeMap & { return GetFieldTypeMapClass(); },
+            [this] { Close(); });
     return *FDataTypeMap;
+}
+
+const TDAFieldTypeMap &TCustomDADataSet::GetFieldTypeMapClass() const
+{
+    return FInternalSQL->GetFieldTypeMapClass();
 }
 
 void TCustomDADataSet::ApplyDataTypeMap()

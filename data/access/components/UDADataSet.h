@@ -5,6 +5,7 @@
 // parameters and macros are those of the SQL command it owns, which writes the parameter values
 // into the record set's provider command.
 #include "data/access/components/UDADataSetOptions.h"
+#include "data/access/components/UDAMapRules.h"
 #include "data/access/components/UDAParams.h"
 #include "data/access/components/UDAStatementTypes.h"
 #include "data/access/provider/UDlAccess.h"
@@ -124,6 +125,8 @@ public:
     // The dataset's own data type rules, looked up before the connection's; a change closes
     // the dataset, so that they apply at the next open.
     TDADataSetMapRules &DataTypeMap();
+    // The inner SQL command's map; the data type rules take their data type codes from it.
+    const TDAFieldTypeMap &GetFieldTypeMapClass() const override;
 
     int FetchRows() const { return FFetchRows; }
     // Raises "FetchRows must be 1..65535" outside that range; needs an inactive dataset.

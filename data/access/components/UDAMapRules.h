@@ -96,21 +96,24 @@ public:
 };
 
 // The rules of a component that owns them: data types come from the owner's field type map,
-// and a change tells the owner (a connection disconnects, a dataset closes).
+// asked at each use since the owner's provider may change, and a change tells the owner (a
+// connection disconnects, a dataset closes).
 class TDAOwnedMapRules : public TDAComponentMapRules
 {
 public:
-    TDAOwnedMapRules(const TDAFieldTypeMap &fieldTypeMap, std::function<void()> ownerChanged)
-        : FFieldTypeMap(fieldTypeMap), FOwnerChanged(std::move(ownerChanged))
+    using TFieldTypeMapClass = std::function<const TDAFieldTypeMap &()>;
+
+    TDAOwnedMapRules(TFieldTypeMapClass fieldTypeMapClass, std::function<void()> ownerChanged)
+        : FFieldTypeMapClass(std::move(fieldTypeMapClass)), FOwnerChanged(std::move(ownerChanged))
     {
     }
     std::uint16_t GetDataType(TFieldType fieldType) const override
     {
-        return FFieldTypeMap.GetDataType(fieldType, 0);
+        return FFieldTypeMapClass().GetDataType(fieldType, 0);
     }
     const TFieldTypeInfos &GetFieldTypeInfos() const override
     {
-        return FFieldTypeMap.GetFieldTypeInfos();
+        return FFieldTypeMapClass().GetFieldTypeInfos();
     }
     void Changed() override
     {
@@ -119,7 +122,7 @@ public:
     }
 
 private:
-    const TDAFieldTypeMap &FFieldTypeMap;
+    TFieldTypeMapClass FFieldTypeMapClass;
     std::function<void()> FOwnerChanged;
 };
 

@@ -255,7 +255,7 @@ void TCustomDASQL::AssignTo(TCustomDASQL &dest) const
 
 // --- the provider command ---------------------------------------------------------------------
 
-const TFieldTypeMap &TCustomDASQL::GetFieldTypeMapClass() const
+const TDAFieldTypeMap &TCustomDASQL::GetFieldTypeMapClass() const
 {
     return TDAFieldTypeMap::Instance();
 }

@@ -22,7 +22,7 @@ class TCustomDAConnection;
 class TCustomDADataSet;
 class TDATransaction;
 class TDlCommand;
-class TFieldTypeMap;
+class TDAFieldTypeMap;
 class TParamDesc;
 class TParamDescs;
 
@@ -116,11 +116,12 @@ public:
 protected:
     // The dataset served runs the statement through the parameter transfer below.
     friend class TCustomDADataSet;
+    friend class TCustomDAConnection; // its data type rules take the codes of this map
     friend class TDATransaction; // closes the commands whose statements run in it
     friend class TDBAccessUtils;
     // The parameter list of the command's layer.
     virtual std::unique_ptr<TDAParams> CreateParamsObject();
-    virtual const TFieldTypeMap &GetFieldTypeMapClass() const;
+    virtual const TDAFieldTypeMap &GetFieldTypeMapClass() const;
     // Whether the provider command of the used connection lets a DML array hold the type;
     // without a connection every type is allowed.
     bool ArrayTypeAllowed(TFieldType type);

@@ -163,7 +163,8 @@ void TUniConnectionSpecificOptions::ValuesChanging()
     FConnection.Disconnect();
 }
 
-TUniConnection::TUniConnection() : FMacros([this] { MacrosModified(); })
+TUniConnection::TUniConnection(bool loading)
+    : TCustomDAConnection(loading), FMacros([this] { MacrosModified(); })
 {
 }
 

@@ -159,7 +159,8 @@ void SetUniConnectDialogClass(TConnectDialogClass dialogClass);
 class TUniConnection : public TCustomDAConnection
 {
 public:
-    TUniConnection();
+    // loading: read from stored component data (see TCustomDAConnection).
+    explicit TUniConnection(bool loading = false);
     ~TUniConnection() override;
 
     const QString &ProviderName() const { return FProviderName; }

@@ -287,7 +287,7 @@ void TCustomUniDataSet::SetCursor(TDlCursor *cursor)
     ReplaceShared(FCursor, cursor);
 }
 
-const TFieldTypeMap &TCustomUniDataSet::GetFieldTypeMapClass() const
+const TDAFieldTypeMap &TCustomUniDataSet::GetFieldTypeMapClass() const
 {
     TUniProvider *provider = ConnectionProvider();
     return provider ? provider->GetFieldTypeMapClass() : TCustomDADataSet::GetFieldTypeMapClass();

@@ -53,7 +53,7 @@ public:
     // Another transaction closes a dataset whose statement runs in a fixed one.
     void SetTransaction(TDATransaction *transaction) override;
     // The provider's map, when the connection names one.
-    const TFieldTypeMap &GetFieldTypeMapClass() const override;
+    const TDAFieldTypeMap &GetFieldTypeMapClass() const override;
     // The cursor the dataset was given, else the record set command's.
     TDlCursor *GetCursor() const override;
     // The dataset holds a reference to the cursor; the record set's command receives the

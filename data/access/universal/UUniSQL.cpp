@@ -83,7 +83,7 @@ TDAParam *TUniSQL::FindResultParam()
     return result;
 }
 
-const TFieldTypeMap &TUniSQL::GetFieldTypeMapClass() const
+const TDAFieldTypeMap &TUniSQL::GetFieldTypeMapClass() const
 {
     TUniProvider *provider = UsedUniConnection() ? UsedUniConnection()->Provider() : nullptr;
     return provider ? provider->GetFieldTypeMapClass() : TCustomDASQL::GetFieldTypeMapClass();

@@ -66,7 +66,7 @@ protected:
     // Universal parameters, owned by this command.
     std::unique_ptr<TDAParams> CreateParamsObject() override;
     // The provider's map, when the connection names one.
-    const TFieldTypeMap &GetFieldTypeMapClass() const override;
+    const TDAFieldTypeMap &GetFieldTypeMapClass() const override;
     void SetCommand(TDlCommand *command) override;
     void AcquireConnection(bool counted) override;
     void ReleaseConnection() override;

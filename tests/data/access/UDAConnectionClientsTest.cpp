@@ -3,9 +3,11 @@
 // detached when the connection goes; its data type rules; its transport handler; its logon
 // dialog. On the recording fake, and on the PostgreSQL rig where the server's types matter.
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 #include "ScriptedLogonPrompter.h"
 
 #include "data/access/components/UDADataSet.h"
+#include "data/access/providers/UODBCServices.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniLoader.h"
 #include "data/access/universal/UUniMetaData.h"
@@ -133,6 +135,56 @@ TEST(TCustomDAConnectionClients, DataTypeRulesReachTheProviderConnectionAtConnec
     TUniConnection withoutRules;
     withoutRules.AssignTo(copy);
     EXPECT_EQ(copy.DataTypeMap().Count(), 0);
+}
+
+// The rules take their data type codes from the provider's field type map, asked when they are
+// written, so a provider named after the rules counts. The CLI providers give fixed-length
+// texts codes of their own, which the record store holds no field type for: a dataset refuses
+// such a rule instead of typing the column as some other text.
+TEST(TCustomDAConnectionClients, DataTypeRulesTakeTheProvidersCodes)
+{
+    TFakeCli fake;
+    fake.TypedResult("SELECT C FROM T", "C:12:5", "ab");
+    const struct
+    {
+        const char *Name;
+        bool DataSetRule; // else the connection's
+        TFieldType Type;
+        std::uint16_t Code;
+        const char *Open; // the error opening the dataset raises; nullptr: it opens
+    } cases[] = {
+        {"connection, integer", false, ftInteger, dtInt32, nullptr},
+        {"connection, fixed", false, ftFixedChar, 5, "Unknown data type"},
+        {"connection, fixed wide", false, ftFixedWideChar, 6, "Unknown data type"},
+        {"dataset, integer", true, ftInteger, dtInt32, nullptr},
+        {"dataset, fixed", true, ftFixedChar, 5, "Unknown data type"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TUniConnection connection;
+        EXPECT_EQ(&connection.GetFieldTypeMapClass(), &TDAFieldTypeMap::Instance());
+        TUniQuery query;
+        query.SetConnection(&connection);
+        TDAMapRule rule;
+        rule.FieldName = QStringLiteral("C");
+        rule.FieldType = c.Type;
+        TDAMapRules &rules = c.DataSetRule ? static_cast<TDAMapRules &>(query.DataTypeMap())
+                                           : connection.DataTypeMap();
+        rules.Add(rule);
+        SetFakeLogon(connection);
+        EXPECT_EQ(&connection.GetFieldTypeMapClass(), &TCustomODBCFieldTypeMap::Instance());
+        EXPECT_EQ(&query.GetFieldTypeMapClass(), &TCustomODBCFieldTypeMap::Instance());
+        query.SQL().SetText(QStringLiteral("SELECT C FROM T"));
+        EXPECT_EQ(MessageOf([&] { query.Open(); }),
+                  c.Open ? QString::fromLatin1(c.Open) : QStringLiteral("<no error>"));
+        const TDlMapRules &written = c.DataSetRule ? query.GetIRecordSet()->DataTypeMap()
+                                                   : connection.GetIConnection()->DataTypeMap();
+        const TDlMapRule *provider = written.FindByFieldName(QStringLiteral("C"), 0, -1, -1);
+        ASSERT_NE(provider, nullptr);
+        EXPECT_EQ(provider->DataType, c.Code);
+        if (!c.Open)
+            EXPECT_EQ(query.FieldByName(QStringLiteral("C"))->DataType(), c.Type);
+    }
 }
 
 TEST(TCustomDAConnectionClients, TheTransportHandlerKnowsItsConnections)

@@ -247,7 +247,7 @@ TEST_F(TODBCRecordSetRigTest, LoaderColumnsComeFromTheTable)
 TEST_F(TODBCRecordSetRigTest, AConnectionRuleTypesTheColumnsItNames)
 {
     int changes = 0;
-    TDAConnectionMapRules rules(TDAFieldTypeMap::Instance(), [&] { ++changes; });
+    TDAConnectionMapRules rules(&TDAFieldTypeMap::Instance, [&] { ++changes; });
     TDAMapRule rule;
     rule.FieldName = Q("N"); // by name: the rig's driver reports texts as wide types
     rule.FieldType = ftInteger;

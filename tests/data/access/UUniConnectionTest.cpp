@@ -3,10 +3,14 @@
 // PostgreSQL rig alike. The rig's cases skip when its environment is absent.
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
+#include "ScriptedLogonPrompter.h"
 
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniConnectionString.h"
 #include "data/access/providers/UDB2Classes.h"
+#include "platform/UFiler.h"
+#include "platform/UPrompter.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QCoreApplication>
@@ -124,6 +128,206 @@ TEST(TUniConnection, PasswordsInFormsAreInvertedHex)
     EXPECT_EQ(TCustomDAConnection::DecryptPasswordFromHex(hex), password);
     EXPECT_EQ(TCustomDAConnection::DecryptPasswordFromHex(QStringLiteral("BEFFzz41")),
               QStringLiteral("A"));
+}
+
+namespace {
+
+using TStoredValues = std::vector<std::pair<QString, Variant>>;
+
+// A connection as stored component data keeps it: the published values these tests set, then
+// the properties the connection defines itself.
+TStoredValues StreamOut(TUniConnection &connection)
+{
+    TStoredValues values{{QStringLiteral("ProviderName"), connection.ProviderName()},
+                         {QStringLiteral("Database"), connection.Database()},
+                         {QStringLiteral("Username"), connection.Username()},
+                         {QStringLiteral("LoginPrompt"), connection.LoginPrompt}};
+    if (connection.IsConnectedStored())
+        values.emplace_back(QStringLiteral("Connected"), true);
+    TPropertyWriter writer;
+    connection.DefineProperties(writer);
+    values.insert(values.end(), writer.Properties().begin(), writer.Properties().end());
+    return values;
+}
+
+// Reads stored values into a connection made for loading.
+void ReadStored(TUniConnection &connection, const TStoredValues &values)
+{
+    for (const auto &[name, value] : values) {
+        if (name == u"ProviderName")
+            connection.SetProviderName(value.AsString());
+        else if (name == u"Database")
+            connection.SetDatabase(value.AsString());
+        else if (name == u"Username")
+            connection.SetUsername(value.AsString());
+        else if (name == u"LoginPrompt")
+            connection.LoginPrompt = value.AsBoolean();
+        else if (name == u"Connected")
+            connection.SetConnected(value.AsBoolean());
+        else {
+            TPropertyReader reader(name, value);
+            connection.DefineProperties(reader);
+            EXPECT_TRUE(reader.Found()) << name.toStdString();
+        }
+    }
+}
+
+// Reads stored values into a connection made for loading, then ends the loading.
+void StreamIn(TUniConnection &connection, const TStoredValues &values)
+{
+    ReadStored(connection, values);
+    connection.Loaded();
+}
+
+QStringList Names(const TStoredValues &values)
+{
+    QStringList names;
+    for (const auto &value : values)
+        names << value.first;
+    return names;
+}
+
+} // namespace
+
+TEST(TUniConnection, StoredDataKeepsThePasswordInvertedAndNeverInPlainText)
+{
+    const struct
+    {
+        const char16_t *Password;
+        const char16_t *Stored; // the hexadecimal text when the case fixes it
+    } cases[] = {{u"", nullptr}, {u"A", u"BEFF"}, {u"s\u00e9cr\u20acte", nullptr}};
+    for (const auto &c : cases) {
+        const QString password = QString::fromUtf16(c.Password);
+        SCOPED_TRACE(password.toStdString());
+        TUniConnection connection;
+        SetFakeLogon(connection);
+        connection.SetPassword(password);
+        const TStoredValues stored = StreamOut(connection);
+        EXPECT_FALSE(Names(stored).contains(QStringLiteral("Password")));
+        EXPECT_EQ(Names(stored).contains(QStringLiteral("EncryptedPassword")),
+                  !password.isEmpty());
+        if (!password.isEmpty()) {
+            const QString hex = stored.back().second.AsString();
+            EXPECT_EQ(hex.size(), 4 * password.size());
+            if (c.Stored)
+                EXPECT_EQ(hex, QString::fromUtf16(c.Stored));
+        }
+        TUniConnection read(true);
+        StreamIn(read, stored);
+        EXPECT_EQ(read.Password(), password);
+    }
+
+    // Older stored data kept the password in plain text: it is read, and written the new way.
+    TUniConnection older(true);
+    StreamIn(older, {{QStringLiteral("Password"), QStringLiteral("old")}});
+    EXPECT_EQ(older.Password(), QStringLiteral("old"));
+    EXPECT_EQ(Names(StreamOut(older)).filter(QStringLiteral("Password")),
+              QStringList{QStringLiteral("EncryptedPassword")});
+    TPropertyReader unknown(QStringLiteral("Passwort"), QStringLiteral("x"));
+    older.DefineProperties(unknown);
+    EXPECT_FALSE(unknown.Found());
+}
+
+TEST(TUniConnection, AConnectionStoredAsConnectedConnectsWhenLoaded)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeUserLogon(connection);
+    EXPECT_FALSE(Names(StreamOut(connection)).contains(QStringLiteral("Connected")));
+    connection.Connect();
+    const TStoredValues stored = StreamOut(connection);
+    EXPECT_TRUE(Names(stored).contains(QStringLiteral("Connected")));
+
+    const struct
+    {
+        const char *Name;
+        bool KeepDesignConnected;
+        bool Connected;
+    } cases[] = {{"kept connected", true, true}, {"not kept", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        fake.ClearLog();
+        TUniConnection read(true);
+        read.Options().KeepDesignConnected = c.KeepDesignConnected;
+        int connects = 0;
+        read.AfterConnect = [&](TCustomConnection &) { ++connects; };
+        ReadStored(read, stored);
+        EXPECT_FALSE(read.Connected()); // not before the loading ends
+        EXPECT_TRUE(fake.Calls(QStringLiteral("SQLDriverConnectW")).isEmpty());
+        read.Loaded();
+        EXPECT_EQ(read.Connected(), c.Connected);
+        EXPECT_EQ(connects, c.Connected ? 1 : 0);
+        EXPECT_EQ(read.ConnectCount(), c.Connected ? 1 : 0);
+        if (c.Connected) {
+            const QStringList connectCalls = fake.Calls(QStringLiteral("SQLDriverConnectW"));
+            ASSERT_EQ(connectCalls.size(), 1);
+            EXPECT_TRUE(connectCalls[0].contains(QStringLiteral("uid=db2inst1;pwd=secret")))
+                << connectCalls[0].toStdString();
+        }
+    }
+
+    // Disconnected mode closes the connection between operations: Connected is not stored.
+    connection.Disconnect();
+    connection.Options().SetDisconnectedMode(true);
+    connection.Connect();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_FALSE(connection.IsConnectedStored());
+}
+
+TEST(TUniConnection, AConnectOfStoredDataThatFailsRaisesFromLoaded)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeUserLogon(connection);
+    connection.Connect();
+    const TStoredValues stored = StreamOut(connection);
+    fake.Script("SQLDriverConnectW", 0, -1, "08001", -30081, "no server");
+    TUniConnection read(true);
+    EXPECT_THROW(StreamIn(read, stored), EUniError);
+    EXPECT_FALSE(read.Connected());
+    EXPECT_FALSE(read.Loading());
+    EXPECT_EQ(read.ConnectCount(), 0);
+}
+
+TEST(TUniConnection, ARefusedLogonForStoredDataCannotConnect)
+{
+    TFakeCli fake;
+    auto prompter = std::make_unique<TScriptedLogonPrompter>();
+    const TScriptedLogonPrompter &prompted = *prompter;
+    std::unique_ptr<IPrompter> previous = SetPrompter(std::move(prompter));
+    SetUniConnectDialogClass([] { return std::make_unique<TCustomConnectDialog>(); });
+    TScopeExit restore([&] {
+        SetUniConnectDialogClass(nullptr);
+        SetPrompter(std::move(previous));
+    });
+    const TStoredValues stored{{QStringLiteral("ProviderName"), QStringLiteral("DB2")},
+                               {QStringLiteral("Database"), QStringLiteral("SAMPLE")},
+                               {QStringLiteral("Connected"), true}};
+
+    TUniConnection read(true);
+    ReadStored(read, stored);
+    try {
+        read.Loaded();
+        ADD_FAILURE() << "a refused logon connected";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Cannot connect to database"));
+    }
+    EXPECT_EQ(prompted.Asked, 1);
+    EXPECT_FALSE(read.Connected());
+    EXPECT_EQ(read.ConnectCount(), 0);
+    // Once loaded, a refused logon ends a connect quietly.
+    EXPECT_THROW(read.Connect(), EAbort);
+    EXPECT_EQ(prompted.Asked, 2);
+
+    // A connection that is not to be kept connected asks nothing while it loads, and its
+    // stored Connected is gone afterwards.
+    TUniConnection notKept(true);
+    notKept.Options().KeepDesignConnected = false;
+    StreamIn(notKept, stored);
+    EXPECT_EQ(prompted.Asked, 2);
+    EXPECT_FALSE(notKept.Connected());
+    EXPECT_THROW(notKept.Connect(), EAbort);
+    EXPECT_EQ(prompted.Asked, 3);
 }
 
 TEST(TUniConnection, LoginEventGetsAndSetsTheLogonValues)

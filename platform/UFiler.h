@@ -1,0 +1,68 @@
+#pragma once
+// The stored data of a component beyond its published values. The component defines each such
+// property with the procedures that read and write it; the filer at hand, which either reads
+// stored data into the component or writes the component out, calls the procedure it needs.
+#include "platform/UVariant.h"
+
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace tolvane {
+
+class TFiler
+{
+public:
+    using TReadProc = std::function<void(const Variant &value)>;
+    using TWriteProc = std::function<Variant()>;
+
+    virtual ~TFiler() = default;
+    // An empty read or write: the property is never read, or never written. hasData: whether
+    // the component has a value to write.
+    virtual void DefineProperty(const QString &name, const TReadProc &read,
+                                const TWriteProc &write, bool hasData) = 0;
+};
+
+// Hands one stored value to the component's property of that name.
+class TPropertyReader : public TFiler
+{
+public:
+    TPropertyReader(QString name, Variant value)
+        : FName(std::move(name)), FValue(std::move(value))
+    {
+    }
+    void DefineProperty(const QString &name, const TReadProc &read, const TWriteProc &,
+                        bool) override
+    {
+        if (read && name == FName) {
+            FFound = true;
+            read(FValue);
+        }
+    }
+    // Whether the component took the value.
+    bool Found() const { return FFound; }
+
+private:
+    QString FName;
+    Variant FValue;
+    bool FFound = false;
+};
+
+// Collects the values the component writes, in the order it defines its properties.
+class TPropertyWriter : public TFiler
+{
+public:
+    void DefineProperty(const QString &name, const TReadProc &, const TWriteProc &write,
+                        bool hasData) override
+    {
+        if (write && hasData)
+            FProperties.emplace_back(name, write());
+    }
+    const std::vector<std::pair<QString, Variant>> &Properties() const { return FProperties; }
+
+private:
+    std::vector<std::pair<QString, Variant>> FProperties;
+};
+
+} // namespace tolvane
