@@ -2,6 +2,7 @@
 #include "ssh/ShCipherProviders.h"
 #include "ssh/ShConsts.h"
 
+#include <algorithm>
 
 namespace tolvane {
 
@@ -227,15 +228,6 @@ void CheckRanges(const TBytes &input, int inputOffset, int inputCount, const TBy
     CheckBytesRange(output, outputOffset, outputCount, SInvalidInputArgs);
 }
 
-// Whether a stream that filled the caller's room still holds output: then the room was too
-// small. An exactly full buffer is not an error.
-bool DeflateHasMore(z_stream &stream)
-{
-    unsigned pending = 0;
-    int bits = 0;
-    return deflatePending(&stream, &pending, &bits) != Z_OK || pending != 0 || bits != 0;
-}
-
 bool InflateHasMore(z_stream &stream)
 {
     Bytef probe = 0;
@@ -262,15 +254,21 @@ void TCompression::Compress(const TBytes &input, int inputOffset, int inputCount
     z_stream &stream = FCompressor;
     stream.next_in = const_cast<Bytef *>(input.data() + inputOffset);
     stream.avail_in = uInt(inputCount);
-    stream.next_out = output.data() + outputOffset;
-    stream.avail_out = uInt(outputCount);
+    // zlib shows that a flush is complete only by returning with room to spare: output that
+    // exactly fills the room may lack the end of the flush, without which the peer cannot read
+    // the packet whole, and the bits it keeps back do not tell the two apart. So the packet is
+    // built in one byte more than the caller's room and fits when that byte stays unused. No
+    // room at all is handed to zlib as it is.
+    TBytes room(std::size_t(outputCount) + 1);
+    stream.next_out = room.data();
+    stream.avail_out = outputCount == 0 ? 0 : uInt(room.size());
     stream.total_out = 0;
     const int result = deflate(&stream, Z_PARTIAL_FLUSH);
     // Z_BUF_ERROR with all input taken only says that nothing was left to do (an empty
     // packet); with input left it is a failure like any other negative result.
     const bool failed = result < 0 && !(result == Z_BUF_ERROR && stream.avail_in == 0);
     const bool tooSmall =
-        !failed && (stream.avail_in != 0 || (stream.avail_out == 0 && DeflateHasMore(stream)));
+        !failed && (stream.avail_in != 0 || (outputCount != 0 && stream.avail_out == 0));
     if (failed || tooSmall) {
         deflateEnd(&stream);
         FCompressorStarted = false;
@@ -280,6 +278,7 @@ void TCompression::Compress(const TBytes &input, int inputOffset, int inputCount
         throw EZLibError(QString::fromLatin1(SZLibTargetTooSmall));
     }
     outputCount = int(stream.total_out);
+    std::copy_n(room.begin(), outputCount, output.begin() + outputOffset);
 }
 
 void TCompression::Decompress(const TBytes &input, int inputOffset, int inputCount, TBytes &output,

@@ -129,6 +129,52 @@ TEST(TCompressionTest, TooSmallRoomRestartsTheStream)
     EXPECT_EQ(ErrorOf([&] { noRoom.Compress(plain, 0, 100, none, 0, zero); }), "Error");
 }
 
+// A compressed packet that exactly fills the room is written like any other, first in its
+// stream or later in it; a room one or more bytes short refuses it, however the last bits of
+// its flush fall (the output then may hold the whole block and lack only the flush's end).
+TEST(TCompressionTest, ACompressedPacketFitsARoomOfExactlyItsSize)
+{
+    const char *const texts[] = {
+        "payload",
+        "abcabcaabbccbacbbbacabcbaacbbcabbacabcbacbbbcacbacbabbcacbacbbacbacabcbbacb",
+        "hex 3f9a0c77e1b2d4f6a8c0e2f4a6b8c0d2e4f6a8b0c2d4e6f8a0b2c4d6e8f0a2b4c6d8e0f2a4b6",
+    };
+    for (const char *text : texts) {
+        const TBytes plain = Text(text);
+        // Twin streams: the wide one shows each packet's size, the other gets exactly that room.
+        TCompression wide;
+        for (int packet = 0; packet < 2; ++packet) {
+            TBytes whole(4096);
+            int size = int(whole.size());
+            wide.Compress(plain, 0, int(plain.size()), whole, 0, size);
+            whole.resize(std::size_t(size));
+            for (int room = size - 3; room <= size + 1; ++room) {
+                SCOPED_TRACE(std::string(text) + " packet " + std::to_string(packet) + " room "
+                             + std::to_string(room));
+                TCompression sender;
+                for (int earlier = 0; earlier < packet; ++earlier) {
+                    TBytes sent(4096);
+                    int sentCount = int(sent.size());
+                    sender.Compress(plain, 0, int(plain.size()), sent, 0, sentCount);
+                }
+                TBytes output(std::size_t(room) + 4, 0xEE);
+                int count = room;
+                if (room < size) {
+                    EXPECT_EQ(ErrorOf([&] {
+                                  sender.Compress(plain, 0, int(plain.size()), output, 2, count);
+                              }),
+                              "ZLib error: target buffer may be too small");
+                    continue;
+                }
+                sender.Compress(plain, 0, int(plain.size()), output, 2, count);
+                ASSERT_EQ(count, size);
+                EXPECT_EQ(TBytes(output.begin() + 2, output.begin() + 2 + size), whole);
+                EXPECT_EQ(output[std::size_t(room) + 2], 0xEE); // nothing past the room
+            }
+        }
+    }
+}
+
 TEST(TCompressionTest, OutputThatExactlyFillsTheRoomIsNoError)
 {
     TCompression sender, receiver;

@@ -5,6 +5,9 @@
 #include "core/model/UFolderChoiceOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "core/model/UXmlSourceOptions.h"
+#include "platform/UException.h"
+#include "platform/UGuard.h"
+#include "platform/UScopeGuard.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
@@ -111,7 +114,6 @@ protected:
     {
         return Package.tvNodes->model()->index(0, 0).data().toString();
     }
-    QLabel &Problem() const { return *Page.findChild<QLabel *>("lblDataFileProblem"); }
 
     TOpenXmlDlg Page;
     TXmlSourceFormPackage Package;
@@ -148,9 +150,10 @@ TEST_F(XmlPage, ATypedPathIsCheckedWhenEnteredNotPerKey)
     EXPECT_TRUE(Prompter->Messages.isEmpty());
 }
 
-// A missing file is named beside the box when the user leaves it; the focus goes on, and Next
-// names it again and keeps the page.
-TEST_F(XmlPage, AMissingFileIsShownBesideTheBoxWithoutTakingTheFocus)
+// A missing file is named in a message when the user leaves the box, and the focus goes back
+// to the box; leaving it again with the same name asks no more (the user can reach Back or
+// Cancel), Next names it again and keeps the page, and the right name mends it.
+TEST_F(XmlPage, AMissingFileIsNamedInAMessageAndTakesTheFocusBack)
 {
     Activate();
     const QString missing = Dir.filePath(QStringLiteral("none.xml"));
@@ -158,26 +161,28 @@ TEST_F(XmlPage, AMissingFileIsShownBesideTheBoxWithoutTakingTheFocus)
     QTest::keyClick(Package.edtDataFile, Qt::Key_Tab);
 
     const QString text = "Xml File: \"" + missing + "\" not exists.";
-    EXPECT_TRUE(Problem().isVisible());
-    EXPECT_EQ(Problem().text(), text);
-    EXPECT_NE(QApplication::focusWidget(), Package.edtDataFile);
-    EXPECT_TRUE(Prompter->Messages.isEmpty());
+    EXPECT_EQ(Prompter->Messages, QStringList{text});
+    EXPECT_EQ(QApplication::focusWidget(), Package.edtDataFile);
     EXPECT_EQ(Changes, 0);
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Tab);
+    EXPECT_EQ(Prompter->Messages, QStringList{text});
 
     QTest::mouseClick(Page.findChild<QPushButton *>("btnNext"), Qt::LeftButton);
     EXPECT_EQ(Nexts, 1);
     EXPECT_FALSE(Controller.ValidateAll());
-    EXPECT_EQ(Prompter->Messages, QStringList{text});
+    EXPECT_EQ(Prompter->Messages, (QStringList{text, text}));
 
-    // The right name mends it.
+    Prompter->Messages.clear();
     Type(File);
     QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
-    EXPECT_FALSE(Problem().isVisible());
+    EXPECT_EQ(RootText(), QStringLiteral("<root>"));
     EXPECT_TRUE(Controller.ValidateAll());
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
 }
 
 // A file that fails to parse empties the page of the file before it (its tree, file view,
-// record path and preview), is named once, and Next is refused with it.
+// record path and preview), its error goes to the program's error handler, and Next is
+// refused with it until the file is mended.
 TEST_F(XmlPage, ARefusedFileEmptiesThePage)
 {
     Activate();
@@ -189,6 +194,10 @@ TEST_F(XmlPage, ARefusedFileEmptiesThePage)
     ASSERT_EQ(Package.grdSheet->rowCount(), 2);
     ASSERT_GT(Package.cbbRecordOn->count(), 0);
     const int changes = Changes;
+    QStringList reported;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { reported << ErrorMessage(error); });
+    const TScopeExit restore([&] { SetExceptionHandler(previous); });
 
     // Pasted: a pasted name of an existing file is complete.
     QApplication::clipboard()->setText(broken);
@@ -196,8 +205,8 @@ TEST_F(XmlPage, ARefusedFileEmptiesThePage)
     Package.edtDataFile->selectAll();
     QTest::keyClick(Package.edtDataFile, Qt::Key_V, Qt::ControlModifier);
 
-    EXPECT_TRUE(Problem().isVisible());
-    EXPECT_FALSE(Problem().text().isEmpty());
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_FALSE(reported.at(0).isEmpty()); // the parser's own words
     EXPECT_TRUE(Prompter->Messages.isEmpty());
     EXPECT_EQ(Package.tvNodes->model()->rowCount(), 0);
     EXPECT_EQ(Package.edtFileContent->Text(), QString());
@@ -210,17 +219,16 @@ TEST_F(XmlPage, ARefusedFileEmptiesThePage)
     EXPECT_EQ(Changes, changes);
 
     EXPECT_FALSE(Controller.ValidateAll());
-    EXPECT_EQ(Prompter->Messages, QStringList{Problem().text()});
+    EXPECT_EQ(reported, (QStringList{reported.at(0), reported.at(0)}));
     Controller.SaveSessionOptions();
     EXPECT_EQ(dynamic_cast<const TXmlSourceOptions &>(Set.SourceOptions()).DataItem(), QString());
 
-    // The file mended, Return loads it.
+    // The file mended, Next loads it.
     WriteFile(broken, OrdersXml);
-    Package.edtDataFile->setFocus();
-    QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
-    EXPECT_FALSE(Problem().isVisible());
+    EXPECT_TRUE(Controller.ValidateAll());
     EXPECT_EQ(RootText(), QStringLiteral("<root>"));
     EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Rows"));
+    EXPECT_EQ(reported.size(), 2);
 }
 
 // The load of a large file shows a Cancel; cancelled, it leaves the page as it was, and the
@@ -253,7 +261,6 @@ TEST_F(XmlPage, ALongLoadCanBeCancelled)
     EXPECT_EQ(Package.tvNodes->model()->rowCount(), 0);
     EXPECT_EQ(Changes, 0);
     EXPECT_TRUE(Prompter->Messages.isEmpty());
-    EXPECT_FALSE(Problem().isVisible());
 
     Type(File);
     QTest::keyClick(Package.edtDataFile, Qt::Key_Return);

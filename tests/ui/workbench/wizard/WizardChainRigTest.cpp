@@ -214,10 +214,10 @@ TEST_F(WizardChainRig, ASessionFileThatIsNotThereOpensNoPage)
     }
 }
 
-// A session whose XML file was moved away opens at its summary as any other; its source page,
-// two pages back, names the missing file, and once the file is back, Return in the box loads it
-// and the pages lead on.
-TEST_F(WizardChainRig, ASessionWhoseFileIsGoneNamesItOnItsSourcePage)
+// A session whose XML file was moved away names the missing file as it opens, and opens at its
+// summary as any other; once the file is back, Return in the box of its source page, two pages
+// back, loads it with the session's choices and the pages lead on.
+TEST_F(WizardChainRig, ASessionWhoseFileIsGoneNamesItAsItOpens)
 {
     const QString xml = FDir.filePath(QStringLiteral("moved.xml"));
     ASSERT_TRUE(QFile::copy(ExampleXml, xml));
@@ -233,22 +233,19 @@ TEST_F(WizardChainRig, ASessionWhoseFileIsGoneNamesItOnItsSourcePage)
 
     OpenAtTheSummary(file, [&] {
         ExpectShown(2);
-        EXPECT_EQ(FPrompter->Messages, QStringList());
+        EXPECT_EQ(FPrompter->Messages, QStringList{"Xml File: \"" + xml + "\" not exists."});
+        FPrompter->Messages.clear();
         QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
         QTest::mouseClick(&Control<QPushButton>(1, "btnBack"), Qt::LeftButton);
         ExpectShown(0);
-        const QLabel &problem = Control<QLabel>(0, "lblDataFileProblem");
-        EXPECT_TRUE(problem.isVisible());
-        EXPECT_EQ(problem.text(), "Xml File: \"" + xml + "\" not exists.");
         EXPECT_EQ(FPrompter->Messages, QStringList());
 
         ASSERT_TRUE(QFile::copy(ExampleXml, xml));
         auto &edit = Control<QLineEdit>(0, "edtDataFile");
         edit.setFocus();
-        // Return enters the name, which loads the file again with the session's choices in it,
-        // and goes on as Next does.
+        // Return goes on as Next does, which loads the file again with the session's choices
+        // in it.
         QTest::keyClick(&edit, Qt::Key_Return);
-        EXPECT_FALSE(problem.isVisible());
         EXPECT_EQ(Control<QComboBox>(0, "cbbRecordOn").currentText(), recordOn);
         EXPECT_EQ(Control<QLabel>(0, "lblValueNode").text(), records);
         ExpectShown(1);
@@ -275,6 +272,8 @@ TEST_F(WizardChainRig, ASessionWhoseFileCameBackRunsWithItsChoicesFromTheSummary
 
     OpenAtTheSummary(file, [&] {
         ExpectShown(2);
+        EXPECT_EQ(FPrompter->Messages, QStringList{"Xml File: \"" + xml + "\" not exists."});
+        FPrompter->Messages.clear();
         ASSERT_TRUE(QFile::copy(ExampleXml, xml));
         Next(2);
         ExpectShown(3);

@@ -9,6 +9,7 @@
 #include "core/model/UXmlSourceOptions.h"
 #include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
+#include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedPrompter.h"
@@ -206,8 +207,8 @@ TEST_F(SourceController, ASessionForAnotherFileGetsItsMessagesInOrder)
     EXPECT_TRUE(Changes.isEmpty());
 }
 
-// A session whose file is gone keeps what it chose in that file: saved again (as a run does
-// before it fails on the file), it loses none of it.
+// A session whose file is gone names it as it opens, and keeps what it chose in that file:
+// saved again (as a run does before it fails on the file), it loses none of it.
 TEST_F(SourceController, ASessionWhoseFileIsGoneKeepsItsChoicesWhenSaved)
 {
     auto options = NewXmlOptions(*Factory);
@@ -220,6 +221,7 @@ TEST_F(SourceController, ASessionWhoseFileIsGoneKeepsItsChoicesWhenSaved)
     Bind(controller, *options);
 
     controller.LoadSessionOptions();
+    EXPECT_EQ(Prompter->Messages, QStringList{"Xml File: \"" + gone + "\" not exists."});
     EXPECT_FALSE(controller.ValidateAll()); // Next looks for the file again: still gone
     controller.SaveSessionOptions();
 
@@ -244,8 +246,9 @@ TEST_F(SourceController, ARecordPathMissingInTheFileIsNamedBeforeTheReadersError
     EXPECT_EQ(View().BusyDepth, 0);
 }
 
-// A file that cannot be loaded is named beside the edit, not in a message box (unless the edit
-// is disabled, as on the first-file page of a set), and Next names it once and is refused.
+// A missing file is named in a message with the focus on the edit (when it can take it); the
+// error of a file that fails to parse goes to the program's error handler. Next checks a file
+// not loaded again, so names it again, and is refused.
 TEST_F(SourceController, ChecksTheFile)
 {
     const QString missing = Dir.filePath(QStringLiteral("none.xml"));
@@ -259,22 +262,25 @@ TEST_F(SourceController, ChecksTheFile)
         brokenText = error.Message();
     }
     ASSERT_FALSE(brokenText.isEmpty());
+    QStringList reported;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { reported << ErrorMessage(error); });
+    const TScopeExit restore([&] { SetExceptionHandler(previous); });
     const struct
     {
         QString File;
         bool Enabled;
-        QString Shown; // beside the edit after the load
-        QStringList LoadMessages;
-        QStringList Messages; // after Next's check as well
-        QStringList Focus;
+        QStringList LoadMessages, LoadReported, LoadFocus;
+        QStringList Messages, Reported, Focus; // after Next's check as well
         bool Valid;
     } cases[] = {
-        {"", true, "", {}, {"Please select data file."}, {"edtDataFile"}, false},
-        {"", false, "", {}, {}, {}, true}, // the first file of a set comes from the folder
-        {missing, true, missingText, {}, {missingText}, {"edtDataFile"}, false},
-        {missing, false, missingText, {missingText}, {missingText}, {}, true},
-        {broken, true, brokenText, {}, {brokenText}, {"edtDataFile"}, false},
-        {File, true, "", {}, {}, {}, true},
+        {"", true, {}, {}, {}, {"Please select data file."}, {}, {"edtDataFile"}, false},
+        {"", false, {}, {}, {}, {}, {}, {}, true}, // the first file of a set comes from the folder
+        {missing, true, {missingText}, {}, {"edtDataFile"},
+         {missingText, missingText}, {}, {"edtDataFile", "edtDataFile"}, false},
+        {missing, false, {missingText}, {}, {}, {missingText}, {}, {}, true},
+        {broken, true, {}, {brokenText}, {}, {}, {brokenText, brokenText}, {}, false},
+        {File, true, {}, {}, {}, {}, {}, {}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.File.toStdString() + (c.Enabled ? " enabled" : " disabled"));
@@ -286,12 +292,15 @@ TEST_F(SourceController, ChecksTheFile)
         package.View->DataFileEnabled = c.Enabled;
         Prompter->Messages.clear();
         Focused.clear();
+        reported.clear();
         if (!c.File.isEmpty())
             package.View->EnterDataFile(c.File);
-        EXPECT_EQ(package.View->ProblemShown, c.Shown);
         EXPECT_EQ(Prompter->Messages, c.LoadMessages);
+        EXPECT_EQ(reported, c.LoadReported);
+        EXPECT_EQ(Focused, c.LoadFocus);
         EXPECT_EQ(controller.ValidateAll(), c.Valid);
         EXPECT_EQ(Prompter->Messages, c.Messages);
+        EXPECT_EQ(reported, c.Reported);
         EXPECT_EQ(Focused, c.Focus);
         EXPECT_EQ(package.View->BusyDepth, 0);
     }
@@ -324,8 +333,9 @@ TEST_F(SourceController, NextChecksANameNotYetEnteredAndEmptiesThePageForARefuse
     EXPECT_TRUE(Changes.isEmpty());
 
     View().DataFile = File;
+    Prompter->Messages.clear();
     EXPECT_TRUE(controller.ValidateAll());
-    EXPECT_EQ(View().ProblemShown, QString());
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
 }
 
 TEST_F(SourceController, ChoosingAFileLoadsItOnce)

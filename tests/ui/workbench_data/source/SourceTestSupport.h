@@ -112,8 +112,6 @@ public:
     QString DataFileText() const override { return DataFile; }
     void SetDataFileText(const QString &fileName) override { DataFile = fileName; }
     bool CanFocusDataFile() const override { return DataFileEnabled; }
-    bool DataFileEditable() const override { return DataFileEnabled; }
-    void ShowDataFileProblem(const QString &text) override { ProblemShown = text; }
     QString ShowAsText() const override { return ShowAs; }
     void ShowFileView(bool fileView) override { FileViewShown = fileView; }
     void SetFileContent(const QString &text) override { FileContent = text; }
@@ -160,7 +158,7 @@ public:
 
     QString DataFile, ShowAs = QStringLiteral("Struct"), FileContent,
                       Sublevel = QStringLiteral("1");
-    QString RecordOn, ValueNode, Rows, ProblemShown;
+    QString RecordOn, ValueNode, Rows;
     QStringList RecordOnItems;
     QPersistentModelIndex Selected;
     bool DataFileEnabled = true, FileViewShown = false, WasBusy = false;

@@ -29,7 +29,6 @@ void TXmlSourceFormPackage::Bind(QObject *owner)
 {
     lblDataFile = Required<QLabel>(owner, "lblDataFile");
     edtDataFile = Required<TVxFilenameEdit>(owner, "edtDataFile");
-    lblDataFileProblem = Required<QLabel>(owner, "lblDataFileProblem");
     cbbShowAs = Required<QComboBox>(owner, "cbbShowAs");
     edtFileContent = Required<TSxEdit>(owner, "edtFileContent");
     tvNodes = Required<QTreeView>(owner, "tvNodes");

@@ -22,7 +22,6 @@ public:
 
     QLabel *lblDataFile = nullptr;
     TVxFilenameEdit *edtDataFile = nullptr;
-    QLabel *lblDataFileProblem = nullptr; // why the edit's file is not loaded
     QComboBox *cbbShowAs = nullptr;
     TSxEdit *edtFileContent = nullptr;
     QTreeView *tvNodes = nullptr;

@@ -108,20 +108,6 @@ bool TXmlSourceFormView::CanFocusDataFile() const
     return FPackage.edtDataFile->isEnabled() && FPackage.edtDataFile->isVisible();
 }
 
-bool TXmlSourceFormView::DataFileEditable() const
-{
-    return FPackage.edtDataFile->isEnabled();
-}
-
-void TXmlSourceFormView::ShowDataFileProblem(const QString &text)
-{
-    FPackage.lblDataFileProblem->setText(text);
-    FPackage.lblDataFileProblem->setVisible(!text.isEmpty());
-    // Return, or leaving the box, checks the name again (the file may be back).
-    if (!text.isEmpty())
-        FPackage.edtDataFile->SetNameUnchecked();
-}
-
 QString TXmlSourceFormView::ShowAsText() const
 {
     return FPackage.cbbShowAs->currentText();

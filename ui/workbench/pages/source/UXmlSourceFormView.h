@@ -38,8 +38,6 @@ protected:
     QString DataFileText() const override;
     void SetDataFileText(const QString &fileName) override;
     bool CanFocusDataFile() const override;
-    bool DataFileEditable() const override;
-    void ShowDataFileProblem(const QString &text) override;
     QString ShowAsText() const override;
     void ShowFileView(bool fileView) override;
     void SetFileContent(const QString &text) override;

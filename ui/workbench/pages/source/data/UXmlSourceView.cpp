@@ -4,6 +4,7 @@
 #include "core/read/UTxtFileLineCounter.h"
 #include "core/read/UXmlReader.h"
 #include "platform/UException.h"
+#include "platform/UGuard.h"
 #include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/source/data/UPreviewGrid.h"
@@ -66,15 +67,7 @@ void TXmlSourceView::DataFileChanged()
         DoChange(FControls.DataFile);
 }
 
-void TXmlSourceView::SetDataFileProblem(const QString &text)
-{
-    FDataFileProblem = text;
-    ShowDataFileProblem(text);
-    if (!text.isEmpty() && !DataFileEditable())
-        Inform(text);
-}
-
-void TXmlSourceView::RefuseDataFile(const QString &problem)
+void TXmlSourceView::RefuseDataFile()
 {
     // Choices that waited for another file do not wait for this one.
     if (FWaiting && FWaiting->File != DataFileText())
@@ -87,7 +80,6 @@ void TXmlSourceView::RefuseDataFile(const QString &problem)
     SetRowsText(QString());
     SetRecordOnItems({});
     PreviewGrid().SetSize(1, 1);
-    SetDataFileProblem(problem);
 }
 
 struct TXmlSourceView::TFileHead
@@ -124,8 +116,10 @@ bool TXmlSourceView::LoadFile()
 {
     const QString fileName = DataFileText();
     if (!QFileInfo(fileName).isFile()) {
-        RefuseDataFile(QStringLiteral("Xml File: ") + Quoted(fileName)
-                       + QStringLiteral(" not exists."));
+        RefuseDataFile();
+        Inform(QStringLiteral("Xml File: ") + Quoted(fileName) + QStringLiteral(" not exists."));
+        if (CanFocusDataFile())
+            FocusControl(FControls.DataFile);
         return false;
     }
     // Taken before the read: content written meanwhile is loaded at the next change.
@@ -135,11 +129,13 @@ bool TXmlSourceView::LoadFile()
         Busy([&] { head = ReadFileHead(fileName); });
     } catch (const EAbort &) {
         throw;
-    } catch (const Exception &error) {
-        RefuseDataFile(error.Message());
+    } catch (const Exception &) {
+        RefuseDataFile();
+        // Reported by the program's error handler, as an error that leaves an event handler;
+        // the caller (a session being opened) goes on without the file.
+        Guarded([] { throw; });
         return false;
     }
-    SetDataFileProblem(QString());
     FLoadedFile = fileName;
     FLoadedStamp = stamp;
     Busy([&] {
@@ -339,15 +335,11 @@ bool TXmlSourceView::Validate()
         ShowProblem(FControls.DataFile, QStringLiteral("Please select data file."));
         return false;
     }
-    // A name typed but not yet entered is checked now; a problem of another name is gone.
+    // A name not loaded (typed but not yet entered, or refused before, its file maybe back
+    // now) is checked again, and its problem shown.
     if (DataFileText() != FLoadedFile)
         DataFileChanged();
-    if (DataFileText() == FLoadedFile) {
-        SetDataFileProblem(QString());
-        return true;
-    }
-    ShowProblem(FControls.DataFile, FDataFileProblem);
-    return false;
+    return DataFileText() == FLoadedFile;
 }
 
 } // namespace tolvane

@@ -38,9 +38,10 @@ public:
     ~TXmlSourceView() override;
 
     // Checks and loads the file the edit names. A file that is missing or refused empties the
-    // page (no tree, file view, record path or preview of the file before), its problem shown
-    // beside the edit (a message box when the edit is disabled, as the user cannot mend it
-    // there); false then. A load the user cancels leaves the page as it was, and raises EAbort.
+    // page (no tree, file view, record path or preview of the file before) and gives false: a
+    // missing one is named in a message with the focus on the edit, the error of one that is
+    // refused goes to the program's error handler. A load the user cancels leaves the page as
+    // it was, and raises EAbort.
     bool LoadFile();
     void SetDataFile(const QString &fileName);
     void SetDataItem(const QString &path);
@@ -55,8 +56,6 @@ public:
     QString DataItem() const;
     // The file the page shows: the edit's name once it was checked and loaded.
     const QString &LoadedFile() const { return FLoadedFile; }
-    // Why the edit's file is not loaded; empty when it is, or when no file was checked.
-    const QString &DataFileProblem() const { return FDataFileProblem; }
     // Next is possible only with the file the edit names loaded.
     bool Validate() override;
 
@@ -79,9 +78,6 @@ protected:
     virtual QString DataFileText() const = 0;
     virtual void SetDataFileText(const QString &fileName) = 0;
     virtual bool CanFocusDataFile() const = 0;
-    virtual bool DataFileEditable() const = 0;
-    // The problem of the edit's file beside the edit; empty hides it. Takes no focus.
-    virtual void ShowDataFileProblem(const QString &text) = 0;
     virtual QString ShowAsText() const = 0;
     // The file view in place of the tree, or the tree in place of the file view.
     virtual void ShowFileView(bool fileView) = 0;
@@ -117,9 +113,8 @@ private:
     void FillRecordOn();
     void ShowPreview();
     bool HasDataFile() const { return !FLoadedFile.isEmpty(); }
-    void SetDataFileProblem(const QString &text);
-    // The edit's file cannot be shown: the problem, and nothing of the file shown before.
-    void RefuseDataFile(const QString &problem);
+    // The edit's file cannot be shown: nothing of the file shown before stays.
+    void RefuseDataFile();
     // Reads what the page shows of the file, touching nothing of the page; raises when the file
     // is refused.
     struct TFileHead;
@@ -142,7 +137,6 @@ private:
     std::optional<TWaitingChoices> FWaiting;
     TWaitingChoices &Waiting();
     TFileStamp FLoadedStamp;
-    QString FDataFileProblem;
     bool FRefillingRecordOn = false;
 };
 
