@@ -515,6 +515,7 @@ bool TVxArrowButton::HandleDialogChar(int key, Qt::KeyboardModifiers shift)
 void TVxArrowButton::mousePressEvent(QMouseEvent *event)
 {
     FIgnoreRelease = false;
+    FArrowPressed = false;
     const QPoint point = event->position().toPoint();
     emit OnMouseDown(event->button(), event->modifiers(), point.x(), point.y());
     if (!isEnabled())
@@ -523,8 +524,10 @@ void TVxArrowButton::mousePressEvent(QMouseEvent *event)
         FState = FDown ? bsExclusive : bsDown;
         repaint();
     }
-    if (IsArrowPress(point, size(), FArrowWidth, FDropOnButtonClick))
+    if (IsArrowPress(point, size(), FArrowWidth, FDropOnButtonClick)) {
+        FArrowPressed = true;
         Drop();
+    }
 }
 
 void TVxArrowButton::mouseReleaseEvent(QMouseEvent *event)
@@ -538,7 +541,10 @@ void TVxArrowButton::mouseReleaseEvent(QMouseEvent *event)
         update();
         return;
     }
-    const bool click = IsButtonClick(point, size(), FArrowWidth, FDropOnButtonClick);
+    // A press that dropped never clicks as well, wherever it is released (the column the
+    // two parts share included).
+    const bool click =
+        !FArrowPressed && IsButtonClick(point, size(), FArrowWidth, FDropOnButtonClick);
     if (FGroupIndex == 0) {
         FState = bsUp;
         FMouseInControl = false;

@@ -226,8 +226,10 @@ private:
     TColor FFlatArrowDisabledColor = clBtnShadow;
     bool FSplittedButton = true;
     TButtonState FState = bsUp;
-    // After a drop, releases are no clicks until the next press.
+    // After a drop from the menu, releases are no clicks until the next press.
     bool FIgnoreRelease = false;
+    // The last press was on the arrow part: its release is no click, even without a menu.
+    bool FArrowPressed = false;
 };
 
 } // namespace tolvane

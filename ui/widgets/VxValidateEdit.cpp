@@ -267,12 +267,13 @@ void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
     if (!(event->modifiers() & Qt::ControlModifier) && typed.size() == 1
         && typed[0].unicode() >= 32 && typed[0] != QChar(0x7F)) {
         QChar key = typed[0];
-        // The caret's position counted in the clean text, past what cleaning took from the
-        // start (the prefix and a leading currency text).
+        // Where the key lands, counted in the clean text past what cleaning took from the
+        // start (the prefix and a leading currency text): the start of a selection, which the
+        // key replaces whichever way it was made, else the caret.
         qsizetype leading = 0;
         const QString clean = FValue.Clean(text(), &leading);
-        const int position =
-            int(std::clamp<qsizetype>(cursorPosition() - leading, 0, clean.size()));
+        const int at = hasSelectedText() ? selectionStart() : cursorPosition();
+        const int position = int(std::clamp<qsizetype>(at - leading, 0, clean.size()));
         if (!IsValidChar(clean, key, position + 1)) {
             event->accept();
             return;

@@ -221,11 +221,24 @@ TEST(VxArrowButton, DropOnButtonClickAndNoMenu)
     EXPECT_EQ(drops.count(), 1);
     EXPECT_EQ(clicks.count(), 0);
 
+    // Without a menu the release of an arrow press still comes, and is no click: neither on
+    // the column the two parts share nor after moving onto the button part.
     TVxArrowButton bare;
     bare.resize(42, 25);
     QSignalSpy bareDrops(&bare, &TVxArrowButton::OnDrop);
+    QSignalSpy bareClicks(&bare, &TVxArrowButton::OnClick);
+    QSignalSpy bareReleases(&bare, &TVxArrowButton::OnMouseUp);
     QTest::mouseClick(&bare, Qt::LeftButton, {}, QPoint(35, 12));
-    EXPECT_EQ(bareDrops.count(), 1);
+    QTest::mouseClick(&bare, Qt::LeftButton, {}, QPoint(29, 12));
+    QTest::mousePress(&bare, Qt::LeftButton, {}, QPoint(35, 12));
+    QTest::mouseRelease(&bare, Qt::LeftButton, {}, QPoint(5, 12));
+    EXPECT_EQ(bareDrops.count(), 3);
+    EXPECT_EQ(bareClicks.count(), 0);
+    EXPECT_EQ(bareReleases.count(), 3);
+    // The next press on the button part clicks again.
+    QTest::mouseClick(&bare, Qt::LeftButton, {}, QPoint(5, 12));
+    EXPECT_EQ(bareClicks.count(), 1);
+    EXPECT_EQ(bareDrops.count(), 3);
 }
 
 TEST(VxArrowButton, GroupMembersReleaseEachOther)

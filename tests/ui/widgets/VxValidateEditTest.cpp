@@ -2,6 +2,7 @@
 #include "ui/widgets/UVxValidateEditDataConnector.h"
 #include "ui/widgets/VxToolEdit.h"
 #include "ui/widgets/VxValidateEdit.h"
+#include "ui/widgets/data/VxEditRules.h"
 #include "ui/widgets/data/UVxDataSetSource.h"
 #include "ui/widgets/data/UVxLibException.h"
 
@@ -132,6 +133,45 @@ TEST_F(TPortFixture, KeysAreJudgedPastThePrefix)
     EXPECT_EQ(port->Value().AsInteger(), -50000);
 }
 
+// A key typed over a selection is judged where the selection starts, as it replaces the
+// selection from there, whichever way the selection was made.
+TEST(TVxValidateEdit, AKeyOverASelectionIsJudgedAtItsStart)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat Format;
+        const char *Text;
+        bool Backwards; // selected from the end towards the start
+        char Key;
+        const char *Kept;
+    };
+    const TCase cases[] = {
+        {dfInteger, "50000", false, '-', "-"},
+        {dfInteger, "-5", false, '-', "-"},
+        {dfInteger, "50000", true, '+', "+"},
+        {dfIdentifier, "abc", false, '1', "abc"},
+        {dfIdentifier, "abc", false, '_', "_"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Text + std::string(" ") + c.Key);
+        TVxValidateEdit edit;
+        edit.SetDisplayFormat(c.Format);
+        edit.SetEditText(QString::fromLatin1(c.Text));
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        edit.setFocus();
+        if (c.Backwards) {
+            edit.setCursorPosition(int(edit.text().size()));
+            QTest::keyClick(&edit, Qt::Key_Home, Qt::ShiftModifier);
+        } else {
+            QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        }
+        ASSERT_EQ(edit.selectedText(), edit.text());
+        QTest::keyClick(&edit, c.Key);
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.Kept));
+    }
+}
+
 TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
 {
     port->clear();
@@ -207,6 +247,51 @@ TEST(TVxCustomEdit, PixelLimitCutsWhatIsTooWide)
     edit.MaxPixel().SetLength(wide); // a new limit cuts the text at once
     EXPECT_EQ(edit.text(), QStringLiteral("WWW"));
     EXPECT_EQ(edit.cursorPosition(), 3);
+}
+
+// The cut keeps whole characters: a limit that falls inside a character outside the basic
+// plane (two UTF-16 units) drops the whole character, never half of it.
+TEST(TVxCustomEdit, PixelLimitCutsWholeCharacters)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString a = QStringLiteral("a");
+    ASSERT_GT(metrics.horizontalAdvance(a + face), metrics.horizontalAdvance(a));
+    struct TCase
+    {
+        int Length;
+        QString Kept;
+    };
+    const TCase cases[] = {
+        {metrics.horizontalAdvance(a + face), a + face},
+        {metrics.horizontalAdvance(a + face) - 1, a},
+        {metrics.horizontalAdvance(a), a},
+        {-1, QString()},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Length);
+        QString text = a + face + face;
+        EXPECT_TRUE(CutTextToPixels(text, metrics, c.Length));
+        EXPECT_EQ(text, c.Kept);
+    }
+    QString fits = a + face;
+    EXPECT_FALSE(CutTextToPixels(fits, metrics, metrics.horizontalAdvance(fits)));
+    EXPECT_EQ(fits, a + face);
+}
+
+// A long text put into a limited edit is cut at once to what fits.
+TEST(TVxCustomEdit, PixelLimitCutsALongTextQuickly)
+{
+    QWidget window;
+    TVxCustomEdit edit(&window);
+    const QFontMetrics metrics(edit.font());
+    edit.MaxPixel().SetLength(metrics.horizontalAdvance(QStringLiteral("WWW")));
+    edit.setText(QString(30000, u'W'));
+    EXPECT_EQ(edit.text(), QStringLiteral("WWW"));
+
+    QString text(100000, u'W'); // longer than the edit itself takes
+    EXPECT_TRUE(CutTextToPixels(text, metrics, edit.MaxPixel().Length()));
+    EXPECT_EQ(text, QStringLiteral("WWW"));
 }
 
 TEST(TVxCaret, SettingsAndChanges)

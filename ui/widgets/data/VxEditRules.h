@@ -16,8 +16,8 @@ enum class TVxCaretKind {
 
 TVxCaretKind CaretKindOf(int width, int height, bool gray, bool bitmapEmpty);
 
-// Removes the text's last characters while it is wider than length pixels in the metrics' font;
-// answers whether it was wider. A length of 0 is no limit: the text stays and the answer is true.
+// Cuts the text to its longest run of leading whole characters that is at most length pixels
+// wide in the metrics' font; answers whether it was wider. A length of 0 is no limit: the text stays and the answer is true.
 bool CutTextToPixels(QString &text, const QFontMetrics &metrics, int length);
 
 } // namespace tolvane

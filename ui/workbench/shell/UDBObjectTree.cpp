@@ -132,12 +132,7 @@ void TDBObjectTree::ShowRefreshed()
     FTree.expand(model.RootIndex());
     for (const auto group : {TDBObjectTreeModel::nkTables, TDBObjectTreeModel::nkViews})
         FTree.expand(model.GroupIndex(group));
-    if (const QModelIndex selected = FController.SelectedIndex(); selected.isValid()) {
-        FTree.setCurrentIndex(selected);
-        FTree.scrollTo(selected);
-    } else {
-        FTree.scrollToTop();
-    }
+    FTree.scrollToTop();
 }
 
 void TDBObjectTree::SetBusy(bool busy)

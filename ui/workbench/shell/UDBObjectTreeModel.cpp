@@ -101,15 +101,6 @@ QString TDBObjectTreeModel::ObjectName(const QModelIndex &index) const
     return FGroups[kind == nkTable ? TablesRow : ViewsRow].Names.value(index.row());
 }
 
-QModelIndex TDBObjectTreeModel::ObjectIndex(TNodeKind kind, const QString &name) const
-{
-    if (!FLoaded || (kind != nkTable && kind != nkView))
-        return QModelIndex();
-    const int group = kind == nkTable ? TablesRow : ViewsRow;
-    const qsizetype row = FGroups[group].Names.indexOf(name);
-    return row < 0 ? QModelIndex() : createIndex(int(row), 0, ObjectIdBase + quintptr(group));
-}
-
 QModelIndex TDBObjectTreeModel::RootIndex() const
 {
     return FLoaded ? createIndex(0, 0, RootId) : QModelIndex();

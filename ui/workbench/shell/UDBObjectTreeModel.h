@@ -44,9 +44,6 @@ public:
     TNodeKind Kind(const QModelIndex &index) const;
     // The name of a table or view node; empty for every other node.
     QString ObjectName(const QModelIndex &index) const;
-    // The node of the table (kind nkTable) or view (nkView) of that exact name, among the names
-    // its group has; invalid when there is none.
-    QModelIndex ObjectIndex(TNodeKind kind, const QString &name) const;
     QModelIndex RootIndex() const;
     // The tables or views group.
     QModelIndex GroupIndex(TNodeKind group) const;

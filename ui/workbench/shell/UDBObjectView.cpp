@@ -97,12 +97,12 @@ void TDBObjectView::Refresh()
     if (!FDictionary)
         return;
     const TDBObjectTreeModel::TNodeKind kind = FModel->Kind(FSelected);
-    const QString selected = GetSelectedObjectName();
     FModel->SetSchema(FSchema);
     FModel->Refresh();
-    // The selected table or view went with the old names; it is found again among the new.
-    if (!selected.isEmpty())
-        SelectionChanged(FModel->ObjectIndex(kind, selected));
+    // A selected table or view went with the old names: the selection is now where the tree
+    // moved it (its group) or nowhere, so the table commands go off.
+    if (kind == TDBObjectTreeModel::nkTable || kind == TDBObjectTreeModel::nkView)
+        SelectionChanged(FSelected);
     if (OnRefreshed)
         OnRefreshed();
 }

@@ -39,8 +39,8 @@ public:
     void Bind(TDBObjectFactory &factory);
     // Called at logoff.
     void Clear();
-    // Loads the tables and views of the chosen schema again; the selected table or view stays
-    // selected while it is still there.
+    // Loads the tables and views of the chosen schema again. A selected table or view goes
+    // with the old names, and "Drop Table" and "View Table Struct" with it.
     void Refresh();
 
     // The chooser: shown only for a database kind with schemas (as of the last logon), and
@@ -55,8 +55,6 @@ public:
 
     // The tree's current node changed.
     void SelectionChanged(const QModelIndex &current);
-    // The node the controller takes as selected (invalid for none).
-    QModelIndex SelectedIndex() const { return FSelected; }
     QString GetSelectedTableName() const;
     // The selected table or view.
     QString GetSelectedObjectName() const;
@@ -72,7 +70,7 @@ public:
     // The chooser's items, its visibility or the commands' states changed.
     std::function<void()> OnChange;
     // The tree was loaded anew: the view expands the root and all below it (the groups ask
-    // for their names as they open) and shows the selected node, or the top without one.
+    // for their names as they open) and shows the tree from its top.
     std::function<void()> OnRefreshed;
 
 private:

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -150,14 +151,15 @@ TEST_F(DBObjectTree, ALogonFillsTheChooserAndOpensTheTree)
     FPanel.Tree->Action(TDBObjectView::cmViewTableData).trigger();
     EXPECT_EQ(FViewed, 2);
 
-    // A refresh after the schema changed lists the new table; the selected one stays selected.
+    // A refresh after the schema changed lists the new table; the selected one went with the
+    // old names.
     FFactory.Dictionary.Tables[QStringLiteral("SALES")] << QStringLiteral("INVOICES");
     FPanel.Tree->Action(TDBObjectView::cmRefresh).trigger();
     LayOut();
     EXPECT_EQ(Shown(TDBObjectTreeModel::nkTables),
               QStringList({QStringLiteral("ORDERS"), QStringLiteral("INVOICES")}));
-    EXPECT_EQ(FView.GetSelectedTableName(), QStringLiteral("ORDERS"));
-    EXPECT_EQ(FPanel.tvDB.currentIndex().data().toString(), QStringLiteral("ORDERS"));
+    EXPECT_EQ(FView.GetSelectedTableName(), QString());
+    EXPECT_FALSE(drop.isEnabled());
 
     FView.Clear();
     EXPECT_EQ(FPanel.cbbSchema.count(), 0);
@@ -215,37 +217,42 @@ TEST_F(DBObjectTree, ANameWithEdgeBlanksOrQuotesIsShownDelimited)
     EXPECT_EQ(Model().ObjectName(Model().index(1, 0, tables)), QStringLiteral("T "));
 }
 
-// F5 in the tree lists the tables again; the selected table stays selected while it is there,
-// and once it is gone nothing is.
-TEST_F(DBObjectTree, F5RefreshesAndTheSelectedTableStaysSelected)
+// F5 in the tree lists the tables again and shows the tree from its top: the table selected
+// far down went with the old names, and the table commands with it.
+TEST_F(DBObjectTree, F5RefreshesFromTheTopWithNoTableSelected)
 {
     TFakeDictionary &dictionary = FFactory.Dictionary;
+    QStringList many;
+    for (int i = 0; i < 200; ++i)
+        many << QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0'));
+    dictionary.Tables[QStringLiteral("ADMIN")] = many;
     FPanel.show();
     QApplication::setActiveWindow(&FPanel);
     FView.Bind(FFactory);
     LayOut();
     const QModelIndex tables = Model().GroupIndex(TDBObjectTreeModel::nkTables);
-    const QModelIndex roles = Model().ObjectIndex(TDBObjectTreeModel::nkTable, QStringLiteral("ROLES"));
-    ASSERT_TRUE(roles.isValid());
+    const QModelIndex last = Model().index(199, 0, tables);
     FPanel.tvDB.setFocus();
-    FPanel.tvDB.setCurrentIndex(roles);
-    ASSERT_EQ(FView.GetSelectedTableName(), QStringLiteral("ROLES"));
+    FPanel.tvDB.setCurrentIndex(last);
+    FPanel.tvDB.scrollTo(last);
+    ASSERT_EQ(FView.GetSelectedTableName(), QStringLiteral("T199"));
+    ASSERT_GT(FPanel.tvDB.verticalScrollBar()->value(), 0);
+    QAction &drop = FPanel.Tree->Action(TDBObjectView::cmDropTable);
+    QAction &viewStruct = FPanel.Tree->Action(TDBObjectView::cmViewTableStruct);
+    ASSERT_TRUE(drop.isEnabled());
 
-    dictionary.Tables[QStringLiteral("ADMIN")] = {QStringLiteral("AUDIT"), QStringLiteral("USERS"),
-                                                  QStringLiteral("ROLES")};
+    dictionary.Tables[QStringLiteral("ADMIN")] = QStringList{QStringLiteral("AUDIT")} + many;
     QTest::keyClick(&FPanel.tvDB, Qt::Key_F5);
     LayOut();
-    EXPECT_EQ(Listed(tables), QStringList({QStringLiteral("AUDIT"), QStringLiteral("USERS"),
-                                           QStringLiteral("ROLES")}));
-    EXPECT_EQ(FPanel.tvDB.currentIndex().data().toString(), QStringLiteral("ROLES"));
-    EXPECT_EQ(FView.GetSelectedTableName(), QStringLiteral("ROLES"));
-    EXPECT_TRUE(FPanel.Tree->Action(TDBObjectView::cmDropTable).isEnabled());
-
-    dictionary.Tables[QStringLiteral("ADMIN")] = {QStringLiteral("USERS")};
-    QTest::keyClick(&FPanel.tvDB, Qt::Key_F5);
-    LayOut();
-    EXPECT_EQ(Listed(tables), QStringList{QStringLiteral("USERS")});
+    QApplication::processEvents();
+    EXPECT_EQ(Listed(tables).size(), 201);
+    EXPECT_EQ(Listed(tables).value(0), QStringLiteral("AUDIT"));
+    EXPECT_EQ(FPanel.tvDB.verticalScrollBar()->value(), 0);
     EXPECT_EQ(FView.GetSelectedTableName(), QString());
+    EXPECT_EQ(dictionary.SelectedTable, QString());
+    EXPECT_FALSE(drop.isEnabled());
+    EXPECT_FALSE(viewStruct.isEnabled());
+    EXPECT_TRUE(FPanel.Tree->Action(TDBObjectView::cmRefresh).isEnabled());
 }
 
 TEST_F(DBObjectTree, TheTreeShowsTheBusyCursorWhileTheCatalogAnswers)

@@ -226,6 +226,32 @@ TEST_F(DBObjectView, TheSelectionDecidesTheTableCommands)
     EXPECT_FALSE(FView.IsEnabled(TDBObjectView::cmViewTableData));
 }
 
+// A refresh takes a selected table or view away with the old names, and the table commands
+// with it; the commands a logon turned on stay on while nothing was selected.
+TEST_F(DBObjectView, ARefreshLeavesNoTableOrViewSelected)
+{
+    FFactory.Dictionary.CurrentSchema = QStringLiteral("SALES");
+    const auto tableCommandsOn = [&] {
+        return FView.IsEnabled(TDBObjectView::cmDropTable)
+               && FView.IsEnabled(TDBObjectView::cmViewTableStruct);
+    };
+    FView.Bind(FFactory);
+    FView.Refresh();
+    EXPECT_TRUE(tableCommandsOn());
+
+    const struct { TKind group; const char *name; } selected[] = {
+        {TDBObjectTreeModel::nkTables, "ORDERS"}, {TDBObjectTreeModel::nkViews, "OPEN_ORDERS"}};
+    for (const auto &c : selected) {
+        SCOPED_TRACE(c.name);
+        FView.SelectionChanged(Object(c.group, QString::fromLatin1(c.name)));
+        ASSERT_FALSE(FView.GetSelectedObjectName().isEmpty());
+        FView.Refresh();
+        EXPECT_EQ(FView.GetSelectedObjectName(), QString());
+        EXPECT_EQ(FFactory.Dictionary.SelectedTable, QString());
+        EXPECT_FALSE(tableCommandsOn());
+    }
+}
+
 TEST_F(DBObjectView, DropTableWantsATableAndAConfirmation)
 {
     FFactory.Dictionary.CurrentSchema = QStringLiteral("SALES");

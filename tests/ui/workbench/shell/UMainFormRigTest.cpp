@@ -201,8 +201,9 @@ TEST_F(MainFormRig, DropTableOnlyWhenConfirmed)
 }
 
 // Tables made and dropped in an SQL window show in the tree at once, and so do those made
-// elsewhere after F5 in the tree; the selected table stays selected through each refresh.
-TEST_F(MainFormRig, TheTreeFollowsTheSqlWindowAndF5AndKeepsItsSelection)
+// elsewhere after F5 in the tree; each refresh leaves no table selected, so the table commands
+// go off until the user picks one again.
+TEST_F(MainFormRig, TheTreeFollowsTheSqlWindowAndF5AndDropsItsSelection)
 {
     KnowQueryWindows();
     LogOnAndPickTheSchema();
@@ -221,17 +222,18 @@ TEST_F(MainFormRig, TheTreeFollowsTheSqlWindowAndF5AndKeepsItsSelection)
     };
     typeAndRun(QStringLiteral("create table \"%1\".MADE (ID integer)").arg(Schema));
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"MADE"_qs, u"ORDERS"_qs}));
-    EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
+    EXPECT_FALSE(TreeCommand("Drop Table").isEnabled());
+    SelectTable(u"ORDERS"_qs);
     typeAndRun(QStringLiteral("drop table \"%1\".MADE").arg(Schema));
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
-    EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
+    EXPECT_FALSE(TreeCommand("Drop Table").isEnabled());
 
     Run(QStringLiteral("create table \"%1\".\"LATER\" (ID integer)").arg(Schema));
     Tree().setFocus();
     QTest::keyClick(&Tree(), Qt::Key_F5);
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"LATER"_qs, u"ORDERS"_qs}));
-    EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
-    EXPECT_TRUE(TreeCommand("Drop Table").isEnabled());
+    EXPECT_TRUE(Model().ObjectName(Tree().currentIndex()).isEmpty());
+    EXPECT_FALSE(TreeCommand("Drop Table").isEnabled());
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
 }
 
