@@ -96,6 +96,7 @@ void TGrCustomGridControl::UpdateBorder()
 
 bool TGrCustomGridControl::event(QEvent *event)
 {
+    HideHintOn(*event);
     const bool result = TGrScrollControl::event(event);
     if (event->type() == QEvent::Paint && FBorderStyle == bsSingle &&
         IsOfficeLook(FHeaderStyle)) {

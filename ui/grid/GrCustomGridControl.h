@@ -104,6 +104,7 @@ class TGrCustomEdit;
 enum TMoveSelectionKey { mkUndefined, mkArrows, mkTab, mkEnter };
 class TColumnDragBox;
 class TDragArrow;
+class TGrHintWindow;
 
 class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost, public TGrGridRows
 {
@@ -517,6 +518,8 @@ public:
     // The mouse is over a cell (an invalid one hides the hint): the column's cursor, and the
     // whole text over a cut cell of a coShowTextFitHint column, else the cell's hint.
     void CellHover(int column, int row);
+    // The window the header, footer and cell hints are shown in.
+    const TGrHintWindow &HintWindow() const { return *FHintWindow; }
 
 signals:
     // The mouse came over the grid, or left it (after the grid forgot its hover state).
@@ -788,6 +791,10 @@ private:
     void HideHint();
     // Leaving the area of the hint shown hides it.
     void HideHintOutside(QPoint point);
+    // A click or a turn of the wheel in the grid, a key, or the grid hiding ends the hint
+    // shown. The cell or column it belonged to shows it again only once the mouse has left.
+    void HideHintOn(const QEvent &event);
+    bool viewportEvent(QEvent *event) override;
     TColumnEvent FOnHeaderClick;
     TColumnEvent FOnHeaderDblClick;
     TColumnEvent FOnFooterClick;
@@ -813,6 +820,7 @@ private:
     TColumnDragBox *FDragBox = nullptr;
     TDragArrow *FUpperArrow = nullptr;
     TDragArrow *FLowerArrow = nullptr;
+    TGrHintWindow *FHintWindow = nullptr;
     int FRowMoveSource = -1;
     QPoint FRowMovePress;
     bool FMovingRow = false;

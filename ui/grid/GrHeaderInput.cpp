@@ -42,6 +42,7 @@ void TGrCustomGridControl::CreateHeaderTools()
     FUpperArrow->SetOrientation(2);
     FLowerArrow = new TDragArrow(this);
     FLowerArrow->SetOrientation(1);
+    FHintWindow = new TGrHintWindow(this);
 }
 
 // ---- finding columns ----
@@ -330,13 +331,34 @@ void TGrCustomGridControl::ShowHint(THintKind kind, QPoint at, const QString &te
 {
     FHintKind = kind;
     FHintArea = area;
-    ShowHintAt(viewport(), at, text, area);
+    FHintWindow->ShowAt(*viewport(), at, text);
 }
 
 void TGrCustomGridControl::HideHint()
 {
     FHintKind = THintKind::None;
-    ReleaseHint();
+    FHintWindow->hide();
+}
+
+void TGrCustomGridControl::HideHintOn(const QEvent &event)
+{
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::Hide:
+        HideHint();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TGrCustomGridControl::viewportEvent(QEvent *event)
+{
+    HideHintOn(*event);
+    return TGrScrollControl::viewportEvent(event);
 }
 
 void TGrCustomGridControl::HideHintOutside(QPoint point)

@@ -2,6 +2,9 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOption>
+#include <QStylePainter>
 #include <QTextLayout>
 #include <QToolTip>
 #include <QWidget>
@@ -10,16 +13,55 @@
 
 namespace tolvane {
 
-void ShowHintAt(QWidget *control, QPoint at, const QString &text, const TRect &area)
+// A tool tip stays on top anyway; naming that from the start keeps the X11 platform from making
+// the window anew when it first shows, which would lose its transparency for input.
+TGrHintWindow::TGrHintWindow(QWidget *owner)
+    : QLabel(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                        Qt::WindowTransparentForInput)
 {
-    // The tool tip goes by itself as soon as the mouse leaves the area.
-    if (control)
-        QToolTip::showText(control->mapToGlobal(at), text, control, area.ToQRect());
+    // Platforms that ignore the window flag still pass the mouse on from a transparent widget.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setForegroundRole(QPalette::ToolTipText);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setPalette(QToolTip::palette());
+    setFont(QToolTip::font());
+    // The frame and indent of the platform's tool tips, which WrapHintText allows for.
+    setMargin(1 + style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this));
+    setFrameStyle(QFrame::NoFrame);
+    setIndent(1);
+    setAlignment(Qt::AlignLeft);
+    setTextFormat(Qt::PlainText);
+    setWindowOpacity(style()->styleHint(QStyle::SH_ToolTipLabel_Opacity, nullptr, this) / 255.0);
 }
 
-void ReleaseHint()
+void TGrHintWindow::ShowAt(const QWidget &control, QPoint at, const QString &text)
 {
-    QToolTip::hideText();
+    setText(text);
+    adjustSize();
+    move(control.mapToGlobal(at));
+    show();
+}
+
+void TGrHintWindow::paintEvent(QPaintEvent *event)
+{
+    QStylePainter painter(this);
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    painter.drawPrimitive(QStyle::PE_PanelTipLabel, option);
+    painter.end();
+    QLabel::paintEvent(event);
+}
+
+void TGrHintWindow::resizeEvent(QResizeEvent *event)
+{
+    QStyleHintReturnMask mask;
+    QStyleOption option;
+    option.initFrom(this);
+    if (style()->styleHint(QStyle::SH_ToolTip_Mask, &option, this, &mask))
+        setMask(mask.region);
+    QLabel::resizeEvent(event);
 }
 
 QString WrapHintText(const QString &text, int maxWidth)

@@ -1,5 +1,7 @@
 #include "ui/grid/GrGrid.h"
 
+#include "ShownHint.h"
+
 #include "data/memory/UDlClasses.h"
 #include "ui/base/data/UColors.h"
 #include "ui/grid/GrColumnClasses.h"
@@ -16,10 +18,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@
 #include <vector>
 
 using namespace tolvane;
+using tolvane::test::ShownHint;
 
 namespace {
 
@@ -1005,22 +1008,22 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
     grid->SetOnCellHint([](auto &, int c, int r, QString &value) {
         value = QStringLiteral("hint %1,%2").arg(c).arg(r);
     });
-    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    const auto shown = [&] { return ShownHint(*grid); };
     QTest::mouseMove(grid->viewport(), CellCentre(2, 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 2,1"; }, 2000)) << shown().toStdString();
+    EXPECT_EQ(shown(), QStringLiteral("hint 2,1"));
     QTest::mouseMove(grid->viewport(), CellCentre(1, 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 1,2"; }, 2000)) << shown().toStdString();
+    EXPECT_EQ(shown(), QStringLiteral("hint 1,2"));
 
     // Into the header: the cell's hint goes.
     QTest::mouseMove(grid->viewport(), {CellCentre(1, 0).x(), grid->GetBodyRect().Top - 3});
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_FALSE(grid->HintWindow().isVisible());
 
     // Back on a cell, then out of the grid.
     QTest::mouseMove(grid->viewport(), CellCentre(1, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 1,0"; }, 2000));
+    EXPECT_EQ(shown(), QStringLiteral("hint 1,0"));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(grid, &leave);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_FALSE(grid->HintWindow().isVisible());
 }
 
 // The whole text of a cut cell and a cell's hint stay while the mouse moves over the cell, also
@@ -1031,7 +1034,7 @@ TEST_F(GridFixture, CellHintsStayWhileTheMouseIsOverTheirCell)
     const QString cut(15, QLatin1Char('W')); // cut, but fits the client width
     grid->Cell(1, 0).SetAsString(cut);
     grid->Cell(2, 1).SetHint(QStringLiteral("note"));
-    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    const auto shown = [&] { return ShownHint(*grid); };
     const struct
     {
         const char *what;
@@ -1042,13 +1045,38 @@ TEST_F(GridFixture, CellHintsStayWhileTheMouseIsOverTheirCell)
         SCOPED_TRACE(c.what);
         QTest::mouseMove(grid->viewport(), {CellCentre(c.col, c.row).x(), 5});
         QTest::mouseMove(grid->viewport(), CellCentre(c.col, c.row));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == c.hint; }, 2000));
+        EXPECT_EQ(shown(), c.hint);
         QTest::mouseMove(grid->viewport(), CellCentre(c.col, c.row) + QPoint(20, 3));
-        QTest::qWait(500); // a tool tip left by the mouse goes after a short delay
         EXPECT_EQ(shown(), c.hint);
         QTest::mouseMove(grid->viewport(), CellCentre(2, 2));
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_FALSE(grid->HintWindow().isVisible());
     }
+}
+
+// The whole text of a cut cell lies over the cell, yet a click there reaches the cell below:
+// the hint window lets the mouse through, and the click ends the hint until the mouse leaves
+// the cell.
+TEST_F(GridFixture, AClickOnATextFitHintReachesTheCellBelow)
+{
+    Fill(3);
+    const QString cut(15, QLatin1Char('W')); // cut, but fits the client width
+    grid->Cell(1, 1).SetAsString(cut);
+    TGrCustomColumn &column = grid->Columns().Item(1);
+    column.SetOptions(column.Options() & ~TColumnOptions(coEditing)); // the click opens no editor
+    QTest::mouseMove(grid->viewport(), CellCentre(1, 1));
+    ASSERT_EQ(ShownHint(*grid), cut);
+    const TGrHintWindow &hint = grid->HintWindow();
+    EXPECT_TRUE(hint.geometry().contains(grid->viewport()->mapToGlobal(CellCentre(1, 1))));
+    log.clear();
+    Click(1, 1);
+    EXPECT_NE(std::find(log.begin(), log.end(), "click 1,1"), log.end());
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    EXPECT_FALSE(hint.isVisible());
+    QTest::mouseMove(grid->viewport(), CellCentre(1, 1) + QPoint(5, 2));
+    EXPECT_FALSE(hint.isVisible());
+    QTest::mouseMove(grid->viewport(), CellCentre(1, 2));
+    QTest::mouseMove(grid->viewport(), CellCentre(1, 1));
+    EXPECT_EQ(ShownHint(*grid), cut);
 }
 
 // A hint stored in a cell is the cell's hint: marked with aoHintMarks and shown on hover;
@@ -1071,17 +1099,16 @@ TEST_F(GridFixture, ACellsStoredHintShowsAndTheEventMayChangeIt)
     EXPECT_FALSE(marked(1, 1));
     EXPECT_FALSE(marked(2, 0));
 
-    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    const auto shown = [&] { return ShownHint(*grid); };
     QTest::mouseMove(grid->viewport(), CellCentre(2, 0)); // no hint there
     QTest::mouseMove(grid->viewport(), CellCentre(1, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "note"; }, 2000)) << shown().toStdString();
+    EXPECT_EQ(shown(), QStringLiteral("note"));
 
     grid->SetOnCellHint([](auto &, int, int, QString &value) { value += QStringLiteral(", seen"); });
     QTest::mouseMove(grid->viewport(), CellCentre(2, 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == ", seen"; }, 2000)) << shown().toStdString();
+    EXPECT_EQ(shown(), QStringLiteral(", seen"));
     QTest::mouseMove(grid->viewport(), CellCentre(1, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "note, seen"; }, 2000))
-        << shown().toStdString();
+    EXPECT_EQ(shown(), QStringLiteral("note, seen"));
 }
 
 // A play that notes where the mouse moves over its cells and when it leaves them.
@@ -1369,19 +1396,19 @@ TEST_F(GridFixture, TheEditedCellShowsNoHint)
     grid->SetOnCellHint([](auto &, int c, int r, QString &value) {
         value = QStringLiteral("hint %1,%2").arg(c).arg(r);
     });
-    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    const auto shown = [&] { return ShownHint(*grid); };
     Click(1, 1);
     ASSERT_TRUE(grid->IsEditing());
     QTest::mouseMove(grid->viewport(), CellCentre(2, 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 2,1"; }, 2000)) << shown().toStdString();
+    EXPECT_EQ(shown(), QStringLiteral("hint 2,1"));
     // The edited cell's right edge, beside its editor.
     const TRect edited = grid->GetCellRect(1, 1);
     QTest::mouseMove(grid->viewport(), {edited.Right - 2, edited.Top + 8});
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_FALSE(grid->HintWindow().isVisible());
     // Once the edit ends the cell has its hint again.
     Key(Qt::Key_Escape);
     QTest::mouseMove(grid->viewport(), {edited.Left + 5, edited.Top + 8});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 1,1"; }, 2000)) << shown().toStdString();
+    EXPECT_EQ(shown(), QStringLiteral("hint 1,1"));
 }
 
 namespace {
@@ -2202,10 +2229,9 @@ TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
             (c.boldSelection ? TAppearanceOptions(aoBoldTextSelection) : TAppearanceOptions()));
         grid->SelectCell(1, c.boldSelection ? 1 : 0, false, true, 0);
         grid->CellHover(1, 1);
-        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(),
-                  c.hint ? text : QString());
+        EXPECT_EQ(ShownHint(*grid), c.hint ? text : QString());
         grid->CellHover(-1, -1);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_FALSE(grid->HintWindow().isVisible());
     }
 }
 

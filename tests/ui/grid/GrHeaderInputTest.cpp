@@ -1,4 +1,5 @@
 #include "RowListGrid.h"
+#include "ShownHint.h"
 
 #include "ui/grid/GrColumnDragBox.h"
 #include "ui/grid/GrDisplays.h"
@@ -10,10 +11,14 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tolvane;
+using tolvane::test::ShownHint;
 using tolvane::test::TRowListGrid;
 
 namespace {
@@ -382,9 +387,9 @@ TEST(GridHints, TextFitHintOnlyForCutTextsOfMarkedColumns)
             value = c.cellHint;
         });
         grid.CellHover(1, 1);
-        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.shown);
+        EXPECT_EQ(ShownHint(grid), c.shown);
         grid.CellHover(-1, -1);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_FALSE(grid.HintWindow().isVisible());
     }
 }
 
@@ -454,11 +459,10 @@ TEST(GridHeader, HeaderHintShowsOncePerColumnBelowTheHeader)
     grid.Columns().Item(1).Header().SetHint(QStringLiteral("second"));
     Send(grid.viewport(), QEvent::MouseMove, {150, 5}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(grid.HotColumn(), 1);
-    ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), QStringLiteral("second"));
+    EXPECT_EQ(ShownHint(grid), QStringLiteral("second"));
     Send(grid.viewport(), QEvent::MouseMove, {50, 5}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(grid.HotColumn(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_FALSE(grid.HintWindow().isVisible());
     Send(grid.viewport(), QEvent::MouseMove, {50, 80}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(grid.HotColumn(), -1);
 }
@@ -467,7 +471,6 @@ TEST(GridHeader, HeaderHintShowsOncePerColumnBelowTheHeader)
 // goes when the mouse leaves it for the rows or for a column without a hint.
 TEST(GridHints, HeaderAndFooterHintsStayWhileTheMouseIsOverTheirColumn)
 {
-    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
     for (const bool footer : {false, true}) {
         SCOPED_TRACE(footer ? "footer" : "header");
         THeaderGrid grid;
@@ -479,20 +482,157 @@ TEST(GridHints, HeaderAndFooterHintsStayWhileTheMouseIsOverTheirColumn)
         const QString hint = footer ? QStringLiteral("foot") : QStringLiteral("head");
         const int y = footer ? grid.GetFooterRect().Top + 3 : 3;
         const auto hover = [&](QPoint point) { QTest::mouseMove(grid.viewport(), point); };
-        // Into the grid first: the events of entering it would hide a hint shown at once.
         hover({150, 80});
-        QTest::qWait(100);
         for (const QPoint away : {QPoint(150, 80), QPoint(50, y)}) {
             SCOPED_TRACE(away.x());
             hover({120, y});
-            EXPECT_EQ(shown(), hint);
+            EXPECT_EQ(ShownHint(grid), hint);
             hover({205, y + 8}); // still over the same column
-            QTest::qWait(500); // a tool tip left by the mouse goes after a short delay
-            EXPECT_EQ(shown(), hint);
+            EXPECT_EQ(ShownHint(grid), hint);
             hover(away);
-            EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+            EXPECT_FALSE(grid.HintWindow().isVisible());
         }
     }
+}
+
+// Each hint's window has its top-left corner where the grid puts it: the text-fit hint over
+// its cell, the cell hint 20 pixels above the cell at its right edge (not past the client
+// width), the header hint below the header and the footer hint below the client area, both at
+// the column's left edge.
+TEST(GridHints, HintWindowsHaveTheirTopLeftCornerWhereTheGridPutsThem)
+{
+    enum TWhere { TextFit, Cell, Header, Footer };
+    const struct
+    {
+        const char *name;
+        TWhere where;
+        int lastColumnWidth;
+    } cases[] = {
+        {"text-fit hint", TextFit, 100},
+        {"cell hint", Cell, 100},
+        {"cell hint of a cell past the client width", Cell, 500},
+        {"header hint", Header, 100},
+        {"footer hint", Footer, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.SetOptions(grid.Options() | goFooter);
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        const int col = c.lastColumnWidth > 100 ? 2 : 1;
+        grid.Columns().Item(2).SetWidth(c.lastColumnWidth);
+        grid.Columns().Item(col).SetOptions(coShowTextFitHint);
+        grid.Columns().Item(col).Header().SetHint(QStringLiteral("head"));
+        grid.Columns().Item(col).Footer().SetHint(QStringLiteral("foot"));
+        if (c.where == TextFit)
+            grid.Texts.insert(QStringLiteral("r1c%1").arg(col), QString(20, QLatin1Char('W')));
+        grid.SetOnCellHint([](TGrCustomGridControl &, int, int, QString &value) {
+            value = QStringLiteral("note");
+        });
+        const TRect cell = grid.GetCellRect(col, 1);
+        const int left = grid.Columns().Item(col).Left();
+        QPoint expected;
+        switch (c.where) {
+        case TextFit:
+            grid.CellHover(col, 1);
+            expected = {cell.Left, cell.Top};
+            break;
+        case Cell:
+            grid.CellHover(col, 1);
+            expected = {std::min(cell.Right, grid.ClientWidth()), cell.Top - 20};
+            break;
+        case Header:
+            QTest::mouseMove(grid.viewport(), {left + 10, 5});
+            expected = {left, grid.HeaderSize() + 2};
+            break;
+        case Footer:
+            QTest::mouseMove(grid.viewport(), {left + 10, grid.GetFooterRect().Top + 3});
+            expected = {left, grid.viewport()->height() + 2}; // the client height + 2
+            break;
+        }
+        const TGrHintWindow &hint = grid.HintWindow();
+        ASSERT_TRUE(hint.isVisible());
+        EXPECT_EQ(hint.geometry().topLeft(), grid.viewport()->mapToGlobal(expected));
+        if (c.where == TextFit)
+            EXPECT_EQ(hint.text(), QString(20, QLatin1Char('W')));
+    }
+}
+
+// A click or a turn of the wheel in the grid, a key, the grid hiding or losing the focus ends
+// a hint; a click leaves it hidden while the mouse stays in its cell.
+TEST(GridHints, HintEndsOnAClickAWheelAKeyTheGridHidingOrLosingTheFocus)
+{
+    const QPoint inCell(150, 45);
+    const struct
+    {
+        const char *name;
+        std::function<void(THeaderGrid &)> act;
+    } cases[] = {
+        {"a click",
+         [&](THeaderGrid &grid) {
+             Send(grid.viewport(), QEvent::MouseButtonPress, inCell, Qt::LeftButton,
+                  Qt::LeftButton);
+             Send(grid.viewport(), QEvent::MouseButtonRelease, inCell, Qt::LeftButton,
+                  Qt::NoButton);
+         }},
+        {"the wheel",
+         [&](THeaderGrid &grid) {
+             QWheelEvent wheel(inCell, grid.viewport()->mapToGlobal(inCell), {}, {0, -120},
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(grid.viewport(), &wheel);
+         }},
+        {"a key", [](THeaderGrid &grid) { QTest::keyClick(&grid, Qt::Key_Down); }},
+        {"the grid hiding", [](THeaderGrid &grid) { grid.hide(); }},
+        {"the focus leaving",
+         [](THeaderGrid &grid) {
+             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+             QApplication::sendEvent(&grid, &out);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        grid.SetOnCellHint([](TGrCustomGridControl &, int, int, QString &value) {
+            value = QStringLiteral("note");
+        });
+        grid.CellHover(1, 1);
+        ASSERT_EQ(ShownHint(grid), QStringLiteral("note"));
+        c.act(grid);
+        EXPECT_FALSE(grid.HintWindow().isVisible());
+    }
+    THeaderGrid grid;
+    grid.activateWindow();
+    QApplication::setActiveWindow(&grid);
+    grid.SetOnCellHint([](TGrCustomGridControl &, int, int, QString &value) {
+        value = QStringLiteral("note");
+    });
+    grid.CellHover(1, 1);
+    Send(grid.viewport(), QEvent::MouseButtonPress, inCell, Qt::LeftButton, Qt::LeftButton);
+    grid.CellHover(1, 1);
+    EXPECT_FALSE(grid.HintWindow().isVisible());
+    grid.CellHover(0, 1);
+    EXPECT_EQ(ShownHint(grid), QStringLiteral("note"));
+}
+
+// The hint window is a tool tip in the platform's tool-tip look that no mouse event stops at
+// (the click on a cell under it reaches the cell). Under X11 it keeps its transparency for
+// input only when it stays on top from the start.
+TEST(GridHints, HintWindowIsATransparentToolTip)
+{
+    THeaderGrid grid;
+    const TGrHintWindow &hint = grid.HintWindow();
+    EXPECT_EQ(hint.windowType(), Qt::ToolTip);
+    EXPECT_TRUE(hint.windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(hint.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(hint.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(hint.testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(hint.font(), QToolTip::font());
+    EXPECT_EQ(hint.palette().color(QPalette::ToolTipBase),
+              QToolTip::palette().color(QPalette::ToolTipBase));
+    EXPECT_EQ(hint.parentWidget(), &grid);
 }
 
 // A cut text's whole text is at most the client width wide, a cell's hint at most 250 pixels:
@@ -528,14 +668,14 @@ TEST(GridHints, LongHintsAreBrokenIntoLinesOfTheirWidth)
         }
         const int width = std::min(c.width, grid.ClientWidth()) - 8; // less the window's margins
         grid.CellHover(1, 1);
-        ASSERT_TRUE(QToolTip::isVisible());
-        const QStringList lines = QToolTip::text().split(u'\n');
+        const QStringList lines = ShownHint(grid).split(u'\n');
         EXPECT_GT(lines.size(), 1);
         for (const QString &line : lines)
             EXPECT_LE(QFontMetrics(QToolTip::font()).horizontalAdvance(line), width);
         EXPECT_EQ(lines.join(c.text.contains(u' ') ? QStringLiteral(" ") : QString()), c.text);
+        EXPECT_LE(grid.HintWindow().width(), std::min(c.width, grid.ClientWidth()));
         grid.CellHover(-1, -1);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_FALSE(grid.HintWindow().isVisible());
     }
 }
 
@@ -560,9 +700,9 @@ TEST(GridHints, BoldSelectedCellsAreMeasuredBold)
             (bold ? TAppearanceOptions(aoBoldTextSelection) : TAppearanceOptions()));
         grid.Select(1, 1);
         grid.CellHover(1, 1);
-        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), bold ? text : QString());
+        EXPECT_EQ(ShownHint(grid), bold ? text : QString());
         grid.CellHover(-1, -1);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        EXPECT_FALSE(grid.HintWindow().isVisible());
     }
 }
 

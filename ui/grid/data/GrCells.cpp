@@ -566,6 +566,8 @@ void TCells::Sort(int column, TSortType sortType, bool fullResort, bool descendi
         for (int k = 0; k < count / 2; ++k)
             SwapRows(k, count - 1 - k);
     } else {
+        // A compare handler that raises leaves the rows partly moved: no longer in any order.
+        FSorted = false;
         QuickSort(column, sortType, descending);
     }
     FSortedColumn = column;

@@ -32,7 +32,10 @@ QString TVxCompletionBase::ItemPart(int index, int part) const
 {
     if (index < 0 || index >= FItems.size())
         return QString();
-    const QStringList parts = FItems[index].split(ItemSeparator());
+    // Without a separator an entry is one part: splitting at nothing would cut every character.
+    const QString separator = ItemSeparator();
+    const QStringList parts =
+        separator.isEmpty() ? QStringList{FItems[index]} : FItems[index].split(separator);
     return part < parts.size() ? parts[part] : QString();
 }
 
@@ -207,7 +210,10 @@ void TVxCompletion::ApplyItem(int partIndex)
     const int begX = first - 1;
     int caretOffset = -1;
     if (FMode == TCompletionList::cmTemplates) {
-        text.replace(CRLF, QStringLiteral("\r\n") + QString(std::max(x - static_cast<int>(word.size()), 0), u' '));
+        // An empty line-break mark marks nothing; replacing it would break after every character.
+        if (!CRLF.isEmpty())
+            text.replace(CRLF, QStringLiteral("\r\n") +
+                                   QString(std::max(x - static_cast<int>(word.size()), 0), u' '));
         caretOffset = static_cast<int>(text.indexOf(CaretChar));
         text.remove(CaretChar);
     } else if (FMode == TCompletionList::cmIdentifiers) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 namespace tolvane {
 namespace {
@@ -341,6 +342,32 @@ TEST_F(TStoreTest, SortingAgainTheOtherWayOnlyReversesUnlessAskedToResort)
     grid.Store.Sort(0, stCustom, false, true);
     EXPECT_GT(compares, 0);
     EXPECT_EQ(Texts(0), (QStringList{"9", "3", "2", "1"}));
+}
+
+// A compare handler that raises partway leaves the rows partly moved: the store no longer
+// counts as sorted, so sorting the other way sorts again instead of reversing the mix.
+TEST_F(TStoreTest, ACustomSortThatRaisesPartwayLeavesTheStoreUnsorted)
+{
+    AddColumn(dkText);
+    grid.Store.AddRows(8);
+    Fill(0, {"5", "2", "7", "0", "6", "1", "4", "3"});
+    int compares = 0;
+    int failAt = -1;
+    grid.Store.OnCompare = [&](TCells &, TCell &a, TCell &b, int &result) {
+        if (++compares == failAt)
+            throw std::runtime_error("compare failed");
+        result = a.GetAsString().compare(b.GetAsString());
+    };
+    grid.Store.Sort(0, stCustom, false, false);
+    ASSERT_TRUE(grid.Store.IsSorted());
+    compares = 0;
+    failAt = 6;
+    EXPECT_THROW(grid.Store.Sort(0, stCustom, true, true), std::runtime_error);
+    EXPECT_FALSE(grid.Store.IsSorted());
+    failAt = -1;
+    grid.Store.Sort(0, stCustom, false, true);
+    EXPECT_EQ(Texts(0), (QStringList{"7", "6", "5", "4", "3", "2", "1", "0"}));
+    EXPECT_TRUE(grid.Store.IsSorted());
 }
 
 // A swap of rows, or a deleted column that moves another column to the sorted one's index,

@@ -103,6 +103,47 @@ TEST(VxCompletion, TemplatesInsertAtTheWordWithTheCaretAtTheBar)
     EXPECT_EQ(host.Editor.CaretY(), 0);
 }
 
+// An empty line-break mark or separator marks nothing: a template stays on its line and an
+// entry stays whole.
+TEST(VxCompletion, EmptyLineBreakMarkOrSeparatorReplacesOrSplitsNothing)
+{
+    const struct
+    {
+        const char *name;
+        QString crlf, separator;
+        bool templates;
+        QStringList entries;
+        QString line;
+        QStringList lines;
+        int caretX;
+    } cases[] = {
+        {"template without a line-break mark", QString(), QStringLiteral("="), true,
+         {QStringLiteral("if=if block=if | then/nend if")}, QStringLiteral("  if"),
+         {QStringLiteral("  if  then/nend if")}, 5},
+        {"identifier without a separator", QStringLiteral("/n"), QString(), false,
+         {QStringLiteral("select")}, QStringLiteral("se"), {QStringLiteral("select")}, 6},
+        {"identifier holding the usual separator", QStringLiteral("/n"), QString(), false,
+         {QStringLiteral("a=b")}, QStringLiteral("a"), {QStringLiteral("a=b")}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TCompletionHost host;
+        TVxCompletion &completion = host.Completion();
+        completion.CRLF = c.crlf;
+        completion.Separator = c.separator;
+        (c.templates ? completion.Templates : completion.Identifiers) = c.entries;
+        host.Editor.Lines().SetText(c.line);
+        host.Editor.MoveCaret(int(c.line.size()), 0);
+        host.Editor.Command(c.templates ? edcCompleteTemplate : edcCompleteIdentifier);
+        if (completion.Visible()) {
+            EXPECT_EQ(completion.ItemPart(0, 0), c.entries[0]);
+            host.Key(VK_RETURN);
+        }
+        EXPECT_EQ(host.Editor.Lines().List(), c.lines);
+        EXPECT_EQ(host.Editor.CaretX(), c.caretX);
+    }
+}
+
 TEST(VxCompletion, AutomaticDropDownOnlyWhenEnabled)
 {
     TCompletionHost host;
