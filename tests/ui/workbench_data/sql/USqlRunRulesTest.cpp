@@ -26,7 +26,11 @@ TEST(SqlRunRules, ChoosesTheQueryPathAndTheRecordCount)
         {"select next value for s from sysibm.sysdummy1", true, false},
         {"select NEXTVAL FOR s, a from t", true, false},
         {"select nextval('s')", true, false},
-        {"select a as final_table, newtable, next_value from t", true, true},
+        {"select * from table(my.audit_rows(1)) as r", true, false},
+        {"select * from TABLE (f())", true, false},
+        {"select db2mq.mqreceive('q') from sysibm.sysdummy1", true, false},
+        {"select MQSEND ('hi') from sysibm.sysdummy1", true, false},
+        {"select a as final_table, newtable, next_value, mq, table_name from t", true, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

@@ -30,9 +30,12 @@ bool TSqlRunRules::ChangesCatalog(const QString &text)
 bool TSqlRunRules::KeepsRecordCount(const QString &text)
 {
     // The count runs the select once more on the server: a select that inserts, changes or
-    // deletes rows through a data-change table, or takes values of a sequence, would do so twice.
+    // deletes rows through a data-change table, takes values of a sequence, calls a table
+    // function (which may change data, and is refused inside the count when it does) or sends
+    // or takes messages of a queue (the MQ functions) would do so twice.
     static const QRegularExpression changesData(
-        QStringLiteral("\\b(?:(?:final|new|old)\\s+table|next\\s+value\\s+for|nextval)\\b"),
+        QStringLiteral("\\b(?:(?:final|new|old)\\s+table|next\\s+value\\s+for|nextval)\\b"
+                       "|\\btable\\s*\\(|\\bmq\\w*\\s*\\("),
         QRegularExpression::CaseInsensitiveOption);
     return !Lowered(text).startsWith(QLatin1String("pragma"))
            && !text.toLower().contains(QLatin1String(" pivot"))
