@@ -882,3 +882,27 @@ TEST(TVirtualTableStreamTest, FixedBytesTravelAtTheirOwnLength)
         EXPECT_EQ(target.FieldByName(Q("B"))->GetAsBytes(), value);
     }
 }
+
+// The large values and time stamps of the other server's kinds come in as the table's own.
+TEST(TVirtualTableCopyTest, OtherServersKindsOfColumnsComeInAsTheTablesOwn)
+{
+    const struct
+    {
+        TFieldType held;   // the type the source field is made with
+        TFieldType shown;  // the type it answers
+        TFieldType copied; // the column the copy makes of it
+    } cases[] = {{ftMemo, ftOraClob, ftMemo},
+                 {ftBlob, ftOraBlob, ftBlob},
+                 {ftTimeStamp, ftOraTimeStamp, ftTimeStamp}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(FieldTypeName(c.shown));
+        TVirtualTable source;
+        source.AddField(Q("C"), c.held);
+        source.Open();
+        source.FieldByName(Q("C"))->SetDataType(c.shown);
+        TVirtualTable copy;
+        copy.LoadFromDataSet(source);
+        ASSERT_EQ(copy.FieldDefs().Count(), 1);
+        EXPECT_EQ(copy.FieldDefs().FieldDefByName(Q("C")).DataType, c.copied);
+    }
+}
