@@ -91,7 +91,9 @@ bool TVirtualTableData::AddDescriptor(const QString &name, TFieldType type, int 
     desc->SetDataType(dataType);
     desc->Length = quint16(length);
     desc->Scale = quint16(scale);
-    desc->Size = GetBufferSize(dataType, length);
+    // A fixed-length byte column holds exactly its bytes: no terminator follows them, so the
+    // binary stream carries S bytes per value.
+    desc->Size = type == ftBytes ? length : GetBufferSize(dataType, length);
     desc->Required = required;
     desc->Fixed = fixed;
     desc->FieldNo = quint16(Fields().Count() + 1);

@@ -383,6 +383,7 @@ bool TDlRecordSet::FetchBlock(bool backwards)
         // The rows wait in the block until they are merged into the records of their keys;
         // the slots the driver did not fill let go of the objects they were given.
         block->UsedItems = quint16(std::max(rows, 0));
+        FByKeyBlockFilled = true;
         if (FHasComplexFields)
             for (int i = block->UsedItems; i < block->ItemCount; ++i)
                 FreeComplexFields(TBlockManager::GetRecordPtr(blocks.BlockItem(block, i)), true);

@@ -368,6 +368,7 @@ protected:
     int FKeptParamCount = 0;
     bool FDataFieldsSynchronized = false;
     bool FFetchingByKey = false;
+    bool FByKeyBlockFilled = false; // the last fetch by key filled the smart-fetch block
     TItemHeader *FFirstFetchedItem = nullptr;
     TBlockHeader *FSmartFetchBlock = nullptr;
     TItemRefCountArr FRefCounts;

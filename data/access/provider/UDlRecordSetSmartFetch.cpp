@@ -482,8 +482,13 @@ TItemHeader *TDlRecordSet::FetchByKey(TItemHeader *item)
         FCommand->SetCursorState(csInactive);
         FCommand->SetCommandType(ctUnknown);
         PrepareSmartFetchSQL(items.front(), int(items.size()));
+        FByKeyBlockFilled = false;
         ExecFetch(false);
-        MergeFetchedByKey(items, FSmartFetchBlock ? FSmartFetchBlock->UsedItems : 0);
+        // A fetch that BeforeFetch cancelled brought no rows: the records stay key-only, and
+        // none of them is taken for a row gone from the server.
+        if (!FByKeyBlockFilled)
+            return item;
+        MergeFetchedByKey(items, FSmartFetchBlock->UsedItems);
         if (BlockManager().IsLiveItem(item))
             return item;
         // The row of the record asked for is gone from the server: its neighbour comes.

@@ -333,3 +333,31 @@ TEST_F(TUniQuerySmartFetchRigTest, EveryBlockFetchedByKeyShowsItsOwnRows)
         }
     }
 }
+
+// A fetch by key that BeforeFetch cancels brings nothing and takes nothing away: the records
+// stay key-only and all are there, whether or not a block was fetched by key before, and the
+// values come once fetches are let through again.
+TEST_F(TUniQuerySmartFetchRigTest, ACancelledFetchByKeyKeepsEveryRecord)
+{
+    for (const bool fetchedBefore : {false, true}) {
+        SCOPED_TRACE(fetchedBefore ? "a block fetched before" : "first fetch by key");
+        auto query = SmartQuery();
+        query->Open();
+        query->First();
+        if (fetchedBefore)
+            EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("name 1"));
+        int cancelled = 0;
+        query->BeforeFetch = [&](TCustomDADataSet &, bool &cancel) {
+            cancel = true;
+            ++cancelled;
+        };
+        query->MoveBy(14);
+        EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 15);
+        EXPECT_TRUE(query->FieldByName(Q("NAME"))->IsNull());
+        EXPECT_GT(cancelled, 0);
+        EXPECT_EQ(query->RecordCount(), 23);
+        query->BeforeFetch = nullptr;
+        EXPECT_EQ(Names(*query), Expected(23));
+        EXPECT_EQ(query->RecordCount(), 23);
+    }
+}

@@ -846,3 +846,63 @@ TEST(TVirtualTableCalcTest, LoadingRecordsCalculatesNothingWhileTheyAreFilled)
         EXPECT_EQ(table.FieldByName(Q("TWICE"))->AsInteger(), 2);
     }
 }
+
+// A fixed-length byte column carries exactly its bytes in the stream; a stream written with a
+// terminator after them still loads.
+TEST(TVirtualTableStreamTest, FixedBytesTravelAtTheirOwnLength)
+{
+    const QByteArray value("\x01\x00\xFE\x7F", 4);
+    TVirtualTable source;
+    source.AddField(Q("B"), ftBytes, 4);
+    source.Open();
+    source.Append();
+    source.FieldByName(Q("B"))->SetAsBytes(value);
+    source.Post();
+    const QByteArray saved = Saved(source, false);
+
+    QByteArray tail;
+    const qint32 length = 4;
+    tail.append(reinterpret_cast<const char *>(&length), sizeof(length));
+    tail.append(value);
+    ASSERT_TRUE(saved.endsWith(tail));
+
+    // The same stream with a five-byte value, as streams carried them before.
+    QByteArray older = saved.left(saved.size() - tail.size());
+    const qint32 olderLength = 5;
+    older.append(reinterpret_cast<const char *>(&olderLength), sizeof(olderLength));
+    older.append(value);
+    older.append('\0');
+
+    for (const QByteArray &stream : {saved, older}) {
+        TVirtualTable target;
+        Load(target, stream, true);
+        target.Open();
+        ASSERT_EQ(target.RecordCount(), 1);
+        target.First();
+        EXPECT_EQ(target.FieldByName(Q("B"))->GetAsBytes(), value);
+    }
+}
+
+// The large values and time stamps of the other server's kinds come in as the table's own.
+TEST(TVirtualTableCopyTest, OtherServersKindsOfColumnsComeInAsTheTablesOwn)
+{
+    const struct
+    {
+        TFieldType held;   // the type the source field is made with
+        TFieldType shown;  // the type it answers
+        TFieldType copied; // the column the copy makes of it
+    } cases[] = {{ftMemo, ftOraClob, ftMemo},
+                 {ftBlob, ftOraBlob, ftBlob},
+                 {ftTimeStamp, ftOraTimeStamp, ftTimeStamp}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(FieldTypeName(c.shown));
+        TVirtualTable source;
+        source.AddField(Q("C"), c.held);
+        source.Open();
+        source.FieldByName(Q("C"))->SetDataType(c.shown);
+        TVirtualTable copy;
+        copy.LoadFromDataSet(source);
+        ASSERT_EQ(copy.FieldDefs().Count(), 1);
+        EXPECT_EQ(copy.FieldDefs().FieldDefByName(Q("C")).DataType, c.copied);
+    }
+}
