@@ -4,6 +4,8 @@
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
+#include <limits>
+
 namespace tolvane {
 
 namespace {
@@ -309,8 +311,15 @@ void TVirtualTable::DoOnNewRecord()
         auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field.get());
         if (!autoInc || autoInc->AutoGenerateValue != arAutoInc)
             continue;
+        // Past the largest integer there is no value left that was not given or written.
+        if (autoInc->Exhausted)
+            DatabaseError(QStringLiteral("Field '%1' has no auto-increment value left")
+                              .arg(autoInc->FieldName));
         const int value = autoInc->Counter;
-        autoInc->Counter += autoInc->Increment;
+        if (__builtin_add_overflow(value, autoInc->Increment, &autoInc->Counter)) {
+            autoInc->Counter = value;
+            autoInc->Exhausted = true;
+        }
         autoInc->SetAsInteger(value);
     }
     TMemDataSet::DoOnNewRecord();
@@ -328,8 +337,16 @@ void TVirtualTable::CountPast(TField *field)
     if (!autoInc || autoInc->InitialValue() != -1 || autoInc->IsNull() || autoInc->Increment <= 0)
         return;
     const int value = autoInc->AsInteger();
-    while (autoInc->Counter <= value)
-        autoInc->Counter += autoInc->Increment;
+    if (autoInc->Counter > value)
+        return;
+    // The first step of the counter past the value, in one calculation: a large value written
+    // would take as many steps as it is large, and a step past the largest integer would wrap.
+    const qint64 steps = (qint64(value) - autoInc->Counter) / autoInc->Increment + 1;
+    const qint64 next = autoInc->Counter + steps * autoInc->Increment;
+    if (next > std::numeric_limits<int>::max())
+        autoInc->Exhausted = true;
+    else
+        autoInc->Counter = int(next);
 }
 
 void TVirtualTable::KeepAutoIncSettings()

@@ -21,6 +21,8 @@ public:
     int Increment = 1;
     // The next value to give.
     int Counter = 1;
+    // The counter went past the largest integer: no value is left to give.
+    bool Exhausted = false;
 
     int InitialValue() const { return FInitialValue; }
     // -1 for none: the counter starts at 1.

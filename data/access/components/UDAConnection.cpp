@@ -733,8 +733,8 @@ void TCustomDAConnection::AssignTo(TCustomDAConnection &dest) const
     dest.SetConnectDialog(FConnectDialog);
     dest.OnError = OnError;
     dest.SetConvertEOL(FConvertEOL);
-    if (FOptions)
-        FOptions->AssignTo(dest.Options());
+    // Options not made yet are made with their defaults, which the copy takes like any value.
+    const_cast<TCustomDAConnection &>(*this).Options().AssignTo(dest.Options());
     dest.SetAutoCommit(FAutoCommit);
     // A map not made yet holds no rules: the copy has none either.
     if (FDataTypeMap)

@@ -135,6 +135,13 @@ TEST(TCustomDAConnectionClients, DataTypeRulesReachTheProviderConnectionAtConnec
     TUniConnection withoutRules;
     withoutRules.AssignTo(copy);
     EXPECT_EQ(copy.DataTypeMap().Count(), 0);
+    // So are options not made yet: the copy takes their defaults.
+    copy.Options().LocalFailover = true;
+    copy.Options().AllowImplicitConnect = false;
+    TUniConnection fresh;
+    fresh.AssignTo(copy);
+    EXPECT_FALSE(copy.Options().LocalFailover);
+    EXPECT_TRUE(copy.Options().AllowImplicitConnect);
 }
 
 // The rules take their data type codes from the provider's field type map, asked when they are

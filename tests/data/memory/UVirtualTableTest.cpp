@@ -299,6 +299,46 @@ TEST(TVirtualAutoIncFieldTest, NoValueIsGivenTwice)
     EXPECT_EQ(ColumnOf(source, "ID"), Texts({"1", "6"}));
 }
 
+// A large value written into the column moves the counter past it at once, and once the
+// largest integer is given or written the next record is refused instead of given a value twice.
+TEST(TVirtualAutoIncFieldTest, ALargeValueWrittenMovesTheCounterPastItAtOnce)
+{
+    const struct
+    {
+        int written, increment;
+        bool nextGiven;
+        int next;
+    } cases[] = {
+        {1000000000, 1, true, 1000000001},
+        {1000000000, 7, true, 1000000002},
+        {2147483646, 1, true, 2147483647},
+        {2147483647, 1, false, 0},
+        {2147483647, 5, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.written);
+        TVirtualTable table;
+        table.AddField(Q("ID"), ftAutoInc);
+        table.Open();
+        auto &id = dynamic_cast<TVirtualAutoIncField &>(*table.FieldByName(Q("ID")));
+        id.Increment = c.increment;
+        table.Append();
+        id.SetAsInteger(c.written);
+        table.Post();
+        std::vector<QString> ids{QString::number(c.written)};
+        if (c.nextGiven) {
+            EXPECT_EQ(NextNumber(table), c.next);
+            ids.push_back(QString::number(c.next));
+        }
+        if (c.next != 2147483647 && c.nextGiven)
+            continue;
+        EXPECT_THROW(table.Append(), Exception);
+        if (table.State() != dsBrowse)
+            table.Cancel();
+        EXPECT_EQ(ColumnOf(table, "ID"), ids);
+    }
+}
+
 // A variant value comes back from the binary form with its own type.
 TEST(TVirtualTableStreamTest, AVariantKeepsItsType)
 {
