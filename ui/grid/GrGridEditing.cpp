@@ -750,6 +750,13 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::FocusOut)
         CloseEditorOnLeaving(static_cast<QFocusEvent *>(event)->reason());
+    // The grid's own focus events do not come when the focus goes between its editor and
+    // another control: the selection and focus marks are painted anew here.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const QWidget *now = QApplication::focusWidget();
+        if (now != this && (!FActiveEditor || now != FActiveEditor))
+            viewport()->update();
+    }
     return TGrScrollControl::eventFilter(watched, event);
 }
 

@@ -1480,6 +1480,25 @@ TEST_F(GridFixture, TheSelectedInputRowAndTheIndicatorRepaintWithTheFocus)
     }
 }
 
+// The focus leaving an open cell editor for another control repaints the whole grid: the
+// selected row is drawn without the focus.
+TEST_F(GridFixture, TheFocusLeavingTheEditorRepaintsTheGrid)
+{
+    grid->SetOptions(grid->Options() | goSelectFullRow);
+    Fill(3);
+    grid->setFocus();
+    grid->SelectCell(1, 0, false, true, 0);
+    grid->EditCell(1, 0, QString());
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->ActiveEditor());
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    next->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(counter.Painted.contains(grid->GetCellRect(2, 0).ToQRect().center()));
+    grid->viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(GridFixture, AChangedCellRepaintsOnlyWhenItIsOnScreen)
 {
     Fill(200);
