@@ -23,7 +23,7 @@ void TVirtualTableData::DescribeFields()
 {
     // The definitions describe the columns unless persistent fields say more, or the
     // definitions were only made from those fields.
-    if (FTable.Fields().Count() == 0
+    if (FTable.DefaultFields() || FTable.Fields().Count() == 0
         || (FTable.FieldDefs().Count() >= FTable.DataFieldCount() && !FTable.FDefsFromFields)) {
         for (const auto &def : FTable.FieldDefs())
             AddDescriptor(def->Name, def->DataType, def->Size, def->Precision,
@@ -354,7 +354,8 @@ void TVirtualTable::KeepAutoIncSettings()
     for (const auto &field : Fields())
         if (const auto *autoInc = dynamic_cast<const TVirtualAutoIncField *>(field.get()))
             FAutoIncSettings[autoInc->FieldName] = {autoInc->AutoGenerateValue, autoInc->Counter,
-                                                    autoInc->InitialValue(), autoInc->Increment};
+                                                    autoInc->InitialValue(), autoInc->Increment,
+                                                    autoInc->Exhausted};
 }
 
 void TVirtualTable::RestoreAutoIncSettings()
@@ -369,6 +370,7 @@ void TVirtualTable::RestoreAutoIncSettings()
         autoInc->SetInitialValue(kept->second.InitialValue);
         autoInc->Counter = kept->second.Counter;
         autoInc->Increment = kept->second.Increment;
+        autoInc->Exhausted = kept->second.Exhausted;
     }
 }
 

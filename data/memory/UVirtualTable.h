@@ -192,6 +192,7 @@ private:
         int Counter;
         int InitialValue;
         int Increment;
+        bool Exhausted;
     };
     // By field name, while the table is closed.
     std::map<QString, TAutoIncSettings> FAutoIncSettings;

@@ -513,6 +513,15 @@ void TCustomDAConnection::FillConnectionProps(TDlConnection &connection)
     connection.SetPassword(FPassword);
     connection.SetServer(FServer);
     connection.SetIOHandler(FIOHandler);
+    InstallErrorHook(connection);
+}
+
+void TCustomDAConnection::InstallErrorHook(TDlConnection &connection)
+{
+    connection.SetOnError([this](EDAError &error, bool &fail, bool &reconnect, bool &reexecute,
+                                 int attempt, TConnLostCause &cause) {
+        DoError(error, fail, reconnect, reexecute, attempt, cause);
+    });
 }
 
 void TCustomDAConnection::SetConnectionProps(TDlConnection &connection)
@@ -543,10 +552,7 @@ TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
     std::unique_ptr<TDlConnection> previous = std::exchange(FIConnection, std::move(connection));
     if (!FIConnection)
         return previous;
-    FIConnection->SetOnError([this](EDAError &error, bool &fail, bool &reconnect,
-                                    bool &reexecute, int attempt, TConnLostCause &cause) {
-        DoError(error, fail, reconnect, reexecute, attempt, cause);
-    });
+    InstallErrorHook(*FIConnection);
     FIConnection->SetOnReconnectFailed([this] { Disconnect(); });
     FIConnection->SetOnReconnected([this] {
         if (AfterConnect)

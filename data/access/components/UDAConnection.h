@@ -289,11 +289,14 @@ protected:
     std::unique_ptr<TDlConnection> NewIConnection();
     // The pool key: the logon values, the pool settings, the I/O handler and the error hook.
     virtual void FillConnectionParameters(TDlConnectionParameters &parameters);
+    // The logon values, the I/O handler and this component's error hook.
     virtual void FillConnectionProps(TDlConnection &connection);
     virtual void SetConnectionProps(TDlConnection &connection);
     // Installs the provider connection and answers the one it replaces.
     virtual std::unique_ptr<TDlConnection>
     SetIConnection(std::unique_ptr<TDlConnection> connection);
+    // Errors of the provider connection reach DoError (and OnError) of this component.
+    void InstallErrorHook(TDlConnection &connection);
     virtual std::unique_ptr<TDAConnectionOptions> CreateOptions();
     virtual std::unique_ptr<TDAConnectionMapRules> CreateDataTypeMap();
     // The class of the logon dialog a connect with LoginPrompt shows; none shows no dialog.

@@ -312,6 +312,7 @@ public:
     TSSLOptions &SSLOptions() const { return *FSSLOptions; }
 
     void SetOnError(TErrorHook hook) { FOnError = std::move(hook); }
+    const TErrorHook &OnError() const { return FOnError; }
     void SetOnReconnectFailed(std::function<void()> hook) { FOnReconnectFailed = std::move(hook); }
     void SetOnReconnected(std::function<void()> hook) { FOnReconnected = std::move(hook); }
     // Yields a further provider connection configured like this one by its component; none

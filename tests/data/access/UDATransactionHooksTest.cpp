@@ -217,6 +217,8 @@ TEST(TDATransactionHooks, TheFactoryYieldsAConnectionConfiguredLikeTheComponents
     EXPECT_EQ(further->GetServer(), own->GetServer());
     EXPECT_EQ(further->GetUsername(), Q("db2inst1"));
     EXPECT_EQ(further->GetPassword(), Q("secret"));
+    // its errors reach the component like those of the component's own connection
+    EXPECT_TRUE(further->OnError());
     EXPECT_TRUE(further->ConnectionFactory());
     further->Connect(QString());
     EXPECT_TRUE(further->GetConnected());

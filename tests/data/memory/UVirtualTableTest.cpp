@@ -335,6 +335,12 @@ TEST(TVirtualAutoIncFieldTest, ALargeValueWrittenMovesTheCounterPastItAtOnce)
         EXPECT_THROW(table.Append(), Exception);
         if (table.State() != dsBrowse)
             table.Cancel();
+        // reopened, the table still has no value left
+        table.Close();
+        table.Open();
+        EXPECT_THROW(table.Append(), Exception);
+        if (table.State() != dsBrowse)
+            table.Cancel();
         EXPECT_EQ(ColumnOf(table, "ID"), ids);
     }
 }
