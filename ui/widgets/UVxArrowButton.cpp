@@ -672,8 +672,7 @@ void TVxArrowButton::paintEvent(QPaintEvent *)
     else if (FState == bsDisabled)
         FState = FDown && FGroupIndex != 0 ? bsExclusive : bsUp;
     // Raised buttons too write their caption in the fill font while the mouse is over them.
-    if (isEnabled())
-        FMouseInControl = IsCursorInClientRect(this) || underMouse();
+    FMouseInControl = IsCursorInClientRect(this) || underMouse();
     QPainter painter(this);
     painter.setFont(FMouseInControl ? FFillFont : font());
     const QRect buttonPart(0, 0, width() - FArrowWidth, height());
@@ -705,6 +704,15 @@ void TVxArrowButton::paintEvent(QPaintEvent *)
     DrawArrow(painter, FArrowClick || (FPressBoth && pressedState));
 }
 
+QColor TVxArrowButton::EnabledArrowColour() const
+{
+    // Black stands out on a light face; on a dark one it would vanish, so the palette's own
+    // button text takes its place there.
+    const QColor face = palette().color(QPalette::Active, QPalette::Button);
+    return face.lightness() < 128 ? palette().color(QPalette::Active, QPalette::ButtonText)
+                                  : QColor(Qt::black);
+}
+
 void TVxArrowButton::DrawArrow(QPainter &painter, bool arrowPressed)
 {
     QRect arrowPart(width() - FArrowWidth, 0, FArrowWidth, height());
@@ -723,7 +731,7 @@ void TVxArrowButton::DrawArrow(QPainter &painter, bool arrowPressed)
     if (FFlat && !FMouseInControl)
         colour = ToQColor(isEnabled() ? FFlatArrowColor : FFlatArrowDisabledColor, palette());
     else if (isEnabled())
-        colour = palette().color(QPalette::Active, QPalette::ButtonText);
+        colour = EnabledArrowColour();
     else
         colour = ToQColor(clBtnShadow, palette());
     for (const QRect &row : ArrowRows(arrowPart, offset, separator))

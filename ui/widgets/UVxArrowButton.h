@@ -200,6 +200,7 @@ private:
     // The frame of a face part (button or arrow); answers the content rectangle.
     QRect DrawFace(QPainter &painter, const QRect &rect, bool pressed, bool whole);
     void DrawArrow(QPainter &painter, bool arrowPressed);
+    QColor EnabledArrowColour() const;
 
     QString FCaption;
     int FShortcutId = 0;

@@ -3,6 +3,7 @@
 #include "ui/widgets/ULineEditMenu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
@@ -137,6 +138,15 @@ void PopupClipboardMenu(QLineEdit &edit, TVxClipboardCommands allowed, const QPo
         if (QAction *action = LineEditMenuAction(*menu, e.Name, e.Caption);
             action && !(allowed & ClipboardCommandBit(e.Command)))
             action->setEnabled(false);
+    // Qt's own entry calls QLineEdit::paste() past the edit's event(); sent as a clipboard
+    // command, the paste gets the same after-paste handling as the keyboard's.
+    if (QAction *paste = LineEditMenuAction(*menu, "edit-paste", "&Paste")) {
+        QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(paste, &QAction::triggered, &edit, [target = &edit] {
+            TVxClipboardEvent command(caPaste);
+            QCoreApplication::sendEvent(target, &command);
+        });
+    }
     menu->popup(globalPos);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/widgets/UVxArrowButton.h"
+#include "ui/base/data/UColors.h"
 
 #include "tests/support/UiTestSupport.h"
 
@@ -328,6 +329,48 @@ TEST(VxArrowButton, FlatArrowIsBlackUnlessAColourIsSet)
         }
         EXPECT_GT(arrow, 0);
         EXPECT_EQ(buttonText, 0);
+    }
+}
+
+// A raised arrow, and a hovered flat one, is black on a light face whatever the text colour;
+// on a dark face, where black would vanish, it takes the button text. A disabled button
+// hovered is drawn as hovered: the shadow colour, not the flat disabled colour.
+TEST(VxArrowButton, ArrowColourFollowsFaceAndHover)
+{
+    QPalette light(QColor(0xe0, 0xe0, 0xe0));
+    light.setColor(QPalette::ButtonText, QColor(0x20, 0x40, 0xa0));
+    QPalette dark(QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+    const struct {
+        const char *name;
+        const QPalette &palette;
+        bool flat, enabled, hovered;
+        QColor expected;
+    } cases[] = {
+        {"raised, light", light, false, true, false, Qt::black},
+        {"raised and hovered, light", light, false, true, true, Qt::black},
+        {"flat and hovered, light", light, true, true, true, Qt::black},
+        {"raised, dark", dark, false, true, false, dark.color(QPalette::ButtonText)},
+        {"flat, disabled and hovered", light, true, false, true, ToQColor(clBtnShadow, light)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVxArrowButton button;
+        button.setPalette(c.palette);
+        button.SetFlat(c.flat);
+        button.SetFlatArrowDisabledColor(clRed);
+        button.setEnabled(c.enabled);
+        button.resize(42, 25);
+        button.show();
+        QCursor::setPos(c.hovered ? button.mapToGlobal(QPoint(30, 12)) : QPoint(5000, 5000));
+        const QImage shot = Paint(button, 1);
+        QCursor::setPos(5000, 5000);
+        // The arrow's middle column in the arrow part, inside the frame.
+        const int x = 42 - 13 / 2 - 1;
+        int arrow = 0;
+        for (int y = 4; y < shot.height() - 4; ++y)
+            arrow += shot.pixelColor(x, y).rgb() == c.expected.rgb();
+        EXPECT_GT(arrow, 0);
     }
 }
 

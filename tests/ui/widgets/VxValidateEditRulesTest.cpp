@@ -143,6 +143,34 @@ TEST(TVxValidateValue, NegativeMoneyKeepsItsValueInEveryNegativeFormat)
     }
 }
 
+// A money amount written into a whole-number format drops its fraction, as a float does,
+// within the limits; it is never read with its decimal point lost.
+TEST(TVxValidateValue, MoneyIntoWholeNumbersDropsTheFraction)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat Format;
+        int64_t Scaled;
+        bool HasMaxValue;
+        int64_t Expected;
+    };
+    const TCase cases[] = {{dfInteger, 125000, false, 12},    {dfInteger, -125000, false, -12},
+                           {dfInteger, 9999, false, 0},       {dfInteger, 70000, false, 7},
+                           {dfInteger, 255000, true, 20},     {dfYear, 19995000, false, 1999},
+                           {dfYear, 20241234, false, 2024}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format << " " << c.Scaled);
+        TVxValidateValue value = ValueOf(c.Format);
+        if (c.HasMaxValue) {
+            value.SetMaxValue(20);
+            value.SetHasMaxValue(true);
+        }
+        value.SetAsCurrency(Currency::FromScaled(c.Scaled));
+        EXPECT_EQ(value.AsInteger(), c.Expected) << value.EditText().toStdString();
+        EXPECT_EQ(value.AsFloat(), double(c.Expected));
+    }
+}
+
 // Texts with an exponent keep it, its sign included, where the format writes such texts.
 TEST(TVxValidateValue, ExponentFormsKeepTheirValue)
 {

@@ -1,3 +1,4 @@
+#include "ui/widgets/ULineEditMenu.h"
 #include "ui/widgets/UVxFixedPopup.h"
 #include "ui/widgets/UVxValidateEditDataConnector.h"
 #include "ui/widgets/VxToolEdit.h"
@@ -33,6 +34,21 @@ QImage Paint(QWidget &widget, qreal ratio)
     image.fill(Qt::magenta);
     widget.render(&image);
     return image;
+}
+
+// Opens the edit's standard menu, as the right button does with the shared menu off, and
+// chooses its Paste entry.
+void PasteFromStandardMenu(QLineEdit &edit)
+{
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              edit.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&edit, &request);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QAction *paste = LineEditMenuAction(*menu, "edit-paste", "&Paste");
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
 }
 
 // A shown window with the port field as the logon form places it, and an edit after it.
@@ -179,6 +195,40 @@ TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
     QTest::keySequence(port, QKeySequence::Paste);
     EXPECT_EQ(port->text(), QStringLiteral("500"));
     EXPECT_EQ(port->EditText(), QStringLiteral("500"));
+}
+
+// Every road a paste takes gets the same handling: the standard menu's entry, the keys and the
+// clipboard command of the shared menu keep only the valid characters, and the value reads them.
+TEST_F(TPortFixture, EveryPasteKeepsTheValidCharacters)
+{
+    enum TWay { wStandardMenu, wKey, wShiftInsert, wCommand };
+    for (const TWay way : {wStandardMenu, wKey, wShiftInsert, wCommand}) {
+        SCOPED_TRACE(way);
+        port->SetUseFixedPopup(way != wStandardMenu);
+        port->clear();
+        QApplication::clipboard()->setText(QStringLiteral("5a0-0"));
+        switch (way) {
+        case wStandardMenu:
+            PasteFromStandardMenu(*port);
+            break;
+        case wKey:
+            QTest::keySequence(port, QKeySequence::Paste);
+            break;
+        case wShiftInsert:
+            QTest::keyClick(port, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case wCommand: {
+            TVxClipboardEvent command(caPaste);
+            QApplication::sendEvent(port, &command);
+            break;
+        }
+        }
+        // The menu takes the focus as it opens, so the empty edit shows "0" before the paste.
+        EXPECT_EQ(port->text(), QStringLiteral("500"));
+        EXPECT_EQ(port->EditText(), way == wStandardMenu ? QStringLiteral("0500")
+                                                         : QStringLiteral("500"));
+        EXPECT_EQ(port->Value().AsInteger(), 500);
+    }
 }
 
 // Text dropped on the edit passes the same filter as a paste.
@@ -408,8 +458,12 @@ TEST(TVxCustomEdit, EditsOfAGroupClearEachOther)
     QApplication::clipboard()->setText(QStringLiteral("p"));
     QTest::keySequence(&first, QKeySequence::Paste);
     EXPECT_EQ(second.text(), QString());
+    first.SetUseFixedPopup(false);
+    second.setText(QStringLiteral("menu"));
+    PasteFromStandardMenu(first);
+    EXPECT_EQ(second.text(), QString());
     QTest::keyClicks(&loner, QStringLiteral("b"));
-    EXPECT_EQ(first.text(), QStringLiteral("ap"));
+    EXPECT_EQ(first.text(), QStringLiteral("app"));
 }
 
 TEST(TVxCustomEdit, ClipboardCommandsSetReadOnly)

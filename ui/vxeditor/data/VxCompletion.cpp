@@ -160,7 +160,8 @@ void TVxCompletionBase::HandleTypedChar(QChar key)
             SelectItem();
         else
             CloseUp(true);
-    } else if (Enabled) {
+    } else if (Enabled && !FVxEditor.ReadOnly()) {
+        // A read-only editor offers nothing to insert: its list would only be refused.
         FTimer.start();
     }
 }
@@ -194,6 +195,9 @@ void TVxCompletion::LocateCurrentWord(bool &exact)
 
 void TVxCompletion::ApplyItem(int partIndex)
 {
+    // The editor may have turned read-only while its list was shown.
+    if (FEditor.ReadOnly())
+        return;
     QString text = ItemPart(FItemIndex, partIndex);
     const QString s = CaretLine();
     const int x = FEditor.CaretX();

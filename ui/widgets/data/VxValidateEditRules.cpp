@@ -768,6 +768,10 @@ void TVxValidateValue::SetAsCurrency(Currency value)
     settings.DecimalSeparator = FLocale.DecimalSeparator;
     if (const int base = BaseOf(FDisplayFormat))
         SetEditText(IntegerToBaseText(value.Value / Currency::Scale, base, 0));
+    // Whole-number formats drop the fraction as SetAsFloat does; the amount's text would lose
+    // only its decimal point and read ten or more times too large.
+    else if (FDisplayFormat == dfInteger || FDisplayFormat == dfYear)
+        SetEditText(QString::number(ClampedInteger(value.Value / Currency::Scale)));
     else if (IsNumericFormat(FDisplayFormat))
         SetEditText(CurrToStr(ClampedCurrency(value), settings));
     else

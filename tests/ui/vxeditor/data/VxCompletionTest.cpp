@@ -162,6 +162,34 @@ TEST(VxCompletion, AutomaticDropDownOnlyWhenEnabled)
     EXPECT_TRUE(host.Completion().Visible());
 }
 
+// A read-only editor's text never changes through completion: its keys start no delay, and a
+// list shown before it turned read-only applies nothing.
+TEST(VxCompletion, ReadOnlyEditorKeepsItsText)
+{
+    for (const bool listShownFirst : {false, true}) {
+        SCOPED_TRACE(listShownFirst);
+        TCompletionHost host;
+        host.Completion().Enabled = true;
+        host.Completion().Identifiers = {QStringLiteral("select=SELECT")};
+        host.Editor.Lines().SetText(QStringLiteral("se"));
+        host.Editor.MoveCaret(2, 0);
+        if (listShownFirst) {
+            host.Editor.Command(edcCompleteIdentifier);
+            ASSERT_TRUE(host.Completion().Visible());
+            host.Editor.SetReadOnly(true);
+        } else {
+            host.Editor.SetReadOnly(true);
+            host.Key(VK_BACK);
+            host.Type(QString(QChar(8)));
+            EXPECT_FALSE(host.Completion().Timer().isActive());
+            host.Completion().TimerTick();
+        }
+        host.Key(VK_RETURN);
+        EXPECT_EQ(host.Editor.Lines()[0], u"se");
+        EXPECT_EQ(host.Editor.CaretX(), 2);
+    }
+}
+
 TEST(VxCompletion, ApplyingInAnUnknownModeFailsAndLeavesTheText)
 {
     TCompletionHost host;
