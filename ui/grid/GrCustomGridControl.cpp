@@ -825,9 +825,8 @@ void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
 {
     // The edited column may be the one gone, and the indexes have moved: the edit cannot be
     // written back, and no editor of a freed column may stay.
-    if ((kind == cdDeleteColumn || kind == cdClearColumns) && (FEditing || FInputEditing) &&
-        !EndEditing())
-        ReleaseEditor();
+    if (kind == cdDeleteColumn || kind == cdClearColumns)
+        CloseEditorForMovedCells();
     UpdateHorzScrollBar();
     if (index < 0 || !FOnDataChange)
         return;
@@ -837,11 +836,19 @@ void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
     FOnDataChange(*this, change, index);
 }
 
+void TGrCustomGridControl::CloseEditorForMovedCells()
+{
+    // An edit whose close a handler refuses cannot stay: its cell is elsewhere now, and the
+    // text would be written into another row or column.
+    if ((FEditing || FInputEditing) && !EndEditing())
+        ReleaseEditor();
+}
+
 void TGrCustomGridControl::SortColumn(TGrCustomColumn &column, bool)
 {
     if (!column.Options().testFlag(coCanSort))
         return;
-    EndEditing();
+    CloseEditorForMovedCells();
     FSortedColumn = &column;
     // Told the column's own order, whatever the caller passed.
     if (FOnSortColumn)

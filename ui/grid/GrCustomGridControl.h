@@ -552,6 +552,8 @@ protected:
     void MeasureRowHeight(int index, int &height) const;
     // Hides the editor and lets it go without events; the grid no longer edits.
     void ReleaseEditor();
+    // Before rows or columns move: closes the edit, released without writing when refused.
+    void CloseEditorForMovedCells();
     // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The focus left the editor or the grid: unless it went to the grid, the editor or one of

@@ -188,7 +188,7 @@ void TGrReportGrid::SetExpanded(int index, bool value)
 
 void TGrReportGrid::InsertRow(int index)
 {
-    EndEditing();
+    CloseEditorForMovedCells();
     if (index < FFirstVisibleRow) {
         FFirstVisibleRow = index;
         if (VertScrollBar().Position() == 0)
@@ -208,7 +208,7 @@ void TGrReportGrid::InsertRow(int index)
 
 void TGrReportGrid::DeleteRow(int index)
 {
-    EndEditing();
+    CloseEditorForMovedCells();
     const int descendants = FCellStore->DescendantCount(index);
     if (descendants > 0) {
         for (int row = index + descendants; row > index; --row)
@@ -239,7 +239,7 @@ void TGrReportGrid::DeleteRow(int index)
 
 void TGrReportGrid::ClearRows()
 {
-    EndEditing();
+    CloseEditorForMovedCells();
     SetSelectedCellDirect(0, -1);
     FCellStore->ClearRows();
     FFirstRow = 0;

@@ -268,7 +268,7 @@ void TGrCustomGridControl::TabForward(bool tab)
     }
     if (FInputSelected) {
         // The input row is the last: Tab leaves the grid from it.
-        if (tab && FTabLeaveControl)
+        if (FTabLeaveControl)
             TGrScrollControl::focusNextPrevChild(true);
         return;
     }
@@ -594,10 +594,11 @@ bool TGrCustomGridControl::EndEditing()
     const int col = FEditCol;
     const int row = FEditRow;
     const bool wasEditing = FEditing && FEditRow >= 0;
-    ReleaseEditor();
     RefreshCell(col, row);
+    // Told while EditCol and EditRow still name the cell left.
     if (wasEditing && FOnEditExit)
         FOnEditExit(*this);
+    ReleaseEditor();
     return true;
 }
 

@@ -549,7 +549,7 @@ QPolygon RowMoveArrow(int tipX, int y, int direction)
 void TGrCustomGridControl::MoveRow(int, int)
 {
     viewport()->update();
-    EndEditing();
+    CloseEditorForMovedCells();
 }
 
 void TGrCustomGridControl::SetRowMoveSource(int row, QPoint point)

@@ -554,6 +554,8 @@ void TVxArrowButton::mouseReleaseEvent(QMouseEvent *event)
             repaint();
     } else if (FDown) {
         FState = bsExclusive;
+    } else {
+        FState = bsUp; // a press dragged off an up member leaves it up, not drawn pressed
     }
     // Any button clicks, as any button toggles a group member above.
     if (click)

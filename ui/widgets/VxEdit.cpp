@@ -618,6 +618,15 @@ bool TVxCustomEdit::IsPaste(QEvent *event) const
            && type != QEvent::MouseButtonPress;
 }
 
+bool TVxCustomEdit::IsChangeOfReadOnlyText(QEvent *event) const
+{
+    // The line edit itself lets a cut or a paste through on a read-only box.
+    if (!isReadOnly() || event->type() != TVxClipboardEvent::EventType())
+        return false;
+    const TVxClipboardCommand command = static_cast<TVxClipboardEvent *>(event)->Command;
+    return command == caCut || command == caPaste || command == caClear || command == caUndo;
+}
+
 bool TVxCustomEdit::IsProtectedCopy(QEvent *event) const
 {
     if (!FProtectPassword)
@@ -641,7 +650,7 @@ TVxClipboardCommands TVxCustomEdit::MenuClipboardCommands() const
 
 bool TVxCustomEdit::event(QEvent *event)
 {
-    if (IsProtectedCopy(event)) {
+    if (IsProtectedCopy(event) || IsChangeOfReadOnlyText(event)) {
         event->accept();
         return true;
     }

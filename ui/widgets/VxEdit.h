@@ -205,6 +205,8 @@ private:
     bool IsPaste(QEvent *event) const;
     // Shows the themed font in place of the edit's own font.
     void ApplyThemedFont();
+    // A cut, paste, clear or undo command sent to a read-only edit: it does not reach the text.
+    bool IsChangeOfReadOnlyText(QEvent *event) const;
     bool IsProtectedCopy(QEvent *event) const;
 
     std::unique_ptr<TVxMaxPixel> FMaxPixel;

@@ -21,9 +21,10 @@ TVxCustomValidateEdit::TVxCustomValidateEdit(QWidget *parent)
     };
     FCriticalPoints.OnChange = [this] { UpdateFontColor(); };
     SetAlignment(Qt::AlignRight);
-    // The keypad's decimal key types a point here; where the locale's separator is another
-    // character, that key types the separator instead.
-    FForceDecimalSeparatorInput = FValue.Locale().DecimalSeparator != u'.';
+    // The keypad's decimal key types the separator when its own character differs from it.
+    // Which character the key types depends on the keyboard layout and is known only when the
+    // key comes ("," on a German keypad, "." on most others): IsValidChar compares it then.
+    FForceDecimalSeparatorInput = true;
 }
 
 TVxCustomValidateEdit::~TVxCustomValidateEdit() = default;

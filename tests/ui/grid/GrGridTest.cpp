@@ -576,6 +576,43 @@ TEST_F(GridFixture, RowOperationsMoveWholeRowsAndMarkSelections)
     EXPECT_TRUE(changes.empty());
 }
 
+// An edit whose close is refused does not outlive a change of the rows: its text is never
+// written into the row that took the edited row's place. A handler of OnEditExit still sees the
+// cell that was left.
+TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitNamesTheCell)
+{
+    const struct
+    {
+        const char *change;
+        std::function<void(TGrReportGrid &)> run;
+    } cases[] = {
+        {"row deleted", [](TGrReportGrid &g) { g.DeleteRow(0); }},
+        {"row inserted", [](TGrReportGrid &g) { g.InsertRow(0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        Fill(3);
+        bool refuse = true;
+        grid->SetOnEndEditing([&](auto &, int, int, QString &, bool &accept) { accept = !refuse; });
+        grid->EditCell(1, 1, QString());
+        Type(QStringLiteral("X"));
+        c.run(*grid);
+        refuse = false;
+        EXPECT_FALSE(grid->IsEditing());
+        Key(Qt::Key_Return);
+        for (int row = 0; row < grid->RowCount(); ++row)
+            EXPECT_NE(grid->GetCells(1, row), QStringLiteral("X")) << row;
+        grid->SetOnEndEditing({});
+    }
+
+    Fill(3);
+    std::pair<int, int> left{-2, -2};
+    grid->SetOnEditExit([&](auto &g) { left = {g.EditCol(), g.EditRow()}; });
+    grid->EditCell(1, 2, QString());
+    grid->EndEditing();
+    EXPECT_EQ(left, std::make_pair(1, 2));
+}
+
 TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
 {
     Fill(3);

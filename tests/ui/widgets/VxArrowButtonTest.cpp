@@ -528,6 +528,7 @@ TEST(VxArrowButton, TheSameButtonsToggleAndClick)
         QTest::mousePress(&button, mouse, {}, QPoint(10, 12));
         QTest::mouseRelease(&button, mouse, {}, QPoint(35, 12));
         EXPECT_FALSE(button.Down());
+        EXPECT_EQ(button.State(), bsUp); // not drawn pressed after the press went off it
         EXPECT_EQ(clicks.count(), 2);
     }
 }

@@ -848,3 +848,44 @@ TEST(TVxCustomEdit, UseFixedPopupSwitchesTheSharedMenu)
     EXPECT_EQ(THiddenPopupObject::Instance().Edit(), &edit);
     closeMenus();
 }
+
+
+// A read-only edit's text does not change through a cut, paste, clear or undo command, which the
+// line edit itself would let through.
+TEST(VxEditClipboard, CommandsLeaveAReadOnlyTextAlone)
+{
+    for (const TVxClipboardCommand command : {caCut, caPaste, caClear, caUndo}) {
+        SCOPED_TRACE(int(command));
+        TVxCustomEdit edit;
+        edit.SetText(QStringLiteral("abc"));
+        edit.insert(QStringLiteral("d"));
+        edit.setReadOnly(true);
+        edit.selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        TVxClipboardEvent event(command);
+        QApplication::sendEvent(&edit, &event);
+        EXPECT_EQ(edit.text(), QStringLiteral("abcd"));
+    }
+}
+
+
+// The keypad's decimal key types the separator whichever character the keyboard layout gives it:
+// a "," keypad (German layout) as well as a "." one.
+TEST(VxValidateEditKeys, TheKeypadDecimalKeyTypesTheSeparator)
+{
+    const QChar separator = TVxValidateLocale::Current().DecimalSeparator;
+    for (const auto &[key, text] : {std::pair{Qt::Key_Comma, ","}, std::pair{Qt::Key_Period, "."}}) {
+        SCOPED_TRACE(text);
+        TVxValidateEdit edit;
+        edit.SetDisplayFormat(dfFloat);
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        edit.setFocus();
+        edit.SetEditText(QStringLiteral("1"));
+        edit.setCursorPosition(1);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeypadModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(&edit, &press);
+        QTest::keyClick(&edit, Qt::Key_5);
+        EXPECT_EQ(edit.text(), QStringLiteral("1") + separator + QStringLiteral("5"));
+    }
+}
