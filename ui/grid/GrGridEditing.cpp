@@ -594,11 +594,12 @@ bool TGrCustomGridControl::EndEditing()
     const int col = FEditCol;
     const int row = FEditRow;
     const bool wasEditing = FEditing && FEditRow >= 0;
+    ReleaseEditor();
     RefreshCell(col, row);
-    // Told while EditCol and EditRow still name the cell left.
+    // Told once the edit is over: a handler that moves the focus or opens another editor meets
+    // no half-closed one (its focus-out would write a cancelled text, its close would recurse).
     if (wasEditing && FOnEditExit)
         FOnEditExit(*this);
-    ReleaseEditor();
     return true;
 }
 

@@ -577,9 +577,9 @@ TEST_F(GridFixture, RowOperationsMoveWholeRowsAndMarkSelections)
 }
 
 // An edit whose close is refused does not outlive a change of the rows: its text is never
-// written into the row that took the edited row's place. A handler of OnEditExit still sees the
-// cell that was left.
-TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitNamesTheCell)
+// written into the row that took the edited row's place. A handler of OnEditExit that moves the
+// focus after Escape writes nothing.
+TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitWritesNothing)
 {
     const struct
     {
@@ -606,11 +606,18 @@ TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitNamesTheCell)
     }
 
     Fill(3);
-    std::pair<int, int> left{-2, -2};
-    grid->SetOnEditExit([&](auto &g) { left = {g.EditCol(), g.EditRow()}; });
-    grid->EditCell(1, 2, QString());
-    grid->EndEditing();
-    EXPECT_EQ(left, std::make_pair(1, 2));
+    int exits = 0;
+    grid->SetOnEditExit([&](auto &) {
+        ++exits;
+        next->setFocus();
+    });
+    grid->setFocus();
+    grid->EditCell(1, 0, QString());
+    Type(QStringLiteral("X"));
+    Key(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
+    EXPECT_EQ(exits, 1);
 }
 
 TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
