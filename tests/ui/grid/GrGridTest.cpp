@@ -2253,6 +2253,17 @@ TEST_F(GridFixture, ACellsOwnTextColourHoldsInADisabledGrid)
 
 // A cell drawn bold, by its own style, by OnCellFormating or as a bold selection, is measured
 // bold: its whole text shows over it when only the bold text is cut.
+namespace {
+
+// A cell formatting handler that draws cell (1, 1) bold.
+void BoldCellOneOne(TGrReportGrid &, int col, int row, TColor &, TFontStyles &style, TCellState)
+{
+    if (col == 1 && row == 1)
+        style |= fsBold;
+}
+
+} // namespace
+
 TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
 {
     Fill(2);
@@ -2265,11 +2276,6 @@ TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
     const int regular = column.Display().ContentWidth(text, column.Font());
     ASSERT_GT(TextWidthByDrawText(QFontMetrics(boldFont), text), regular);
     column.SetWidth(regular + 5); // fits unless bold
-    const auto boldByEvent = [](TGrReportGrid &, int col, int row, TColor &, TFontStyles &style,
-                                TCellState) {
-        if (col == 1 && row == 1)
-            style |= fsBold;
-    };
     const struct
     {
         const char *what;
@@ -2285,7 +2291,7 @@ TEST_F(GridFixture, CellsDrawnBoldAreMeasuredBoldForTheTextFitHint)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         grid->Cell(1, 1).SetFontStyle(c.cellStyle);
-        grid->SetOnCellFormating(c.byEvent ? TGrReportGrid::TCellFormatingEvent(boldByEvent)
+        grid->SetOnCellFormating(c.byEvent ? TGrReportGrid::TCellFormatingEvent(BoldCellOneOne)
                                            : nullptr);
         grid->SetAppearanceOptions(
             (grid->AppearanceOptions() & ~TAppearanceOptions(aoHideSelection)) |
@@ -2334,11 +2340,6 @@ TEST_F(GridFixture, FittingAColumnMeasuresEachCellInTheFontItIsDrawnIn)
     const int regular = column.Display().ContentWidth(text, column.Font());
     const int bold = column.Display().ContentWidth(text, boldFont);
     ASSERT_GT(bold, regular);
-    const auto boldByEvent = [](TGrReportGrid &, int col, int row, TColor &, TFontStyles &style,
-                                TCellState) {
-        if (col == 1 && row == 1)
-            style |= fsBold;
-    };
     const struct
     {
         const char *what;
@@ -2353,7 +2354,7 @@ TEST_F(GridFixture, FittingAColumnMeasuresEachCellInTheFontItIsDrawnIn)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         grid->Cell(1, 1).SetFontStyle(c.cellStyle);
-        grid->SetOnCellFormating(c.byEvent ? TGrReportGrid::TCellFormatingEvent(boldByEvent)
+        grid->SetOnCellFormating(c.byEvent ? TGrReportGrid::TCellFormatingEvent(BoldCellOneOne)
                                            : nullptr);
         grid->FitColumnToContent(column, TGrCustomGridControl::fkRowsOnly, false);
         EXPECT_EQ(column.Width(), 2 * column.Padding() + c.width + 5);

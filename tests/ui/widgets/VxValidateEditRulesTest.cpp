@@ -14,18 +14,20 @@ TVxValidateValue ValueOf(TVxValidateEditDisplayFormat format)
     return value;
 }
 
+// A key typed into a text of a format at a position, and whether the format takes it.
+struct TKeyCase
+{
+    TVxValidateEditDisplayFormat Format;
+    const char *Text;
+    char16_t Key;
+    int Position;
+    bool Accepted;
+};
+
 // Which characters each format takes at a position of a text.
 TEST(TVxValidateValue, AcceptsTheCharactersOfEachFormat)
 {
-    struct TCase
-    {
-        TVxValidateEditDisplayFormat Format;
-        const char *Text;
-        char16_t Key;
-        int Position;
-        bool Accepted;
-    };
-    const TCase cases[] = {
+    const TKeyCase cases[] = {
         {dfAlphabetic, "ab", u'c', 3, true},      {dfAlphabetic, "ab", u'1', 3, false},
         {dfAlphaNumeric, "a", u'1', 2, true},     {dfAlphaNumeric, "a", u'-', 2, false},
         {dfBinary, "10", u'1', 3, true},          {dfBinary, "10", u'2', 3, false},
@@ -51,7 +53,7 @@ TEST(TVxValidateValue, AcceptsTheCharactersOfEachFormat)
         {dfIdentifier, "a", u'1', 2, true},       {dfIdentifier, "a", u'-', 2, false},
         {dfAlphabetic, "", u'\t', 1, true},
     };
-    for (const TCase &c : cases) {
+    for (const TKeyCase &c : cases) {
         const TVxValidateValue value = ValueOf(c.Format);
         QChar key(c.Key);
         SCOPED_TRACE(testing::Message() << c.Format << " '" << c.Text << "' + "
@@ -202,15 +204,7 @@ TEST(TVxValidateValue, ExponentFormsKeepTheirValue)
 // after it, and a separator only in the mantissa; the other float formats take no mark.
 TEST(TVxValidateValue, GeneralFloatsTakeAnExponent)
 {
-    struct TCase
-    {
-        TVxValidateEditDisplayFormat Format;
-        const char *Text;
-        char16_t Key;
-        int Position;
-        bool Accepted;
-    };
-    const TCase cases[] = {
+    const TKeyCase cases[] = {
         {dfFloatGeneral, "15", u'E', 3, true},  {dfFloatGeneral, "15", u'e', 2, true},
         {dfFloatGeneral, "15", u'E', 1, false}, {dfFloatGeneral, "1E5", u'E', 4, false},
         {dfFloatGeneral, "1E", u'-', 3, true},  {dfFloatGeneral, "1E", u'+', 3, true},
@@ -219,7 +213,7 @@ TEST(TVxValidateValue, GeneralFloatsTakeAnExponent)
         {dfDecimal, "2", u'E', 2, true},        {dfFloat, "2", u'E', 2, false},
         {dfFloatFixed, "2", u'e', 2, false},    {dfPercent, "2", u'E', 2, false},
     };
-    for (const TCase &c : cases) {
+    for (const TKeyCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Format << " " << c.Text << " " << c.Position);
         const TVxValidateValue value = ValueOf(c.Format);
         QChar key(c.Key);
