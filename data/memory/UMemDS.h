@@ -329,6 +329,9 @@ protected:
     bool FSettingDefaults = false;
     bool FInResync = false;
 
+    // Frees the links from the given one on, with their value buffers.
+    void FreeLocalMDLinks(size_t first = 0);
+
 private:
     // Precision and size of a definition by its type, or the children of an object or array
     // definition numbered from fieldNo; answers the next free number.
@@ -345,8 +348,6 @@ private:
     bool RecordFilter(void *record);
     void DescribeCalcFields();
     void ComputeCalcFields(void *record);
-    // Frees the links from the given one on, with their value buffers.
-    void FreeLocalMDLinks(size_t first = 0);
     void SetDetailValues();
     void ApplyRecord(int kind, int &action, bool last);
     void CallUpdater(bool (TDataSetUpdater::*perform)());

@@ -202,6 +202,9 @@ void TVirtualTable::DeleteFields()
 
 void TVirtualTable::LoadFromDataSet(TDataSet &source)
 {
+    // A read-only table refuses the copy before it gives up what it holds.
+    if (ReadOnly && source.Active() && !source.IsEmpty())
+        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
     const bool wasActive = Active();
     DeleteFields();
     DefineFieldsOf(source);
@@ -427,7 +430,8 @@ void TVirtualTable::InternalClose()
         TMemDataSet::InternalClose();
         return;
     }
-    // The records stay for the next open.
+    // The records stay for the next open; the master/detail keys are made again when needed.
+    TScopeExit freeLinks([this] { FreeLocalMDLinks(); });
     BindFields(false);
     if (DefaultFields())
         DestroyFields();

@@ -157,6 +157,8 @@ private:
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form.
     void RebuildKeepingData();
+    // The type a definition's values are written as in the binary form.
+    TFieldType HeldType(const TFieldDef &def) const;
     void WriteRecords(QIODevice &stream, bool saveAll);
     // Opens the table and reads its records with controls disabled and no calculated fields;
     // afterwards the table stands on its first record.
@@ -173,6 +175,10 @@ private:
     // Reads one value laid out as the stream's column type; the field, when there is one,
     // takes it.
     void ReadValue(QIODevice &stream, TField *field, TFieldType streamType, bool wideLengths);
+    // Puts a value laid out as the field's own type into it.
+    void StoreValue(TField *field, const QByteArray &bytes);
+    // Gives the field a value of another type, converted.
+    void ConvertValue(TField *field, const Variant &value);
     void CopyRecordsOf(TDataSet &source);
 
     TVirtualTableOptions FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;

@@ -20,6 +20,9 @@ namespace {
 constexpr quint16 StreamVersion = 4;
 // The field type code of a TVirtualAutoIncField (an ordinary auto-increment field is 14).
 constexpr quint16 VirtualAutoIncType = 555;
+// The length written for an empty variable-bytes value: length 0 means null, and unlike a
+// string's no byte can stand for "nothing" there.
+constexpr qint32 EmptyBytesLength = -1;
 
 [[noreturn]] void RaiseReadError()
 {
@@ -90,6 +93,31 @@ QByteArray Utf16Bytes(const QString &text)
 QString FromUtf16Bytes(const QByteArray &bytes)
 {
     return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+}
+
+// ANSI text up to its first zero byte.
+QString AnsiText(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+// The value a stream column holds, read by the column's own type, for a field of another type
+// to convert.
+Variant StreamValue(TData &data, const QByteArray &bytes, TFieldType type)
+{
+    switch (type) {
+    case ftString: case ftMemo: case ftGuid: return Variant(AnsiText(bytes));
+    case ftWideString: case ftWideMemo: return Variant(FromUtf16Bytes(bytes));
+    case ftBytes: case ftVarBytes: case ftBlob: return Variant::FromBytes(bytes);
+    default: break;
+    }
+    // Every other value is the bytes of the column's record slot; the slot is read from a
+    // buffer wide enough for any of them.
+    QByteArray slot(qMax(bytes.size(), qsizetype(64)), '\0');
+    std::memcpy(slot.data(), bytes.constData(), size_t(bytes.size()));
+    return data.GetDataAsVariant(slot.constData(), TFieldTypeMap::Instance().GetDataType(type, 0),
+                                 false, false, false, int(bytes.size()), 0);
 }
 
 // A variant's value bytes and its type code; VariantOf makes the same type again from them.
@@ -166,7 +194,7 @@ void TVirtualTable::SaveToStream(QIODevice &stream, bool withFields, bool saveAl
     writer.Number(quint16(FieldDefs().Count()));
     for (const auto &def : FieldDefs()) {
         writer.Name(def->Name);
-        writer.Number(quint16(def->DataType));
+        writer.Number(quint16(HeldType(*def)));
         writer.Number(quint16(def->Size));
         writer.Number(qint32(def->Precision));
     }
@@ -195,6 +223,19 @@ void TVirtualTable::SaveToStream(QIODevice &stream, bool withFields, bool saveAl
         return;
     }
     WriteRecords(stream, saveAll);
+}
+
+TFieldType TVirtualTable::HeldType(const TFieldDef &def) const
+{
+    // A definition changed while the table holds records describes its column only once the
+    // table is laid out anew, which reads these very values back: until then they are held,
+    // and written, as the column was laid out.
+    const TFieldTypeMap &map = TFieldTypeMap::Instance();
+    const TData &data = *RecordSet();
+    const TFieldDesc *desc = data.Active() ? data.FindField(def.Name) : nullptr;
+    if (!desc || desc->GetDataType() == map.GetDataType(def.DataType, 0))
+        return def.DataType;
+    return TFieldType(map.GetFieldType(desc->GetDataType()));
 }
 
 void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
@@ -280,6 +321,10 @@ void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
                 quint16 length = 0;
                 std::memcpy(&length, slot, 2);
                 bytes = QByteArray(slot + 2, qMin(int(length), desc->Size - 2));
+                if (bytes.isEmpty()) {
+                    writer.Number(EmptyBytesLength);
+                    continue;
+                }
                 break;
             }
             case dtBlob: case dtMemo: case dtWideMemo: {
@@ -491,7 +536,8 @@ void TVirtualTable::ReadValue(QIODevice &stream, TField *field, TFieldType strea
 {
     TBinaryReader reader(stream);
     const qint32 length = wideLengths ? reader.Number<qint32>() : reader.Number<quint16>();
-    const QByteArray bytes = reader.Bytes(length);
+    const bool emptyBytes = wideLengths && length == EmptyBytesLength && streamType == ftVarBytes;
+    const QByteArray bytes = reader.Bytes(emptyBytes ? 0 : length);
     // The stream's column says how its value is laid out, whether or not a field takes it: a
     // variant's type follows its bytes.
     const bool variant = streamType == ftVariant;
@@ -502,16 +548,32 @@ void TVirtualTable::ReadValue(QIODevice &stream, TField *field, TFieldType strea
         field->SetValue(VariantOf(bytes, variantType)); // converted to the field's type
         return;
     }
-    if (field->DataType() == ftVariant)
-        return; // the bytes of another type carry nothing a variant could be made of
+    if (field->DataType() == streamType)
+        StoreValue(field, bytes);
+    else
+        ConvertValue(field, StreamValue(*RecordSet(), bytes, streamType));
+}
+
+void TVirtualTable::ConvertValue(TField *field, const Variant &value)
+{
+    // A column whose type changed keeps what its new type can hold. A value it cannot hold
+    // (text that is no number, a number out of range) is left null rather than stopping the
+    // load, which would lose every record after it.
+    try {
+        field->SetValue(value);
+    } catch (const Exception &) {
+        field->Clear();
+    }
+}
+
+void TVirtualTable::StoreValue(TField *field, const QByteArray &bytes)
+{
     switch (field->DataType()) {
     case ftWideString: case ftWideMemo:
         field->SetAsString(FromUtf16Bytes(bytes));
         return;
     case ftString: case ftMemo:
-        field->SetAsString(QString::fromUtf8(bytes.left(bytes.indexOf('\0') < 0
-                                                            ? bytes.size()
-                                                            : bytes.indexOf('\0'))));
+        field->SetAsString(AnsiText(bytes));
         return;
     case ftBlob:
         SetBlobData(field, bytes);

@@ -140,6 +140,22 @@ TEST_F(TVirtualTableTest, TakesTheColumnsAndRecordsOfAnotherDataSet)
                     .startsWith(Q("Field type is not supported by TVirtualTable.")));
 }
 
+// A read-only table refuses to take another dataset's records and keeps its own.
+TEST_F(TVirtualTableTest, AReadOnlyTableRefusesACopyKeepingItsRecords)
+{
+    TVirtualTable source;
+    source.AddField(Q("ID"), ftInteger);
+    source.Open();
+    source.Append();
+    source.FieldByName(Q("ID"))->SetAsInteger(1);
+    source.Post();
+    FTable.ReadOnly = true;
+    EXPECT_EQ(ErrorOf([&] { FTable.LoadFromDataSet(source); }),
+              Q("Cannot modify a read-only dataset"));
+    EXPECT_EQ(FTable.FieldDefs().Count(), 4);
+    EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+}
+
 // A record the table refuses stops the copy with its own error; the table and the source are
 // left as they were before the records were copied: the table browsing the records it took,
 // its fields required again, both with their controls enabled, the source where it stood.
@@ -772,6 +788,142 @@ TEST(TVirtualTableRebuildTest, AnEmptyTableStaysEmptyInItsActiveState)
         EXPECT_EQ(table.RecordCount(), 0);
         ASSERT_NE(table.FindField(Q("NAME")), nullptr);
         EXPECT_EQ(table.FieldByName(Q("NAME"))->Size(), 10);
+    }
+}
+
+// A detail table closed with its records kept lets go of the keys that linked it to its
+// master, and follows the master again once it is opened.
+TEST(TVirtualTableMasterDetailTest, ADetailOpenedAgainFollowsItsMaster)
+{
+    TVirtualTable master;
+    master.AddField(Q("ID"), ftInteger);
+    TDataSource source(&master);
+    // Made after its master's source, the detail is destroyed while still linked to it.
+    TVirtualTable detail;
+    detail.AddField(Q("MID"), ftInteger);
+    for (auto [table, name, keys] : {std::tuple{&master, "ID", std::vector{1, 2}},
+                                     std::tuple{&detail, "MID", std::vector{1, 2, 2}}}) {
+        table->Open();
+        for (const int key : keys) {
+            table->Append();
+            table->FieldByName(Q(name))->SetAsInteger(key);
+            table->Post();
+        }
+    }
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(Q("ID"));
+    detail.SetDetailFields(Q("MID"));
+    master.First();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    detail.Close();
+    detail.Open();
+    EXPECT_EQ(detail.RecordCount(), 1);
+    master.Last();
+    EXPECT_EQ(ColumnOf(detail, "MID"), Texts({"2", "2"}));
+}
+
+// A column whose type changes keeps its values, each converted from the type it was written
+// with; a value the new type cannot hold is left null, and the other records and columns stay.
+TEST(TVirtualTableRebuildTest, ARetypedColumnKeepsItsValuesConverted)
+{
+    const struct
+    {
+        TFieldType from;
+        int fromSize;
+        Variant value;
+        TFieldType to;
+        int toSize;
+        const char *expected; // nullptr: null
+    } cases[] = {
+        {ftInteger, 0, Variant(7), ftFloat, 0, "7"},
+        {ftInteger, 0, Variant(65), ftString, 10, "65"},
+        {ftInteger, 0, Variant(-65), ftWideString, 10, "-65"},
+        {ftInteger, 0, Variant(65), ftVariant, 0, "65"},
+        {ftInteger, 0, Variant(7), ftSmallint, 0, "7"},
+        {ftSmallint, 0, Variant(-3), ftLargeint, 0, "-3"},
+        {ftLargeint, 0, Variant(qint64(5000000000)), ftInteger, 0, nullptr}, // out of range
+        {ftFloat, 0, Variant(3.75), ftInteger, 0, "4"},
+        {ftFloat, 0, Variant(2.5), ftString, 10, "2.5"},
+        {ftString, 10, Variant(Q("42")), ftInteger, 0, "42"},
+        {ftString, 10, Variant(Q("12.5")), ftFloat, 0, "12.5"},
+        {ftString, 10, Variant(Q("abc")), ftInteger, 0, nullptr}, // no number
+        {ftString, 10, Variant(Q("Zoë")), ftWideString, 10, "Zoë"},
+        {ftWideString, 10, Variant(Q("Zoë")), ftString, 10, "Zoë"},
+        {ftWideString, 10, Variant(Q("Zoë")), ftMemo, 0, "Zoë"},
+        {ftDate, 0, Variant::FromDateTime(45293), ftDateTime, 0, "2024-01-02"},
+        {ftDate, 0, Variant::FromDateTime(45293), ftString, 20, "2024-01-02"},
+        {ftDateTime, 0, Variant::FromDateTime(45293.5), ftDate, 0, "2024-01-02"},
+        {ftBoolean, 0, Variant(true), ftInteger, 0, "-1"},
+        {ftCurrency, 0, Variant(1.25), ftFloat, 0, "1.25"},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << FieldTypeName(c.from) << " -> "
+                                            << FieldTypeName(c.to) << " open " << open);
+            TVirtualTable table;
+            table.AddField(Q("K"), ftInteger);
+            table.AddField(Q("A"), c.from, c.fromSize);
+            table.Open();
+            for (const int key : {1, 2}) {
+                table.Append();
+                table.FieldByName(Q("K"))->SetAsInteger(key);
+                if (key == 1)
+                    table.FieldByName(Q("A"))->SetValue(c.value);
+                table.Post();
+            }
+            table.SetActive(open);
+            TFieldDef &def = *table.FieldDefs()[1];
+            def.DataType = c.to;
+            def.Size = c.toSize;
+            table.FieldDefs().Changed();
+            EXPECT_EQ(table.Active(), open);
+            table.Open();
+            ASSERT_EQ(table.RecordCount(), 2);
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2"}));
+            TField &field = *table.FieldByName(Q("A"));
+            EXPECT_EQ(field.DataType(), c.to);
+            table.First();
+            if (c.expected)
+                EXPECT_EQ(field.AsString(), Q(c.expected));
+            else
+                EXPECT_TRUE(field.IsNull());
+            table.Next();
+            EXPECT_TRUE(field.IsNull());
+        }
+    }
+}
+
+// An empty variable-bytes value is not a null one: both survive a save and load as they were.
+TEST(TVirtualTableStreamTest, EmptyBytesStayEmptyAndNullStaysNull)
+{
+    const struct
+    {
+        bool null;
+        QByteArray value;
+    } rows[] = {{false, QByteArray()}, {true, QByteArray()}, {false, QByteArray("\0", 1)},
+                {false, QByteArray("ab")}};
+    TVirtualTable source;
+    source.AddField(Q("B"), ftVarBytes, 10);
+    source.Open();
+    for (const auto &row : rows) {
+        source.Append();
+        if (!row.null)
+            source.FieldByName(Q("B"))->SetAsBytes(row.value);
+        source.Post();
+    }
+    TVirtualTable target;
+    Load(target, Saved(source, true), true);
+    for (TVirtualTable *table : {&source, &target}) {
+        table->Open();
+        ASSERT_EQ(table->RecordCount(), 4);
+        table->First();
+        for (const auto &row : rows) {
+            SCOPED_TRACE(testing::Message() << (table == &target) << " " << row.value.size());
+            const TField &field = *table->FieldByName(Q("B"));
+            EXPECT_EQ(field.IsNull(), row.null);
+            EXPECT_EQ(field.GetAsBytes(), row.value);
+            table->Next();
+        }
     }
 }
 
