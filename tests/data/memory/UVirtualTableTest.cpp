@@ -820,6 +820,36 @@ TEST(TVirtualTableMasterDetailTest, ADetailOpenedAgainFollowsItsMaster)
     EXPECT_EQ(detail.RecordCount(), 1);
     master.Last();
     EXPECT_EQ(ColumnOf(detail, "MID"), Texts({"2", "2"}));
+
+    // Saving every record takes those of the other masters too, and leaves the link as it was.
+    TVirtualTable copy;
+    Load(copy, Saved(detail, false), true);
+    copy.Open();
+    EXPECT_EQ(ColumnOf(copy, "MID"), Texts({"1", "2", "2"}));
+    EXPECT_EQ(detail.MasterSource(), &source);
+    EXPECT_EQ(detail.RecordCount(), 2);
+}
+
+// A table with definitions and no records saves a record count of 0; loaded back, the table
+// keeps the active state it had.
+TEST(TVirtualTableStreamTest, DefinitionsWithoutRecordsLoadInTheTablesOwnState)
+{
+    TVirtualTable source;
+    source.AddField(Q("ID"), ftInteger);
+    const QByteArray saved = Saved(source, false);
+    ASSERT_TRUE(saved.endsWith(QByteArray(4, '\0')));
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open);
+        TVirtualTable target;
+        target.AddField(Q("NAME"), ftString, 10);
+        target.SetActive(open);
+        Load(target, saved, true);
+        EXPECT_EQ(target.Active(), open);
+        ASSERT_EQ(target.FieldDefs().Count(), 1);
+        EXPECT_EQ(target.FieldDefs()[0]->Name, Q("ID"));
+        target.Open();
+        EXPECT_EQ(target.RecordCount(), 0);
+    }
 }
 
 // A column whose type changes keeps its values, each converted from the type it was written
