@@ -455,6 +455,9 @@ void TVxArrowButton::Drop()
     if (FDropDown) {
         FDropDown->exec(mapToGlobal(QPoint(0, height())));
         RemovePendingMouseEvents();
+        // Whatever mouse mode a control was in when the menu dropped ended with the menu.
+        if (QWidget *holder = QWidget::mouseGrabber())
+            holder->releaseMouse();
         FIgnoreRelease = true; // the release of a press that closed the menu is not a click
     }
     emit OnDrop();

@@ -214,6 +214,22 @@ TEST(VxArrowButton, OnlyTheMouseMovesPendingWhenTheMenuClosesAreDropped)
     EXPECT_EQ(moves, QList<int>({10, 12}));
 }
 
+// The mouse mode a control was in when the menu dropped ends with the menu: it no longer
+// holds the mouse afterwards.
+TEST(VxArrowButton, AControlHoldingTheMouseLetsItGoWhenTheMenuCloses)
+{
+    QWidget holder;
+    holder.resize(50, 50);
+    holder.show();
+    TRecentButton form;
+    form.Button.show();
+    holder.grabMouse();
+    ASSERT_EQ(QWidget::mouseGrabber(), &holder);
+    form.Button.Drop();
+    EXPECT_EQ(form.Shown, 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST(VxArrowButton, DropOnButtonClickAndNoMenu)
 {
     TRecentButton form;
