@@ -48,6 +48,22 @@ void Recolour(QImage &image, const QColor &from, const QColor &to)
                 image.setPixelColor(x, y, to);
 }
 
+// A glyph bitmap has no alpha channel. An image with one is laid on the face, so that its
+// transparent pixels share one colour, the one masked, instead of turning black and taking
+// the black ink with them.
+QImage OpaqueOnFace(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage source = image;
+    source.setDevicePixelRatio(1); // pixel for pixel
+    QImage opaque(source.size(), QImage::Format_RGB32);
+    opaque.fill(SystemColor(clBtnFace));
+    QPainter painter(&opaque);
+    painter.drawImage(QPoint(0, 0), source);
+    return opaque;
+}
+
 } // namespace
 
 int TGlyphList::AddMasked(const QImage &image, const QColor &maskColor)
@@ -128,7 +144,7 @@ TGlyphCache *TButtonGlyph::Cache()
 void TButtonGlyph::SetGlyph(const QImage &value)
 {
     Invalidate();
-    FOriginal = value.convertToFormat(QImage::Format_RGB32);
+    FOriginal = OpaqueOnFace(value);
     if (const int count = GlyphCountOf(FOriginal.size()); count > 0)
         FNumGlyphs = count;
     Changed();
@@ -200,12 +216,18 @@ QImage TButtonGlyph::StateImage(TButtonState state) const
         Recolour(image, FTransparentColor, SystemColor(clBtnFace));
         return image;
     }
-    // The shape is every pixel that is neither white nor of the top-left pixel's colour.
-    const QColor background = image.pixelColor(0, 0);
-    Recolour(image, Qt::white, background);
-    return CreateDisabledBitmapTransparent(image, (TColor(background.blue()) << 16)
-                                                      | (background.green() << 8)
-                                                      | background.red());
+    // The shape is every pixel that is neither white nor of the top-left pixel's colour: it is
+    // embossed on the face, not on the glyph's own background, so that a background of the
+    // highlight or shadow colour cannot swallow the emboss.
+    const QRgb background = image.pixel(0, 0);
+    QImage shape(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const bool backdrop = pixel == qRgb(255, 255, 255) || pixel == background;
+            shape.setPixel(x, y, backdrop ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        }
+    return CreateDisabledBitmap(shape, clBlack);
 }
 
 int TButtonGlyph::CreateButtonGlyph(TButtonState state)
@@ -219,9 +241,11 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state)
     if (!FGlyphList)
         FGlyphList = Cache()->GetList(GlyphSize().width(), GlyphSize().height());
     const QImage image = StateImage(state);
-    // The disabled forms are transparent where they show the face, as the automatic mask finds.
-    const QColor mask = state == bsDisabled ? image.pixelColor(0, image.height() - 1)
-                                            : FTransparentColor;
+    // The disabled forms are transparent where they show the face (even where the emboss
+    // reaches a corner); the others where they have the colour of their own cell's bottom-left
+    // pixel.
+    const QColor mask = state == bsDisabled ? SystemColor(clBtnFace)
+                                            : image.pixelColor(0, image.height() - 1);
     FIndexs[state] = FGlyphList->AddMasked(image, mask);
     return FIndexs[state];
 }
@@ -431,6 +455,9 @@ void TVxArrowButton::Drop()
     if (FDropDown) {
         FDropDown->exec(mapToGlobal(QPoint(0, height())));
         RemovePendingMouseEvents();
+        // Whatever mouse mode a control was in when the menu dropped ended with the menu.
+        if (QWidget *holder = QWidget::mouseGrabber())
+            holder->releaseMouse();
         FIgnoreRelease = true; // the release of a press that closed the menu is not a click
     }
     emit OnDrop();

@@ -6,8 +6,11 @@
 #include "WidgetTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -210,6 +214,22 @@ TEST(VxArrowButton, OnlyTheMouseMovesPendingWhenTheMenuClosesAreDropped)
     EXPECT_EQ(moves, QList<int>({10, 12}));
 }
 
+// The mouse mode a control was in when the menu dropped ends with the menu: it no longer
+// holds the mouse afterwards.
+TEST(VxArrowButton, AControlHoldingTheMouseLetsItGoWhenTheMenuCloses)
+{
+    QWidget holder;
+    holder.resize(50, 50);
+    holder.show();
+    TRecentButton form;
+    form.Button.show();
+    holder.grabMouse();
+    ASSERT_EQ(QWidget::mouseGrabber(), &holder);
+    form.Button.Drop();
+    EXPECT_EQ(form.Shown, 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST(VxArrowButton, DropOnButtonClickAndNoMenu)
 {
     TRecentButton form;
@@ -297,6 +317,100 @@ TEST(VxArrowButton, ButtonsShareOneImageListPerSize)
         TGlyphList *list = TButtonGlyph::Cache()->GetList(16, 16);
         EXPECT_EQ(list->Count(), 2); // one up image each, in one list
         TButtonGlyph::Cache()->ReturnList(list);
+    }
+}
+
+// The image a state of a glyph gets in the shared list: transparent wherever no expected area
+// says otherwise, and there opaque in the area's colour. A disabled single glyph is its shape
+// embossed on the face (the highlight one pixel down and right, then the shadow in place),
+// whatever the glyph's background; a disabled cell of several is recoloured (white to
+// highlight, grey to shadow). Both are transparent where the face shows, even where the
+// emboss reaches the bottom-left corner; the other states where their own cell's bottom-left
+// colour is, and an image with alpha where it was transparent.
+TEST(VxArrowButton, StateImagesAreEmbossedOrRecolouredAndMasked)
+{
+    const QPalette previous = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(previous); });
+    QPalette palette(QColor(0xc0, 0xc0, 0xc0));
+    palette.setColor(QPalette::Light, Qt::white); // the usual highlight, as a white background
+    palette.setColor(QPalette::Dark, QColor(0x70, 0x70, 0x70)); // not the glyphs' grey
+    QApplication::setPalette(palette);
+    const QColor highlight = ToQColor(clBtnHighlight, palette);
+    const QColor shadow = ToQColor(clBtnShadow, palette);
+    ASSERT_EQ(highlight, QColor(Qt::white));
+    ASSERT_EQ(shadow, QColor(0x70, 0x70, 0x70));
+    const QColor olive(0x80, 0x80, 0x00), teal(0x00, 0x80, 0x80);
+
+    // A bitmap of cells, 16 x 16 each, filled and then painted with squares.
+    struct Square
+    {
+        QRect Rect;
+        QColor Colour;
+    };
+    const auto bitmap = [](int cells, const QColor &fill, std::initializer_list<Square> squares) {
+        QImage image(16 * cells, 16, QImage::Format_RGB32);
+        image.fill(fill);
+        QPainter painter(&image);
+        for (const Square &square : squares)
+            painter.fillRect(square.Rect, square.Colour);
+        return image;
+    };
+    const struct {
+        const char *name;
+        QImage glyph;
+        TButtonState state;
+        std::vector<Square> expected; // the opaque areas; the rest is transparent
+    } cases[] = {
+        {"disabled, on white", bitmap(1, Qt::white, {{QRect(4, 4, 8, 8), Qt::black}}), bsDisabled,
+         {{QRect(12, 5, 1, 8), highlight}, {QRect(5, 12, 8, 1), highlight},
+          {QRect(4, 4, 8, 8), shadow}}},
+        {"disabled, on the shadow colour, white is background too",
+         bitmap(1, shadow, {{QRect(14, 0, 2, 16), Qt::white}, {QRect(2, 2, 4, 4), Qt::blue}}),
+         bsDisabled,
+         {{QRect(6, 3, 1, 4), highlight}, {QRect(3, 6, 3, 1), highlight},
+          {QRect(2, 2, 4, 4), shadow}}},
+        {"disabled, the shape in the bottom-left corner",
+         bitmap(1, Qt::white, {{QRect(0, 8, 8, 8), Qt::red}}), bsDisabled,
+         {{QRect(8, 9, 1, 7), highlight}, {QRect(0, 8, 8, 8), shadow}}},
+        {"disabled cell of two",
+         bitmap(2, olive, {{QRect(2, 2, 8, 8), Qt::red}, {QRect(18, 2, 4, 4), Qt::white},
+                           {QRect(24, 8, 4, 4), QColor(0x80, 0x80, 0x80)}}),
+         bsDisabled, {{QRect(2, 2, 4, 4), highlight}, {QRect(8, 8, 4, 4), shadow}}},
+        {"up, an image with alpha: transparent is not black",
+         [] {
+             QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+             image.fill(Qt::transparent);
+             QPainter(&image).fillRect(QRect(4, 4, 8, 8), Qt::black);
+             return image;
+         }(),
+         bsUp, {{QRect(4, 4, 8, 8), Qt::black}}},
+        {"down cell of four, masked by its own corner",
+         bitmap(4, olive, {{QRect(48, 0, 16, 16), teal}, {QRect(52, 4, 4, 4), olive}}),
+         bsExclusive, {{QRect(4, 4, 4, 4), olive}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVxArrowButton button;
+        TButtonGlyph glyph(&button);
+        glyph.SetGlyph(c.glyph);
+        const int index = glyph.CreateButtonGlyph(c.state);
+        ASSERT_GE(index, 0);
+        TGlyphList *list = TButtonGlyph::Cache()->GetList(16, 16);
+        const QImage image = list->Image(index).toImage().convertToFormat(QImage::Format_ARGB32);
+        TButtonGlyph::Cache()->ReturnList(list);
+        ASSERT_EQ(image.size(), QSize(16, 16));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                SCOPED_TRACE(testing::Message() << x << ',' << y);
+                const QRgb pixel = image.pixel(x, y);
+                const auto area = std::find_if(
+                    c.expected.begin(), c.expected.end(),
+                    [&](const Square &square) { return square.Rect.contains(x, y); });
+                if (area == c.expected.end())
+                    EXPECT_EQ(qAlpha(pixel), 0);
+                else
+                    EXPECT_EQ(pixel, area->Colour.rgb());
+            }
     }
 }
 
