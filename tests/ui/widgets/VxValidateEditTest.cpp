@@ -466,6 +466,28 @@ TEST(TVxCustomEdit, EditsOfAGroupClearEachOther)
     EXPECT_EQ(first.text(), QStringLiteral("app"));
 }
 
+// Esc brings the field's value back into a bound edit; the key clears the group all the same.
+TEST(TVxCustomEdit, EscBringsTheFieldBackAndClearsTheGroup)
+{
+    test::TStringTable table{{"NAME"}, {{"stored"}}};
+    table.Open();
+    TDataSource dataSource{&table};
+    TVxDataSetSource source{&dataSource};
+    QWidget window;
+    TVxCustomEdit bound(&window), second(&window);
+    bound.SetGroupIndex(3);
+    second.SetGroupIndex(3);
+    bound.DataConnector().SetDataField(QStringLiteral("NAME"));
+    bound.DataConnector().SetDataSource(&source);
+    bound.selectAll();
+    QTest::keyClicks(&bound, QStringLiteral("typed"));
+    second.setText(QStringLiteral("second"));
+    QTest::keyClick(&bound, Qt::Key_Escape);
+    EXPECT_EQ(bound.text(), QStringLiteral("stored"));
+    EXPECT_EQ(bound.selectedText(), QStringLiteral("stored"));
+    EXPECT_EQ(second.text(), QString());
+}
+
 TEST(TVxCustomEdit, ClipboardCommandsSetReadOnly)
 {
     TVxCustomEdit edit;
