@@ -663,6 +663,8 @@ bool TVxCustomEdit::event(QEvent *event)
 
 void TVxCustomEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Every key that goes down clears the group, also one the edit swallows.
+    UpdateGroup();
     if (event->key() == Qt::Key_Escape && DataConnector().Active()
         && DataConnector().Field().CanModify()) {
         DataConnector().Reset();
@@ -670,7 +672,6 @@ void TVxCustomEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    UpdateGroup();
     TVxExCustomEdit::keyPressEvent(event);
     FCaret->ResetBlink();
 }

@@ -19,6 +19,8 @@ TVxCustomValidateEdit::TVxCustomValidateEdit(QWidget *parent)
         if (OnDecimalRounding)
             OnDecimalRounding(rounded, value);
     };
+    FValue.OnMakeValid = [this](const QString &text) { return MakeValid(text); };
+    FValue.OnEditTextSet = [this] { ValueSet(); };
     FCriticalPoints.OnChange = [this] { UpdateFontColor(); };
     SetAlignment(Qt::AlignRight);
     // The keypad's decimal key types the separator when its own character differs from it.
@@ -29,77 +31,77 @@ TVxCustomValidateEdit::TVxCustomValidateEdit(QWidget *parent)
 
 TVxCustomValidateEdit::~TVxCustomValidateEdit() = default;
 
-template<class F>
-void TVxCustomValidateEdit::Update(F change)
-{
-    change();
-    ValueSet();
-}
+// The value's setters set the value text, and so show it and check it for a change, only when
+// they change something (OnEditTextSet).
 
 void TVxCustomValidateEdit::SetDisplayFormat(TVxValidateEditDisplayFormat value)
 {
     if (value == FValue.DisplayFormat())
         return;
-    Update([&] { FValue.SetDisplayFormat(value); });
+    FValue.SetDisplayFormat(value);
     if (FAutoAlignment)
         SetAlignment(IsRightAlignedFormat(value) ? Qt::AlignRight : Qt::AlignLeft);
 }
 
 void TVxCustomValidateEdit::SetCheckChars(const QString &value)
 {
-    Update([&] { FValue.SetCheckChars(value); });
+    FValue.SetCheckChars(value);
 }
 
 void TVxCustomValidateEdit::SetDecimalPlaces(unsigned value)
 {
-    Update([&] { FValue.SetDecimalPlaces(value); });
+    FValue.SetDecimalPlaces(value);
 }
 
 void TVxCustomValidateEdit::SetHasMaxValue(bool value)
 {
-    Update([&] { FValue.SetHasMaxValue(value); });
+    FValue.SetHasMaxValue(value);
 }
 
 void TVxCustomValidateEdit::SetHasMinValue(bool value)
 {
-    Update([&] { FValue.SetHasMinValue(value); });
+    FValue.SetHasMinValue(value);
 }
 
 void TVxCustomValidateEdit::SetMaxValue(double value)
 {
-    Update([&] { FValue.SetMaxValue(value); });
+    FValue.SetMaxValue(value);
 }
 
 void TVxCustomValidateEdit::SetMinValue(double value)
 {
-    Update([&] { FValue.SetMinValue(value); });
+    FValue.SetMinValue(value);
 }
 
 void TVxCustomValidateEdit::SetZeroEmpty(bool value)
 {
-    Update([&] { FValue.SetZeroEmpty(value); });
+    FValue.SetZeroEmpty(value);
 }
 
 void TVxCustomValidateEdit::SetTrimDecimals(bool value)
 {
-    Update([&] { FValue.SetTrimDecimals(value); });
+    FValue.SetTrimDecimals(value);
 }
 
 void TVxCustomValidateEdit::SetDisplayPrefix(const QString &value)
 {
+    if (value == FValue.DisplayPrefix())
+        return;
     FValue.SetDisplayPrefix(value);
     UpdateDisplay();
 }
 
 void TVxCustomValidateEdit::SetDisplaySuffix(const QString &value)
 {
+    if (value == FValue.DisplaySuffix())
+        return;
     FValue.SetDisplaySuffix(value);
     UpdateDisplay();
 }
 
 void TVxCustomValidateEdit::SetEditText(const QString &value)
 {
-    Update([&] { FValue.SetEditText(value); });
+    FValue.SetEditText(value);
 }
 
 void TVxCustomValidateEdit::SetText(const QString &value)
@@ -111,17 +113,17 @@ void TVxCustomValidateEdit::SetText(const QString &value)
 
 void TVxCustomValidateEdit::SetAsInteger(int64_t value)
 {
-    Update([&] { FValue.SetAsInteger(value); });
+    FValue.SetAsInteger(value);
 }
 
 void TVxCustomValidateEdit::SetAsFloat(double value)
 {
-    Update([&] { FValue.SetAsFloat(value); });
+    FValue.SetAsFloat(value);
 }
 
 void TVxCustomValidateEdit::SetAsCurrency(Currency value)
 {
-    Update([&] { FValue.SetAsCurrency(value); });
+    FValue.SetAsCurrency(value);
 }
 
 Variant TVxCustomValidateEdit::Value() const
@@ -131,19 +133,22 @@ Variant TVxCustomValidateEdit::Value() const
 
 void TVxCustomValidateEdit::SetValue(const Variant &value)
 {
-    Update([&] { FValue.SetValue(value); });
+    FValue.SetValue(value);
 }
 
 bool TVxCustomValidateEdit::IsValidChar(const QString &text, QChar &key, int position)
 {
     if (FLastDownKeypad && FForceDecimalSeparatorInput)
         key = FValue.Locale().DecimalSeparator;
-    return FValue.IsValidChar(text, key, position, hasSelectedText());
+    return FValue.IsValidChar(text, key, position, FKeyOverSelection);
 }
 
 QString TVxCustomValidateEdit::MakeValid(const QString &text)
 {
-    return FValue.MakeValid(text);
+    return TVxValidateValue::MakeValid(text, [this](const QString &before, QChar &key,
+                                                    int position) {
+        return IsValidChar(before, key, position);
+    });
 }
 
 bool TVxCustomValidateEdit::IsValid()
@@ -248,7 +253,10 @@ void TVxCustomValidateEdit::HandleSetFocus(QWidget *previous)
 
 void TVxCustomValidateEdit::HandleKillFocus(QWidget *next)
 {
-    SetEditText(FValue.Clean(text()));
+    // Every change of the window text but the edit's own display has made the cleaned window
+    // text the value text. Reading the display back instead would take its rounding as the
+    // value: 2.5 shown with no decimals would become 2 on passing through the edit.
+    SetEditText(FValue.EditText());
     TVxCustomEdit::HandleKillFocus(next);
 }
 
@@ -259,7 +267,7 @@ void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape) {
         SetEditText(FEnterText);
         selectAll();
-        event->accept();
+        SwallowKey(event);
         return;
     }
     // Only keys the line edit would insert as text are judged: with Control held, a key is a
@@ -275,8 +283,11 @@ void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
         const QString clean = FValue.Clean(text(), &leading);
         const int at = hasSelectedText() ? selectionStart() : cursorPosition();
         const int position = int(std::clamp<qsizetype>(at - leading, 0, clean.size()));
-        if (!IsValidChar(clean, key, position + 1)) {
-            event->accept();
+        FKeyOverSelection = hasSelectedText();
+        const bool valid = IsValidChar(clean, key, position + 1);
+        FKeyOverSelection = false;
+        if (!valid) {
+            SwallowKey(event);
             return;
         }
         if (key != typed[0]) {
@@ -287,6 +298,13 @@ void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
         }
     }
     TVxCustomEdit::keyPressEvent(event);
+}
+
+void TVxCustomValidateEdit::SwallowKey(QKeyEvent *event)
+{
+    // The key went down all the same: the edits of the group are cleared as for any other key.
+    UpdateGroup();
+    event->accept();
 }
 
 void TVxCustomValidateEdit::keyReleaseEvent(QKeyEvent *event)

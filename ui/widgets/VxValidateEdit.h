@@ -84,6 +84,8 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // The edit takes no character for the key.
+    void SwallowKey(QKeyEvent *event);
     // Shows the value's display text and runs the value-change check.
     void ValueSet();
     void UpdateDisplay();
@@ -91,8 +93,6 @@ private:
     void LimitLength(qsizetype shown);
     void CheckValueChanged();
     void UpdateFontColor();
-    template<class F>
-    void Update(F change);
 
     TVxValidateValue FValue;
     bool FSelfChange = false;
@@ -104,6 +104,9 @@ private:
     bool FForceDecimalSeparatorInput = false;
     // The last key down was the keypad's decimal key.
     bool FLastDownKeypad = false;
+    // A typed key is being judged over a selection, which it replaces: a sign the text holds
+    // may be typed again. The characters of a value text being made valid replace nothing.
+    bool FKeyOverSelection = false;
 };
 
 // The validating edit with its properties public.

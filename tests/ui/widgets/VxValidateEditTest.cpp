@@ -466,6 +466,28 @@ TEST(TVxCustomEdit, EditsOfAGroupClearEachOther)
     EXPECT_EQ(first.text(), QStringLiteral("app"));
 }
 
+// Esc brings the field's value back into a bound edit; the key clears the group all the same.
+TEST(TVxCustomEdit, EscBringsTheFieldBackAndClearsTheGroup)
+{
+    test::TStringTable table{{"NAME"}, {{"stored"}}};
+    table.Open();
+    TDataSource dataSource{&table};
+    TVxDataSetSource source{&dataSource};
+    QWidget window;
+    TVxCustomEdit bound(&window), second(&window);
+    bound.SetGroupIndex(3);
+    second.SetGroupIndex(3);
+    bound.DataConnector().SetDataField(QStringLiteral("NAME"));
+    bound.DataConnector().SetDataSource(&source);
+    bound.selectAll();
+    QTest::keyClicks(&bound, QStringLiteral("typed"));
+    second.setText(QStringLiteral("second"));
+    QTest::keyClick(&bound, Qt::Key_Escape);
+    EXPECT_EQ(bound.text(), QStringLiteral("stored"));
+    EXPECT_EQ(bound.selectedText(), QStringLiteral("stored"));
+    EXPECT_EQ(second.text(), QString());
+}
+
 TEST(TVxCustomEdit, ClipboardCommandsSetReadOnly)
 {
     TVxCustomEdit edit;
@@ -887,5 +909,200 @@ TEST(VxValidateEditKeys, TheKeypadDecimalKeyTypesTheSeparator)
         QApplication::sendEvent(&edit, &press);
         QTest::keyClick(&edit, Qt::Key_5);
         EXPECT_EQ(edit.text(), QStringLiteral("1") + separator + QStringLiteral("5"));
+    }
+}
+
+namespace {
+
+// A shown window with a validating edit holding a committed value, and an edit beside it
+// (of the same group) to move the focus to.
+struct TFocusedEditFixture : testing::Test
+{
+    TFocusedEditFixture()
+    {
+        window.resize(240, 80);
+        edit = new TVxValidateEdit(&window);
+        edit->setGeometry(10, 10, 120, 24);
+        edit->SetGroupIndex(3);
+        other = new TVxCustomEdit(&window);
+        other->setGeometry(10, 44, 120, 24);
+        other->SetGroupIndex(3);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+    }
+    // Types the text over the whole value without committing it.
+    void TypeOver(const QString &typed)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+    }
+    // Leaves the edit and comes back to it.
+    void PassThrough()
+    {
+        other->setFocus();
+        edit->setFocus();
+    }
+    QWidget window;
+    TVxValidateEdit *edit;
+    TVxCustomEdit *other;
+};
+
+// The number text with the locale's decimal separator in place of ".".
+QString Number(const char *text)
+{
+    return QString::fromLatin1(text).replace(u'.', TVxValidateLocale::Current().DecimalSeparator);
+}
+
+// A validating edit that refuses the digit 7 in every format.
+struct TNoSevenEdit : TVxValidateEdit
+{
+    using TVxValidateEdit::TVxValidateEdit;
+    bool IsValidChar(const QString &text, QChar &key, int position) override
+    {
+        return key != u'7' && TVxValidateEdit::IsValidChar(text, key, position);
+    }
+};
+
+} // namespace
+
+// Every key that goes down clears the other edits of the group, also Esc and a key the format
+// refuses.
+TEST_F(TFocusedEditFixture, EveryKeyClearsTheOtherEditsOfTheGroup)
+{
+    struct TCase
+    {
+        Qt::Key Key;
+        const char *Shown;
+    };
+    const TCase cases[] = {
+        {Qt::Key_A, "12"},      // refused by the integer format
+        {Qt::Key_Escape, "12"}, // back to the committed value
+        {Qt::Key_5, "125"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(int(c.Key));
+        edit->SetEditText(QStringLiteral("12"));
+        edit->end(false);
+        other->setText(QStringLiteral("other"));
+        QTest::keyClick(edit, c.Key);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+        EXPECT_EQ(other->text(), QString());
+    }
+}
+
+// A setter that changes nothing leaves the text being typed alone: no new display, no value
+// change and the same value for Esc to go back to. One that changes the value commits it.
+TEST_F(TFocusedEditFixture, SettersThatChangeNothingLeaveTheTypedTextAlone)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TVxValidateEdit &)> Set;
+        const char *Shown;
+        int ValueChanges;
+    };
+    const TCase cases[] = {
+        {"maximum on, value below it", [](auto &e) { e.SetHasMaxValue(true); }, "1.5", 0},
+        {"minimum on, value above it", [](auto &e) { e.SetHasMinValue(true); }, "1.5", 0},
+        {"maximum moved, value below it",
+         [](auto &e) {
+             e.SetHasMaxValue(true);
+             e.SetMaxValue(50);
+         },
+         "1.5", 0},
+        {"maximum moved, limit off", [](auto &e) { e.SetMaxValue(1); }, "1.5", 0},
+        {"minimum moved, limit off", [](auto &e) { e.SetMinValue(-20); }, "1.5", 0},
+        {"same decimal places", [](auto &e) { e.SetDecimalPlaces(2); }, "1.5", 0},
+        {"check characters of another format", [](auto &e) { e.SetCheckChars(QStringLiteral("xy")); }, "1.5", 0},
+        {"same zero rule", [](auto &e) { e.SetZeroEmpty(false); }, "1.5", 0},
+        {"same decimal trimming", [](auto &e) { e.SetTrimDecimals(false); }, "1.5", 0},
+        {"same prefix", [](auto &e) { e.SetDisplayPrefix(QString()); }, "1.5", 0},
+        {"same suffix", [](auto &e) { e.SetDisplaySuffix(QString()); }, "1.5", 0},
+        {"same format", [](auto &e) { e.SetDisplayFormat(dfFloat); }, "1.5", 0},
+        {"maximum on, value above it", [](auto &e) { e.SetMaxValue(1); e.SetHasMaxValue(true); },
+         "1.00", 1},
+        {"other decimal places", [](auto &e) { e.SetDecimalPlaces(3); }, "1.500", 1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        edit->SetHasMaxValue(false);
+        edit->SetHasMinValue(false);
+        edit->SetMinValue(0);
+        edit->SetMaxValue(100);
+        edit->SetDisplayFormat(dfFloat);
+        edit->SetDecimalPlaces(2);
+        edit->SetAsFloat(5);
+        ASSERT_EQ(edit->text(), Number("5.00"));
+        TypeOver(Number("1.5"));
+        QSignalSpy changed(edit, &TVxCustomValidateEdit::OnValueChanged);
+        c.Set(*edit);
+        EXPECT_EQ(edit->text(), Number(c.Shown));
+        EXPECT_EQ(changed.count(), c.ValueChanges);
+        if (c.ValueChanges == 0) {
+            QTest::keyClick(edit, Qt::Key_Escape);
+            EXPECT_EQ(edit->text(), Number("5.00"));
+        }
+    }
+}
+
+// Passing through the edit without typing keeps the value that the display rounds.
+TEST_F(TFocusedEditFixture, PassingThroughKeepsTheRoundedValue)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat Format;
+        unsigned DecimalPlaces;
+        const char *ValueText;
+        double Value;
+    };
+    const TCase cases[] = {
+        {dfFloat, 0, "2.5", 2.5},           {dfFloatFixed, 1, "3.25", 3.25},
+        {dfPercent, 0, "12.75", 12.75},     {dfFloatGeneral, 2, "2.55", 2.55},
+        {dfScientific, 2, "1234.5", 1234.5}, {dfCurrency, 1, "9.99", 9.99},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(int(c.Format));
+        edit->SetDisplayFormat(c.Format);
+        edit->SetDecimalPlaces(c.DecimalPlaces);
+        edit->SetEditText(Number(c.ValueText));
+        QSignalSpy changed(edit, &TVxCustomValidateEdit::OnValueChanged);
+        PassThrough();
+        PassThrough();
+        EXPECT_DOUBLE_EQ(edit->AsFloat(), c.Value) << edit->text().toStdString();
+        EXPECT_EQ(changed.count(), 0);
+    }
+    // What is typed is taken as it stands, and then kept.
+    edit->SetDisplayFormat(dfFloat);
+    edit->SetDecimalPlaces(0);
+    TypeOver(Number("7.5"));
+    PassThrough();
+    PassThrough();
+    EXPECT_DOUBLE_EQ(edit->AsFloat(), 7.5);
+}
+
+// The edit's own character rule, overridden, decides what a value text and a paste keep.
+TEST(TVxValidateEdit, AnOverriddenCharacterRuleDecidesWhatIsKept)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TNoSevenEdit &)> Set;
+    };
+    const TCase cases[] = {
+        {"value text", [](auto &e) { e.SetEditText(QStringLiteral("17a75")); }},
+        {"value", [](auto &e) { e.SetValue(Variant(1775)); }},
+        {"paste", [](auto &e) {
+             QApplication::clipboard()->setText(QStringLiteral("17a75"));
+             QTest::keySequence(&e, QKeySequence::Paste);
+         }},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TNoSevenEdit edit;
+        c.Set(edit);
+        EXPECT_EQ(edit.text(), QStringLiteral("15"));
+        EXPECT_EQ(edit.AsInteger(), 15);
     }
 }

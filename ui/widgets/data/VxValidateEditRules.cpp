@@ -444,13 +444,16 @@ void TVxValidateValue::SetCheckChars(const QString &value)
     if (value == FCheckChars)
         return;
     FCheckChars = value;
-    SetEditText(MakeValid(FEditText));
+    SetEditText(Kept(FEditText));
 }
 
 void TVxValidateValue::SetDecimalPlaces(unsigned value)
 {
-    if (IsDecimalPlaceFormat(FDisplayFormat))
-        FDecimalPlaces = value;
+    // Formats without decimals ignore the places; the same places again change nothing either,
+    // and setting the value text again would take half-typed text as the value.
+    if (!IsDecimalPlaceFormat(FDisplayFormat) || value == FDecimalPlaces)
+        return;
+    FDecimalPlaces = value;
     SetEditText(FEditText);
 }
 
@@ -533,15 +536,22 @@ void TVxValidateValue::SetEditText(const QString &value)
     const QString clean = Clean(value);
     // A negative value written in a base keeps its sign: the digits alone are another number.
     if (BaseOf(FDisplayFormat) && clean.startsWith(u'-'))
-        FEditText = u'-' + MakeValid(clean.mid(1));
+        FEditText = u'-' + Kept(clean.mid(1));
     else
-        FEditText = MakeValid(clean);
+        FEditText = Kept(clean);
     if (FDisplayFormat == dfYear
         && (!FHasMaxValue || FLocale.TwoDigitYearCenturyWindow + 2000 < FMaxValue)
         && (FMaxLength == 0 || FMaxLength > 3))
         FEditText = QString::number(
             MakeYear4Digit(Int32Or0(FEditText), FLocale.TwoDigitYearCenturyWindow));
     EnforceLimits();
+    if (OnEditTextSet)
+        OnEditTextSet();
+}
+
+QString TVxValidateValue::Kept(const QString &text) const
+{
+    return OnMakeValid ? OnMakeValid(text) : MakeValid(text);
 }
 
 void TVxValidateValue::EnforceLimits()
@@ -641,10 +651,17 @@ bool TVxValidateValue::IsValidChar(const QString &text, QChar &key, int position
 
 QString TVxValidateValue::MakeValid(const QString &text) const
 {
+    return MakeValid(text, [this](const QString &before, QChar &key, int position) {
+        return IsValidChar(before, key, position, false);
+    });
+}
+
+QString TVxValidateValue::MakeValid(const QString &text, const TVxCharRule &isValidChar)
+{
     QString result;
     for (qsizetype i = 0; i < text.size(); ++i) {
         QChar key = text[i];
-        if (IsValidChar(text.left(i), key, int(i + 1), false))
+        if (isValidChar(text.left(i), key, int(i + 1)))
             result += key;
     }
     return result;

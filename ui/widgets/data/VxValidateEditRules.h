@@ -184,6 +184,10 @@ public:
     bool IsValidChar(const QString &text, QChar &key, int position, bool hasSelection) const;
     // The characters of the text the format accepts, each checked against the text before it.
     QString MakeValid(const QString &text) const;
+    // Judges a character (text before it, key, 1-based position); it may change the key.
+    using TVxCharRule = std::function<bool(const QString &, QChar &, int)>;
+    // The characters of the text the rule accepts, each checked against the text before it.
+    static QString MakeValid(const QString &text, const TVxCharRule &isValidChar);
 
     int64_t AsInteger() const;
     void SetAsInteger(int64_t value);
@@ -205,8 +209,14 @@ public:
     TVxCustomTextValidateEvent OnCustomValidate;
     // Rounds a value before it is shown (rounded, value).
     TVxCustomDecimalRoundingEvent OnDecimalRounding;
+    // Keeps the characters of a value text being set; unset, MakeValid does. The edit hands in
+    // its own, so that the rule of an edit derived from it decides too.
+    std::function<QString(const QString &)> OnMakeValid;
+    // Runs after every setting of the value text (typing's raw text is no setting).
+    std::function<void()> OnEditTextSet;
 
 private:
+    QString Kept(const QString &text) const;
     // The value within the enabled limits.
     double Clamped(double value) const;
     int64_t ClampedInteger(int64_t value) const;
