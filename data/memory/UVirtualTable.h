@@ -159,6 +159,8 @@ private:
     void RebuildKeepingData();
     // The type a definition's values are written as in the binary form.
     TFieldType HeldType(const TFieldDef &def) const;
+    // Where a definition's values are held in the records laid out before it changed.
+    TFieldDesc *HeldDesc(const TFieldDef &def) const;
     void WriteRecords(QIODevice &stream, bool saveAll);
     // Opens the table and reads its records with controls disabled and no calculated fields;
     // afterwards the table stands on its first record.

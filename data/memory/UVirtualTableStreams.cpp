@@ -120,6 +120,17 @@ Variant StreamValue(TData &data, const QByteArray &bytes, TFieldType type)
                                  false, false, false, int(bytes.size()), 0);
 }
 
+bool IsTextField(TFieldType type)
+{
+    switch (type) {
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftMemo:
+    case ftWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A variant's value bytes and its type code; VariantOf makes the same type again from them.
 QByteArray VariantBytes(const Variant &value, quint16 &type)
 {
@@ -231,11 +242,35 @@ TFieldType TVirtualTable::HeldType(const TFieldDef &def) const
     // table is laid out anew, which reads these very values back: until then they are held,
     // and written, as the column was laid out.
     const TFieldTypeMap &map = TFieldTypeMap::Instance();
-    const TData &data = *RecordSet();
-    const TFieldDesc *desc = data.Active() ? data.FindField(def.Name) : nullptr;
+    const TFieldDesc *desc = HeldDesc(def);
     if (!desc || desc->GetDataType() == map.GetDataType(def.DataType, 0))
         return def.DataType;
     return TFieldType(map.GetFieldType(desc->GetDataType()));
+}
+
+TFieldDesc *TVirtualTable::HeldDesc(const TFieldDef &def) const
+{
+    const TData &data = *RecordSet();
+    if (!data.Active())
+        return nullptr;
+    if (TFieldDesc *desc = data.FindField(def.Name))
+        return desc;
+    // A renamed definition: its values are held under the old name, in the same place, as long
+    // as the renaming is all that changed (no definition came or went, and no definition now
+    // carries the old name).
+    const TFieldDefs &defs = FieldDefs();
+    const qsizetype index = std::find_if(defs.begin(), defs.end(),
+                                         [&def](const auto &item) { return item.get() == &def; })
+                            - defs.begin();
+    qsizetype dataColumns = 0;
+    for (const auto &desc : data.Fields())
+        dataColumns += desc->FieldDescKind == TFieldDesc::fkData ? 1 : 0;
+    if (index >= defs.Count() || dataColumns != defs.Count() || index >= data.Fields().Count())
+        return nullptr;
+    TFieldDesc *desc = data.Fields()[index];
+    if (desc->FieldDescKind != TFieldDesc::fkData || defs.Find(desc->Name))
+        return nullptr;
+    return desc;
 }
 
 void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
@@ -287,7 +322,7 @@ void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
         char *record = nullptr;
         GetActiveRecBuf(record);
         for (const auto &def : FieldDefs()) {
-            TFieldDesc *desc = data.FindField(def->Name);
+            TFieldDesc *desc = HeldDesc(*def);
             if (!desc || !record || data.GetNull(desc, record)) {
                 writer.Number(qint32(0));
                 continue;
@@ -544,11 +579,9 @@ void TVirtualTable::ReadValue(QIODevice &stream, TField *field, TFieldType strea
     const quint16 variantType = variant && length > 0 ? reader.Number<quint16>() : 0;
     if (!field || length == 0)
         return;
-    if (variant) {
-        field->SetValue(VariantOf(bytes, variantType)); // converted to the field's type
-        return;
-    }
-    if (field->DataType() == streamType)
+    if (variant)
+        ConvertValue(field, VariantOf(bytes, variantType));
+    else if (field->DataType() == streamType)
         StoreValue(field, bytes);
     else
         ConvertValue(field, StreamValue(*RecordSet(), bytes, streamType));
@@ -560,7 +593,11 @@ void TVirtualTable::ConvertValue(TField *field, const Variant &value)
     // (text that is no number, a number out of range) is left null rather than stopping the
     // load, which would lose every record after it.
     try {
-        field->SetValue(value);
+        // Bytes read as text keep every byte, as an ANSI value does.
+        if (value.IsByteArray() && IsTextField(field->DataType()))
+            field->SetValue(Variant(value.Bytes()));
+        else
+            field->SetValue(value);
     } catch (const Exception &) {
         field->Clear();
     }

@@ -885,6 +885,9 @@ TEST(TVirtualTableRebuildTest, ARetypedColumnKeepsItsValuesConverted)
         {ftDateTime, 0, Variant::FromDateTime(45293.5), ftDate, 0, "2024-01-02"},
         {ftBoolean, 0, Variant(true), ftInteger, 0, "-1"},
         {ftCurrency, 0, Variant(1.25), ftFloat, 0, "1.25"},
+        {ftVariant, 0, Variant(12), ftInteger, 0, "12"},
+        {ftVariant, 0, Variant(Q("abc")), ftInteger, 0, nullptr}, // no number
+        {ftVarBytes, 10, Variant::FromBytes("ab"), ftString, 10, "ab"},
     };
     for (const bool open : {true, false}) {
         for (const auto &c : cases) {
@@ -921,6 +924,26 @@ TEST(TVirtualTableRebuildTest, ARetypedColumnKeepsItsValuesConverted)
             EXPECT_TRUE(field.IsNull());
         }
     }
+}
+
+// Renaming a column is a change of definitions like any other: its values go with it.
+TEST(TVirtualTableRebuildTest, ARenamedColumnKeepsItsValues)
+{
+    TVirtualTable table;
+    table.AddField(Q("K"), ftInteger);
+    table.AddField(Q("A"), ftInteger);
+    table.Open();
+    for (const int key : {1, 2}) {
+        table.Append();
+        table.FieldByName(Q("K"))->SetAsInteger(key);
+        table.FieldByName(Q("A"))->SetAsInteger(key * 10);
+        table.Post();
+    }
+    table.FieldDefs()[1]->Name = Q("B");
+    table.FieldDefs().Changed();
+    ASSERT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2"}));
+    EXPECT_EQ(ColumnOf(table, "B"), Texts({"10", "20"}));
 }
 
 // An empty variable-bytes value is not a null one: both survive a save and load as they were.
