@@ -447,7 +447,8 @@ public:
     void EditCell(int column, int row, const QString &text);
     void EditCellByKey(int column, int row, QChar key);
     bool ApplyEditing();
-    // False when OnEndEditing kept the editor open.
+    // False when OnEndEditing kept the editor open. OnEditExit is told once the editor has
+    // hidden, while EditCol and EditRow still name the cell left.
     bool EndEditing();
     // Moves the open editor onto its cell, or onto its input cell while the input row is edited.
     void UpdateEditorPosition();
@@ -552,6 +553,8 @@ protected:
     void MeasureRowHeight(int index, int &height) const;
     // Hides the editor and lets it go without events; the grid no longer edits.
     void ReleaseEditor();
+    // Whether the shown editor lies over the cell: a cell edit that is not being closed.
+    bool EditorCovers(int column, int row) const;
     // Before rows or columns move: closes the edit, released without writing when refused.
     void CloseEditorForMovedCells();
     // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.
@@ -770,7 +773,24 @@ private:
     TNotifyEvent FOnEditEnter;
     TNotifyEvent FOnEditExit;
     bool AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &column, int col, int row);
-    void SetEditorText(const QString &text);
+    // The grid sets the editor's text itself: no OnEdit for it, nor for the column's own
+    // rewrite of the loaded text when the column is given. A text the caller gave to edit
+    // counts as an edit and fires OnEdit.
+    void SetEditorText(const QString &text, TGrCustomColumn *loadedBy = nullptr,
+                       bool givenToEdit = false);
+    // Before another editor opens: the open edit is written back and closed. False when an
+    // editor stays open (a handler refused the close or opened one of its own).
+    bool EndEditForAnother();
+    // EndEditing, and whether no editor is open after it: OnEditExit may open another one.
+    bool CloseEditor();
+    // Step one of letting the editor go: unhooked, the focus back to the grid, hidden, and
+    // the edited cell or input cell repainted.
+    void HideEditor();
+    // The last step: no edit, no input column, no active editor.
+    void ClearEditState();
+    // Between hiding the editor and clearing the edit state (while OnEditExit runs): the edit
+    // still names its cell, but nothing is written, closed twice or shown again.
+    bool FEndingEdit = false;
 
     // Header actions.
     void CreateHeaderTools();

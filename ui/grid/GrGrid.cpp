@@ -278,6 +278,7 @@ void TGrReportGrid::MoveRow(int fromIndex, int toIndex)
 
 void TGrReportGrid::SwapRows(int index1, int index2)
 {
+    CloseEditorForMovedCells();
     FCellStore->ExchangeRows(index1, index2);
     if (!IsUpdating()) {
         RefreshRow(index1, false);

@@ -59,6 +59,7 @@ public:
     // Appends rows without default values and events.
     void AppendRows(int count);
     void MoveRow(int fromIndex, int toIndex) override;
+    // Exchanges two rows; an open edit ends first, as rows moving end it.
     void SwapRows(int index1, int index2);
     // Sets the Selected flag of the rows from one index to the other; ignored for invalid rows.
     void SelectRange(int fromIndex, int toIndex, bool value);

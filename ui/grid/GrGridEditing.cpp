@@ -384,11 +384,8 @@ bool TGrCustomGridControl::AcceptBeforeEdit(int column, int row)
 bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &column, int col,
                                         int row)
 {
-    if (FEditing || FInputEditing) {
-        ApplyEditing();
-        if (!EndEditing())
-            return false;
-    }
+    if (!EndEditForAnother())
+        return false;
     FEditing = true;
     FEditCol = col;
     FEditRow = row;
@@ -415,17 +412,33 @@ bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &
     return true;
 }
 
-void TGrCustomGridControl::SetEditorText(const QString &text)
+bool TGrCustomGridControl::EndEditForAnother()
 {
-    FSettingEditorText = true;
+    if (FEndingEdit) {
+        // Opened from OnEditExit: the editor being closed is hidden already and goes now.
+        ClearEditState();
+        return true;
+    }
+    if (!(FEditing || FInputEditing))
+        return true;
+    ApplyEditing();
+    return CloseEditor();
+}
+
+void TGrCustomGridControl::SetEditorText(const QString &text, TGrCustomColumn *loadedBy,
+                                         bool givenToEdit)
+{
+    FSettingEditorText = !givenToEdit;
     FActiveEditor->EditStarting();
     FActiveEditor->setText(text);
+    if (loadedBy)
+        loadedBy->EditorTextLoaded();
     FSettingEditorText = false;
 }
 
 void TGrCustomGridControl::EditCell(int column, int row, const QString &text)
 {
-    if (FEditing && column == FEditCol && row == FEditRow)
+    if (EditorCovers(column, row))
         return;
     if (!MayEdit(column, row))
         return;
@@ -437,11 +450,7 @@ void TGrCustomGridControl::EditCell(int column, int row, const QString &text)
     if (FOnApplyEditText)
         FOnApplyEditText(*this, column, row, value);
     // A given text counts as an edit; the cell's own text does not.
-    FSettingEditorText = text.isEmpty();
-    editor.EditStarting();
-    editor.setText(value);
-    col.EditorTextLoaded();
-    FSettingEditorText = false;
+    SetEditorText(value, &col, !text.isEmpty());
     UpdateEditorPosition();
     if (col.Options().testFlag(coEditorAutoSelect))
         editor.selectAll();
@@ -487,11 +496,8 @@ void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QStrin
 {
     SetInputSelected(true);
     FSelectedColumn = FColumns->IndexOf(column);
-    if (FEditing || FInputEditing) {
-        ApplyEditing();
-        if (!EndEditing())
-            return;
-    }
+    if (!EndEditForAnother())
+        return;
     TGrCustomEdit *editor = column.Editor();
     if (!editor || !(column.EditingFlags() & ceInput) || FReadOnly)
         return;
@@ -502,8 +508,8 @@ void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QStrin
     FInputEditing = true;
     FInputCol = col;
     column.SetInputEditing(true);
-    SetEditorText(key.isNull() ? (text.isEmpty() ? column.InputValue() : text) : QString());
-    column.EditorTextLoaded();
+    SetEditorText(key.isNull() ? (text.isEmpty() ? column.InputValue() : text) : QString(),
+                  &column);
     FEditCol = col;
     FEditRow = -1;
     UpdateEditorPosition();
@@ -553,6 +559,10 @@ void TGrCustomGridControl::AddInputRow()
 
 bool TGrCustomGridControl::ApplyEditing()
 {
+    // OnEditExit runs for an edit already closed: whatever its handler does, a cancelled text
+    // is not written.
+    if (FEndingEdit)
+        return false;
     if (FInputEditing && FActiveEditor && FColumns->IsValidIndex(FInputCol)) {
         TGrCustomColumn &column = FColumns->Item(FInputCol);
         FActiveEditor->EditEnding();
@@ -581,6 +591,9 @@ bool TGrCustomGridControl::ApplyEditing()
 
 bool TGrCustomGridControl::EndEditing()
 {
+    // Closed from a handler of OnEditExit: the edit is ending already.
+    if (FEndingEdit)
+        return true;
     if (FEditing && FActiveEditor) {
         QString value = FActiveEditor->text();
         bool accept = true;
@@ -591,19 +604,31 @@ bool TGrCustomGridControl::EndEditing()
         if (!accept)
             return false;
     }
-    const int col = FEditCol;
-    const int row = FEditRow;
-    const bool wasEditing = FEditing && FEditRow >= 0;
-    ReleaseEditor();
-    RefreshCell(col, row);
-    // Told once the edit is over: a handler that moves the focus or opens another editor meets
-    // no half-closed one (its focus-out would write a cancelled text, its close would recurse).
-    if (wasEditing && FOnEditExit)
+    const bool cellEdit = FEditing && FEditRow >= 0;
+    HideEditor();
+    // Told while EditCol and EditRow still name the cell left, with the editor already gone: a
+    // handler that moves the focus or opens another editor meets no half-open one.
+    FEndingEdit = true;
+    if (cellEdit && FOnEditExit)
         FOnEditExit(*this);
+    // A handler that opened another editor has let this edit go already.
+    if (FEndingEdit)
+        ClearEditState();
     return true;
 }
 
+bool TGrCustomGridControl::CloseEditor()
+{
+    return EndEditing() && !(FEditing || FInputEditing);
+}
+
 void TGrCustomGridControl::ReleaseEditor()
+{
+    HideEditor();
+    ClearEditState();
+}
+
+void TGrCustomGridControl::HideEditor()
 {
     if (FActiveEditor) {
         FActiveEditor->removeEventFilter(this);
@@ -614,21 +639,34 @@ void TGrCustomGridControl::ReleaseEditor()
             setFocus(Qt::OtherFocusReason);
         FActiveEditor->hide();
     }
-    if (FColumns->IsValidIndex(FInputCol)) {
-        FColumns->Item(FInputCol).SetInputEditing(false);
+    if (FInputEditing)
         RefreshArea(gaInput);
-    }
+    else if (FEditing)
+        RefreshCell(FEditCol, FEditRow);
+}
+
+void TGrCustomGridControl::ClearEditState()
+{
+    if (FColumns->IsValidIndex(FInputCol))
+        FColumns->Item(FInputCol).SetInputEditing(false);
     FEditing = false;
     FInputEditing = false;
+    FEndingEdit = false;
     FInputCol = -1;
     FEditCol = -1;
     FEditRow = -1;
     FActiveEditor = nullptr;
 }
 
+bool TGrCustomGridControl::EditorCovers(int column, int row) const
+{
+    return FEditing && !FEndingEdit && column == FEditCol && row == FEditRow;
+}
+
 void TGrCustomGridControl::UpdateEditorPosition()
 {
-    if (!FActiveEditor)
+    // An editor being closed stays hidden.
+    if (!FActiveEditor || FEndingEdit)
         return;
     const TRect body = GetBodyRect();
     TRect rect;
@@ -691,7 +729,7 @@ bool TGrCustomGridControl::EditedCellInView() const
 
 void TGrCustomGridControl::CloseEditorAndPassOn(const QKeyEvent &key)
 {
-    if (!EndEditing())
+    if (!CloseEditor())
         return;
     setFocus(Qt::OtherFocusReason);
     GridKeyDown(key.key(), ShiftStateFromQt(key.modifiers()), key.text());
@@ -708,7 +746,7 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             ApplyEditing();
-            if (!EndEditing())
+            if (!CloseEditor())
                 return true;
             // A grid that wants no Tab lets the focus go on to the form's next control.
             if (FWantTabs) {

@@ -47,7 +47,7 @@ bool TGrCustomGridControl::IsCellSelected(int column, int row) const
         return false;
     const bool current = column == FSelectedColumn && row == FSelectedRow;
     // The editor shows the edited cell's value; the cell under it is not highlighted.
-    const bool edited = FEditing && column == FEditCol && row == FEditRow;
+    const bool edited = EditorCovers(column, row);
     if (FOptions.testFlag(goSelectFullRow)) {
         const bool cellShownApart = FAppearanceOptions.testFlag(aoIndicateSelectedCell) || edited;
         return GetSelected(row) && !(current && cellShownApart);
@@ -233,7 +233,7 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     }
     rect.Left += FGridSpace[lpLeft];
     rect.Right -= FGridSpace[lpRight];
-    if (FEditing && col == FEditCol && row == FEditRow)
+    if (EditorCovers(col, row))
         ExcludeEditor(painter, column, row, rect);
     bool defaultDrawing = !FAppearanceOptions.testFlag(aoDontFillCells) &&
                           column.DrawingOptions() != doCustomOnly;

@@ -378,7 +378,7 @@ void TGrCustomGridControl::CellHover(int col, int row)
         viewport()->setCursor(Cursor(crDefault));
         return;
     }
-    if (FEditing && col == FEditCol && row == FEditRow) {
+    if (EditorCovers(col, row)) {
         // The editor shows the value itself.
         FHintCellColumn = FHintCellRow = -1;
         HideHint();

@@ -441,6 +441,51 @@ TEST_F(GridFixture, TabWalksTheCellsAndLeavesAtTheEnd)
     EXPECT_TRUE(next->hasFocus());
 }
 
+// OnSelectionMove hears the column an arrow or Tab goes to, with the key that moves, and may
+// send the move to another column. Tab past a row's end offers the next row's first column.
+TEST_F(GridFixture, OnSelectionMoveMaySendAMoveToAnotherColumn)
+{
+    grid->SetWantTabs(true);
+    Fill(2);
+    const struct
+    {
+        const char *move;
+        int fromCol, fromRow;
+        std::function<void(GridFixture &)> run;
+        int redirect; // -1: the handler leaves the column alone
+        const char *heard;
+        int col, row;
+    } cases[] = {
+        {"right", 1, 0, [](GridFixture &f) { f.Key(Qt::Key_Right); }, -1, "2,0 key 1", 2, 0},
+        {"left sent right", 1, 0, [](GridFixture &f) { f.Key(Qt::Key_Left); }, 2, "0,0 key 1",
+         2, 0},
+        {"tab", 1, 0, [](GridFixture &f) { f.Key(Qt::Key_Tab); }, -1, "2,0 key 2", 2, 0},
+        {"tab past the end", 2, 0, [](GridFixture &f) { f.Key(Qt::Key_Tab); }, 1, "0,1 key 2", 1,
+         1},
+        {"backtab before the start", 0, 1, [](GridFixture &f) { f.Key(Qt::Key_Backtab); }, -1,
+         "2,0 key 2", 2, 0},
+        {"forward without a key", 2, 0, [](GridFixture &f) { f.grid->TabForward(false); }, -1,
+         "0,1 key 0", 0, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.move);
+        grid->SetOnSelectionMove({});
+        grid->SelectCell(c.fromCol, c.fromRow, false, true, 0);
+        Events heard;
+        grid->SetOnSelectionMove([&](auto &, int &col, int row, TMoveSelectionKey key) {
+            heard.push_back(std::to_string(col) + "," + std::to_string(row) + " key " +
+                            std::to_string(key));
+            if (c.redirect >= 0)
+                col = c.redirect;
+        });
+        c.run(*this);
+        EXPECT_EQ(heard, Events{c.heard});
+        EXPECT_EQ(grid->SelectedColumn(), c.col);
+        EXPECT_EQ(grid->SelectedRow(), c.row);
+    }
+    grid->SetOnSelectionMove({});
+}
+
 TEST_F(GridFixture, TheSelectedCellIsPaintedInTheHighlight)
 {
     Fill(3);
@@ -588,6 +633,15 @@ TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitWritesNothing)
     } cases[] = {
         {"row deleted", [](TGrReportGrid &g) { g.DeleteRow(0); }},
         {"row inserted", [](TGrReportGrid &g) { g.InsertRow(0); }},
+        {"row moved", [](TGrReportGrid &g) { g.MoveRow(1, 2); }},
+        {"rows swapped", [](TGrReportGrid &g) { g.SwapRows(0, 1); }},
+        {"rows cleared", [](TGrReportGrid &g) { g.ClearRows(); }},
+        {"rows sorted",
+         [](TGrReportGrid &g) {
+             g.Columns().Item(1).SetSortKind(skDescending);
+             g.Columns().Item(1).SetSorted(true);
+             g.Columns().Item(1).SetSorted(false);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.change);
@@ -601,7 +655,7 @@ TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitWritesNothing)
         EXPECT_FALSE(grid->IsEditing());
         Key(Qt::Key_Return);
         for (int row = 0; row < grid->RowCount(); ++row)
-            EXPECT_NE(grid->GetCells(1, row), QStringLiteral("X")) << row;
+            EXPECT_FALSE(grid->GetCells(1, row).contains(u'X')) << row;
         grid->SetOnEndEditing({});
     }
 
@@ -618,6 +672,72 @@ TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitWritesNothing)
     QApplication::processEvents();
     EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
     EXPECT_EQ(exits, 1);
+}
+
+// OnEditExit is told once the editor has gone (hidden, the focus back on the grid) while
+// EditCol and EditRow still name the cell left. A handler that closes, applies or opens an
+// editor then writes no cancelled text, is told once, and an editor it opens stays open.
+TEST_F(GridFixture, EditExitComesBetweenHidingTheEditorAndLettingTheCellGo)
+{
+    const struct
+    {
+        const char *handler;
+        std::function<void(TGrCustomGridControl &)> run;
+        int editRow; // afterwards; -1: no edit
+    } cases[] = {
+        {"looks only", [](TGrCustomGridControl &) {}, -1},
+        {"closes", [](TGrCustomGridControl &g) { g.EndEditing(); }, -1},
+        {"applies", [](TGrCustomGridControl &g) { g.ApplyEditing(); }, -1},
+        {"opens another cell", [](TGrCustomGridControl &g) { g.EditCell(1, 2, QString()); }, 2},
+        {"reopens the cell", [](TGrCustomGridControl &g) { g.EditCell(1, 0, QString()); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.handler);
+        Fill(3);
+        Events told;
+        grid->SetOnEditExit([&](auto &g) {
+            told.push_back(std::to_string(g.EditCol()) + "," + std::to_string(g.EditRow()) +
+                           (g.IsEditing() ? " editing" : "") +
+                           (g.ActiveEditor() && g.ActiveEditor()->isVisible() ? " shown" : "") +
+                           (grid->hasFocus() ? " grid focused" : ""));
+            c.run(g);
+        });
+        grid->setFocus();
+        grid->EditCell(1, 0, QString());
+        Type(QStringLiteral("X"));
+        edited.clear();
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(told, Events{"1,0 editing grid focused"});
+        EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
+        EXPECT_TRUE(edited.isEmpty()); // no OnAfterEdit
+        EXPECT_EQ(grid->EditRow(), c.editRow);
+        EXPECT_EQ(grid->IsEditing(), c.editRow >= 0);
+        if (c.editRow >= 0) {
+            EXPECT_TRUE(grid->ActiveEditor()->isVisible());
+            EXPECT_TRUE(grid->ActiveEditor()->hasFocus());
+            EXPECT_EQ(grid->ActiveEditor()->text(), grid->GetCells(1, c.editRow));
+        }
+        grid->SetOnEditExit({});
+        grid->EndEditing();
+    }
+}
+
+// Opening a cell's editor lets OnApplyEditText change the text shown, then tells OnEditEnter
+// with the editor open on its cell.
+TEST_F(GridFixture, OpeningAnEditorOffersItsTextAndTellsEditEnter)
+{
+    Fill(2);
+    grid->SetOnApplyEditText([&](auto &, int c, int r, QString &value) {
+        Log("applyText", c, r);
+        value = value.toUpper();
+    });
+    grid->SetOnEditEnter([&](auto &g) {
+        Log(g.ActiveEditor()->isVisible() ? "enter shown" : "enter", g.EditCol(), g.EditRow());
+    });
+    log.clear();
+    grid->EditCell(1, 1, QString());
+    EXPECT_EQ(log, (Events{"beforeEdit 1,1", "applyText 1,1", "enter shown 1,1"}));
+    EXPECT_EQ(grid->ActiveEditor()->text(), QStringLiteral("T1"));
 }
 
 TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
@@ -775,6 +895,25 @@ TEST_F(GridFixture, TheInputEditorSelectsItsValueWhenTheColumnAsks)
     grid->EditInput(text, QString());
     EXPECT_EQ(grid->ActiveEditor()->selectedText(), QString());
     EXPECT_EQ(grid->ActiveEditor()->cursorPosition(), 4);
+}
+
+// While the input row holds the selection, OnInputSelectCell hears each column its cell
+// moves to, and the column whose input editor opens.
+TEST_F(GridFixture, TheInputRowTellsTheColumnOfItsSelectedCell)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    Fill(1);
+    std::vector<int> told;
+    grid->SetOnInputSelectCell([&](auto &, int col) { told.push_back(col); });
+    grid->SelectColumn(1);
+    grid->SetInputSelected(true);
+    grid->SelectColumn(2);
+    grid->SelectColumn(2); // unchanged: not told again
+    grid->EditInput(grid->Columns().Item(1), QString());
+    EXPECT_EQ(told, (std::vector<int>{2, 1}));
+    EXPECT_EQ(grid->SelectedColumn(), 1);
+    EXPECT_EQ(grid->EditCol(), 1);
+    EXPECT_EQ(grid->EditRow(), -1);
 }
 
 // Slides have no input row: switching to them takes the selection off it, so a typed letter
@@ -2015,6 +2154,12 @@ TEST_F(GridFixture, TabWalksTheSelectedInputRowOfAnEmptyGrid)
         EXPECT_EQ(grid->hasFocus(), wantTabs);
         EXPECT_EQ(grid->SelectedColumn(), wantTabs ? 1 : 0);
     }
+
+    // From the last column the input row lets the focus go on, whether or not a Tab key asks.
+    grid->setFocus();
+    grid->SelectColumn(2);
+    grid->TabForward(false);
+    EXPECT_TRUE(next->hasFocus());
 }
 
 // A press on the indicator selects the row under it, except on a row's lower edge, where it
@@ -2387,6 +2532,23 @@ TEST_F(GridFixture, TheInputEditorReportsTypingAndEditorsWriteInTheColumnFontsCo
     edits.clear();
     grid->EditInputByKey(text, QChar('n'));
     EXPECT_EQ(edits, Events{"1,-1 n"});
+    grid->EndEditing();
+
+    // A drop-down list showing its items' names rewrites the loaded value as the grid loads
+    // it: no edit either.
+    auto added = std::make_unique<TGrComboBoxColumn>();
+    TGrComboBoxColumn &choice = *added;
+    grid->Columns().Add(std::move(added));
+    choice.SetOptions(choice.Options() | coEditing);
+    choice.SetStyle(cbsDropDownList);
+    choice.SetDataMode(dmNameList);
+    choice.Items().SetCommaText(QStringLiteral("a=1,b=2"));
+    choice.SetInputValue(QStringLiteral("b=2"));
+    edits.clear();
+    grid->EditInput(choice, QString());
+    ASSERT_TRUE(grid->IsInputEditing());
+    EXPECT_EQ(grid->ActiveEditor()->text(), QStringLiteral("b"));
+    EXPECT_TRUE(edits.empty());
     grid->EndEditing();
 
     grid->EditCell(1, 0, QString());
