@@ -389,7 +389,7 @@ TEST_F(SetTableDlgFieldMap, KeysActOnTheGridAsSoonAsItHasTheFocus)
 
 // A letter typed on a row's table field opens its list on the first field that begins with
 // the letters typed, and picking it proposes the row's format; Return keeps the field, Escape
-// brings the old one back.
+// brings the old one back with its format.
 TEST_F(SetTableDlgFieldMap, TypedLettersPickTheTableField)
 {
     Open({QStringLiteral("when"), QStringLiteral("name"), QStringLiteral("id")},
@@ -404,6 +404,7 @@ TEST_F(SetTableDlgFieldMap, TypedLettersPickTheTableField)
         const char *kept;
         bool formatted;
     } cases[] = {
+        {0, "b", "BORN", Qt::Key_Escape, "ORDER_ID", false},
         {0, "b", "BORN", Qt::Key_Return, "BORN", true},
         {1, "o", "ORDER_ID", Qt::Key_Escape, "NAME", false},
         {2, "na", "NAME", Qt::Key_Return, "NAME", false},

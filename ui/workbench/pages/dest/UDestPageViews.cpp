@@ -259,6 +259,23 @@ TWidgetTableFieldMapView::TWidgetTableFieldMapView(QCheckBox *mapColumns, TGrRep
         if (FGrid->EditCol() == clmFieldName && editor && editor->ItemIndex() < 0)
             editor->clear();
     });
+    // Picking a field proposes its format at once; an edit left with Escape takes the
+    // proposal back with the field.
+    grid->SetOnBeforeEdit([this](TGrCustomGridControl &, int col, int row, bool &) {
+        if (col != clmFieldName)
+            return;
+        FFieldEditRow = row;
+        FFormatBeforeFieldEdit = GetDataFormat(row);
+    });
+    grid->SetOnAfterEdit([this](TGrCustomGridControl &, int col, int, const QString &) {
+        if (col == clmFieldName)
+            FFieldEditRow = -1;
+    });
+    grid->SetOnEditExit([this](TGrCustomGridControl &) {
+        if (FFieldEditRow >= 0 && FFieldEditRow < RowCount())
+            SetDataFormat(FFieldEditRow, FFormatBeforeFieldEdit);
+        FFieldEditRow = -1;
+    });
 }
 
 TGrListColumn &TWidgetTableFieldMapView::FieldColumn() const

@@ -125,6 +125,9 @@ private:
     QList<QWidget *> FMapControls;
     // Owned here, not by the grid: the view may go before the form.
     std::unique_ptr<QObject> FGridEntry;
+    // The row whose table field is being edited, not yet written, and the row's format before.
+    int FFieldEditRow = -1;
+    QString FFormatBeforeFieldEdit;
 };
 
 } // namespace tolvane
