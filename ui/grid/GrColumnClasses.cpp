@@ -286,6 +286,9 @@ void TGrListColumn::PrepareEditor()
         return;
     editor->SetStyle(dsDropDownList);
     editor->Items().SetSorted(FSorted);
+    // The letter that opened the editor, and those typed after it, pick the first item that
+    // begins with them; a choice-only list would otherwise drop them.
+    editor->SetAutoComplete(true);
 }
 
 QString TGrListColumn::CellDrawText(const TCellInfo &info) const

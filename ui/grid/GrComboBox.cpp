@@ -298,6 +298,12 @@ void TGrComboBox::SetStyle(TDropDownStyle value)
         SetItemIndex(FItemIndex);
 }
 
+void TGrComboBox::EditStarting()
+{
+    TGrPopupEdit::EditStarting();
+    FTypeAhead.clear();
+}
+
 void TGrComboBox::SetEditText(const QString &) {}
 
 void TGrComboBox::PopupValueChosen(const QString &)

@@ -104,6 +104,9 @@ public:
     void SetSelectionColor(TColor value) { FSelectionColor = value; }
 
     void SetStyle(TDropDownStyle value) override;
+    // Each edit in the grid starts a fresh type-ahead: letters typed in the cell before do not
+    // lead those typed in this one.
+    void EditStarting() override;
     // The text follows ItemIndex: setting the text from outside does nothing.
     void SetEditText(const QString &text) override;
     void DrawPreview(QPainter &painter, const QRect &rect) override;

@@ -398,6 +398,46 @@ TEST_F(GridFixture, AListCellStoresTheChosenItemIndex)
     EXPECT_FALSE(grid->IsEditing());
 }
 
+// Letters typed on a list cell open its editor on the first item that begins with them (any
+// case); Return stores that item's index, Escape leaves the cell as it was. The cases follow
+// each other at typing speed: each edit starts its own search.
+TEST_F(GridFixture, LettersTypedOnAListCellPickTheItem)
+{
+    auto &list = grid->Columns().Add(std::make_unique<TGrListColumn>());
+    list.Items().SetCommaText(QStringLiteral("UNIQUE,NON_UNIQUE,NONE,PRIMARY"));
+    list.SetOptions(list.Options() | coEditing);
+    Fill(1);
+    const struct
+    {
+        const char *typed;
+        int shownIndex;
+        const char *shown;
+        int endKey, stored;
+    } cases[] = {
+        {"p", 3, "PRIMARY", Qt::Key_Return, 3},
+        {"N", 1, "NON_UNIQUE", Qt::Key_Return, 1},
+        {"non", 1, "NON_UNIQUE", Qt::Key_Return, 1},
+        {"nonE", 2, "NONE", Qt::Key_Return, 2},
+        {"ux", 0, "UNIQUE", Qt::Key_Return, 0}, // no item goes on with x: UNIQUE stays
+        {"p", 3, "PRIMARY", Qt::Key_Escape, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->Cell(3, 0).SetAsInteger(1);
+        grid->setFocus();
+        grid->SelectCell(3, 0, false, true, 0);
+        Type(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(grid->IsEditing());
+        auto *combo = dynamic_cast<TGrComboBox *>(grid->ActiveEditor());
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->ItemIndex(), c.shownIndex);
+        EXPECT_EQ(combo->text(), QString::fromUtf8(c.shown));
+        Key(c.endKey);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->Cell(3, 0).GetAsInteger(), c.stored);
+    }
+}
+
 TEST_F(GridFixture, PagingKeysMoveByTheRowsInView)
 {
     Fill(40);

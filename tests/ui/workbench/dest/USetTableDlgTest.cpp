@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace tolvane;
 using namespace tolvane::test;
 
@@ -351,6 +353,76 @@ TEST_F(SetTableDlgFieldMap, ARowWithoutAFieldShowsNone)
     EXPECT_FALSE(controller.TableFieldMapView()->Validate());
     EXPECT_EQ(prompter->Messages,
               QStringList{QStringLiteral("please config field #1")});
+}
+
+// Space and Down act on the grid as soon as it has the focus, whether Tab brought it there
+// or the check of a map without ticked rows did.
+TEST_F(SetTableDlgFieldMap, KeysActOnTheGridAsSoonAsItHasTheFocus)
+{
+    Open({QStringLiteral("when"), QStringLiteral("name"), QStringLiteral("id")}, {});
+    TTableFieldMapView &view = *controller.TableFieldMapView();
+    ASSERT_EQ(grid->SelectedRow(), -1);
+    QComboBox *loadType = form.findChild<QComboBox *>(QStringLiteral("cbbLoadType"));
+    loadType->setFocus();
+    QTest::keyClick(loadType, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(view.GetIncludedRows(), QList<int>{2});
+
+    // The rows made again have no current row; the check puts the focus in the grid.
+    controller.DestSetChanged();
+    ASSERT_EQ(grid->SelectedRow(), -1);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("btnSelectNone")), Qt::LeftButton);
+    {
+        TScriptedPrompterScope prompter;
+        EXPECT_FALSE(view.Validate());
+        EXPECT_EQ(prompter->Messages, QStringList{QStringLiteral("please select table fields.")});
+    }
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(view.GetIncludedRows(), (QList<int>{0, 1}));
+}
+
+// A letter typed on a row's table field opens its list on the first field that begins with
+// the letters typed, and picking it proposes the row's format; Return keeps the field, Escape
+// brings the old one back with its format.
+TEST_F(SetTableDlgFieldMap, TypedLettersPickTheTableField)
+{
+    Open({QStringLiteral("when"), QStringLiteral("name"), QStringLiteral("id")},
+         {{QStringLiteral("2020-01-31"), QStringLiteral("Ann"), QStringLiteral("1")}});
+    TTableFieldMapView &view = *controller.TableFieldMapView();
+    ASSERT_EQ(view.GetFieldName(1), QStringLiteral("NAME"));
+    const struct
+    {
+        int row;
+        const char *typed, *shown;
+        int endKey;
+        const char *kept;
+        bool formatted;
+    } cases[] = {
+        {0, "b", "BORN", Qt::Key_Escape, "ORDER_ID", false},
+        {0, "b", "BORN", Qt::Key_Return, "BORN", true},
+        {1, "o", "ORDER_ID", Qt::Key_Escape, "NAME", false},
+        {2, "na", "NAME", Qt::Key_Return, "NAME", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->setFocus();
+        grid->SelectCell(TFieldMapView::clmFieldName, c.row, false, true, 0);
+        for (const char letter : std::string(c.typed))
+            QTest::keyClick(QApplication::focusWidget(), letter);
+        auto *editor = dynamic_cast<TGrComboBox *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.shown));
+        QTest::keyClick(editor, Qt::Key(c.endKey));
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(view.GetFieldName(c.row), QString::fromUtf8(c.kept));
+        EXPECT_EQ(!view.GetDataFormat(c.row).isEmpty(), c.formatted);
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -405,6 +406,47 @@ TEST_F(CreateTableDlgTest, ARefusedIndexIsReportedAndTheTableIsCreated)
     EXPECT_EQ(shown, "Table created.");
     EXPECT_TRUE(Dialog.Created());
     EXPECT_FALSE(Dialog.isVisible());
+}
+
+// A screen of 1024 x 700 pixels at scale 2 gives a window 512 x 350: the dialog fits there,
+// with long schema names in the catalog and in both views. Its controls give way rather than
+// leave it; the table name keeps room for a name, the combos for a short item.
+TEST_F(CreateTableDlgTest, FitsASmallScreenAtScaleTwo)
+{
+    // The schemas as a catalog with long names fills them in.
+    auto *schemas = Child<QComboBox>("cbbSchema");
+    schemas->addItems({"DB2INST1", "information_schema", "SYSIBMINTERNAL"});
+    schemas->setCurrentIndex(1);
+    schemas->setVisible(true);
+    Child<QLabel>("lblSchema")->setVisible(true);
+    const QSize screen(512, 350);
+    for (const bool viewOnly : {false, true}) {
+        SCOPED_TRACE(viewOnly ? "view only" : "create");
+        if (viewOnly)
+            Dialog.SetViewOnly();
+        Dialog.show();
+        const QSize least = Dialog.minimumSizeHint().expandedTo(Dialog.minimumSize());
+        EXPECT_LE(least.width(), screen.width());
+        EXPECT_LE(least.height(), screen.height());
+        Dialog.resize(screen);
+        QApplication::processEvents();
+        for (const char *name : {"edtTableName", "cbbSchema", "cbbFieldTypeMode", "grdColumns",
+                                 "OKBtn", "CancelBtn", "btnChangeView"}) {
+            SCOPED_TRACE(name);
+            auto *widget = Child<QWidget>(name);
+            ASSERT_TRUE(widget);
+            EXPECT_TRUE(Dialog.rect().contains(
+                QRect(widget->mapTo(&Dialog, QPoint(0, 0)), widget->size())));
+        }
+        auto *name = Child<QLineEdit>("edtTableName");
+        EXPECT_GE(name->width(), name->fontMetrics().horizontalAdvance("ORDERS_2026"));
+        for (const char *combo : {"cbbSchema", "cbbFieldTypeMode"}) {
+            auto *box = Child<QComboBox>(combo);
+            EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance("DB2INST1")) << combo;
+        }
+        SaveAtScales(Dialog, viewOnly ? "CreateTableDlg-small-view" : "CreateTableDlg-small");
+        Dialog.hide();
+    }
 }
 
 TEST(CreateTableDlgClass, IsMadeByItsClassName)

@@ -1,6 +1,6 @@
-// The field map's checks and messages in order, the lookup of table fields (the exact name
-// first, then without regard to case), and the widths when the format or NULLIF column is
-// hidden.
+// The field map's checks and messages in order, the current row the grid gets with the focus,
+// the lookup of table fields (the exact name first, then without regard to case), and the
+// widths when the format or NULLIF column is hidden.
 #include "ui/workbench/pages/dest/data/UTableFieldMapView.h"
 
 #include "DestFakes.h"
@@ -50,6 +50,25 @@ TEST(TFieldMapViewTest, ChecksReportTheFirstProblemAndShowItsRow)
         EXPECT_EQ(view.Validate(), c.message.isEmpty());
         EXPECT_EQ(prompter->Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(view.ShownRow, c.shownRow);
+    }
+}
+
+// The keys act on a cell as soon as the grid has the focus: without a current row the first
+// one becomes current; a row chosen before stays; an empty grid has none to give.
+TEST(TFieldMapViewTest, EnteringTheGridGivesItACurrentRow)
+{
+    const struct
+    {
+        int rows, selectedBefore, selectedAfter;
+    } cases[] = {{3, -1, 0}, {3, 2, 2}, {1, -1, 0}, {0, -1, -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, row " << c.selectedBefore);
+        TFakeFieldMapView view;
+        view.Initialize(true);
+        view.SetRowCount(c.rows);
+        view.Selected = c.selectedBefore;
+        view.FireEvent(view.Grid, QStringLiteral("OnEnter"));
+        EXPECT_EQ(view.SelectedRow(), c.selectedAfter);
     }
 }
 

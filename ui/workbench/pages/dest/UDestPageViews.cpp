@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -50,6 +51,29 @@ void ForwardClick(TDataConvertView &view, QAbstractButton *button)
         QObject::connect(button, &QAbstractButton::clicked, button,
                          [&view, button] { view.FireEvent(button, EvClick); });
 }
+
+// Fires the control's "OnEnter" when the keyboard brings the focus to it (Tab, a check that
+// focuses it, the window coming back); a click makes its own cell current.
+class TKeyboardEntryForwarder : public QObject
+{
+public:
+    TKeyboardEntryForwarder(TDataConvertView &view, QWidget *control) : FView(view)
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+            FView.FireEvent(watched, QStringLiteral("OnEnter"));
+        return false;
+    }
+
+private:
+    TDataConvertView &FView;
+};
 
 } // namespace
 
@@ -212,7 +236,8 @@ void TWidgetDestTableView::SetUpdateKeyVisible(bool visible)
 TWidgetTableFieldMapView::TWidgetTableFieldMapView(QCheckBox *mapColumns, TGrReportGrid *grid,
                                                    QAbstractButton *selectAll,
                                                    QAbstractButton *selectNone)
-    : FMapColumns(mapColumns), FGrid(grid), FMapControls{grid, selectAll, selectNone}
+    : FMapColumns(mapColumns), FGrid(grid), FMapControls{grid, selectAll, selectNone},
+      FGridEntry(std::make_unique<TKeyboardEntryForwarder>(*this, grid))
 {
     MapColumnsBox = mapColumns;
     Grid = grid;
@@ -233,6 +258,23 @@ TWidgetTableFieldMapView::TWidgetTableFieldMapView(QCheckBox *mapColumns, TGrRep
         TGrComboBox *editor = FieldColumn().ComboEditor();
         if (FGrid->EditCol() == clmFieldName && editor && editor->ItemIndex() < 0)
             editor->clear();
+    });
+    // Picking a field proposes its format at once; an edit left with Escape takes the
+    // proposal back with the field.
+    grid->SetOnBeforeEdit([this](TGrCustomGridControl &, int col, int row, bool &) {
+        if (col != clmFieldName)
+            return;
+        FFieldEditRow = row;
+        FFormatBeforeFieldEdit = GetDataFormat(row);
+    });
+    grid->SetOnAfterEdit([this](TGrCustomGridControl &, int col, int, const QString &) {
+        if (col == clmFieldName)
+            FFieldEditRow = -1;
+    });
+    grid->SetOnEditExit([this](TGrCustomGridControl &) {
+        if (FFieldEditRow >= 0 && FFieldEditRow < RowCount())
+            SetDataFormat(FFieldEditRow, FFormatBeforeFieldEdit);
+        FFieldEditRow = -1;
     });
 }
 

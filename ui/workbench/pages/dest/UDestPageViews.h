@@ -1,12 +1,16 @@
 #pragma once
 // The destination page's views over its widgets: the combos, buttons and the field-map grid.
 // Only what the user does reaches the views' events (a combo's activation or typing, a
-// button's click); filling the widgets from the controllers raises nothing.
+// button's click, the grid's entry by keyboard); filling the widgets from the controllers
+// raises nothing.
 #include "ui/workbench/pages/dest/data/UDestSchemaView.h"
 #include "ui/workbench/pages/dest/data/UDestTableView.h"
 #include "ui/workbench/pages/dest/data/UTableFieldMapView.h"
 
 #include <QList>
+#include <QObject>
+
+#include <memory>
 
 class QAbstractButton;
 class QCheckBox;
@@ -119,6 +123,11 @@ private:
     QCheckBox *FMapColumns;
     TGrReportGrid *FGrid;
     QList<QWidget *> FMapControls;
+    // Owned here, not by the grid: the view may go before the form.
+    std::unique_ptr<QObject> FGridEntry;
+    // The row whose table field is being edited, not yet written, and the row's format before.
+    int FFieldEditRow = -1;
+    QString FFormatBeforeFieldEdit;
 };
 
 } // namespace tolvane

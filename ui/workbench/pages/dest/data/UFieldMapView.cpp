@@ -15,6 +15,7 @@ void TFieldMapView::Initialize(bool supportsNullIf)
         SetAllIncluded(false);
         DoChange(sender);
     });
+    SetEvent(Grid, QStringLiteral("OnEnter"), [this](QObject *) { GridEntered(); });
     if (MapColumnsBox) {
         SetEvent(MapColumnsBox, onClick,
                  [this](QObject *) { SetMapControlsVisible(MapColumnsChecked()); });
@@ -114,6 +115,12 @@ void TFieldMapView::Problem(const QString &text, int row)
 {
     ShowProblem(Grid, text);
     ShowRow(row);
+}
+
+void TFieldMapView::GridEntered()
+{
+    if (RowCount() > 0 && SelectedRow() < 0)
+        ShowRow(0);
 }
 
 } // namespace tolvane

@@ -15,7 +15,8 @@ class TFieldMapView : public TDataConvertView
 public:
     enum TColumn { clmInclude, clmFileData, clmFieldName, clmDataFormat, clmNullIf };
 
-    // Wires the buttons and the optional map-columns box; hides NULLIF when not offered.
+    // Wires the buttons, the grid's entry and the optional map-columns box; hides NULLIF when
+    // not offered.
     void Initialize(bool supportsNullIf);
 
     virtual void FormatsAssigned() {}
@@ -70,6 +71,9 @@ protected:
 
 private:
     void Problem(const QString &text, int row);
+    // The grid got the focus: without a current row the first one becomes current, so that
+    // the keys act on a cell at once; a current cell from before is kept.
+    void GridEntered();
 };
 
 } // namespace tolvane
