@@ -41,6 +41,7 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -534,8 +535,10 @@ void TMainForm::Open1To1Session(const QString &fileName)
     if (!CommandEnabled(u"actOpen1To1Session"_qs))
         return;
     auto options = TConvertTypeOptions::CreateFromType(u"XmlToTable"_qs);
-    // A session saved with a downloaded source opens on the address page.
-    options->LoadSourceStoreType(fileName);
+    // A session saved with a downloaded source opens on the address page. A recent session
+    // whose file is gone has no store type to read: the wizard's loading tells the user.
+    if (QFileInfo(fileName).isFile())
+        options->LoadSourceStoreType(fileName);
     RunWizard(TWorkbenchClasses::OneToOneWizard, std::move(options), fileName);
 }
 

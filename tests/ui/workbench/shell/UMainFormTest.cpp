@@ -314,6 +314,9 @@ TEST_F(MainForm, TheImportCommandsRunTheirWizardsAndDoNothingWhileDisabled)
         {"actNTo1", "", false, {}, "wizard XmlSetToTable/"},
         {"actOpen1To1Session", "", false, urlSession, "wizard XmlToTable/Url on url.xif"},
         {"actOpen1To1Session", "", false, {}, nullptr},
+        // A recent session whose file is gone goes to the wizard, whose loading says so.
+        {"actOpen1To1Session", "", false, folder.filePath(u"gone.xif"_qs),
+         "wizard XmlToTable/ on gone.xif"},
         // N-to-1 sessions never read the source's store type.
         {"actOpenNTo1Session", "", false, urlSession, "wizard XmlSetToTable/ on url.xif"},
     };
@@ -831,6 +834,57 @@ TEST_F(MainForm, ACancelledLogoffQuestionGivesTheFocusBack)
     EXPECT_EQ(QApplication::focusWidget(), sql.edtSql);
     QTest::keyClicks(nullptr, u" x"_qs);
     EXPECT_EQ(sql.edtSql->Text().trimmed(), u"select 1 x"_qs);
+}
+
+// A query window, empty or loaded from a file picked in the real file dialog, has the keyboard
+// in its editor: F5 right away runs what it holds.
+TEST_F(MainForm, ANewQueryWindowHasTheKeyboardInItsEditor)
+{
+    TWorkbenchClasses::KeepForm(TWorkbenchClasses::SqlForm, [](QWidget *) { return new TSqlForm; });
+    const TScopeExit forget([] { TKnownWindows::ForgetAll(); });
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    QTemporaryDir folder;
+    const QString script = folder.filePath(u"script.sql"_qs);
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("select 1");
+    file.close();
+
+    std::unique_ptr<IPrompter> scripted = SetPrompter(nullptr);
+    InstallQtPrompter();
+    const TScopeExit back([&] { SetPrompter(std::move(scripted)); });
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            files->selectFile(script);
+            static_cast<QDialog *>(files)->accept(); // the dialog's own accept checks the file
+        }
+    });
+    pick.start(10);
+    for (const char *command : {"actQuery", "actOpenSql", "actQuery"}) {
+        SCOPED_TRACE(command);
+        // The window before, or the tree, has the keyboard when the command is given.
+        const QList<QMdiSubWindow *> before = Form.MdiArea()->subWindowList();
+        if (before.isEmpty())
+            Form.findChild<QTreeView *>()->setFocus();
+        else
+            dynamic_cast<TSqlForm &>(*before.last()->widget()).edtSql->setFocus();
+        QTest::qWait(20);
+        Form.Action(QLatin1String(command))->trigger();
+        QTest::qWait(50);
+        const QList<QMdiSubWindow *> children = Form.MdiArea()->subWindowList();
+        ASSERT_FALSE(children.isEmpty());
+        auto *sql = qobject_cast<TSqlForm *>(children.last()->widget());
+        ASSERT_NE(sql, nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), &Form);
+        EXPECT_EQ(QApplication::focusWidget(), sql->edtSql);
+    }
+    pick.stop();
+    EXPECT_EQ(Form.pgcChild()->tabText(1), u" script.sql"_qs);
 }
 
 // Ending the program (File > Exit, the window's close box) asks about every changed query

@@ -324,6 +324,32 @@ TEST_F(XmlPage, OpensAFileWithItsTreeAndPreviewAndFollowsTheUsersChoices)
     EXPECT_TRUE(Prompter->Messages.isEmpty());
 }
 
+// The value node is shown as written, also when its name is that of a text markup tag, which a
+// label would otherwise take for markup and show nothing of.
+TEST_F(XmlPage, TheValueNodeShowsTheRecordsNameAsWritten)
+{
+    for (const char *name : {"i", "b", "p", "order"}) {
+        SCOPED_TRACE(name);
+        const QString element = QLatin1String(name);
+        const QString file = Dir.filePath(element + QStringLiteral(".xml"));
+        WriteFile(file, QStringLiteral("<r><%1><k>101</k><v>a</v></%1><%1><k>102</k><v>b</v></%1></r>")
+                            .arg(element)
+                            .toUtf8());
+        Controller.SetDataFile(file);
+        const QModelIndex record =
+            Node(Package.tvNodes->model()->index(0, 0), u'<' + element + u'>');
+        ASSERT_TRUE(record.isValid());
+        Package.tvNodes->setCurrentIndex(record);
+        const QString shown = u'<' + element + u'>';
+        EXPECT_EQ(Package.lblValueNode->text(), shown);
+        EXPECT_EQ(Package.lblRows->text(), QStringLiteral("2 Rows"));
+        // As wide as the text needs: markup would show an empty label.
+        EXPECT_GE(Package.lblValueNode->sizeHint().width(),
+                  Package.lblValueNode->fontMetrics().horizontalAdvance(shown));
+    }
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
 // The bundled example's preview shows every value whole: a column is as wide as its text
 // needs and the cell's margins besides.
 TEST_F(XmlPage, TheExamplesPreviewShowsEveryValueWhole)

@@ -7,6 +7,7 @@
 #include "core/base/ULog.h"
 #include "data/memory/UVirtualTable.h"
 #include "platform/UFileIO.h"
+#include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
 #include "tests/ui/editor/SxEditKeys.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
@@ -644,7 +645,8 @@ TEST_F(SqlGridTable, AnUntouchedNewRowIsDroppedWithoutAQuestion)
 }
 
 // Paste To Grid writes into the selected cell, not into the dataset's current record, and a text
-// of several lines or with tabs is that one cell's value: no other row changes.
+// of several lines or with tabs is that one cell's value: no other row changes. A text longer
+// than the field holds (ID holds 10) is refused in a plain message box, not as a fault.
 TEST_F(SqlGridTable, PasteWritesTheClipboardIntoTheSelectedCells)
 {
     TScriptedPrompterScope prompter; // a click on a memo cell opens the text viewer
@@ -666,20 +668,30 @@ TEST_F(SqlGridTable, PasteWritesTheClipboardIntoTheSelectedCells)
         const char *clipboard;
         int row, column;
         QStringList expected;
+        QStringList messages;
     } cases[] = { // each on what the one before left
-        {"one", 1, 1, {"1|note 1", "2|one", "3|note 3"}},
-        {"a\tb\r\nc", 0, 1, {"1|a\tb\r\nc", "2|one", "3|note 3"}},
+        {"one", 1, 1, {"1|note 1", "2|one", "3|note 3"}, {}},
+        {"a\tb\r\nc", 0, 1, {"1|a\tb\r\nc", "2|one", "3|note 3"}, {}},
+        {"TOOLONGVALUE123", 2, 0, {"1|a\tb\r\nc", "2|one", "3|note 3"},
+         {QStringLiteral("Field 'ID' holds at most 10 characters")}},
     };
+    QStringList errors;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { errors << ErrorMessage(error); });
+    const TScopeExit restore([&] { SetExceptionHandler(previous); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.clipboard);
+        prompter->Messages.clear();
         const QRect cell = form.SqlGrid->visualRect(form.SqlGrid->Model().index(c.row, c.column));
         QTest::mouseClick(form.SqlGrid->viewport(), Qt::LeftButton, {}, cell.center());
         FTable.First(); // the dataset's current record is another one
         QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
         form.actPasteGrid->trigger();
         EXPECT_EQ(cells(), c.expected);
+        EXPECT_EQ(prompter->Messages, c.messages);
         EXPECT_EQ(FTable.State(), dsBrowse);
     }
+    EXPECT_EQ(errors, QStringList());
     form.SqlGrid->Model().SetDataSet(nullptr);
 }
 

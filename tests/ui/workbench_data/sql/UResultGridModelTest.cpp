@@ -5,6 +5,7 @@
 
 #include "data/memory/UVirtualTable.h"
 #include "platform/UGuard.h"
+#include "tests/support/ScriptedPrompter.h"
 #include "ui/workbench/sql/data/UDBGridSelectOptions.h"
 
 #include <QAbstractItemModelTester>
@@ -107,14 +108,15 @@ TEST(ResultGridEdits, ARefusedValueIsSaidAndTheNextEditIsTaken)
     EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("amy"));
 }
 
-// A text its field would cut is refused and said, in a record and in the new row alike, and the
-// cell keeps its value: a wide field counts characters, another the bytes of their UTF-8.
+// A text its field would cut is refused and said in a plain message box, not reported as a
+// fault of the program, in a record and in the new row alike, and the cell keeps its value: a
+// wide field counts characters, another the bytes of their UTF-8.
 TEST(ResultGridEdits, ATextLongerThanItsFieldIsRefusedNotCut)
 {
     OneRecordGrid grid({{"WIDE", ftWideString, 5, "w"}, {"BYTES", ftString, 5, "b"}});
     TVirtualTable &table = grid.Table;
     TResultGridModel &model = grid.Model;
-    QStringList &errors = grid.Errors;
+    test::TScriptedPrompterScope prompter;
     const struct
     {
         const char *name;
@@ -133,7 +135,7 @@ TEST(ResultGridEdits, ATextLongerThanItsFieldIsRefusedNotCut)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        errors.clear();
+        prompter->Messages.clear();
         if (c.newRow)
             model.InsertNewRow(0);
         const QModelIndex cell = model.index(0, c.column);
@@ -141,9 +143,11 @@ TEST(ResultGridEdits, ATextLongerThanItsFieldIsRefusedNotCut)
         const QString value = QString::fromUtf8(c.value);
         EXPECT_EQ(model.setData(cell, value), c.taken);
         EXPECT_EQ(cell.data().toString(), c.taken ? value : before);
-        EXPECT_EQ(errors, c.taken ? QStringList()
-                                  : QStringList(QStringLiteral("Field '%1' holds at most 5 characters")
-                                                    .arg(c.column == 0 ? "WIDE" : "BYTES")));
+        EXPECT_EQ(prompter->Messages,
+                  c.taken ? QStringList()
+                          : QStringList(QStringLiteral("Field '%1' holds at most 5 characters")
+                                            .arg(c.column == 0 ? "WIDE" : "BYTES")));
+        EXPECT_EQ(grid.Errors, QStringList());
         EXPECT_EQ(table.State(), dsBrowse);
         model.CancelNewRow();
     }

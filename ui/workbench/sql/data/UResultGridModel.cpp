@@ -1,6 +1,7 @@
 #include "ui/workbench/sql/data/UResultGridModel.h"
 
 #include "platform/UGuard.h"
+#include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
 #include "data/memory/UMemDS.h"
 #include "platform/dataset/UDataSet.h"
@@ -195,14 +196,12 @@ bool TResultGridModel::setData(const QModelIndex &index, const QVariant &value, 
     TField *field = Field(index.column());
     if (role != Qt::EditRole || !field)
         return false;
-    // A text the field would cut is refused, and said, rather than stored cut.
-    bool held = false;
-    Guarded([&] {
-        CheckFieldHolds(*field, value.toString());
-        held = true;
-    });
-    if (!held)
+    // A text the field would cut is refused, and said, rather than stored cut. Too long a text
+    // is the user's to shorten, no fault of the program: a plain message box says it.
+    if (const QString refusal = FieldRefusal(*field, value.toString()); !refusal.isEmpty()) {
+        Prompter().MessageDlg(refusal, mtError, mbOK);
         return false;
+    }
     if (index.row() == FNewRow) {
         // Kept until the new record is posted: the dataset reads it then.
         FNewValues[size_t(index.column())] = value.toString();
@@ -295,14 +294,15 @@ QString FieldLimitText(const QString &fieldName, int size)
     return QStringLiteral("Field '%1' holds at most %2 characters").arg(fieldName).arg(size);
 }
 
-void CheckFieldHolds(const TField &field, const QString &value)
+QString FieldRefusal(const TField &field, const QString &value)
 {
     if (!dynamic_cast<const TStringField *>(&field))
-        return;
+        return {};
     // A wide field keeps Size UTF-16 units, another Size bytes of UTF-8.
     const bool wide = dynamic_cast<const TWideStringField *>(&field);
     if ((wide ? value.size() : value.toUtf8().size()) > field.Size())
-        DatabaseError(FieldLimitText(field.DisplayName(), field.Size()));
+        return FieldLimitText(field.DisplayName(), field.Size());
+    return {};
 }
 
 int NeededIndicatorWidth(int recordNumber, int pointSize)

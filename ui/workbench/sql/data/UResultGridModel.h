@@ -102,8 +102,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
 // What the grid tells when a text is longer than the field, of that size, holds.
 QString FieldLimitText(const QString &fieldName, int size);
 
-// Raises FieldLimitText when the field holds text and cuts the value to its size.
-void CheckFieldHolds(const TField &field, const QString &value);
+// FieldLimitText when the field holds text and would cut the value to its size, else empty.
+QString FieldRefusal(const TField &field, const QString &value);
 
 // The width the record-number column needs for a record number in a font of that point size.
 int NeededIndicatorWidth(int recordNumber, int pointSize);
