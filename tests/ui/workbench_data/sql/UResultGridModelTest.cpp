@@ -91,17 +91,19 @@ TEST_F(ResultGrid, ShowsTheRowsWithTheirRecordNumbersAndEditsACell)
     EXPECT_EQ(FTable.State(), dsBrowse);
 }
 
-// A value the field refuses is said through the program's error handler, the record stays as it
-// was, and the next edit is taken: an error thrown out of the model left the view's commit of
-// its editor unfinished, and the view dropped every later edit without a word.
+// A value the field refuses is said in a plain message box (the user's typing, no fault of the
+// program), the record stays as it was, and the next edit is taken: an error thrown out of the
+// model left the view's commit of its editor unfinished, and the view dropped every later edit
+// without a word.
 TEST(ResultGridEdits, ARefusedValueIsSaidAndTheNextEditIsTaken)
 {
     OneRecordGrid grid({{"ID", ftInteger, 0, "1"}, {"NAME", ftWideString, 20, "ann"}});
     TVirtualTable &table = grid.Table;
     TResultGridModel &model = grid.Model;
-    const QStringList &errors = grid.Errors;
+    test::TScriptedPrompterScope prompter;
     EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("abc")));
-    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(prompter->Messages, QStringList(QStringLiteral("'abc' is not a valid integer value")));
+    EXPECT_EQ(grid.Errors, QStringList());
     EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(table.State(), dsBrowse);
     EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("amy")));

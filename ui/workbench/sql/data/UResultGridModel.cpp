@@ -212,13 +212,20 @@ bool TResultGridModel::setData(const QModelIndex &index, const QVariant &value, 
         return false;
     if (FDataSet->State() == dsBrowse)
         FDataSet->Edit();
-    // A value the field refuses is said here and leaves the record as it was, not half edited:
-    // thrown on, it would leave the view's commit of its editor unfinished, and the view would
-    // drop every later edit.
+    // A value the field refuses ("'abc' is not a valid integer value") is the user's to mend,
+    // like too long a text: a plain message box says it. Either way the record stays as it was,
+    // not half edited: thrown on, the refusal would leave the view's commit of its editor
+    // unfinished, and the view would drop every later edit.
+    try {
+        field->SetAsString(value.toString());
+    } catch (const Exception &refusal) {
+        FDataSet->Cancel();
+        Prompter().MessageDlg(refusal.Message(), mtError, mbOK);
+        return false;
+    }
     bool posted = false;
     Guarded([&] {
         try {
-            field->SetAsString(value.toString());
             // Posted into the dataset at once; with cached updates it reaches the database when
             // the user posts through the navigator.
             FDataSet->Post();
