@@ -39,24 +39,15 @@ QColor SystemColor(TColor color)
     return ToQColor(color, QApplication::palette());
 }
 
-// The image with every pixel of one colour replaced by another.
-void Recolour(QImage &image, const QColor &from, const QColor &to)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).rgb() == from.rgb())
-                image.setPixelColor(x, y, to);
-}
-
 // A glyph bitmap has no alpha channel. An image with one is laid on the face, so that its
 // transparent pixels share one colour, the one masked, instead of turning black and taking
 // the black ink with them.
 QImage OpaqueOnFace(const QImage &image)
 {
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB32);
     QImage source = image;
-    source.setDevicePixelRatio(1); // pixel for pixel
+    source.setDevicePixelRatio(1); // pixel for pixel, whatever the screen it was made for
+    if (!source.hasAlphaChannel())
+        return source.convertToFormat(QImage::Format_RGB32);
     QImage opaque(source.size(), QImage::Format_RGB32);
     opaque.fill(SystemColor(clBtnFace));
     QPainter painter(&opaque);
@@ -211,9 +202,22 @@ QImage TButtonGlyph::StateImage(TButtonState state) const
     if (state != bsDisabled)
         return image;
     if (FNumGlyphs > 1) {
-        Recolour(image, Qt::white, SystemColor(clBtnHighlight));
-        Recolour(image, QColor(0x80, 0x80, 0x80), SystemColor(clBtnShadow));
-        Recolour(image, FTransparentColor, SystemColor(clBtnFace));
+        // Each pixel is judged by the cell as drawn, not by an earlier recolouring: a background
+        // of white or grey is still the face.
+        const QRgb transparent = FTransparentColor.rgb();
+        const QRgb face = SystemColor(clBtnFace).rgb();
+        const QRgb highlight = SystemColor(clBtnHighlight).rgb();
+        const QRgb shadow = SystemColor(clBtnShadow).rgb();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (pixel == transparent)
+                    image.setPixel(x, y, face);
+                else if (pixel == qRgb(255, 255, 255))
+                    image.setPixel(x, y, highlight);
+                else if (pixel == qRgb(0x80, 0x80, 0x80))
+                    image.setPixel(x, y, shadow);
+            }
         return image;
     }
     // The shape is every pixel that is neither white nor of the top-left pixel's colour: it is

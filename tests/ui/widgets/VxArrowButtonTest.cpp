@@ -376,6 +376,17 @@ TEST(VxArrowButton, StateImagesAreEmbossedOrRecolouredAndMasked)
          bitmap(2, olive, {{QRect(2, 2, 8, 8), Qt::red}, {QRect(18, 2, 4, 4), Qt::white},
                            {QRect(24, 8, 4, 4), QColor(0x80, 0x80, 0x80)}}),
          bsDisabled, {{QRect(2, 2, 4, 4), highlight}, {QRect(8, 8, 4, 4), shadow}}},
+        {"disabled cell of two on grey: the background is the face, not the shadow",
+         bitmap(2, QColor(0x80, 0x80, 0x80),
+                {{QRect(18, 2, 4, 4), Qt::white}, {QRect(24, 8, 4, 4), Qt::black}}),
+         bsDisabled, {{QRect(2, 2, 4, 4), highlight}, {QRect(8, 8, 4, 4), Qt::black}}},
+        {"up, an image made for a screen at scale 2: pixel for pixel",
+         [&] {
+             QImage image = bitmap(1, olive, {{QRect(4, 4, 8, 8), teal}});
+             image.setDevicePixelRatio(2);
+             return image;
+         }(),
+         bsUp, {{QRect(4, 4, 8, 8), teal}}},
         {"up, an image with alpha: transparent is not black",
          [] {
              QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
