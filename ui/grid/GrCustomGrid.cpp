@@ -73,8 +73,10 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
             break;
         case haIndicator:
             // The base has started a row resize when the press was on a row's edge.
-            if (!IsResizingRow() && FPressCell.Row >= 0)
+            if (!IsResizingRow() && FPressCell.Row >= 0) {
+                ApplyEditing(); // the text typed is kept, as a press on another cell keeps it
                 SetSelectedRow(FPressCell.Row);
+            }
             break;
         case haNone:
             ApplyEditing();

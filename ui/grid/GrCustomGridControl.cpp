@@ -848,6 +848,9 @@ void TGrCustomGridControl::SortColumn(TGrCustomColumn &column, bool)
 {
     if (!column.Options().testFlag(coCanSort))
         return;
+    // The text being typed belongs to its record wherever the sort puts it: written back first,
+    // as leaving the cell any other way does.
+    ApplyEditing();
     CloseEditorForMovedCells();
     FSortedColumn = &column;
     // Told the column's own order, whatever the caller passed.

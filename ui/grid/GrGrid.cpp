@@ -144,6 +144,7 @@ void TGrReportGrid::FindVisibleRows()
 
 int TGrReportGrid::AddChildRow(int index, bool asLastChild)
 {
+    CloseEditorForMovedCells();
     const int place = index + 1 + (asLastChild ? FCellStore->DescendantCount(index) : 0);
     FCellStore->AddChildRow(index, place);
     FillDefaultValues(place, place + 1);

@@ -670,18 +670,23 @@ TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitWritesNothing)
     {
         const char *change;
         std::function<void(TGrReportGrid &)> run;
+        int keptIn; // the row whose cell holds the typed text afterwards; -1: none
     } cases[] = {
-        {"row deleted", [](TGrReportGrid &g) { g.DeleteRow(0); }},
-        {"row inserted", [](TGrReportGrid &g) { g.InsertRow(0); }},
-        {"row moved", [](TGrReportGrid &g) { g.MoveRow(1, 2); }},
-        {"rows swapped", [](TGrReportGrid &g) { g.SwapRows(0, 1); }},
-        {"rows cleared", [](TGrReportGrid &g) { g.ClearRows(); }},
+        {"row deleted", [](TGrReportGrid &g) { g.DeleteRow(0); }, -1},
+        {"row inserted", [](TGrReportGrid &g) { g.InsertRow(0); }, -1},
+        {"child row added", [](TGrReportGrid &g) { g.AddChildRow(0, false); }, -1},
+        {"row moved", [](TGrReportGrid &g) { g.MoveRow(1, 2); }, -1},
+        {"rows swapped", [](TGrReportGrid &g) { g.SwapRows(0, 1); }, -1},
+        {"rows cleared", [](TGrReportGrid &g) { g.ClearRows(); }, -1},
+        // A sort writes the typed text into its record before the records move (the handler
+        // that would move them is not set here).
         {"rows sorted",
          [](TGrReportGrid &g) {
              g.Columns().Item(1).SetSortKind(skDescending);
              g.Columns().Item(1).SetSorted(true);
              g.Columns().Item(1).SetSorted(false);
-         }},
+         },
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.change);
@@ -695,7 +700,8 @@ TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitWritesNothing)
         EXPECT_FALSE(grid->IsEditing());
         Key(Qt::Key_Return);
         for (int row = 0; row < grid->RowCount(); ++row)
-            EXPECT_FALSE(grid->GetCells(1, row).contains(u'X')) << row;
+            EXPECT_EQ(grid->GetCells(1, row).contains(u'X'), row == c.keptIn)
+                << row << ' ' << grid->GetCells(1, row).toStdString();
         grid->SetOnEndEditing({});
     }
 
@@ -2227,6 +2233,15 @@ TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
         EXPECT_EQ(grid->SelectedRow(), c.selected);
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, c.point);
     }
+
+    // The text typed in a cell is kept, as a press on another cell keeps it.
+    grid->EditCell(1, 1, QString());
+    Type(QStringLiteral("X"));
+    const TRect row2 = grid->GetRowRect(2);
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, {5, (row2.Top + row2.Bottom) / 2});
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t1X"));
 }
 
 // A press on a slide that reaches below the body scrolls the slides one line; a slide wholly
