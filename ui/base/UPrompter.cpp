@@ -81,6 +81,8 @@ public:
         const TKeyboardReturn keyboard;
         QMessageBox box(Icons[type], caption, text, QMessageBox::NoButton,
                         QApplication::activeWindow());
+        // Messages quote names as the user wrote them: an element <i> or <title> is text here.
+        box.setTextFormat(Qt::PlainText);
         std::vector<std::pair<QAbstractButton *, int>> results;
         for (const TButtonPair &pair : Buttons) {
             if (buttons & pair.Button)

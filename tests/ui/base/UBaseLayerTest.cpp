@@ -11,7 +11,11 @@
 #include "QStringPrinter.h"
 #include "UiTestSupport.h"
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -183,6 +187,24 @@ TEST(Prompter, InstalledStandInsAnswerAndTheQtOnesComeBack)
     EXPECT_TRUE(Opener().Open(QStringLiteral("https://example.org/help.html")));
     EXPECT_EQ(recording->Opened, QStringList({"https://example.org/help.html"}));
     SetOpener(std::move(previousOpener));
+}
+
+// A message quotes names as the user wrote them: an element named like an HTML tag shows as it
+// stands, not as markup that swallows it.
+TEST(Prompter, AMessageShowsItsTextAsWritten)
+{
+    const QString text = QStringLiteral("Node: \"<i>/<title>\" not exists.");
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible()) {
+                QLabel *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                shown = label && label->textFormat() == Qt::PlainText ? label->text() : QString();
+                box->accept();
+            }
+    });
+    Prompter().MessageDlg(text, mtError, mbOK);
+    EXPECT_EQ(shown, text);
 }
 
 TEST(Fonts, WindowsNamesMapToInstalledFamiliesAndNegativeHeightsArePixels)

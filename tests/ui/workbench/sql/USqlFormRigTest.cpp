@@ -611,6 +611,27 @@ TEST_F(SqlFormRig, TheStatusCountsAllRowsOfTheResultBeforeTheyAreFetched)
     }
 }
 
+// Copying a column or everything walks the whole result, fetching the rows the grid has not
+// shown yet: the grid takes them, instead of stopping at the first block for good.
+TEST_F(SqlFormRig, ACopyOfTheWholeResultLeavesEveryRowInTheGrid)
+{
+    Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 2500) g"));
+    const std::function<void(TDBGridSelectOptions &)> selections[] = {
+        [](TDBGridSelectOptions &options) { options.SelectColumn(1); },
+        [](TDBGridSelectOptions &options) { options.SelectAll(); },
+    };
+    for (const auto &select : selections) {
+        RunInWindow(Sql("select ID, NAME from %1 order by ID"));
+        TResultGridModel &model = FForm->SqlGrid->Model();
+        ASSERT_EQ(model.rowCount(), TResultGridModel::FetchBlock);
+        TDBGridSelectOptions &options = FForm->SqlGrid->SelectOptions();
+        select(options);
+        EXPECT_EQ(options.CopyText().count(u'\n'), 2501);
+        EXPECT_EQ(model.rowCount(), 2500);
+        EXPECT_EQ(Cell(2499, 1), QStringLiteral("n2500"));
+    }
+}
+
 // Break, reaching the window through its event loop during the fetch, stops it after the block
 // in progress; the rows fetched so far stay and the grid goes on working.
 TEST_F(SqlFormRig, BreakStopsTheFetchKeepingTheRowsFetched)

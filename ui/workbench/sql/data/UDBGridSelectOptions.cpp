@@ -18,20 +18,26 @@ QString ValueText(const TField *field)
 // Walks every record from the first with the controls off, and puts the position back after
 // it, also after a failure.
 template <typename Visit>
-void ForEachRecord(TDataSet &dataSet, Visit visit)
+void ForEachRecord(TResultGridModel &grid, Visit visit)
 {
+    TDataSet &dataSet = *grid.DataSet();
     dataSet.DisableControls();
     const TBookmark bookmark = dataSet.GetBookmark();
+    // Walking to the end fetches the rows the grid has not shown yet: it takes them, or its
+    // scrolling would stop at the rows it knew before.
+    const auto back = [&] {
+        dataSet.GotoBookmark(bookmark);
+        dataSet.EnableControls();
+        grid.RowsFetched();
+    };
     try {
         for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
             visit();
     } catch (...) {
-        dataSet.GotoBookmark(bookmark);
-        dataSet.EnableControls();
+        back();
         throw;
     }
-    dataSet.GotoBookmark(bookmark);
-    dataSet.EnableControls();
+    back();
 }
 
 } // namespace
@@ -125,7 +131,7 @@ QString TDBGridSelectOptions::ColumnCopy() const
     if (!field)
         return {};
     QString text = field->DisplayName() + LineEnd;
-    ForEachRecord(*FGrid->DataSet(), [&] { text += ValueText(field) + LineEnd; });
+    ForEachRecord(*FGrid, [&] { text += ValueText(field) + LineEnd; });
     return text;
 }
 
@@ -155,7 +161,7 @@ QString TDBGridSelectOptions::AllCopy() const
     for (int column = 0; column < columns; ++column)
         labels << FGrid->Field(column)->DisplayName();
     QString text = labels.join(u'\t') + LineEnd;
-    ForEachRecord(*FGrid->DataSet(), [&] {
+    ForEachRecord(*FGrid, [&] {
         QStringList values;
         for (int column = 0; column < columns; ++column)
             values << ValueText(FGrid->Field(column));
