@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -674,6 +675,15 @@ void TVxCustomEdit::keyPressEvent(QKeyEvent *event)
     }
     TVxExCustomEdit::keyPressEvent(event);
     FCaret->ResetBlink();
+}
+
+void TVxCustomEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Dead keys, compose sequences and input methods type their text as a commit, and the keys
+    // that made it never reach keyPressEvent: a commit is typing all the same.
+    if (!event->commitString().isEmpty())
+        UpdateGroup();
+    TVxExCustomEdit::inputMethodEvent(event);
 }
 
 void TVxCustomEdit::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/UVxValidateEditDataConnector.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -273,31 +274,89 @@ void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
     // Only keys the line edit would insert as text are judged: with Control held, a key is a
     // command (paste, select all...) even where the key event carries its letter.
     const QString typed = event->text();
-    if (!(event->modifiers() & Qt::ControlModifier) && typed.size() == 1
+    if (!(event->modifiers() & Qt::ControlModifier) && !typed.isEmpty()
         && typed[0].unicode() >= 32 && typed[0] != QChar(0x7F)) {
-        QChar key = typed[0];
-        // Where the key lands, counted in the clean text past what cleaning took from the
-        // start (the prefix and a leading currency text): the start of a selection, which the
-        // key replaces whichever way it was made, else the caret.
-        qsizetype leading = 0;
-        const QString clean = FValue.Clean(text(), &leading);
-        const int at = hasSelectedText() ? selectionStart() : cursorPosition();
-        const int position = int(std::clamp<qsizetype>(at - leading, 0, clean.size()));
-        FKeyOverSelection = hasSelectedText();
-        const bool valid = IsValidChar(clean, key, position + 1);
-        FKeyOverSelection = false;
-        if (!valid) {
+        const QString kept = KeptOfTyped(typed);
+        if (kept.isEmpty()) {
             SwallowKey(event);
             return;
         }
-        if (key != typed[0]) {
-            // The format turned the key into another character.
-            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(key));
+        if (kept != typed) {
+            // The format refused some of the key's characters or turned them into others.
+            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), kept);
             TVxCustomEdit::keyPressEvent(&replaced);
             return;
         }
     }
     TVxCustomEdit::keyPressEvent(event);
+}
+
+void TVxCustomValidateEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // A commit is typed text without a key of its own: the keypad's key is not what typed it.
+    FLastDownKeypad = false;
+    const QString committed = event->commitString();
+    const QString kept = KeptOfTyped(committed);
+    if (kept == committed) {
+        TVxCustomEdit::inputMethodEvent(event);
+        return;
+    }
+    // The refused characters are swallowed. The event still goes on with what is kept, so the
+    // text the input method shows while composing is updated or removed as it says.
+    QInputMethodEvent judged(event->preeditString(), event->attributes());
+    if (kept.isEmpty())
+        UpdateGroup(); // swallowed text was typed all the same, as a swallowed key is
+    else
+        judged.setCommitString(kept, event->replacementStart(), event->replacementLength());
+    TVxCustomEdit::inputMethodEvent(&judged);
+    event->accept();
+}
+
+QString TVxCustomValidateEdit::KeptOfTyped(const QString &typed)
+{
+    // Each character is judged where it lands in the clean text (past what cleaning took from
+    // the start: the prefix and a leading currency text), with the characters kept before it in
+    // place: the first replaces a selection, whichever way it was made, and the next follow it.
+    qsizetype leading = 0;
+    QString clean = FValue.Clean(text(), &leading);
+    const auto inClean = [&](int at) {
+        return std::clamp<qsizetype>(at - leading, 0, clean.size());
+    };
+    qsizetype position = inClean(hasSelectedText() ? selectionStart() : cursorPosition());
+    qsizetype selected = hasSelectedText() ? inClean(selectionEnd()) - position : 0;
+    QString kept;
+    for (qsizetype i = 0; i < typed.size();) {
+        // A character beyond the 16-bit range comes as two units: each is judged, as it is
+        // typed where keys come one unit at a time, and it is kept or refused whole.
+        const qsizetype units =
+            typed[i].isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate()
+                ? 2
+                : 1;
+        QString landed = clean;
+        qsizetype replaced = selected;
+        QString character;
+        for (qsizetype u = 0; u < units; ++u) {
+            QChar key = typed[i + u];
+            FKeyOverSelection = replaced > 0;
+            const bool valid = IsValidChar(landed, key, int(position + character.size() + 1));
+            FKeyOverSelection = false;
+            if (!valid) {
+                character.clear();
+                break;
+            }
+            landed.replace(position + character.size(), replaced, key);
+            replaced = 0;
+            character += key;
+        }
+        i += units;
+        if (character.isEmpty())
+            continue;
+        clean = landed;
+        selected = 0;
+        position += character.size();
+        kept += character;
+    }
+    return kept;
 }
 
 void TVxCustomValidateEdit::SwallowKey(QKeyEvent *event)

@@ -82,8 +82,12 @@ protected:
     void HandleKillFocus(QWidget *next) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    // The characters of a typed text the display format takes, each judged where it lands and
+    // turned into the character the format makes of it.
+    QString KeptOfTyped(const QString &typed);
     // The edit takes no character for the key.
     void SwallowKey(QKeyEvent *event);
     // Shows the value's display text and runs the value-change check.

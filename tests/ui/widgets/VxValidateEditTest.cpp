@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -464,6 +465,17 @@ TEST(TVxCustomEdit, EditsOfAGroupClearEachOther)
     EXPECT_EQ(second.text(), QString());
     QTest::keyClicks(&loner, QStringLiteral("b"));
     EXPECT_EQ(first.text(), QStringLiteral("app"));
+    // Text typed through an input method (a dead key, a compose sequence) comes as a commit
+    // and not as key presses: it clears the group when committed, not while composed.
+    second.setText(QStringLiteral("composed"));
+    QInputMethodEvent composing(QStringLiteral("e"), {});
+    QApplication::sendEvent(&first, &composing);
+    EXPECT_EQ(second.text(), QStringLiteral("composed"));
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("\u00e9"));
+    QApplication::sendEvent(&first, &committed);
+    EXPECT_EQ(first.text(), QStringLiteral("app\u00e9"));
+    EXPECT_EQ(second.text(), QString());
 }
 
 // Esc brings the field's value back into a bound edit; the key clears the group all the same.
@@ -1104,5 +1116,107 @@ TEST(TVxValidateEdit, AnOverriddenCharacterRuleDecidesWhatIsKept)
         c.Set(edit);
         EXPECT_EQ(edit.text(), QStringLiteral("15"));
         EXPECT_EQ(edit.AsInteger(), 15);
+    }
+}
+
+// Text that comes whole, as a key of several characters or an input method's commit (dead keys,
+// compose sequences, full-width digits), is judged character by character as typed keys are:
+// the characters the format refuses are swallowed, and the group is cleared all the same.
+TEST_F(TFocusedEditFixture, TextTypedAtOnceIsJudgedCharacterByCharacter)
+{
+    enum TRoute { Key, Commit };
+    struct TCase
+    {
+        const char *Name;
+        TVxValidateEditDisplayFormat Format;
+        TRoute Route;
+        const char *Before;
+        bool OverAll; // typed over the whole text, else at its end
+        const char16_t *Typed;
+        const char *Shown;
+    };
+    const TCase cases[] = {
+        {"commit with a letter and a dead key", dfInteger, Commit, "12", false, u"5a^", "125"},
+        {"full-width digits", dfInteger, Commit, "50000", true,
+         u"\uff15\uff10\uff10\uff10\uff10", "50000"},
+        {"dead key and space", dfInteger, Commit, "50000", true, u"^", "50000"},
+        {"signs past the first place", dfInteger, Commit, "0", true, u"-5-3", "-53"},
+        {"sign over a signed selection", dfInteger, Commit, "-5", true, u"-7-", "-7"},
+        {"key of digits and a letter", dfInteger, Key, "12", false, u"3x4", "1234"},
+        {"key beyond 16 bits", dfInteger, Key, "12", false, u"\U0001D7D8ab", "12"},
+        {"key beyond 16 bits, free text", dfNone, Key, "ab", false, u"\U0001D7D8", "ab\U0001D7D8"},
+        {"commit beyond 16 bits, free text", dfNone, Commit, "ab", false, u"\U0001D7D8c",
+         "ab\U0001D7D8c"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        edit->SetDisplayFormat(c.Format);
+        edit->SetEditText(QString::fromLatin1(c.Before));
+        if (c.OverAll)
+            edit->selectAll();
+        else
+            edit->end(false);
+        other->setText(QStringLiteral("other"));
+        const QString typed = QString::fromUtf16(c.Typed);
+        if (c.Route == Key) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+            QApplication::sendEvent(edit, &press);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed);
+            QApplication::sendEvent(edit, &commit);
+        }
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.Shown));
+        EXPECT_EQ(edit->EditText(), QString::fromUtf8(c.Shown));
+        EXPECT_EQ(other->text(), QString());
+    }
+}
+
+// A limit's setter enforces that limit alone: a typed value the other limit refuses stays as
+// typed, with no value change and the same value for Esc to go back to.
+TEST_F(TFocusedEditFixture, ALimitSetterLeavesTheOtherLimitToTheValueText)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool HasMin, HasMax;
+        const char *Typed;
+        std::function<void(TVxValidateEdit &)> Set;
+        const char *Shown;
+        int ValueChanges;
+    };
+    const TCase cases[] = {
+        {"maximum moved, below the minimum", true, false, "3", [](auto &e) { e.SetMaxValue(50); },
+         "3", 0},
+        {"maximum on, below the minimum", true, false, "3", [](auto &e) { e.SetHasMaxValue(true); },
+         "3", 0},
+        {"minimum moved, above the maximum", false, true, "300", [](auto &e) { e.SetMinValue(5); },
+         "300", 0},
+        {"minimum on, above the maximum", false, true, "300",
+         [](auto &e) { e.SetHasMinValue(true); }, "300", 0},
+        {"minimum raised past the value", true, false, "3", [](auto &e) { e.SetMinValue(15); },
+         "15", 1},
+        {"maximum lowered past the value", false, true, "300", [](auto &e) { e.SetMaxValue(90); },
+         "90", 1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        edit->SetHasMaxValue(false);
+        edit->SetHasMinValue(false);
+        edit->SetMinValue(10);
+        edit->SetMaxValue(100);
+        edit->SetAsInteger(20);
+        edit->SetHasMinValue(c.HasMin);
+        edit->SetHasMaxValue(c.HasMax);
+        ASSERT_EQ(edit->text(), QStringLiteral("20"));
+        TypeOver(QString::fromLatin1(c.Typed));
+        QSignalSpy changed(edit, &TVxCustomValidateEdit::OnValueChanged);
+        c.Set(*edit);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.Shown));
+        EXPECT_EQ(changed.count(), c.ValueChanges);
+        if (c.ValueChanges == 0) {
+            QTest::keyClick(edit, Qt::Key_Escape);
+            EXPECT_EQ(edit->text(), QStringLiteral("20"));
+        }
     }
 }

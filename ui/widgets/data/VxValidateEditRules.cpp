@@ -462,7 +462,7 @@ void TVxValidateValue::SetHasMaxValue(bool value)
     if (value == FHasMaxValue)
         return;
     FHasMaxValue = value;
-    EnforceLimits();
+    EnforceMaxValue();
 }
 
 void TVxValidateValue::SetHasMinValue(bool value)
@@ -470,7 +470,7 @@ void TVxValidateValue::SetHasMinValue(bool value)
     if (value == FHasMinValue)
         return;
     FHasMinValue = value;
-    EnforceLimits();
+    EnforceMinValue();
 }
 
 void TVxValidateValue::SetMaxValue(double value)
@@ -480,7 +480,7 @@ void TVxValidateValue::SetMaxValue(double value)
     FMaxValue = value;
     if (FMaxValue < FMinValue)
         FMinValue = FMaxValue;
-    EnforceLimits();
+    EnforceMaxValue();
 }
 
 void TVxValidateValue::SetMinValue(double value)
@@ -490,7 +490,7 @@ void TVxValidateValue::SetMinValue(double value)
     FMinValue = value;
     if (FMaxValue < FMinValue)
         FMaxValue = FMinValue;
-    EnforceLimits();
+    EnforceMinValue();
 }
 
 void TVxValidateValue::SetZeroEmpty(bool value)
@@ -544,7 +544,8 @@ void TVxValidateValue::SetEditText(const QString &value)
         && (FMaxLength == 0 || FMaxLength > 3))
         FEditText = QString::number(
             MakeYear4Digit(Int32Or0(FEditText), FLocale.TwoDigitYearCenturyWindow));
-    EnforceLimits();
+    EnforceMaxValue();
+    EnforceMinValue();
     if (OnEditTextSet)
         OnEditTextSet();
 }
@@ -554,19 +555,23 @@ QString TVxValidateValue::Kept(const QString &text) const
     return OnMakeValid ? OnMakeValid(text) : MakeValid(text);
 }
 
-void TVxValidateValue::EnforceLimits()
+void TVxValidateValue::EnforceMaxValue()
 {
-    if (!IsNumericFormat(FDisplayFormat) || FEnforcingMinMaxValue)
+    EnforceLimit(FHasMaxValue, AsFloat() > FMaxValue, FMaxValue);
+}
+
+void TVxValidateValue::EnforceMinValue()
+{
+    EnforceLimit(FHasMinValue, AsFloat() < FMinValue, FMinValue);
+}
+
+void TVxValidateValue::EnforceLimit(bool on, bool beyond, double limit)
+{
+    if (!IsNumericFormat(FDisplayFormat) || FEnforcingMinMaxValue || !on || !beyond)
         return;
-    const auto enforce = [this](bool on, bool beyond, double limit) {
-        if (!on || !beyond)
-            return;
-        FEnforcingMinMaxValue = true;
-        SetAsFloat(limit);
-        FEnforcingMinMaxValue = false;
-    };
-    enforce(FHasMaxValue, AsFloat() > FMaxValue, FMaxValue);
-    enforce(FHasMinValue, AsFloat() < FMinValue, FMinValue);
+    FEnforcingMinMaxValue = true;
+    SetAsFloat(limit);
+    FEnforcingMinMaxValue = false;
 }
 
 bool TVxValidateValue::IsValidChar(const QString &text, QChar &key, int position,

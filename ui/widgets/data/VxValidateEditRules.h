@@ -221,7 +221,12 @@ private:
     double Clamped(double value) const;
     int64_t ClampedInteger(int64_t value) const;
     Currency ClampedCurrency(Currency value) const;
-    void EnforceLimits();
+    // A limit setter enforces only its own limit: a value the other limit refuses is left as
+    // typed until the value text is set.
+    void EnforceMaxValue();
+    void EnforceMinValue();
+    // Sets the value to the limit when the limit is on and the value lies beyond it.
+    void EnforceLimit(bool on, bool beyond, double limit);
     QString FloatText(double value, bool scientificDefault) const;
     double Rounded() const;
     QString TrimmedDecimals(const QString &text) const;
