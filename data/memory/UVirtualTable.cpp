@@ -4,6 +4,7 @@
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace tolvane {
@@ -23,12 +24,20 @@ void TVirtualTableData::DescribeFields()
 {
     // The definitions describe the columns unless persistent fields say more, or the
     // definitions were only made from those fields.
-    if (FTable.DefaultFields() || FTable.Fields().Count() == 0
-        || (FTable.FieldDefs().Count() >= FTable.DataFieldCount() && !FTable.FDefsFromFields)) {
-        for (const auto &def : FTable.FieldDefs())
-            AddDescriptor(def->Name, def->DataType, def->Size, def->Precision,
-                          (def->Attributes & faRequired) != 0 || def->Required,
-                          (def->Attributes & faFixed) != 0);
+    FLaidOutDefs.clear();
+    FLaidOutFromDefs =
+        FTable.DefaultFields() || FTable.Fields().Count() == 0
+        || (FTable.FieldDefs().Count() >= FTable.DataFieldCount() && !FTable.FDefsFromFields);
+    if (FLaidOutFromDefs) {
+        for (const auto &def : FTable.FieldDefs()) {
+            const bool described =
+                AddDescriptor(def->Name, def->DataType, def->Size, def->Precision,
+                              (def->Attributes & faRequired) != 0 || def->Required,
+                              (def->Attributes & faFixed) != 0);
+            FLaidOutDefs.push_back({def->Serial, def->Name, def->DataType, def->Size,
+                                    def->Precision, def->Required, def->Attributes, def->FieldNo,
+                                    described ? int(Fields().Count()) : 0});
+        }
         return;
     }
     for (const auto &field : FTable.Fields()) {
@@ -39,6 +48,54 @@ void TVirtualTableData::DescribeFields()
         AddDescriptor(field->FieldName, type, field->Size(), floating ? field->Precision : 0,
                       false, false);
     }
+}
+
+const TVirtualTableData::TLaidOutDef *TVirtualTableData::LaidOutDef(const TFieldDef &def) const
+{
+    const auto found = std::find_if(FLaidOutDefs.begin(), FLaidOutDefs.end(),
+                                    [&def](const TLaidOutDef &item) {
+                                        return item.Serial == def.Serial;
+                                    });
+    return found == FLaidOutDefs.end() ? nullptr : &*found;
+}
+
+TFieldDesc *TVirtualTableData::ColumnOf(const TFieldDef &def) const
+{
+    const TLaidOutDef *laidOut = LaidOutDef(def);
+    if (!laidOut || laidOut->Column == 0)
+        return nullptr;
+    for (const auto &desc : Fields())
+        if (desc->FieldNo == laidOut->Column && desc->FieldDescKind == TFieldDesc::fkData)
+            return desc.get();
+    return nullptr;
+}
+
+void TVirtualTableData::RestoreLaidOutDefs()
+{
+    TFieldDefs &defs = FTable.FieldDefs();
+    TFieldDefs::TItems current = defs.TakeAll();
+    TFieldDefs::TItems restored;
+    for (TLaidOutDef &laidOut : FLaidOutDefs) {
+        const auto kept = std::find_if(current.begin(), current.end(), [&](const auto &def) {
+            return def && def->Serial == laidOut.Serial;
+        });
+        std::unique_ptr<TFieldDef> def =
+            kept != current.end() ? std::move(*kept)
+                                  : std::make_unique<TFieldDef>(defs, laidOut.Name,
+                                                                laidOut.DataType, laidOut.Size,
+                                                                laidOut.Required, laidOut.FieldNo);
+        def->Name = laidOut.Name;
+        def->DataType = laidOut.DataType;
+        def->Size = laidOut.Size;
+        def->Precision = laidOut.Precision;
+        def->Required = laidOut.Required;
+        def->Attributes = laidOut.Attributes;
+        def->FieldNo = laidOut.FieldNo;
+        // A definition made again stands for its column from now on.
+        laidOut.Serial = def->Serial;
+        restored.push_back(std::move(def));
+    }
+    defs.PutBack(std::move(restored));
 }
 
 void TVirtualTableData::InitSortColumn(TSortColumn &column)

@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace tolvane {
 
@@ -55,12 +56,42 @@ public:
     void Reopen() override {}
     void InitSortColumn(TSortColumn &column) override;
 
+    // The column laid out from the definition, which keeps it when renamed or retyped; null
+    // when the columns were not laid out from it, or its type has no column.
+    TFieldDesc *ColumnOf(const TFieldDef &def) const;
+    // Whether the columns were laid out from the definition (it is no new one).
+    bool LaidOutFrom(const TFieldDef &def) const { return LaidOutDef(def) != nullptr; }
+    // The columns were laid out from the table's definitions, not from its persistent fields.
+    bool LaidOutFromDefs() const { return FLaidOutFromDefs; }
+    // Puts the table's definitions back as they stood when the columns were laid out from
+    // them: a definition still there gets its settings back, a missing one is made again, one
+    // added since goes.
+    void RestoreLaidOutDefs();
+
 private:
+    // A definition the columns were laid out from, as it stood then.
+    struct TLaidOutDef
+    {
+        quint64 Serial;
+        QString Name;
+        TFieldType DataType;
+        int Size;
+        int Precision;
+        bool Required;
+        TFieldAttribute Attributes;
+        int FieldNo;
+        // The field number of its column; 0 when the table holds no column of its type.
+        int Column;
+    };
+
     // A descriptor for a column of the type; false for a type the table does not hold.
     bool AddDescriptor(const QString &name, TFieldType type, int size, int precision,
                        bool required, bool fixed);
+    const TLaidOutDef *LaidOutDef(const TFieldDef &def) const;
 
     TVirtualTable &FTable;
+    bool FLaidOutFromDefs = false;
+    std::vector<TLaidOutDef> FLaidOutDefs;
 };
 
 class TVirtualTable : public TMemDataSet
@@ -161,6 +192,7 @@ private:
     TFieldType HeldType(const TFieldDef &def) const;
     // Where a definition's values are held in the records laid out before it changed.
     TFieldDesc *HeldDesc(const TFieldDef &def) const;
+    TVirtualTableData &Data() const { return static_cast<TVirtualTableData &>(*RecordSet()); }
     void WriteRecords(QIODevice &stream, bool saveAll);
     // Opens the table and reads its records with controls disabled and no calculated fields;
     // afterwards the table stands on its first record.

@@ -250,26 +250,18 @@ TFieldType TVirtualTable::HeldType(const TFieldDef &def) const
 
 TFieldDesc *TVirtualTable::HeldDesc(const TFieldDef &def) const
 {
-    const TData &data = *RecordSet();
+    const TVirtualTableData &data = Data();
     if (!data.Active())
         return nullptr;
-    if (TFieldDesc *desc = data.FindField(def.Name))
-        return desc;
-    // A renamed definition: its values are held under the old name, in the same place, as long
-    // as the renaming is all that changed (no definition came or went, and no definition now
-    // carries the old name).
-    const TFieldDefs &defs = FieldDefs();
-    const qsizetype index = std::find_if(defs.begin(), defs.end(),
-                                         [&def](const auto &item) { return item.get() == &def; })
-                            - defs.begin();
-    qsizetype dataColumns = 0;
-    for (const auto &desc : data.Fields())
-        dataColumns += desc->FieldDescKind == TFieldDesc::fkData ? 1 : 0;
-    if (index >= defs.Count() || dataColumns != defs.Count() || index >= data.Fields().Count())
-        return nullptr;
-    TFieldDesc *desc = data.Fields()[index];
-    if (desc->FieldDescKind != TFieldDesc::fkData || defs.Find(desc->Name))
-        return nullptr;
+    // A definition the columns were laid out from keeps its column whatever it is named now.
+    if (data.LaidOutFrom(def))
+        return data.ColumnOf(def);
+    // A new one takes the column of its name, unless that column still belongs to the
+    // definition it was laid out from (renamed since).
+    TFieldDesc *desc = data.FindField(def.Name);
+    for (const auto &other : FieldDefs())
+        if (desc && data.ColumnOf(*other) == desc)
+            return nullptr;
     return desc;
 }
 
@@ -408,7 +400,7 @@ void TVirtualTable::RebuildKeepingData()
     TNested nested(*this);
     const bool wasActive = Active();
     // Records a closed table keeps, or a filter hides, count as well.
-    if (!static_cast<TMemData *>(RecordSet())->FirstItem()) { // the store is a TVirtualTableData
+    if (!Data().FirstItem()) {
         Close();
         Clear();
         SetActive(wasActive);
@@ -425,6 +417,10 @@ void TVirtualTable::RebuildKeepingData()
         if (saved) {
             buffer.seek(0);
             LoadFromStream(buffer, false, true);
+        } else if (Data().LaidOutFromDefs()) {
+            // The records stay laid out as before, and so do the definitions that describe
+            // them: the change is refused.
+            Data().RestoreLaidOutDefs();
         }
         SetActive(wasActive);
     };

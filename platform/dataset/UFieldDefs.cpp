@@ -3,12 +3,25 @@
 #include "platform/dataset/UDataSet.h"
 #include "platform/dataset/UDatabaseError.h"
 
+#include <atomic>
+#include <utility>
+
 namespace tolvane {
+
+namespace {
+
+quint64 NextFieldDefSerial()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
 
 TFieldDef::TFieldDef(TFieldDefs &owner, QString name, TFieldType dataType, int size,
                      bool required, int fieldNo)
     : Name(std::move(name)), DataType(dataType), Size(size), Required(required),
-      FieldNo(fieldNo), FOwner(owner)
+      FieldNo(fieldNo), Serial(NextFieldDefSerial()), FOwner(owner)
 {
 }
 
@@ -68,6 +81,20 @@ void TFieldDefs::Clear()
     FItems.clear();
     FFlatList.clear();
     Changed();
+}
+
+TFieldDefs::TItems TFieldDefs::TakeAll()
+{
+    FFlatList.clear();
+    FFlatNames.clear();
+    FFlatListStale = true;
+    return std::exchange(FItems, {});
+}
+
+void TFieldDefs::PutBack(TItems items)
+{
+    FItems = std::move(items);
+    FFlatListStale = true;
 }
 
 void TFieldDefs::Changed()

@@ -29,6 +29,10 @@ public:
     bool Required;
     TFieldAttribute Attributes = 0;
     int FieldNo;
+    // Unique in the process and never reused, unlike the definition's address: a dataset that
+    // laid its columns out from definitions tells a definition changed since (renamed,
+    // retyped) from a new one that took its place or its name.
+    const quint64 Serial;
 
     TFieldDefs &Collection() const { return FOwner; }
     // The definition this one is a child of, or null.
@@ -63,6 +67,11 @@ public:
     TFieldDef *Add(QString name, TFieldType dataType, int size = 0, bool required = false,
                    int fieldNo = 0);
     void Clear();
+    // Every definition at once, out of the list and back in its place (PutBack) without telling
+    // anybody: for a dataset that puts back the definitions its columns are laid out with.
+    using TItems = std::vector<std::unique_ptr<TFieldDef>>;
+    TItems TakeAll();
+    void PutBack(TItems items);
     // Case-insensitive; -1 or null when absent.
     int IndexOf(const QString &name) const;
     TFieldDef *Find(const QString &name) const;
@@ -98,7 +107,7 @@ public:
 private:
     TDataSet *FDataSet;
     TFieldDef *FParentDef;
-    std::vector<std::unique_ptr<TFieldDef>> FItems;
+    TItems FItems;
     std::vector<TFieldDef *> FFlatList;
     std::vector<QString> FFlatNames;
     bool FUpdated = false;

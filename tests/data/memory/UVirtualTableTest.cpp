@@ -8,6 +8,7 @@
 #include "platform/UBcd.h"
 
 #include <QBuffer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -944,6 +945,180 @@ TEST(TVirtualTableRebuildTest, ARenamedColumnKeepsItsValues)
     ASSERT_EQ(table.RecordCount(), 2);
     EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2"}));
     EXPECT_EQ(ColumnOf(table, "B"), Texts({"10", "20"}));
+}
+
+// Each definition keeps the values of the column it was laid out with, whatever it is named now;
+// a definition new to the table starts null, even under a name its column had before it was
+// renamed, and one that takes the name of a column gone takes that column's values.
+TEST(TVirtualTableRebuildTest, ADefinitionKeepsItsOwnColumnWhateverItIsNamed)
+{
+    using TColumns = std::vector<std::pair<const char *, std::vector<QString>>>;
+    const std::vector<QString> nulls = Texts({"", ""});
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> change;
+        TColumns expected;
+    } cases[] = {
+        {"a column replaced by a new one",
+         [](TVirtualTable &table) {
+             TFieldDefs &defs = table.FieldDefs();
+             defs.BeginUpdate();
+             defs.Clear();
+             defs.Add(Q("K"), ftInteger);
+             defs.Add(Q("NEWCOL"), ftDate);
+             defs.Add(Q("B"), ftInteger);
+             defs.EndUpdate();
+         },
+         {{"K", Texts({"1", "2"})}, {"NEWCOL", nulls}, {"B", Texts({"100", "200"})}}},
+        {"the last column replaced by a new one",
+         [](TVirtualTable &table) {
+             TFieldDefs &defs = table.FieldDefs();
+             defs.BeginUpdate();
+             defs.Clear();
+             defs.Add(Q("K"), ftInteger);
+             defs.Add(Q("A"), ftInteger);
+             defs.Add(Q("C"), ftString, 10);
+             defs.EndUpdate();
+         },
+         {{"K", Texts({"1", "2"})}, {"A", Texts({"10", "20"})}, {"C", nulls}}},
+        {"names swapped",
+         [](TVirtualTable &table) {
+             table.FieldDefs()[1]->Name = Q("B");
+             table.FieldDefs()[2]->Name = Q("A");
+             table.FieldDefs().Changed();
+         },
+         {{"K", Texts({"1", "2"})}, {"A", Texts({"100", "200"})}, {"B", Texts({"10", "20"})}}},
+        {"renames in a chain",
+         [](TVirtualTable &table) {
+             table.FieldDefs()[0]->Name = Q("A");
+             table.FieldDefs()[1]->Name = Q("Z");
+             table.FieldDefs().Changed();
+         },
+         {{"A", Texts({"1", "2"})}, {"Z", Texts({"10", "20"})}, {"B", Texts({"100", "200"})}}},
+        {"a rename, then a column added",
+         [](TVirtualTable &table) {
+             table.FieldDefs()[1]->Name = Q("C");
+             table.AddField(Q("D"), ftInteger);
+         },
+         {{"K", Texts({"1", "2"})}, {"C", Texts({"10", "20"})}, {"D", nulls},
+          {"B", Texts({"100", "200"})}}},
+        {"a new column under the name the renamed one left",
+         [](TVirtualTable &table) {
+             TFieldDefs &defs = table.FieldDefs();
+             defs.BeginUpdate();
+             defs[1]->Name = Q("C");
+             defs.Add(Q("A"), ftInteger);
+             defs.EndUpdate();
+         },
+         {{"K", Texts({"1", "2"})}, {"C", Texts({"10", "20"})}, {"A", nulls},
+          {"B", Texts({"100", "200"})}}},
+        {"the same names defined anew",
+         [](TVirtualTable &table) {
+             TFieldDefs &defs = table.FieldDefs();
+             defs.BeginUpdate();
+             defs.Clear();
+             defs.Add(Q("B"), ftString, 10);
+             defs.Add(Q("K"), ftInteger);
+             defs.EndUpdate();
+         },
+         {{"B", Texts({"100", "200"})}, {"K", Texts({"1", "2"})}}},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            for (const char *name : {"K", "A", "B"})
+                table.AddField(Q(name), ftInteger);
+            table.Open();
+            for (const int key : {1, 2}) {
+                table.Append();
+                table.FieldByName(Q("K"))->SetAsInteger(key);
+                table.FieldByName(Q("A"))->SetAsInteger(key * 10);
+                table.FieldByName(Q("B"))->SetAsInteger(key * 100);
+                table.Post();
+            }
+            table.SetActive(open);
+            c.change(table);
+            EXPECT_EQ(table.Active(), open);
+            table.Open();
+            ASSERT_EQ(table.RecordCount(), 2);
+            EXPECT_EQ(table.FieldDefs().Count(), int(c.expected.size()));
+            for (const auto &[name, values] : c.expected)
+                EXPECT_EQ(ColumnOf(table, name), values) << name;
+        }
+    }
+}
+
+// A change the records cannot be laid out anew for (a value of the old layout that cannot be
+// saved) is refused: the definitions stay those the records are laid out with, so every record
+// and every column is kept, and the table goes on working.
+TEST(TVirtualTableRebuildTest, AChangeTheRecordsCannotFollowIsRefusedKeepingThem)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> change;
+    } cases[] = {
+        {"a column added", [](TVirtualTable &table) { table.AddField(Q("X"), ftInteger); }},
+        {"retyped",
+         [](TVirtualTable &table) {
+             TFieldDef &def = *table.FieldDefs()[1];
+             def.DataType = ftString;
+             def.Size = 10;
+             table.FieldDefs().Changed();
+         }},
+        {"renamed and a column added",
+         [](TVirtualTable &table) {
+             TFieldDefs &defs = table.FieldDefs();
+             defs.BeginUpdate();
+             defs[1]->Name = Q("W");
+             defs.Add(Q("X"), ftInteger);
+             defs.EndUpdate();
+         }},
+        {"redefined with a column added",
+         [](TVirtualTable &table) {
+             TFieldDefs &defs = table.FieldDefs();
+             defs.BeginUpdate();
+             defs.Clear();
+             defs.Add(Q("X"), ftInteger);
+             defs.Add(Q("V"), ftVariant);
+             defs.Add(Q("K"), ftInteger);
+             defs.EndUpdate();
+         }},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            table.AddField(Q("K"), ftInteger);
+            table.AddField(Q("V"), ftVariant);
+            table.Open();
+            table.Append();
+            table.FieldByName(Q("K"))->SetAsInteger(1);
+            table.FieldByName(Q("V"))->SetValue(Variant::FromDateTime(45293)); // no binary form
+            table.Post();
+            table.SetActive(open);
+            EXPECT_EQ(ErrorOf([&] { c.change(table); }), Q("Variant subtype is not supported: 7"));
+            EXPECT_EQ(table.Active(), open);
+            ASSERT_EQ(table.FieldDefs().Count(), 2);
+            EXPECT_EQ(table.FieldDefs()[0]->Name, Q("K"));
+            EXPECT_EQ(table.FieldDefs()[1]->Name, Q("V"));
+            EXPECT_EQ(table.FieldDefs()[1]->DataType, ftVariant);
+            table.Close();
+            table.Open();
+            ASSERT_EQ(table.Fields().Count(), 2);
+            ASSERT_EQ(table.RecordCount(), 1);
+            EXPECT_EQ(table.FieldByName(Q("K"))->AsInteger(), 1);
+            EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
+            table.Append();
+            table.FieldByName(Q("K"))->SetAsInteger(2);
+            table.FieldByName(Q("V"))->SetAsString(Q("two"));
+            table.Post();
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2"}));
+            EXPECT_EQ(ColumnOf(table, "V").back(), Q("two"));
+        }
+    }
 }
 
 // An empty variable-bytes value is not a null one: both survive a save and load as they were.
