@@ -1019,6 +1019,45 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
 }
 
+// Moves, swaps and sorts may put a child row before its parent. Deleting either of them
+// afterwards, in either order, leaves no row linked to a deleted parent, and a parent counts
+// only the children still there.
+TEST_F(GridFixture, DeletingRowsOfATreeReorderedByMovesSwapsOrSortsKeepsTheLinksSound)
+{
+    const struct
+    {
+        const char *change;
+        std::function<void(TGrReportGrid &)> run;
+    } cases[] = {
+        {"child moved above its parent", [](TGrReportGrid &g) { g.MoveRow(1, 0); }},
+        {"child swapped with its parent", [](TGrReportGrid &g) { g.SwapRows(0, 1); }},
+        {"rows sorted", [](TGrReportGrid &g) { g.Columns().Item(1).SetSorted(true); }},
+    };
+    for (const bool parentFirst : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.change) + (parentFirst ? ", parent deleted first" : ""));
+            Fill(1);
+            grid->Columns().Item(1).SetSorted(false);
+            grid->Columns().Item(1).SetOptions(grid->Columns().Item(1).Options() | coCanSort);
+            grid->Cell(1, 0).SetAsString(QStringLiteral("parent"));
+            grid->Cell(1, grid->AddChildRow(0, true)).SetAsString(QStringLiteral("child"));
+            c.run(*grid);
+            ASSERT_EQ(grid->GetCells(1, 0), QStringLiteral("child"));
+            if (parentFirst) {
+                grid->DeleteRow(1);
+                ASSERT_EQ(grid->RowCount(), 1);
+                EXPECT_EQ(grid->Row(0).Parent, nullptr);
+            } else {
+                grid->DeleteRow(0);
+                ASSERT_EQ(grid->RowCount(), 1);
+                EXPECT_EQ(grid->Row(0).ChildCount, 0);
+            }
+            grid->DeleteRow(0);
+            EXPECT_EQ(grid->RowCount(), 0);
+        }
+    }
+}
+
 // A row's own flag turned on under a collapsed parent does not show it: the first and last
 // visible rows stay those on the screen.
 TEST_F(GridFixture, ShowingARowUnderACollapsedParentKeepsItOffTheScreen)
