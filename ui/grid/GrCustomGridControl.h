@@ -801,6 +801,10 @@ private:
     void DragBoxMove(int screenX, int screenY);
     void DragBoxDrop(int screenX, int screenY);
     bool InHeaderBand(QPoint point) const;
+    // Where the scrollable columns start: right of the indicator and the fixed columns.
+    int ScrollableLeft() const;
+    // A column's left edge as it shows on the screen.
+    int VisibleLeft(const TGrCustomColumn &column) const;
     bool InHeader(QPoint point) const;
     bool InFooter(QPoint point) const;
     bool InIndicator(QPoint point) const;
