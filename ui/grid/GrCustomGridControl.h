@@ -781,6 +781,10 @@ private:
     // Before another editor opens: the open edit is written back and closed. False when an
     // editor stays open (a handler refused the close or opened one of its own).
     bool EndEditForAnother();
+    // Calls OnEndEditing; false when the handler ended the edit itself, say by changing the
+    // rows (the cells named move, so the edit closes from inside the handler).
+    bool AskEndEditing(QString &value, bool &accept);
+    bool FAskingEndEditing = false;
     // EndEditing, and whether no editor is open after it: OnEditExit may open another one.
     bool CloseEditor();
     // Step one of letting the editor go: unhooked, the focus back to the grid, hidden, and
@@ -797,6 +801,10 @@ private:
     void DragBoxMove(int screenX, int screenY);
     void DragBoxDrop(int screenX, int screenY);
     bool InHeaderBand(QPoint point) const;
+    // Where the scrollable columns start: right of the indicator and the fixed columns.
+    int ScrollableLeft() const;
+    // A column's left edge as it shows on the screen.
+    int VisibleLeft(const TGrCustomColumn &column) const;
     bool InHeader(QPoint point) const;
     bool InFooter(QPoint point) const;
     bool InIndicator(QPoint point) const;

@@ -210,15 +210,13 @@ void TGrReportGrid::InsertRow(int index)
 void TGrReportGrid::DeleteRow(int index)
 {
     CloseEditorForMovedCells();
+    // The store keeps the parents' child counts and links as rows go.
     const int descendants = FCellStore->DescendantCount(index);
     if (descendants > 0) {
         for (int row = index + descendants; row > index; --row)
             FCellStore->DeleteRow(row);
-        FCellStore->GetRow(index).ChildCount = 0;
         viewport()->update();
     }
-    if (TRow *parent = FCellStore->GetRow(index).Parent)
-        --parent->ChildCount;
     const bool visible = GetRowVisible(index);
     FCellStore->DeleteRow(index);
     // The rows after it move up by one, hidden ones too; a hidden row leaves the screen as

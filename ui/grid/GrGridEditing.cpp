@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 namespace tolvane {
 
@@ -597,13 +598,17 @@ bool TGrCustomGridControl::EndEditing()
     if (FEditing && FActiveEditor) {
         QString value = FActiveEditor->text();
         bool accept = true;
-        if (FOnEndEditing) {
-            FOnEndEditing(*this, FEditCol, FEditRow, value, accept);
+        // Asked once: a close that the handler brings about itself is not asked again.
+        if (FOnEndEditing && !FAskingEndEditing) {
+            if (!AskEndEditing(value, accept))
+                return true;
             SetEditorText(value);
         }
         if (!accept)
             return false;
     }
+    // The edit closes now; a handler of OnEndEditing that brought this about learns it here.
+    FAskingEndEditing = false;
     const bool cellEdit = FEditing && FEditRow >= 0;
     HideEditor();
     // Told while EditCol and EditRow still name the cell left, with the editor already gone: a
@@ -615,6 +620,14 @@ bool TGrCustomGridControl::EndEditing()
     if (FEndingEdit)
         ClearEditState();
     return true;
+}
+
+bool TGrCustomGridControl::AskEndEditing(QString &value, bool &accept)
+{
+    FAskingEndEditing = true;
+    const auto reset = qScopeGuard([this] { FAskingEndEditing = false; });
+    FOnEndEditing(*this, FEditCol, FEditRow, value, accept);
+    return FAskingEndEditing;
 }
 
 bool TGrCustomGridControl::CloseEditor()

@@ -82,10 +82,21 @@ int TGrCustomGridControl::DropPosition(int x) const
         previous = pos;
     }
     if (result >= FixedCols() && result < FColumns->Count() &&
-        FColumns->PositionItem(result).ScreenLeft() <
-            (HasIndicator() ? IndicatorWidth : 0) + GetFixedWidth())
+        FColumns->PositionItem(result).ScreenLeft() < ScrollableLeft())
         return dragPos;
     return result;
+}
+
+int TGrCustomGridControl::ScrollableLeft() const
+{
+    return (HasIndicator() ? IndicatorWidth : 0) + GetFixedWidth();
+}
+
+int TGrCustomGridControl::VisibleLeft(const TGrCustomColumn &column) const
+{
+    // A scrolled column may lie partly under the indicator and the fixed columns.
+    return column.Position() >= FixedCols() ? std::max(column.ScreenLeft(), ScrollableLeft())
+                                            : column.ScreenLeft();
 }
 
 // ---- header mouse steps ----
@@ -164,8 +175,8 @@ void TGrCustomGridControl::HeaderMouseMove(QPoint point, Qt::MouseButtons button
             HideHint();
         } else {
             const TGrCustomColumn &column = FColumns->Item(hot);
-            const int left = std::max(column.ScreenLeft(), 0);
-            ShowHint(THintKind::Header, {left, FHeaderSize + 2}, hint, column.HeaderRect());
+            ShowHint(THintKind::Header, {VisibleLeft(column), FHeaderSize + 2}, hint,
+                     column.HeaderRect());
         }
     }
     SetHotColumn(hot);
@@ -313,8 +324,8 @@ void TGrCustomGridControl::FooterMouseMove(QPoint point)
         return;
     }
     const TGrCustomColumn &column = FColumns->Item(col);
-    const int left = std::max(column.ScreenLeft(), 0);
-    ShowHint(THintKind::Footer, {left, ClientHeight() + 2}, hint, column.FooterRect());
+    ShowHint(THintKind::Footer, {VisibleLeft(column), ClientHeight() + 2}, hint,
+             column.FooterRect());
 }
 
 void TGrCustomGridControl::FooterMouseUp(QPoint point)
@@ -706,6 +717,9 @@ void TGrCustomGridControl::mouseMoveEvent(QMouseEvent *event)
             IndicatorMouseMove(point);
         else if (InFooter(point))
             FooterMouseMove(point);
+        else if (!FMovingRow && Geometry().AreaAt(point) == haNone)
+            // No area owns the mouse here: no resize grip or row edge cursor stays behind.
+            viewport()->setCursor(Cursor(crDefault));
     });
 }
 

@@ -720,6 +720,60 @@ TEST_F(GridFixture, ARefusedCloseDoesNotFollowTheRowsAndEditExitWritesNothing)
     EXPECT_EQ(exits, 1);
 }
 
+// A handler of OnEndEditing that changes the rows ends the edit from inside: it is asked once,
+// the close ends cleanly, and an editor the handler opened stays open. The same holds for a
+// handler that keeps itself from running twice.
+TEST_F(GridFixture, AnEndEditingHandlerThatChangesTheRowsIsAskedOnce)
+{
+    const struct
+    {
+        const char *handler;
+        std::function<void(TGrReportGrid &, int row)> run;
+        int editRow; // afterwards; -1: no edit
+    } cases[] = {
+        {"deletes the row", [](TGrReportGrid &g, int row) { g.DeleteRow(row); }, -1},
+        {"inserts a row", [](TGrReportGrid &g, int row) { g.InsertRow(row); }, -1},
+        {"adds a child row", [](TGrReportGrid &g, int row) { g.AddChildRow(row, true); }, -1},
+        {"moves the row", [](TGrReportGrid &g, int row) { g.MoveRow(row, 0); }, -1},
+        {"swaps rows", [](TGrReportGrid &g, int row) { g.SwapRows(row, 0); }, -1},
+        {"clears the rows", [](TGrReportGrid &g, int) { g.ClearRows(); }, -1},
+        {"sorts", [](TGrReportGrid &g, int) { g.Columns().Item(2).SetSorted(true); }, -1},
+        {"ends the edit", [](TGrReportGrid &g, int) { g.EndEditing(); }, -1},
+        {"opens another cell", [](TGrReportGrid &g, int) { g.EditCell(1, 2, QString()); }, 2},
+    };
+    for (const bool ownGuard : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.handler) + (ownGuard ? ", guarded handler" : ""));
+            grid->ClearRows();
+            Fill(3);
+            grid->Columns().Item(2).SetSorted(false);
+            grid->Columns().Item(2).SetOptions(grid->Columns().Item(2).Options() | coCanSort);
+            int asked = 0;
+            bool running = false;
+            grid->SetOnEndEditing([&](auto &, int, int row, QString &value, bool &) {
+                ++asked;
+                if (value.isEmpty() && !(ownGuard && running)) {
+                    running = true;
+                    c.run(*grid, row);
+                }
+            });
+            grid->setFocus();
+            grid->EditCell(1, 1, QString());
+            grid->ActiveEditor()->clear();
+            Key(Qt::Key_Escape);
+            EXPECT_EQ(asked, 1);
+            EXPECT_EQ(grid->EditRow(), c.editRow);
+            EXPECT_EQ(grid->IsEditing(), c.editRow >= 0);
+            if (c.editRow >= 0) {
+                EXPECT_TRUE(grid->ActiveEditor()->isVisible());
+                EXPECT_EQ(grid->ActiveEditor()->text(), grid->GetCells(1, c.editRow));
+            }
+            grid->SetOnEndEditing({});
+            grid->EndEditing();
+        }
+    }
+}
+
 // OnEditExit is told once the editor has gone (hidden, the focus back on the grid) while
 // EditCol and EditRow still name the cell left. A handler that closes, applies or opens an
 // editor then writes no cancelled text, is told once, and an editor it opens stays open.
@@ -1017,6 +1071,45 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     grid->DeleteRow(0); // with its descendants
     EXPECT_EQ(grid->RowCount(), 1);
     EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
+}
+
+// Moves, swaps and sorts may put a child row before its parent. Deleting either of them
+// afterwards, in either order, leaves no row linked to a deleted parent, and a parent counts
+// only the children still there.
+TEST_F(GridFixture, DeletingRowsOfATreeReorderedByMovesSwapsOrSortsKeepsTheLinksSound)
+{
+    const struct
+    {
+        const char *change;
+        std::function<void(TGrReportGrid &)> run;
+    } cases[] = {
+        {"child moved above its parent", [](TGrReportGrid &g) { g.MoveRow(1, 0); }},
+        {"child swapped with its parent", [](TGrReportGrid &g) { g.SwapRows(0, 1); }},
+        {"rows sorted", [](TGrReportGrid &g) { g.Columns().Item(1).SetSorted(true); }},
+    };
+    for (const bool parentFirst : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.change) + (parentFirst ? ", parent deleted first" : ""));
+            Fill(1);
+            grid->Columns().Item(1).SetSorted(false);
+            grid->Columns().Item(1).SetOptions(grid->Columns().Item(1).Options() | coCanSort);
+            grid->Cell(1, 0).SetAsString(QStringLiteral("parent"));
+            grid->Cell(1, grid->AddChildRow(0, true)).SetAsString(QStringLiteral("child"));
+            c.run(*grid);
+            ASSERT_EQ(grid->GetCells(1, 0), QStringLiteral("child"));
+            if (parentFirst) {
+                grid->DeleteRow(1);
+                ASSERT_EQ(grid->RowCount(), 1);
+                EXPECT_EQ(grid->Row(0).Parent, nullptr);
+            } else {
+                grid->DeleteRow(0);
+                ASSERT_EQ(grid->RowCount(), 1);
+                EXPECT_EQ(grid->Row(0).ChildCount, 0);
+            }
+            grid->DeleteRow(0);
+            EXPECT_EQ(grid->RowCount(), 0);
+        }
+    }
 }
 
 // A row's own flag turned on under a collapsed parent does not show it: the first and last

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace tolvane;
 using tolvane::test::ShownHint;
@@ -556,6 +557,81 @@ TEST(GridHints, HintWindowsHaveTheirTopLeftCornerWhereTheGridPutsThem)
         EXPECT_EQ(hint.geometry().topLeft(), grid.viewport()->mapToGlobal(expected));
         if (c.where == TextFit)
             EXPECT_EQ(hint.text(), QString(20, QLatin1Char('W')));
+    }
+}
+
+// A column scrolled partly under the indicator or the fixed columns gets its header and footer
+// hints where it shows, right of them, not at its hidden left edge. The indicator is 12 pixels
+// wide; the view is scrolled by 100.
+TEST(GridHints, HeaderAndFooterHintsStartAtTheVisibleLeftEdgeOfAScrolledColumn)
+{
+    const struct
+    {
+        const char *name;
+        int fixedCols;
+        int hoverX;
+        int hintX;
+    } cases[] = {
+        {"scrolled under the indicator", 0, 60, 12},
+        {"scrolled under a fixed column", 1, 150, 112},
+        {"the fixed column itself", 1, 50, 12},
+    };
+    for (const bool footer : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (footer ? ", footer" : ", header"));
+            THeaderGrid grid;
+            grid.SetOptions(grid.Options() | goFooter);
+            grid.Columns().Item(1).SetWidth(300);
+            grid.Columns().Item(2).SetWidth(300);
+            grid.Columns().Item(0).SetWidth(c.fixedCols > 0 ? 100 : 300);
+            grid.SetFixedCols(c.fixedCols);
+            grid.resize(320, 150);
+            grid.activateWindow();
+            QApplication::setActiveWindow(&grid);
+            grid.HorzScrollBar().SetPosition(100);
+            const int col = grid.HeaderColumnAt(c.hoverX);
+            ASSERT_GE(col, 0);
+            grid.Columns().Item(col).Header().SetHint(QStringLiteral("head"));
+            grid.Columns().Item(col).Footer().SetHint(QStringLiteral("foot"));
+            const int y = footer ? grid.GetFooterRect().Top + 3 : 5;
+            QTest::mouseMove(grid.viewport(), {c.hoverX, y});
+            ASSERT_EQ(ShownHint(grid), footer ? QStringLiteral("foot") : QStringLiteral("head"));
+            const QPoint expected(c.hintX, footer ? grid.viewport()->height() + 2
+                                                  : grid.HeaderSize() + 2);
+            EXPECT_EQ(grid.HintWindow().geometry().topLeft(),
+                      grid.viewport()->mapToGlobal(expected));
+        }
+    }
+}
+
+// The split and indicator cursors belong to their areas: moving from them to where no area is
+// (right of the columns, below the rows) brings back the default cursor.
+TEST(GridHeader, OutsideEveryAreaTheCursorIsTheDefault)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QPoint(THeaderGrid &)> from;
+    } cases[] = {
+        {"the last column's resize grip", [](THeaderGrid &) { return QPoint(312, 5); }},
+        {"a row's resize edge",
+         [](THeaderGrid &g) { return QPoint(5, g.GetRowRect(0).Bottom - 1); }},
+        {"the indicator over a row",
+         [](THeaderGrid &g) { return QPoint(5, g.GetRowRect(1).Top + 5); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.SetOptions(grid.Options() | goRowResizing);
+        grid.viewport()->grab(); // the indicator cursor covers the rows drawn
+        const auto hover = [&](QPoint point) {
+            Send(grid.viewport(), QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+        };
+        hover(c.from(grid));
+        ASSERT_EQ(grid.viewport()->cursor().shape(), Qt::BitmapCursor);
+        hover({360, 120});
+        ASSERT_EQ(grid.Geometry().AreaAt({360, 120}), haNone);
+        EXPECT_EQ(grid.viewport()->cursor().shape(), Qt::ArrowCursor);
     }
 }
 

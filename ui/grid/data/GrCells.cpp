@@ -318,9 +318,25 @@ void TCells::DeleteRow(int index)
     CheckRow(index);
     for (TCellList &cells : FColumnLists)
         cells.erase(cells.begin() + index);
-    if (IsCounted(*FRows[size_t(index)]))
+    TRow &row = *FRows[size_t(index)];
+    if (IsCounted(row))
         --FVisibleRows;
+    Unlink(row);
     FRows.erase(FRows.begin() + index);
+}
+
+void TCells::Unlink(TRow &row)
+{
+    if (row.Parent)
+        --row.Parent->ChildCount;
+    // Moves, swaps and sorts may have taken a child away from the rows that follow its parent,
+    // so it outlives the parent: it stays, as a row without a parent.
+    for (size_t i = 0; row.ChildCount > 0 && i < FRows.size(); ++i) {
+        if (FRows[i]->Parent == &row) {
+            FRows[i]->Parent = nullptr;
+            --row.ChildCount;
+        }
+    }
 }
 
 void TCells::ClearRows()

@@ -92,10 +92,12 @@ private:
 // One row of the store: its place in the row tree, height and flags.
 struct TRow
 {
+    // The rows added under this one and still in the store.
     int ChildCount = 0;
     bool Expanded = true;
     int ImageIndex = -1;
     int Level = 0;
+    // None for a top row, and for a child whose parent was deleted.
     TRow *Parent = nullptr;
     int Height = 0;
     bool Selected = false;
@@ -193,6 +195,9 @@ private:
     void SwapRows(int index1, int index2);
     // The visible-row counter counts the rows that are both Visible and Shown.
     static bool IsCounted(const TRow &row);
+    // Takes a row going out of the tree: its parent counts one child less, and its children
+    // lose their parent.
+    void Unlink(TRow &row);
     void SetRowFlag(TRow &row, bool TRow::*flag, bool value);
     // What a cell sorts by under a sort type, worked out once per sort; a custom sort asks
     // OnCompare with the cells themselves.
