@@ -338,8 +338,10 @@ void TCreateTableDlg::FocusCheck(const TCreateTableCheck &check)
     }
     if (grid) {
         grid->setFocus();
-        if (check.Row >= 0)
+        if (check.Row >= 0) {
             grid->SelectCell(check.Column, check.Row, false, true, {});
+            grid->ScrollToRow(check.Row);
+        }
     }
     Prompter().MessageDlg(check.Message, mtWarning, mbOK);
 }

@@ -308,6 +308,33 @@ TEST_F(CreateTableDlgTest, KeyOnBlobIsRefusedWithItsCellFocusedAndNothingCreated
     EXPECT_FALSE(Dialog.Created());
 }
 
+// A refused row below the grid's view is scrolled into it, so that the user sees the cell the
+// message names.
+TEST_F(CreateTableDlgTest, ARefusedRowBelowTheViewIsScrolledIntoIt)
+{
+    QStringList fields;
+    for (int row = 0; row < 40; ++row)
+        fields << QStringLiteral("c%1=integer").arg(row);
+    Fields.Clear();
+    Fields.AddStrings(fields);
+    Dialog.LoadFieldList();
+    Dialog.show();
+    QApplication::processEvents();
+    auto *grid = Child<TGrReportGrid>("grdColumns");
+    ASSERT_EQ(grid->RowCount(), 40);
+    const int inView = grid->LastRowInView() - grid->FirstRow();
+    ASSERT_LT(grid->LastRowInView(), 35);
+    const QString second = grid->GetCells(0, 1);
+    grid->SetCells(0, 35, second);
+    Dialog.OKBtnClick();
+    EXPECT_EQ(Prompts->Messages, QStringList{"Duplicate column name \"" + second +
+                                             "\" at row 2 and row 36"});
+    EXPECT_EQ(grid->SelectedRow(), 35);
+    EXPECT_LE(grid->FirstRow(), 35);
+    EXPECT_GE(grid->FirstRow() + inView, 35);
+    EXPECT_FALSE(Dialog.Created());
+}
+
 TEST_F(CreateTableDlgTest, ChoosingABulkTypeSetsEveryColumnAndAutoDetectRestores)
 {
     auto *mode = Child<QComboBox>("cbbFieldTypeMode");
