@@ -248,8 +248,9 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state)
     // The disabled forms are transparent where they show the face (even where the emboss
     // reaches a corner); the others where they have the colour of their own cell's bottom-left
     // pixel.
-    const QColor mask = state == bsDisabled ? SystemColor(clBtnFace)
-                                            : image.pixelColor(0, image.height() - 1);
+    const QColor mask = state == bsDisabled && FNumGlyphs == 1
+                            ? SystemColor(clBtnFace)
+                            : image.pixelColor(0, image.height() - 1);
     FIndexs[state] = FGlyphList->AddMasked(image, mask);
     return FIndexs[state];
 }
@@ -302,6 +303,7 @@ TVxArrowButton::TVxArrowButton(QWidget *parent)
     // arrow part (the start dialog's recent sessions): Space clicks, Alt+Down or F4 drops.
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    setMouseTracking(true); // OnMouseMove hears moves over an idle button too
     AddThemedControlStyle(this, csParentBackground);
 }
 

@@ -212,6 +212,12 @@ TEST(VxArrowButton, OnlyTheMouseMovesPendingWhenTheMenuClosesAreDropped)
         QCoreApplication::sendEvent(&button, &move);
     }
     EXPECT_EQ(moves, QList<int>({10, 12}));
+
+    // A move over the button with no mouse button held is heard as well.
+    button.show();
+    QTest::mouseMove(&button, QPoint(20, 12));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(moves.value(moves.size() - 1), 20);
 }
 
 // The mouse mode a control was in when the menu dropped ends with the menu: it no longer
@@ -380,6 +386,9 @@ TEST(VxArrowButton, StateImagesAreEmbossedOrRecolouredAndMasked)
          bitmap(2, QColor(0x80, 0x80, 0x80),
                 {{QRect(18, 2, 4, 4), Qt::white}, {QRect(24, 8, 4, 4), Qt::black}}),
          bsDisabled, {{QRect(2, 2, 4, 4), highlight}, {QRect(8, 8, 4, 4), Qt::black}}},
+        {"disabled cell of two on a background of its own, masked by its corner",
+         bitmap(2, olive, {{QRect(16, 0, 16, 16), teal}, {QRect(20, 4, 8, 8), Qt::black}}),
+         bsDisabled, {{QRect(4, 4, 8, 8), Qt::black}}},
         {"up, an image made for a screen at scale 2: pixel for pixel",
          [&] {
              QImage image = bitmap(1, olive, {{QRect(4, 4, 8, 8), teal}});
