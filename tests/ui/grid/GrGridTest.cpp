@@ -1755,6 +1755,27 @@ TEST_F(GridFixture, AChangedCellRepaintsOnlyWhenItIsOnScreen)
     grid->viewport()->removeEventFilter(&counter);
 }
 
+// Rows added while the grid is updating repaint nothing and leave the bar alone until the
+// update ends; then both follow.
+TEST_F(GridFixture, RowsAddedWhileUpdatingWaitForTheUpdateToEnd)
+{
+    Fill(30);
+    QApplication::processEvents();
+    const int max = grid->VertScrollBar().Max();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    grid->BeginUpdate();
+    grid->AddRow(5);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 0);
+    EXPECT_EQ(grid->VertScrollBar().Max(), max);
+    grid->EndUpdate();
+    QApplication::processEvents();
+    EXPECT_GT(counter.Paints, 0);
+    EXPECT_EQ(grid->VertScrollBar().Max(), max + 5);
+    grid->viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(GridFixture, AnOpenEditorFollowsTheHeaderSize)
 {
     Fill(3);
