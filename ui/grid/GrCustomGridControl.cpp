@@ -828,6 +828,7 @@ void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
     if (kind == cdDeleteColumn || kind == cdClearColumns)
         CloseEditorForMovedCells();
     UpdateHorzScrollBar();
+    ChangeColumnCells(kind, index);
     if (index < 0 || !FOnDataChange)
         return;
     const TDataChange change = kind == cdDeleteColumn   ? dcDeleteColumn
@@ -838,9 +839,9 @@ void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
 
 void TGrCustomGridControl::CloseEditorForMovedCells()
 {
-    // An edit whose close a handler refuses cannot stay: its cell is elsewhere now, and the
-    // text would be written into another row or column.
-    if ((FEditing || FInputEditing) && !EndEditing())
+    // No editor may stay, neither one whose close a handler refuses nor one OnEditExit opens:
+    // its cell is elsewhere now, and the text would be written into another row or column.
+    if ((FEditing || FInputEditing) && !CloseEditor())
         ReleaseEditor();
 }
 

@@ -257,6 +257,12 @@ public:
     virtual void SetRowHeight(int index, int height);
     bool GetRowVisible(int index) const override;
     virtual void SetRowVisible(int index, bool visible);
+    // The image a row's cells are painted with; none (-1) here.
+    virtual int GetRowImageIndex(int index) const
+    {
+        (void)index;
+        return -1;
+    }
     // The row's level in the tree of rows; 0 here.
     virtual int GetRowLevel(int index) const
     {
@@ -555,7 +561,8 @@ protected:
     void ReleaseEditor();
     // Whether the shown editor lies over the cell: a cell edit that is not being closed.
     bool EditorCovers(int column, int row) const;
-    // Before rows or columns move: closes the edit, released without writing when refused.
+    // Before rows or columns move: closes the edit, released without writing when refused or
+    // when OnEditExit opened another editor.
     void CloseEditorForMovedCells();
     // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -624,7 +631,15 @@ protected:
     // What the columns report (codes of TColumnChange).
     virtual void ColumnChanged(TGrCustomColumn &column, int code, int value);
     virtual void ColumnsChanged(int kind);
+    // A column added, deleted, cleared, inserted or moved: a deletion or a clear ends the edit
+    // first, then the bar follows, the rows' cells, and OnDataChange is told.
     virtual void ColumnsDataChange(int kind, int index);
+    // The rows' cells of the column follow the change; no cells here.
+    virtual void ChangeColumnCells(int kind, int index)
+    {
+        (void)kind;
+        (void)index;
+    }
     // A coCanSort column becomes the sorted column and OnSortColumn is told; the concrete
     // grid's row store then sorts the rows.
     virtual void SortColumn(TGrCustomColumn &column, bool ascending);

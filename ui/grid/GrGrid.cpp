@@ -37,10 +37,9 @@ TGrReportGrid::~TGrReportGrid()
     ReleaseEditor();
 }
 
-void TGrReportGrid::ColumnsDataChange(int kind, int index)
+void TGrReportGrid::ChangeColumnCells(int kind, int index)
 {
     FCellStore->ColumnsChanged(kind, index);
-    TGrCustomGrid::ColumnsDataChange(kind, index);
 }
 
 TCell &TGrReportGrid::CellByName(const QString &name, int row)
@@ -58,6 +57,11 @@ int TGrReportGrid::GetRowHeight(int index) const
     int height = FCellStore->GetRow(index).Height;
     MeasureRowHeight(index, height);
     return height;
+}
+
+int TGrReportGrid::GetRowImageIndex(int index) const
+{
+    return IsValidRow(index) ? FCellStore->GetRow(index).ImageIndex : -1;
 }
 
 int TGrReportGrid::GetRowLevel(int index) const
@@ -92,6 +96,8 @@ void TGrReportGrid::SetRowVisible(int index, bool visible)
     if (!IsUpdating() && FCellStore->GetRow(index).Shown)
         ScrollRowsBelow(index, visible ? TRowChange::Shown : TRowChange::Hidden);
     TGrCustomGrid::SetRowVisible(index, visible);
+    // The rows below moved on the screen: the editor follows its cell, or the edit ends.
+    MoveEditor();
 }
 
 void TGrReportGrid::SetRowSize(int value)
@@ -183,6 +189,7 @@ void TGrReportGrid::SetExpanded(int index, bool value)
     }
     FindVisibleRows();
     UpdateVertScrollBar();
+    MoveEditor();
     if (FOnExpand)
         FOnExpand(*this, index);
 }
@@ -331,15 +338,16 @@ void TGrReportGrid::ScrollRowsBelow(int index, TRowChange change)
 {
     const bool shown = change == TRowChange::Inserted || change == TRowChange::Shown;
     TGrScrollBar &bar = VertScrollBar();
-    // The bar still counts the rows before the change: at its end, a row removed in view pulls
-    // the row above the first into view instead of leaving an empty line at the bottom.
-    const bool pullFromAbove =
-        !shown && index >= FFirstRow && !bar.IsFirst() && bar.IsLast() && GetVisibleRowCount() > 0;
+    // The bar still counts the rows before the change. At its end, a row removed in view pulls
+    // the row above the first into view instead of leaving an empty line at the bottom, and a
+    // row shown below the first steps the view one line up as well.
+    const bool atEnd = !bar.IsFirst() && bar.IsLast() && GetVisibleRowCount() > 0;
+    const bool stepUp = atEnd && (shown ? index > FFirstRow : index >= FFirstRow);
     if (GetVisibleRowCount() == 0) {
         FFirstRow = 0;
-    } else if (index == FFirstRow && !shown && !pullFromAbove) {
+    } else if (index == FFirstRow && !shown && !stepUp) {
         FFirstRow = FirstVisibleRowFrom(std::min(index, GetRowCount() - 1));
-    } else if (pullFromAbove) {
+    } else if (stepUp) {
         bar.LineUp();
     } else if (index < FFirstRow) {
         if (bar.Position() == 0 && shown) {

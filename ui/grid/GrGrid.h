@@ -28,6 +28,7 @@ public:
     int GetRowHeight(int index) const override;
     void SetRowHeight(int index, int height) override;
     bool GetRowVisible(int index) const override;
+    int GetRowImageIndex(int index) const override;
     int GetRowLevel(int index) const override;
     void SetRowVisible(int index, bool visible) override;
     int GetVisibleRowCount() const override { return FCellStore->VisibleRowCount(); }
@@ -92,7 +93,7 @@ public:
     void SetOnCellFormating(TCellFormatingEvent value) { FOnCellFormating = std::move(value); }
 
 protected:
-    void ColumnsDataChange(int kind, int index) override;
+    void ChangeColumnCells(int kind, int index) override;
     // Sorts the rows by a column that allows it; the selected row stays selected.
     void SortColumn(TGrCustomColumn &column, bool ascending) override;
     // The cell's own style and colour, then OnCellFormating.

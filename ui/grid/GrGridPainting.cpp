@@ -251,6 +251,7 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     display.Focused = selected && IsFocused();
     display.HighlightTextColor = FHighlightedTextColor;
     GetCellInfo(col, row, display.Value);
+    display.ImageIndex = GetRowImageIndex(row);
     TColor textColor;
     painter.setFont(CellTextFont(column, row, state, textColor));
     painter.setPen(ToQColor(textColor, palette()));

@@ -5,6 +5,7 @@
 #include "data/memory/UDlClasses.h"
 #include "ui/base/data/UColors.h"
 #include "ui/grid/GrColumnClasses.h"
+#include "ui/grid/GrColumnDisplays.h"
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrEdit.h"
 #include "ui/base/UTimer.h"
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace tolvane;
@@ -1846,6 +1848,27 @@ TEST_F(GridFixture, AChangedCellRepaintsOnlyWhenItIsOnScreen)
     grid->viewport()->removeEventFilter(&counter);
 }
 
+// Rows added while the grid is updating repaint nothing and leave the bar alone until the
+// update ends; then both follow.
+TEST_F(GridFixture, RowsAddedWhileUpdatingWaitForTheUpdateToEnd)
+{
+    Fill(30);
+    QApplication::processEvents();
+    const int max = grid->VertScrollBar().Max();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    grid->BeginUpdate();
+    grid->AddRow(5);
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 0);
+    EXPECT_EQ(grid->VertScrollBar().Max(), max);
+    grid->EndUpdate();
+    QApplication::processEvents();
+    EXPECT_GT(counter.Paints, 0);
+    EXPECT_EQ(grid->VertScrollBar().Max(), max + 5);
+    grid->viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(GridFixture, AnOpenEditorFollowsTheHeaderSize)
 {
     Fill(3);
@@ -1958,6 +1981,141 @@ TEST_F(GridFixture, DeletingAColumnEndsTheEdit)
         grid->Columns().Delete(grid->Columns().Item(deleted));
         EXPECT_FALSE(grid->IsEditing());
         EXPECT_EQ(grid->ActiveEditor(), nullptr);
+    }
+}
+
+// OnEditExit may open another editor while rows or columns move: the grid closes that one
+// too, since its row or column index would name another cell afterwards.
+TEST_F(GridFixture, AnEditorOpenedByEditExitDoesNotFollowTheRowsOrColumns)
+{
+    const struct
+    {
+        const char *change;
+        std::function<void(TGrReportGrid &)> run;
+        int editCol;
+    } cases[] = {
+        {"row deleted", [](TGrReportGrid &g) { g.DeleteRow(0); }, 1},
+        {"row inserted", [](TGrReportGrid &g) { g.InsertRow(0); }, 1},
+        {"child row added", [](TGrReportGrid &g) { g.AddChildRow(0, false); }, 1},
+        {"row moved", [](TGrReportGrid &g) { g.MoveRow(0, 3); }, 1},
+        {"rows swapped", [](TGrReportGrid &g) { g.SwapRows(0, 2); }, 1},
+        {"rows cleared", [](TGrReportGrid &g) { g.ClearRows(); }, 1},
+        {"rows sorted",
+         [](TGrReportGrid &g) {
+             g.Columns().Item(1).SetSortKind(skDescending);
+             g.Columns().Item(1).SetSorted(true);
+             g.Columns().Item(1).SetSorted(false);
+         },
+         1},
+        // Last: the grid keeps one column fewer. The column 1 reopened is the old column 2
+        // once the first column has gone.
+        {"column deleted",
+         [](TGrReportGrid &g) { g.Columns().Delete(g.Columns().Item(0)); }, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        grid->ClearRows();
+        Fill(4);
+        bool reopen = true;
+        grid->SetOnEditExit([&](auto &g) {
+            if (std::exchange(reopen, false))
+                g.EditCell(1, 2, QString());
+        });
+        grid->setFocus();
+        grid->EditCell(c.editCol, 1, QString());
+        c.run(*grid);
+        EXPECT_FALSE(reopen); // the handler ran
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->ActiveEditor(), nullptr);
+        grid->SetOnEditExit({});
+    }
+}
+
+// A column's cells go only once the edit has ended: the handlers told of the end still read
+// the cell edited.
+TEST_F(GridFixture, TheEditEndsBeforeADeletedColumnsCellsGo)
+{
+    const struct
+    {
+        int edited, deleted;
+    } cases[] = {{2, 2}, {2, 1}, {1, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.edited) + " edited, " + std::to_string(c.deleted) +
+                     " deleted");
+        while (grid->Columns().Count() < 3) {
+            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+            column.SetOptions(column.Options() | coEditing);
+        }
+        grid->ClearRows();
+        grid->SetRowCount(2);
+        for (int col = 1; col < 3; ++col)
+            grid->Cell(col, 1).SetAsString(QStringLiteral("c%1").arg(col));
+        std::vector<std::string> read;
+        const auto readEdited = [&](TGrCustomGridControl &g) {
+            try {
+                read.push_back(grid->Cell(g.EditCol(), g.EditRow()).GetAsString().toStdString());
+            } catch (const EListError &) {
+                read.push_back("gone");
+            }
+        };
+        grid->SetOnEndEditing([&](auto &g, int, int, QString &, bool &) { readEdited(g); });
+        grid->SetOnEditExit(readEdited);
+        grid->EditCell(c.edited, 1, QString());
+        grid->Columns().Delete(grid->Columns().Item(c.deleted));
+        const std::string text = "c" + std::to_string(c.edited);
+        EXPECT_EQ(read, (std::vector<std::string>{text, text}));
+        EXPECT_FALSE(grid->IsEditing());
+        grid->SetOnEndEditing({});
+        grid->SetOnEditExit({});
+    }
+}
+
+// Rows hidden, shown, collapsed or expanded move the rows below on the screen: an open editor
+// follows its cell, and when its row goes off the screen the edit ends with the text written.
+TEST_F(GridFixture, TheEditorFollowsRowsShownOrHidden)
+{
+    const struct
+    {
+        const char *change;
+        std::function<void(TGrReportGrid &)> prepare, run;
+        int row;
+        bool editing;
+    } cases[] = {
+        {"a row above hidden", [](TGrReportGrid &) {},
+         [](TGrReportGrid &g) { g.SetRowVisible(0, false); }, 2, true},
+        {"a row above shown", [](TGrReportGrid &g) { g.SetRowVisible(0, false); },
+         [](TGrReportGrid &g) { g.SetRowVisible(0, true); }, 2, true},
+        {"children above collapsed", [](TGrReportGrid &g) { g.AddChildRow(0, true); },
+         [](TGrReportGrid &g) { g.SetExpanded(0, false); }, 2, true},
+        {"children above expanded",
+         [](TGrReportGrid &g) {
+             g.AddChildRow(0, true);
+             g.SetExpanded(0, false);
+         },
+         [](TGrReportGrid &g) { g.SetExpanded(0, true); }, 2, true},
+        {"the edited row hidden", [](TGrReportGrid &) {},
+         [](TGrReportGrid &g) { g.SetRowVisible(3, false); }, 3, false},
+        {"the edited row's parent collapsed", [](TGrReportGrid &g) { g.AddChildRow(2, true); },
+         [](TGrReportGrid &g) { g.SetExpanded(2, false); }, 3, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        grid->ClearRows();
+        Fill(30); // more rows than the view holds: the bar stays where it is
+        c.prepare(*grid);
+        grid->Cell(1, c.row).SetAsString(QStringLiteral("e"));
+        Click(1, c.row);
+        ASSERT_TRUE(grid->IsEditing());
+        ASSERT_EQ(grid->EditRow(), c.row);
+        Type(QStringLiteral("x"));
+        c.run(*grid);
+        EXPECT_EQ(grid->IsEditing(), c.editing);
+        if (c.editing) {
+            EXPECT_EQ(grid->ActiveEditor()->geometry(), EditorPlace(*grid, 1, c.row));
+            grid->EndEditing();
+        } else {
+            EXPECT_EQ(grid->GetCells(1, c.row), "ex");
+        }
     }
 }
 
@@ -2505,6 +2663,81 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
                 EXPECT_EQ(grid->LastFullyVisibleRow(), grid->RowCount() - 1);
             EXPECT_EQ(grid->GetVisibleRowCount(), grid->VisibleRowsBetween(0, grid->RowCount()));
         }
+}
+
+// A row shown or inserted below the first row while the bar is at its end steps the view one
+// line up; at the first row, or with the bar elsewhere, the first row stays.
+TEST_F(GridFixture, ARowShownBelowTheFirstAtTheEndStepsTheViewUp)
+{
+    // 40 rows; at the end the first row in view is 29, in the middle 10.
+    const struct
+    {
+        const char *what;
+        bool toEnd;
+        int row;
+        bool insert; // else shown again after being hidden before the scroll
+        int firstAfter;
+    } cases[] = {
+        {"inserted in view at the end", true, 35, true, 28},
+        // One row fewer shows: the first row was 28.
+        {"shown in view at the end", true, 35, false, 27},
+        {"inserted at the first row at the end", true, 29, true, 29},
+        {"inserted in view in the middle", false, 16, true, 10},
+        {"shown in view in the middle", false, 16, false, 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->ClearRows();
+        Fill(40);
+        if (!c.insert)
+            grid->SetRowVisible(c.row, false);
+        if (c.toEnd)
+            grid->ScrollToRow(39);
+        else
+            grid->VertScrollBar().SetPosition(10);
+        ASSERT_EQ(grid->VertScrollBar().IsLast(), c.toEnd);
+        if (c.insert)
+            grid->InsertRow(c.row);
+        else
+            grid->SetRowVisible(c.row, true);
+        EXPECT_EQ(grid->FirstRow(), c.firstAfter);
+        EXPECT_EQ(grid->VertScrollBar().Position(), c.firstAfter);
+    }
+}
+
+// A display that notes the image index it was given for each row it painted.
+struct ImageNotingDisplay : TTextColumnDisplay
+{
+    using TTextColumnDisplay::TTextColumnDisplay;
+    void Paint(QPainter &painter) override
+    {
+        images[Value.Row] = ImageIndex;
+        TTextColumnDisplay::Paint(painter);
+    }
+    std::map<int, int> images;
+};
+
+struct ImageNotingColumn : TGrTextColumn
+{
+    std::unique_ptr<TColumnDisplay> CreateDisplay() override
+    {
+        return std::make_unique<ImageNotingDisplay>(*this);
+    }
+};
+
+TEST_F(GridFixture, EachCellIsPaintedWithItsRowsImage)
+{
+    auto &column = grid->Columns().Add(std::make_unique<ImageNotingColumn>());
+    column.SetWidth(40);
+    Fill(3);
+    grid->Row(1).ImageIndex = 4;
+    grid->Row(2).ImageIndex = 0;
+    EXPECT_EQ(grid->GetRowImageIndex(0), -1);
+    EXPECT_EQ(grid->GetRowImageIndex(1), 4);
+    EXPECT_EQ(grid->GetRowImageIndex(3), -1); // no such row
+    const auto &display = static_cast<ImageNotingDisplay &>(column.Display());
+    (void)grid->viewport()->grab();
+    EXPECT_EQ(display.images, (std::map<int, int>{{0, -1}, {1, 4}, {2, 0}}));
 }
 
 // A cell's own text colour is what its text is prepared in unless the cell is selected, in a
