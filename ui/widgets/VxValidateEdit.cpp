@@ -261,6 +261,24 @@ void TVxCustomValidateEdit::HandleKillFocus(QWidget *next)
     TVxCustomEdit::HandleKillFocus(next);
 }
 
+// Whether the line edit takes the key as typed text, by its own rule: a format character
+// always; with Control or Control+Shift held a key is a command (paste, select all...) even where
+// it carries its letter, while Control+Alt (AltGr) types; otherwise a printable character.
+bool TVxCustomValidateEdit::InsertsText(const QKeyEvent &event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text[0];
+    if (first.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return first.isPrint() || first.category() == QChar::Other_PrivateUse
+           || (first.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+}
+
 void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
 {
     FLastDownKeypad = (event->modifiers() & Qt::KeypadModifier)
@@ -271,11 +289,8 @@ void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
         SwallowKey(event);
         return;
     }
-    // Only keys the line edit would insert as text are judged: with Control held, a key is a
-    // command (paste, select all...) even where the key event carries its letter.
     const QString typed = event->text();
-    if (!(event->modifiers() & Qt::ControlModifier) && !typed.isEmpty()
-        && typed[0].unicode() >= 32 && typed[0] != QChar(0x7F)) {
+    if (InsertsText(*event)) {
         const QString kept = KeptOfTyped(typed);
         if (kept.isEmpty()) {
             SwallowKey(event);

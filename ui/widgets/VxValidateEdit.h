@@ -80,6 +80,7 @@ protected:
     void AfterPaste() override;
     void HandleSetFocus(QWidget *previous) override;
     void HandleKillFocus(QWidget *next) override;
+    static bool InsertsText(const QKeyEvent &event);
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;

@@ -1124,7 +1124,7 @@ TEST(TVxValidateEdit, AnOverriddenCharacterRuleDecidesWhatIsKept)
 // the characters the format refuses are swallowed, and the group is cleared all the same.
 TEST_F(TFocusedEditFixture, TextTypedAtOnceIsJudgedCharacterByCharacter)
 {
-    enum TRoute { Key, Commit };
+    enum TRoute { Key, AltGrKey, Commit };
     struct TCase
     {
         const char *Name;
@@ -1147,6 +1147,9 @@ TEST_F(TFocusedEditFixture, TextTypedAtOnceIsJudgedCharacterByCharacter)
         {"key beyond 16 bits, free text", dfNone, Key, "ab", false, u"\U0001D7D8", "ab\U0001D7D8"},
         {"commit beyond 16 bits, free text", dfNone, Commit, "ab", false, u"\U0001D7D8c",
          "ab\U0001D7D8c"},
+        // Control+Alt types as AltGr does.
+        {"AltGr key of a refused character", dfInteger, AltGrKey, "50000", false, u".", "50000"},
+        {"AltGr key of a digit", dfInteger, AltGrKey, "12", false, u"3", "123"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1158,8 +1161,10 @@ TEST_F(TFocusedEditFixture, TextTypedAtOnceIsJudgedCharacterByCharacter)
             edit->end(false);
         other->setText(QStringLiteral("other"));
         const QString typed = QString::fromUtf16(c.Typed);
-        if (c.Route == Key) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        if (c.Route != Commit) {
+            const Qt::KeyboardModifiers modifiers =
+                c.Route == AltGrKey ? Qt::ControlModifier | Qt::AltModifier : Qt::NoModifier;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers, typed);
             QApplication::sendEvent(edit, &press);
         } else {
             QInputMethodEvent commit;
