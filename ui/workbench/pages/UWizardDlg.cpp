@@ -13,6 +13,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionButton>
 #include <QPushButton>
+#include <QScreen>
 
 namespace tolvane {
 
@@ -91,6 +92,21 @@ void TWizardDlg::FormCreate()
 QWidget *TWizardDlg::WorkPanel() const
 {
     return FUi->pnlWork;
+}
+
+void TWizardDlg::showEvent(QShowEvent *event)
+{
+    if (const QScreen *screen = this->screen(); screen && layout()) {
+        FStepImage->setVisible(true);
+        layout()->invalidate(); // the sizes as they are now, the steps shown
+        const bool fits = minimumSizeHint().width() <= screen->availableGeometry().width();
+        FStepImage->setVisible(fits);
+        // The window's minimum follows at once, before the window is fitted to the screen.
+        FUi->Splitter1->updateGeometry();
+        layout()->invalidate();
+        layout()->activate();
+    }
+    QDialog::showEvent(event);
 }
 
 void TWizardDlg::ShowSteps(const QStringList &steps, int index)

@@ -25,11 +25,14 @@ class TCreateTableKeptSelection
 {
 public:
     explicit TCreateTableKeptSelection(TGrReportGrid &grid)
-        : FGrid(grid), FColumn(grid.SelectedColumn()), FRow(grid.SelectedRow())
+        : FGrid(grid), FColumn(grid.SelectedColumn()), FRow(grid.SelectedRow()),
+          FScrolled(grid.VertScrollBar().Position())
     {
     }
     ~TCreateTableKeptSelection()
     {
+        // The rows in view stay in view: the user goes on where the edit was.
+        FGrid.VertScrollBar().SetPosition(FScrolled);
         if (FRow >= 0 && FRow < FGrid.RowCount() && FColumn >= 0)
             FGrid.SelectCell(FColumn, FRow, false, true, {});
     }
@@ -38,6 +41,7 @@ private:
     TGrReportGrid &FGrid;
     int FColumn;
     int FRow;
+    int FScrolled;
 };
 
 void SetUpGrid(TGrReportGrid &grid)

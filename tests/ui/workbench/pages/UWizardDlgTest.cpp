@@ -4,7 +4,10 @@
 #include "ui/widgets/SmWizardImage.h"
 #include "ui/workbench/pages/data/UDataConvertView.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,6 +53,25 @@ TEST(TWizardDlg, ShowsTheStepsAndNamesItselfAfterTheCurrentOne)
     EXPECT_EQ(page.StepImage()->ItemIndex(), 1);
     EXPECT_EQ(page.windowTitle(), QStringLiteral("Target"));
     EXPECT_FALSE(page.StepImage()->isEnabled());
+}
+
+// A page too wide for the screen beside the steps keeps the room for itself and its buttons:
+// the steps stand aside. A page that fits shows them.
+TEST(TWizardDlg, TheStepsStandAsideOnAScreenTooNarrowForThemAndThePage)
+{
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    const int steps = TOnePage().StepImage()->minimumWidth();
+    for (const bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "narrow screen" : "wide screen");
+        TOnePage page;
+        // The page's own minimum leaves room for the steps and the margins, or it leaves room
+        // for the margins only.
+        page.Edit->setMinimumWidth(screenWidth - (narrow ? steps / 2 : steps + 150));
+        page.show();
+        QApplication::processEvents();
+        EXPECT_EQ(page.StepImage()->isVisible(), !narrow);
+        EXPECT_LE(page.minimumWidth(), screenWidth);
+    }
 }
 
 TEST(TWizardDlg, ButtonsFireTheirEventsAndCancelClosesThroughOnClose)

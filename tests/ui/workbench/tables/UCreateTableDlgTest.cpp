@@ -333,6 +333,18 @@ TEST_F(CreateTableDlgTest, ARefusedRowBelowTheViewIsScrolledIntoIt)
     EXPECT_LE(grid->FirstRow(), 35);
     EXPECT_GE(grid->FirstRow() + inView, 35);
     EXPECT_FALSE(Dialog.Created());
+
+    // An edit down there keeps the rows in view.
+    const int first = grid->FirstRow();
+    ASSERT_GT(first, 0);
+    grid->EditCell(0, 35, QString());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "x");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->GetCells(0, 35), second + "x");
+    EXPECT_EQ(grid->FirstRow(), first);
+    EXPECT_EQ(grid->SelectedRow(), 35);
 }
 
 TEST_F(CreateTableDlgTest, ChoosingABulkTypeSetsEveryColumnAndAutoDetectRestores)
