@@ -74,7 +74,10 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
         case haIndicator:
             // The base has started a row resize when the press was on a row's edge.
             if (!IsResizingRow() && FPressCell.Row >= 0) {
-                ApplyEditing(); // the text typed is kept, as a press on another cell keeps it
+                // The edit ends, its text kept as a press on another cell keeps it, whether
+                // or not the row changes.
+                ApplyEditing();
+                EndEditing();
                 SetSelectedRow(FPressCell.Row);
             }
             break;
@@ -159,6 +162,8 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
         DragCanceled();
         FinishRowMove();
         if (event->button() != Qt::LeftButton) {
+            // The text typed is kept, as a press on another cell keeps it.
+            ApplyEditing();
             EndEditing();
             return;
         }

@@ -286,6 +286,7 @@ void TGrReportGrid::SwapRows(int index1, int index2)
 {
     CloseEditorForMovedCells();
     FCellStore->ExchangeRows(index1, index2);
+    FindVisibleRows(); // a hidden row may have taken a visible one's place
     if (!IsUpdating()) {
         RefreshRow(index1, false);
         RefreshRow(index2, false);

@@ -2485,14 +2485,50 @@ TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, c.point);
     }
 
-    // The text typed in a cell is kept, as a press on another cell keeps it.
-    grid->EditCell(1, 1, QString());
-    Type(QStringLiteral("X"));
-    const TRect row2 = grid->GetRowRect(2);
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, {5, (row2.Top + row2.Bottom) / 2});
-    EXPECT_FALSE(grid->IsEditing());
-    EXPECT_EQ(grid->SelectedRow(), 2);
-    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t1X"));
+    // The edit ends with its text kept, as a press on another cell keeps it, whichever press
+    // or click ends it.
+    const auto indicator = [&](int row) {
+        const TRect rect = grid->GetRowRect(row);
+        return QPoint(5, (rect.Top + rect.Bottom) / 2);
+    };
+    const TRect header = grid->GetHeaderRect();
+    const struct
+    {
+        const char *what;
+        Qt::MouseButton button;
+        QPoint point;
+        int selected;
+    } presses[] = {
+        {"indicator of another row", Qt::LeftButton, indicator(2), 2},
+        {"indicator of the edited row", Qt::LeftButton, indicator(1), 1},
+        {"middle click on another cell", Qt::MiddleButton, CellCentre(2, 2), 1},
+        {"right click on the header", Qt::RightButton,
+         QPoint(CellCentre(2, 0).x(), (header.Top + header.Bottom) / 2), 1},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.what);
+        Fill(3);
+        grid->SelectCell(1, 1, false, true, 0);
+        grid->EditCell(1, 1, QString());
+        Type(QStringLiteral("X"));
+        QTest::mousePress(grid->viewport(), press.button, {}, press.point);
+        QTest::mouseRelease(grid->viewport(), press.button, {}, press.point);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->SelectedRow(), press.selected);
+        EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t1X"));
+    }
+}
+
+// Swapping a hidden row with a visible one keeps the first visible row a visible one.
+TEST_F(GridFixture, ASwapWithAHiddenRowKeepsHomeOnAVisibleRow)
+{
+    Fill(5);
+    grid->SetRowVisible(0, false);
+    grid->SwapRows(0, 1);
+    grid->SelectCell(1, 3, false, true, 0);
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    EXPECT_TRUE(grid->GetRowVisible(grid->SelectedRow()));
 }
 
 // A press on a slide that reaches below the body scrolls the slides one line; a slide wholly

@@ -307,6 +307,7 @@ void TCells::AddChildRow(int parentIndex, int index)
     if (row->Shown)
         ++FVisibleRows;
     FRows.insert(FRows.begin() + index, std::move(row));
+    FSorted = false; // the new row stands where no sort put it
     for (int col = 0; col < ColumnCount(); ++col) {
         TCellList &cells = FColumnLists[size_t(col)];
         cells.insert(cells.begin() + index, CreateCell(col, TCreatePath::AddChildRow));

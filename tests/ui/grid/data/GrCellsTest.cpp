@@ -373,7 +373,7 @@ TEST_F(TStoreTest, ACustomSortThatRaisesPartwayLeavesTheStoreUnsorted)
 // A swap of rows, or a deleted column that moves another column to the sorted one's index,
 // may break the order: sorting column 1 the other way then sorts again instead of only
 // reversing the rows.
-TEST_F(TStoreTest, SwapsAndDeletedColumnsBreakTheSortOrder)
+TEST_F(TStoreTest, SwapsAddedChildrenAndDeletedColumnsBreakTheSortOrder)
 {
     const struct
     {
@@ -381,6 +381,7 @@ TEST_F(TStoreTest, SwapsAndDeletedColumnsBreakTheSortOrder)
         std::function<void(TTestGrid &)> change;
     } cases[] = {
         {"rows swapped", [](TTestGrid &g) { g.Store.ExchangeRows(0, 2); }},
+        {"child row added", [](TTestGrid &g) { g.Store.AddChildRow(0, 1); }},
         {"column before it deleted", [](TTestGrid &g) { g.Columns.Delete(g.Columns.Item(0)); }},
         {"its slot moved", [](TTestGrid &g) { g.Store.ColumnsChanged(ccMoveColumn, 1, 2); }},
     };

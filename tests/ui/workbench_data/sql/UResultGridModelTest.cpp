@@ -108,6 +108,21 @@ TEST(ResultGridEdits, ARefusedValueIsSaidAndTheNextEditIsTaken)
     EXPECT_EQ(table.State(), dsBrowse);
     EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("amy")));
     EXPECT_EQ(model.index(0, 1).data().toString(), QStringLiteral("amy"));
+
+    // In the new row the value waits for the post, which says the refusal the same way and
+    // keeps the row to be mended.
+    prompter->Messages.clear();
+    model.InsertNewRow(0);
+    EXPECT_TRUE(model.setData(model.index(0, 0), QStringLiteral("abc")));
+    EXPECT_EQ(model.PostNewRow(), 0);
+    EXPECT_EQ(prompter->Messages, QStringList(QStringLiteral("'abc' is not a valid integer value")));
+    EXPECT_EQ(grid.Errors, QStringList());
+    EXPECT_EQ(model.NewRow(), 0);
+    EXPECT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.State(), dsBrowse);
+    EXPECT_TRUE(model.setData(model.index(0, 0), QStringLiteral("2")));
+    EXPECT_EQ(model.PostNewRow(), 0);
+    EXPECT_EQ(table.RecordCount(), 2);
 }
 
 // A text its field would cut is refused and said in a plain message box, not reported as a

@@ -113,6 +113,16 @@ int TResultGridModel::PostNewRow()
         for (int column = 0; column < int(FNewValues.size()); ++column)
             if (FNewValues[size_t(column)])
                 Field(column)->SetAsString(*FNewValues[size_t(column)]);
+    } catch (const Exception &refusal) {
+        // The user's typing, as in a record's cell: said plainly, the row kept to be mended.
+        FDataSet->Cancel();
+        Prompter().MessageDlg(refusal.Message(), mtError, mbOK);
+        return row;
+    } catch (...) {
+        FDataSet->Cancel();
+        throw;
+    }
+    try {
         FDataSet->Post();
     } catch (...) {
         FDataSet->Cancel();

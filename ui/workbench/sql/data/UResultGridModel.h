@@ -54,8 +54,10 @@ public:
     // The user typed into the new record's row: only then is it an edit to keep.
     bool NewRowTyped() const;
     // The new record goes into the dataset, before the record it stands before, and is posted
-    // there. One the dataset refuses stays open to be finished, and the dataset's error
-    // propagates. Answers the row of the record posted; -1 when none was open.
+    // there. One the dataset refuses stays open to be finished: a value a field refuses ('abc'
+    // for a number) is said in a plain message box and the new row's row is answered; another
+    // error of the dataset propagates. Answers the row of the record posted; -1 when none was
+    // open.
     int PostNewRow();
     void CancelNewRow();
     // What the dataset does with a record in insert when it moves on: posts the new record
