@@ -46,8 +46,9 @@ const QString &TTaskSession::Section()
 
 void TTaskSession::AddToRecentList(const QString &fileName)
 {
+    // By its full name: the list is read from other folders (the window, another run).
     if (OpenRecentList())
-        AddMruString(FRecentList.get(), fileName);
+        AddMruString(FRecentList.get(), QFileInfo(fileName).absoluteFilePath());
 }
 
 void TTaskSession::SaveToFile(const QString &fileName)

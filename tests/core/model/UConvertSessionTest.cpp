@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -594,9 +595,14 @@ TEST_F(ConvertSessionTest, SavedAndLoadedFilesGoToTheRecentListOfTheirKind)
     folder->SaveToFile(Path("set.xin"));
     auto loaded = NewSession("XmlToTable");
     loaded->LoadFromFile(Path("one.xif"));
+    // A name relative to the current folder goes in by its full name, once.
+    const QString current = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
+    QDir::setCurrent(FDir.path());
+    NewSession("XmlToTable")->LoadFromFile(QStringLiteral("two.xif"));
 
     EXPECT_EQ(RecentSessions(QStringLiteral("SessionList")),
-              QStringList({Path("one.xif"), Path("two.xif")}));
+              QStringList({Path("two.xif"), Path("one.xif")}));
     EXPECT_EQ(RecentSessions(QStringLiteral("NTo1SessionList")), QStringList({Path("set.xin")}));
 }
 
