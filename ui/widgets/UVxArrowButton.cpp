@@ -245,9 +245,9 @@ int TButtonGlyph::CreateButtonGlyph(TButtonState state)
     if (!FGlyphList)
         FGlyphList = Cache()->GetList(GlyphSize().width(), GlyphSize().height());
     const QImage image = StateImage(state);
-    // The disabled forms are transparent where they show the face (even where the emboss
-    // reaches a corner); the others where they have the colour of their own cell's bottom-left
-    // pixel.
+    // The disabled single glyph, embossed on the face, is transparent where it shows the face
+    // (even where the emboss reaches a corner); every other image where it has the colour of
+    // its own cell's bottom-left pixel.
     const QColor mask = state == bsDisabled && FNumGlyphs == 1
                             ? SystemColor(clBtnFace)
                             : image.pixelColor(0, image.height() - 1);

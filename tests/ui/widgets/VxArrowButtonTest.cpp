@@ -186,7 +186,6 @@ TEST(VxArrowButton, OnlyTheMouseMovesPendingWhenTheMenuClosesAreDropped)
 {
     TVxArrowButton button;
     button.resize(42, 25);
-    button.setMouseTracking(true); // as a form that follows the mouse over the button does
     QMenu menu;
     menu.addAction(QStringLiteral("nightly.ximp"));
     button.SetDropDown(&menu);
@@ -330,8 +329,8 @@ TEST(VxArrowButton, ButtonsShareOneImageListPerSize)
 // says otherwise, and there opaque in the area's colour. A disabled single glyph is its shape
 // embossed on the face (the highlight one pixel down and right, then the shadow in place),
 // whatever the glyph's background; a disabled cell of several is recoloured (white to
-// highlight, grey to shadow). Both are transparent where the face shows, even where the
-// emboss reaches the bottom-left corner; the other states where their own cell's bottom-left
+// highlight, grey to shadow). The single glyph is transparent where the face shows, even where
+// the emboss reaches the bottom-left corner; every other image where its own cell's bottom-left
 // colour is, and an image with alpha where it was transparent.
 TEST(VxArrowButton, StateImagesAreEmbossedOrRecolouredAndMasked)
 {

@@ -132,6 +132,9 @@ TEST_F(StartTask, RecentMenusOpenTheirFileAndCloseTheDialog)
     ASSERT_EQ(dialog.pmFolderSessions()->actions().size(), 1);
 
     dialog.show();
+    // Each button keeps its own size beside the taller pictures of its row.
+    EXPECT_EQ(fileButton->size(), QSize(42, 25));
+    EXPECT_EQ(folderButton->size(), QSize(42, 25));
     files[0]->trigger();
     EXPECT_EQ(Host.Calls, QStringList({"Open1To1Session /s/b & c.xif"}));
     EXPECT_FALSE(dialog.isVisible());
