@@ -4,6 +4,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -283,6 +284,9 @@ void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
 {
     FLastDownKeypad = (event->modifiers() & Qt::KeypadModifier)
                       && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma);
+    // The keypad's decimal key stands for the separator in what it types, and nowhere else: a
+    // key held while the focus leaves, or a value set meanwhile, is cleaned as it stands.
+    const auto typedOnly = qScopeGuard([this] { FLastDownKeypad = false; });
     if (event->key() == Qt::Key_Escape) {
         SetEditText(FEnterText);
         selectAll();

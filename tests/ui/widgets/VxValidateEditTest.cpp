@@ -1177,6 +1177,24 @@ TEST_F(TFocusedEditFixture, TextTypedAtOnceIsJudgedCharacterByCharacter)
     }
 }
 
+// The keypad's decimal key stands for the separator only in what it types: held down while a
+// value is set or the focus leaves, it changes nothing else.
+TEST_F(TFocusedEditFixture, TheKeypadSeparatorTurnsOnlyItsOwnKey)
+{
+    for (const TVxValidateEditDisplayFormat format : {dfInteger, dfFloat}) {
+        SCOPED_TRACE(int(format));
+        edit->SetDisplayFormat(format);
+        edit->SetEditText(QStringLiteral("12"));
+        edit->end(false);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
+        QApplication::sendEvent(edit, &press); // no release: the key is held
+        edit->SetEditText(QStringLiteral("345"));
+        EXPECT_EQ(edit->EditText(), QStringLiteral("345"));
+        other->setFocus();
+        EXPECT_EQ(edit->EditText(), QStringLiteral("345"));
+    }
+}
+
 // A limit's setter enforces that limit alone: a typed value the other limit refuses stays as
 // typed, with no value change and the same value for Esc to go back to.
 TEST_F(TFocusedEditFixture, ALimitSetterLeavesTheOtherLimitToTheValueText)
