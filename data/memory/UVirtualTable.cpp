@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace tolvane {
 
@@ -70,8 +71,33 @@ TFieldDesc *TVirtualTableData::ColumnOf(const TFieldDef &def) const
     return nullptr;
 }
 
-void TVirtualTableData::RestoreLaidOutDefs()
+TVirtualTableData::TLayout TVirtualTableData::Layout() const
 {
+    TLayout layout{FLaidOutFromDefs, FLaidOutDefs, {}};
+    for (const auto &desc : Fields())
+        if (desc->FieldDescKind == TFieldDesc::fkData)
+            layout.Columns.push_back(desc->Name);
+    return layout;
+}
+
+void TVirtualTableData::PutBack(TLayout layout)
+{
+    FLaidOutFromDefs = layout.FromDefs;
+    FLaidOutDefs = std::move(layout.Defs);
+    if (!FLaidOutFromDefs) {
+        std::vector<TField *> added;
+        for (const auto &field : FTable.Fields()) {
+            const bool laidOut = std::any_of(
+                layout.Columns.begin(), layout.Columns.end(), [&](const QString &name) {
+                    return name.compare(field->FieldName, Qt::CaseInsensitive) == 0;
+                });
+            if (field->FieldKind == fkData && !laidOut)
+                added.push_back(field.get());
+        }
+        for (TField *field : added)
+            FTable.Fields().Remove(field);
+        return;
+    }
     TFieldDefs &defs = FTable.FieldDefs();
     TFieldDefs::TItems current = defs.TakeAll();
     TFieldDefs::TItems restored;
@@ -180,6 +206,36 @@ std::unique_ptr<TField> NewVirtualAutoIncField()
 } // namespace
 
 // --- TVirtualTable -----------------------------------------------------------------------------
+
+TVirtualTable::TOwnRecordsBack::TOwnRecordsBack(TVirtualTable &table)
+    : FTable(table), FReadOnly(table.ReadOnly), FOwnRecords(table.FOwnRecords)
+{
+    FTable.ReadOnly = false;
+    FTable.FOwnRecords = true;
+}
+
+TVirtualTable::TOwnRecordsBack::~TOwnRecordsBack()
+{
+    FTable.ReadOnly = FReadOnly;
+    FTable.FOwnRecords = FOwnRecords;
+}
+
+TVirtualTable::TFieldChecksLifted::TFieldChecksLifted(TFields &fields)
+{
+    for (const auto &field : fields) {
+        FChecks.push_back({field.get(), field->ReadOnly, field->Required});
+        field->ReadOnly = false;
+        field->Required = false;
+    }
+}
+
+TVirtualTable::TFieldChecksLifted::~TFieldChecksLifted()
+{
+    for (const TChecks &checks : FChecks) {
+        checks.Field->ReadOnly = checks.ReadOnly;
+        checks.Field->Required = checks.Required;
+    }
+}
 
 TVirtualTable::TVirtualTable(QString name) : TMemDataSet(std::move(name))
 {
@@ -318,16 +374,9 @@ void TVirtualTable::CopyRecordsOf(TDataSet &source)
     {
         TField *Target;
         TField *Source;
-        bool ReadOnly;
-        bool Required;
     };
     std::vector<TPair> pairs;
-    TScopeExit restoreFields([&pairs] {
-        for (const TPair &pair : pairs) {
-            pair.Target->ReadOnly = pair.ReadOnly;
-            pair.Target->Required = pair.Required;
-        }
-    });
+    std::optional<TFieldChecksLifted> lifted;
     TScopeExit toFirst([this] {
         if (!Active())
             return;
@@ -337,12 +386,9 @@ void TVirtualTable::CopyRecordsOf(TDataSet &source)
     });
     source.First();
     Open();
-    for (const auto &field : Fields()) {
-        pairs.push_back({field.get(), source.FieldByName(field->FieldName), field->ReadOnly,
-                         field->Required});
-        field->ReadOnly = false;
-        field->Required = false;
-    }
+    lifted.emplace(Fields());
+    for (const auto &field : Fields())
+        pairs.push_back({field.get(), source.FieldByName(field->FieldName)});
     for (; !source.Eof(); source.Next()) {
         Append();
         for (const TPair &pair : pairs) {

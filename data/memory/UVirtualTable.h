@@ -61,12 +61,6 @@ public:
     TFieldDesc *ColumnOf(const TFieldDef &def) const;
     // Whether the columns were laid out from the definition (it is no new one).
     bool LaidOutFrom(const TFieldDef &def) const { return LaidOutDef(def) != nullptr; }
-    // The columns were laid out from the table's definitions, not from its persistent fields.
-    bool LaidOutFromDefs() const { return FLaidOutFromDefs; }
-    // Puts the table's definitions back as they stood when the columns were laid out from
-    // them: a definition still there gets its settings back, a missing one is made again, one
-    // added since goes.
-    void RestoreLaidOutDefs();
 
 private:
     // A definition the columns were laid out from, as it stood then.
@@ -84,6 +78,22 @@ private:
         int Column;
     };
 
+public:
+    // How the columns are laid out: from which definitions as they stood then, or, from
+    // persistent fields, the names of the columns.
+    struct TLayout
+    {
+        bool FromDefs = false;
+        std::vector<TLaidOutDef> Defs;
+        std::vector<QString> Columns;
+    };
+    TLayout Layout() const;
+    // Puts back what described the columns when they were laid out as given. The table's
+    // definitions: a definition still there gets its settings back, a missing one is made
+    // again, one added since goes. Persistent fields: a data field added since goes.
+    void PutBack(TLayout layout);
+
+private:
     // A descriptor for a column of the type; false for a type the table does not hold.
     bool AddDescriptor(const QString &name, TFieldType type, int size, int precision,
                        bool required, bool fixed);
@@ -185,9 +195,47 @@ private:
     // fields of the next open, which go on numbering where these stopped.
     void KeepAutoIncSettings();
     void RestoreAutoIncSettings();
+    // While the table takes its own records back (laid out anew, or stored with it), neither
+    // its ReadOnly nor its fields' ReadOnly and Required refuse them.
+    class TOwnRecordsBack
+    {
+    public:
+        explicit TOwnRecordsBack(TVirtualTable &table);
+        ~TOwnRecordsBack();
+        TOwnRecordsBack(const TOwnRecordsBack &) = delete;
+        TOwnRecordsBack &operator=(const TOwnRecordsBack &) = delete;
+
+    private:
+        TVirtualTable &FTable;
+        bool FReadOnly;
+        bool FOwnRecords;
+    };
+    // The fields' ReadOnly and Required cleared, and put back as they were at the end.
+    class TFieldChecksLifted
+    {
+    public:
+        explicit TFieldChecksLifted(TFields &fields);
+        ~TFieldChecksLifted();
+        TFieldChecksLifted(const TFieldChecksLifted &) = delete;
+        TFieldChecksLifted &operator=(const TFieldChecksLifted &) = delete;
+
+    private:
+        struct TChecks
+        {
+            TField *Field;
+            bool ReadOnly;
+            bool Required;
+        };
+        std::vector<TChecks> FChecks;
+    };
+
     void DefineFieldsOf(TDataSet &source);
-    // Lays the records out anew after the definitions changed: through the binary form.
+    // Lays the records out anew after the definitions changed: through the binary form. A
+    // change the records cannot be laid out anew for is refused with its error: what describes
+    // the columns is put back, and so is every record.
     void RebuildKeepingData();
+    // A read-only table refuses a stream that brings records before it gives up its own.
+    void CheckCanLoad(QIODevice &stream);
     // The type a definition's values are written as in the binary form.
     TFieldType HeldType(const TFieldDef &def) const;
     // Where a definition's values are held in the records laid out before it changed.
@@ -219,6 +267,8 @@ private:
     bool FActive = false;
     // Records being loaded keep the values they bring: no auto-increment values then.
     bool FLoading = false;
+    // The records being loaded are the table's own: see TOwnRecordsBack.
+    bool FOwnRecords = false;
     int FNesting = 0;
     // The definitions were made from the persistent fields, which then describe the columns.
     bool FDefsFromFields = false;

@@ -7,11 +7,13 @@
 #include "data/memory/UFieldTypeMap.h"
 #include "data/memory/URowsetXml.h"
 #include "platform/UScopeGuard.h"
+#include "platform/dataset/UDatabaseError.h"
 
 #include <QBuffer>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace tolvane {
 
@@ -186,11 +188,58 @@ Variant VariantOf(const QByteArray &bytes, quint16 type)
     case varShortInt: return Variant((signed char)number(qint8()));
     case varByte: return Variant((unsigned char)number(quint8()));
     case varWord: return Variant((unsigned short)number(quint16()));
-    case varLongWord: return Variant((unsigned int)number(quint32()));
+    case varLongWord: return Variant(qint64(number(quint32())));
     case varInt64: return Variant(qint64(number(qint64())));
     case varString: return Variant(bytes.chopped(qMin(1, bytes.size())));
     default: RaiseVariantType(type);
     }
+}
+
+// A table saved without fields, its columns named anew; a column named "" has no field to
+// go to. The records stay as they were saved.
+QByteArray WithColumnNames(QByteArray saved, const std::vector<QString> &names)
+{
+    QBuffer in(&saved);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    TBinaryReader reader(in);
+    TBinaryWriter writer(out);
+    const auto version = reader.Number<quint16>();
+    const auto count = reader.Number<quint16>();
+    writer.Number(version);
+    writer.Number(count);
+    for (size_t i = 0; i < count; ++i) {
+        reader.Name();
+        writer.Name(i < names.size() ? names[i] : QString());
+        // Type and size, then from version 3 on the precision.
+        writer.Bytes(reader.Bytes(version >= 3 ? 8 : 4));
+    }
+    writer.Bytes(in.readAll());
+    return out.data();
+}
+
+// The number of records of a binary form, read ahead: the stream stays where it stood.
+qint32 SavedRecordCount(QIODevice &stream)
+{
+    const qint64 start = stream.pos();
+    TScopeExit back([&] { stream.seek(start); });
+    TBinaryReader reader(stream);
+    const auto version = reader.Number<quint16>();
+    const auto defCount = reader.Number<quint16>();
+    for (int i = 0; i < defCount; ++i) {
+        reader.Name();
+        reader.Bytes(version >= 3 ? 8 : 4);
+    }
+    const quint16 fieldCount = version >= 1 ? reader.Number<quint16>() : 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        reader.Name();
+        reader.Number<quint16>(); // kind
+        if (reader.Number<quint16>() == VirtualAutoIncType)
+            reader.Bytes(2 + 3 * 4); // its generation, counter, initial value and increment
+        reader.Number<quint16>(); // size
+    }
+    return reader.Number<qint32>();
 }
 
 } // namespace
@@ -407,37 +456,53 @@ void TVirtualTable::RebuildKeepingData()
         return;
     }
     DisableControls();
+    TScopeExit enable([this] { EnableControls(); });
+    TOwnRecordsBack ownRecords(*this);
+    const TVirtualTableData::TLayout layout = Data().Layout();
+    // Each saved column under the name of the column it was saved from.
+    std::vector<QString> heldNames;
+    for (const auto &def : FieldDefs()) {
+        const TFieldDesc *desc = HeldDesc(*def);
+        heldNames.push_back(desc ? desc->Name : QString());
+    }
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
-    bool saved = false;
-    // Once the records are saved they come back even when emptying the table fails; a save
-    // that fails leaves them where they are.
-    const auto restore = [&] {
-        TScopeExit enable([this] { EnableControls(); });
-        if (saved) {
-            buffer.seek(0);
-            LoadFromStream(buffer, false, true);
-        } else if (Data().LaidOutFromDefs()) {
-            // The records stay laid out as before, and so do the definitions that describe
-            // them: the change is refused.
-            Data().RestoreLaidOutDefs();
-        }
-        SetActive(wasActive);
-    };
-    {
-        TScopeFail restoreOnFailure(restore);
+    try {
         SaveToStream(buffer, false, true);
-        saved = true;
+    } catch (...) {
+        // The records stay laid out as they are, and so does what describes them: the change
+        // is refused.
+        Data().PutBack(layout);
+        SetActive(wasActive);
+        throw;
+    }
+    try {
         Close();
         Clear();
+        buffer.seek(0);
+        LoadFromStream(buffer, false, true);
+        SetActive(wasActive);
+    } catch (...) {
+        // The records cannot be laid out anew: the change is refused, and they come back laid
+        // out as before.
+        const std::exception_ptr error = std::current_exception();
+        Close();
+        Clear();
+        Data().PutBack(layout);
+        QByteArray saved = WithColumnNames(buffer.data(), heldNames);
+        QBuffer before(&saved);
+        before.open(QIODevice::ReadOnly);
+        LoadFromStream(before, false, true);
+        SetActive(wasActive);
+        std::rethrow_exception(error);
     }
-    restore();
 }
 
 // --- Loading -----------------------------------------------------------------------------------
 
 void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities)
 {
+    CheckCanLoad(stream);
     TNested nested(*this);
     // Records being read keep their values: no auto-increment values for them, XML rows too.
     FLoading = true;
@@ -515,12 +580,22 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     SetActive(wasActive);
 }
 
+void TVirtualTable::CheckCanLoad(QIODevice &stream)
+{
+    // An XML document's rows are known only as they are read: it counts as bringing records.
+    if (ReadOnly && (IsRowsetXml(stream) || SavedRecordCount(stream) > 0))
+        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
+}
+
 void TVirtualTable::LoadRecords(const std::function<void()> &read)
 {
     DisableControls();
     TScopeExit enable([this] { EnableControls(); });
     // Opened even while the table is being read: the records need it.
     TMemDataSet::SetActive(true);
+    std::optional<TFieldChecksLifted> lifted;
+    if (FOwnRecords)
+        lifted.emplace(Fields());
     const bool autoCalc = AutoCalcFields;
     AutoCalcFields = false;
     TScopeExit done([&] {
@@ -650,6 +725,7 @@ void TVirtualTable::Loaded()
     if (!FStoredData.isEmpty()) {
         QBuffer buffer(&FStoredData);
         buffer.open(QIODevice::ReadOnly);
+        TOwnRecordsBack ownRecords(*this);
         LoadFromStream(buffer, false, true);
     }
     if (FActivationRequested)

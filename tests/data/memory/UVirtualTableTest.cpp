@@ -362,7 +362,8 @@ TEST(TVirtualAutoIncFieldTest, ALargeValueWrittenMovesTheCounterPastItAtOnce)
     }
 }
 
-// A variant value comes back from the binary form with its own type.
+// A variant value comes back from the binary form with its own type, a 32-bit unsigned one as a
+// 64-bit integer.
 TEST(TVirtualTableStreamTest, AVariantKeepsItsType)
 {
     Currency money;
@@ -389,7 +390,8 @@ TEST(TVirtualTableStreamTest, AVariantKeepsItsType)
     for (const Variant &value : values) {
         SCOPED_TRACE(value.VarType());
         const Variant loaded = copy.FieldByName(Q("V"))->Value();
-        EXPECT_EQ(loaded.VarType(), value.VarType());
+        // A 32-bit unsigned value comes back as a 64-bit one.
+        EXPECT_EQ(loaded.VarType(), value.VarType() == varLongWord ? varInt64 : value.VarType());
         EXPECT_EQ(VarCompareValue(loaded, value), vrEqual);
         copy.Next();
     }
@@ -459,13 +461,15 @@ void ReadStored(TVirtualTable &table, QByteArray bytes)
 
 } // namespace
 
-// A table read as a component takes its records and opens only at Loaded.
+// A table read as a component takes its records, even when read-only, and opens only at Loaded.
 TEST(TVirtualTableComponentTest, TheStoredRecordsComeInAtLoaded)
 {
-    for (const bool open : {true, false}) {
-        SCOPED_TRACE(open);
+    for (const auto &[open, readOnly] : {std::pair(true, false), std::pair(false, false),
+                                        std::pair(true, true), std::pair(false, true)}) {
+        SCOPED_TRACE(testing::Message() << "open " << open << " read-only " << readOnly);
         TVirtualTable table;
         table.BeginReading();
+        table.ReadOnly = readOnly;
         table.AddField(Q("ID"), ftInteger);
         ReadStored(table, StoredData());
         if (open)
@@ -477,6 +481,7 @@ TEST(TVirtualTableComponentTest, TheStoredRecordsComeInAtLoaded)
         EXPECT_EQ(table.Active(), open);
         table.Open(); // closed, it kept the records
         EXPECT_EQ(ColumnOf(table, "ID"), Texts({"1", "2"}));
+        EXPECT_EQ(table.ReadOnly, readOnly);
     }
 }
 
@@ -1157,21 +1162,27 @@ TEST(TVirtualTableStreamTest, EmptyBytesStayEmptyAndNullStaysNull)
 
 namespace {
 
+// Columns only persistent fields describe, ID and NAME, holding (1, "10") and (2, "20").
+void FillOfFields(TVirtualTable &table)
+{
+    table.TDataSet::AddField<TIntegerField>(Q("ID"));
+    table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
+    table.Open();
+    for (int id : {1, 2}) {
+        table.Append();
+        table.FieldByName(Q("ID"))->SetAsInteger(id);
+        table.FieldByName(Q("NAME"))->SetAsString(QString::number(id * 10));
+        table.Post();
+    }
+}
+
 // A table whose columns only its persistent fields describe, with two records.
 class TVirtualTableOfFieldsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        FTable.TDataSet::AddField<TIntegerField>(Q("ID"));
-        FTable.TDataSet::AddField<TStringField>(Q("NAME"), 10);
-        FTable.Open();
-        for (int id : {1, 2}) {
-            FTable.Append();
-            FTable.FieldByName(Q("ID"))->SetAsInteger(id);
-            FTable.FieldByName(Q("NAME"))->SetAsString(QString::number(id * 10));
-            FTable.Post();
-        }
+        FillOfFields(FTable);
         FTable.OnProgress = [&](TVirtualTable &, int) { ++FProgress; };
     }
 
@@ -1331,4 +1342,247 @@ TEST(TVirtualTableCopyTest, OtherServersKindsOfColumnsComeInAsTheTablesOwn)
         ASSERT_EQ(copy.FieldDefs().Count(), 1);
         EXPECT_EQ(copy.FieldDefs().FieldDefByName(Q("C")).DataType, c.copied);
     }
+}
+
+// Laid out anew, the records are the table's own: its ReadOnly and its fields' ReadOnly and
+// Required, whether old, new or just set, keep none of them out.
+TEST(TVirtualTableRebuildTest, TheTablesEditChecksKeepNoRecordOut)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> change;
+        const char *column;
+        std::vector<QString> values;
+        bool readOnly; // the table's, as the change set it
+    } cases[] = {
+        {"a column added to a read-only table",
+         [](TVirtualTable &table) {
+             table.ReadOnly = true;
+             table.AddField(Q("X"), ftInteger);
+         },
+         "X", Texts({"", "", ""}), true},
+        {"a column of a read-only table renamed",
+         [](TVirtualTable &table) {
+             table.ReadOnly = true;
+             table.FieldDefs()[1]->Name = Q("B");
+             table.FieldDefs().Changed();
+         },
+         "B", Texts({"10", "", "30"}), true},
+        {"a required column added",
+         [](TVirtualTable &table) { table.AddField(Q("R"), ftInteger, 0, true); },
+         "R", Texts({"", "", ""}), false},
+        {"a column with a null made required",
+         [](TVirtualTable &table) {
+             table.FieldDefs()[1]->Required = true;
+             table.FieldDefs().Changed();
+         },
+         "A", Texts({"10", "", "30"}), false},
+        {"a column made read-only",
+         [](TVirtualTable &table) {
+             table.FieldDefs()[1]->Attributes |= faReadonly;
+             table.FieldDefs().Changed();
+         },
+         "A", Texts({"10", "", "30"}), false},
+        {"a text column retyped to a required integer",
+         [](TVirtualTable &table) {
+             TFieldDef &def = *table.FieldDefs()[2];
+             def.DataType = ftInteger;
+             def.Required = true;
+             table.FieldDefs().Changed();
+         },
+         "S", Texts({"1", "", "3"}), false},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            table.AddField(Q("K"), ftInteger);
+            table.AddField(Q("A"), ftInteger);
+            table.AddField(Q("S"), ftString, 10);
+            table.Open();
+            for (const int key : {1, 2, 3}) {
+                table.Append();
+                table.FieldByName(Q("K"))->SetAsInteger(key);
+                if (key != 2)
+                    table.FieldByName(Q("A"))->SetAsInteger(key * 10);
+                table.FieldByName(Q("S"))->SetAsString(key == 2 ? Q("abc") : QString::number(key));
+                table.Post();
+            }
+            table.SetActive(open);
+            c.change(table);
+            EXPECT_EQ(table.Active(), open);
+            EXPECT_EQ(table.ReadOnly, c.readOnly);
+            table.Open();
+            ASSERT_EQ(table.RecordCount(), 3);
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2", "3"}));
+            EXPECT_EQ(ColumnOf(table, c.column), c.values);
+            // The checks hold again for what comes next.
+            const TField &field = *table.FieldByName(Q(c.column));
+            const TFieldDef &def = *table.FieldDefs().Find(Q(c.column));
+            EXPECT_EQ(field.Required, def.Required);
+            EXPECT_EQ(field.ReadOnly, (def.Attributes & faReadonly) != 0);
+        }
+    }
+}
+
+// The same with the columns described by persistent fields, read-only or required.
+TEST(TVirtualTableRebuildTest, PersistentFieldsChecksKeepNoRecordOut)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> checks;
+    } cases[] = {
+        {"a read-only field",
+         [](TVirtualTable &table) { table.FieldByName(Q("NAME"))->ReadOnly = true; }},
+        {"a required field null in every record",
+         [](TVirtualTable &table) {
+             table.TDataSet::AddField<TIntegerField>(Q("NOTE"));
+             table.FieldByName(Q("NOTE"))->Required = true;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVirtualTable table;
+        FillOfFields(table);
+        c.checks(table);
+        const std::vector<std::pair<bool, bool>> checks = [&] {
+            std::vector<std::pair<bool, bool>> flags;
+            for (const auto &field : table.Fields())
+                flags.emplace_back(field->ReadOnly, field->Required);
+            return flags;
+        }();
+        table.TDataSet::AddField<TIntegerField>(Q("EXTRA"));
+        ASSERT_EQ(table.RecordCount(), 2);
+        EXPECT_EQ(ColumnOf(table, "ID"), Texts({"1", "2"}));
+        EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"10", "20"}));
+        EXPECT_EQ(ColumnOf(table, "EXTRA"), Texts({"", ""}));
+        for (size_t i = 0; i < checks.size(); ++i) {
+            EXPECT_EQ(table.Fields()[int(i)]->ReadOnly, checks[i].first) << i;
+            EXPECT_EQ(table.Fields()[int(i)]->Required, checks[i].second) << i;
+        }
+    }
+}
+
+// Persistent fields that the definitions lay the columns out for: a change they cannot be
+// bound after is refused with its error, the records coming back under the definitions as they
+// were.
+TEST(TVirtualTableRebuildTest, AChangeTheFieldsCannotFollowIsRefusedKeepingTheRecords)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TFieldDefs &)> change;
+        const char *error;
+    } cases[] = {
+        {"a field's column retyped",
+         [](TFieldDefs &defs) {
+             defs[1]->DataType = ftString;
+             defs[1]->Size = 10;
+             defs.Changed();
+         },
+         "Type mismatch for field 'A', expecting: Integer actual: String"},
+        {"a field's column renamed",
+         [](TFieldDefs &defs) {
+             defs[1]->Name = Q("B");
+             defs.Changed();
+         },
+         "Field 'A' not found"},
+        {"a field's column renamed and one added",
+         [](TFieldDefs &defs) {
+             defs.BeginUpdate();
+             defs[1]->Name = Q("B");
+             defs.Add(Q("X"), ftInteger);
+             defs.EndUpdate();
+         },
+         "Field 'A' not found"},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            table.AddField(Q("K"), ftInteger);
+            table.AddField(Q("A"), ftInteger);
+            table.TDataSet::AddField<TIntegerField>(Q("K"));
+            table.TDataSet::AddField<TIntegerField>(Q("A"));
+            table.Open();
+            for (const int key : {1, 2}) {
+                table.Append();
+                table.FieldByName(Q("K"))->SetAsInteger(key);
+                table.FieldByName(Q("A"))->SetAsInteger(key * 10);
+                table.Post();
+            }
+            table.SetActive(open);
+            EXPECT_EQ(ErrorOf([&] { c.change(table.FieldDefs()); }), Q(c.error));
+            EXPECT_EQ(table.Active(), open);
+            ASSERT_EQ(table.FieldDefs().Count(), 2);
+            EXPECT_EQ(table.FieldDefs()[1]->Name, Q("A"));
+            EXPECT_EQ(table.FieldDefs()[1]->DataType, ftInteger);
+            table.Open();
+            ASSERT_EQ(table.RecordCount(), 2);
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2"}));
+            EXPECT_EQ(ColumnOf(table, "A"), Texts({"10", "20"}));
+        }
+    }
+}
+
+// A field added to persistent fields whose records cannot be saved is refused: the field goes
+// again, and the table holds and opens as before.
+TEST(TVirtualTableRebuildTest, AFieldTheRecordsCannotFollowIsRefusedAndGoes)
+{
+    TVirtualTable table;
+    table.TDataSet::AddField<TIntegerField>(Q("ID"));
+    table.TDataSet::AddField<TVariantField>(Q("V"));
+    table.Open();
+    table.Append();
+    table.FieldByName(Q("ID"))->SetAsInteger(1);
+    table.FieldByName(Q("V"))->SetValue(Variant::FromDateTime(45293)); // no binary form
+    table.Post();
+    EXPECT_EQ(ErrorOf([&] { table.TDataSet::AddField<TIntegerField>(Q("X")); }),
+              Q("Variant subtype is not supported: 7"));
+    EXPECT_TRUE(table.Active());
+    EXPECT_EQ(table.Fields().Count(), 2);
+    EXPECT_EQ(table.FindField(Q("X")), nullptr);
+    table.Close();
+    table.Open();
+    ASSERT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
+}
+
+// A read-only table refuses records from a stream or another table before it gives up its own;
+// a stream without records only lays it out.
+TEST_F(TVirtualTableTest, AReadOnlyTableRefusesRecordsKeepingItsOwn)
+{
+    TVirtualTable other;
+    other.AddField(Q("ID"), ftInteger);
+    other.Open();
+    const QByteArray empty = Saved(other, true);
+    other.Append();
+    other.FieldByName(Q("ID"))->SetAsInteger(1);
+    other.Post();
+    const QByteArray filled = Saved(other, true);
+    const QByteArray xml = WriteRowsetXml(other);
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> load;
+    } cases[] = {
+        {"a stream with records", [&](TVirtualTable &table) { Load(table, filled, true); }},
+        {"a stream with records, without fields",
+         [&](TVirtualTable &table) { Load(table, filled, false); }},
+        {"an XML document", [&](TVirtualTable &table) { Load(table, xml, true); }},
+        {"another table", [&](TVirtualTable &table) { table.Assign(other); }},
+    };
+    FTable.ReadOnly = true;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ErrorOf([&] { c.load(FTable); }), Q("Cannot modify a read-only dataset"));
+        EXPECT_TRUE(FTable.Active());
+        EXPECT_EQ(FTable.FieldDefs().Count(), 4);
+        EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+    }
+    Load(FTable, empty, true);
+    EXPECT_EQ(FTable.FieldDefs().Count(), 1);
+    EXPECT_EQ(FTable.RecordCount(), 0);
 }
