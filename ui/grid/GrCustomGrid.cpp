@@ -73,9 +73,9 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
             break;
         case haIndicator:
             // The base has started a row resize when the press was on a row's edge.
-            if (!IsResizingRow() && FPressCell.Row >= 0) {
+            if (!IsResizingRow()) {
                 // The edit ends, its text kept as a press on another cell keeps it, whether
-                // or not the row changes.
+                // or not the row changes; below the last row no row stays current.
                 ApplyEditing();
                 EndEditing();
                 SetSelectedRow(FPressCell.Row);

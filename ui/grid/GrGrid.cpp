@@ -175,6 +175,12 @@ void TGrReportGrid::SetExpanded(int index, bool value)
         return;
     row.Expanded = value;
     RefreshRow(index, false);
+    // Under a collapsed ancestor the rows stay hidden, whatever this row shows.
+    if (!row.Shown) {
+        if (FOnExpand)
+            FOnExpand(*this, index);
+        return;
+    }
     const int last = index + FCellStore->DescendantCount(index);
     for (int child = index + 1; child <= last; ++child) {
         TRow &descendant = FCellStore->GetRow(child);

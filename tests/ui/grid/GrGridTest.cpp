@@ -1060,6 +1060,7 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     EXPECT_EQ(grid->GetVisibleRowCount(), 4);
     EXPECT_EQ(expanded, (std::vector<int>{a, 0, 0}));
 
+
     // A cell's play knows its row's level, and its expand toggle flips the row.
     ClickBox(a);
     TColumnPlay &play = *check->Play();
@@ -1069,6 +1070,15 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     play.OnExpandToggle(play);
     EXPECT_TRUE(grid->GetExpanded(a));
     EXPECT_TRUE(grid->GetRowVisible(b));
+
+    // Expanding a row a collapsed ancestor hides shows nothing under it.
+    grid->SetExpanded(a, false);
+    grid->SetExpanded(0, false);
+    grid->SetExpanded(a, true);
+    EXPECT_FALSE(grid->GetRowVisible(b));
+    EXPECT_EQ(grid->GetVisibleRowCount(), 2);
+    grid->SetExpanded(0, true); // a, b and c again
+    EXPECT_EQ(grid->GetVisibleRowCount(), 5);
 
     grid->DeleteRow(0); // with its descendants
     EXPECT_EQ(grid->RowCount(), 1);
@@ -2501,6 +2511,8 @@ TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
     } presses[] = {
         {"indicator of another row", Qt::LeftButton, indicator(2), 2},
         {"indicator of the edited row", Qt::LeftButton, indicator(1), 1},
+        {"indicator below the last row", Qt::LeftButton,
+         QPoint(5, grid->GetRowRect(2).Bottom + 20), -1},
         {"middle click on another cell", Qt::MiddleButton, CellCentre(2, 2), 1},
         {"right click on the header", Qt::RightButton,
          QPoint(CellCentre(2, 0).x(), (header.Top + header.Bottom) / 2), 1},

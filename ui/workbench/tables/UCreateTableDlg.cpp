@@ -25,14 +25,11 @@ class TCreateTableKeptSelection
 {
 public:
     explicit TCreateTableKeptSelection(TGrReportGrid &grid)
-        : FGrid(grid), FColumn(grid.SelectedColumn()), FRow(grid.SelectedRow()),
-          FScrolled(grid.VertScrollBar().Position())
+        : FGrid(grid), FColumn(grid.SelectedColumn()), FRow(grid.SelectedRow())
     {
     }
     ~TCreateTableKeptSelection()
     {
-        // The rows in view stay in view: the user goes on where the edit was.
-        FGrid.VertScrollBar().SetPosition(FScrolled);
         if (FRow >= 0 && FRow < FGrid.RowCount() && FColumn >= 0)
             FGrid.SelectCell(FColumn, FRow, false, true, {});
     }
@@ -41,7 +38,6 @@ private:
     TGrReportGrid &FGrid;
     int FColumn;
     int FRow;
-    int FScrolled;
 };
 
 void SetUpGrid(TGrReportGrid &grid)
@@ -135,7 +131,13 @@ void TCreateTableDlg::grdColumnsAfterEdit(TGrCustomGridControl &sender, int colu
         return;
     ReadContent();
     FController.AfterEdit(column, row);
+    // The same rows come back: those in view stay in view, and the user goes on where the edit
+    // was. A load starts at the top.
+    TGrScrollBar &bar = FUi->grdColumns->VertScrollBar();
+    const int scrolled = bar.Position();
     ShowContent();
+    bar.SetPosition(scrolled);
+    FUi->grdColumns->ScrollToRow(FUi->grdColumns->SelectedRow());
 }
 
 bool TCreateTableDlg::eventFilter(QObject *watched, QEvent *event)

@@ -345,6 +345,12 @@ TEST_F(CreateTableDlgTest, ARefusedRowBelowTheViewIsScrolledIntoIt)
     EXPECT_EQ(grid->GetCells(0, 35), second + "x");
     EXPECT_EQ(grid->FirstRow(), first);
     EXPECT_EQ(grid->SelectedRow(), 35);
+
+    // Another table loaded starts at its top.
+    Fields.Clear();
+    Fields.AddStrings({"a=integer", "b=integer"});
+    Dialog.LoadFieldList();
+    EXPECT_EQ(grid->FirstRow(), 0);
 }
 
 TEST_F(CreateTableDlgTest, ChoosingABulkTypeSetsEveryColumnAndAutoDetectRestores)
