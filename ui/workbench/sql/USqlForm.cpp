@@ -637,7 +637,7 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
         // Reading the records again lets go of what is not posted: asked first, as a new run is.
         if (!MayLoseGridEdits())
             break;
-        SqlGrid->Model().LeaveNewRow();
+        SqlGrid->Model().CancelNewRow(); // posted by Yes, or let go by No
         if (TDataSet *dataSet = SqlGrid->Model().DataSet(); dataSet && dataSet->Active())
             dataSet->Refresh();
         SqlGrid->DataSetChanged();

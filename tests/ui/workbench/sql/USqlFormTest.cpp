@@ -644,6 +644,25 @@ TEST_F(SqlGridTable, AnUntouchedNewRowIsDroppedWithoutAQuestion)
     }
 }
 
+// Refresh asks about a typed new row first; No lets it go: nothing is posted.
+TEST_F(SqlGridTable, RefreshAnsweredNoDropsTheTypedNewRow)
+{
+    TScriptedPrompterScope prompter;
+    TGridForm grid(FTable);
+    TSqlForm &form = grid.Form;
+    form.SqlGrid->setCurrentIndex(grid.Model().index(1, 0));
+    grid.Click(form.actInsert);
+    grid.TypeWithoutEnter(QStringLiteral("7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    prompter->Messages.clear();
+    prompter->Answers = {mrNo};
+    grid.Click(form.actRefresh);
+    EXPECT_EQ(prompter->Messages, QStringList{TSqlRunRules::PostGridEditsQuestion()});
+    EXPECT_EQ(FTable.RecordCount(), 3);
+    EXPECT_EQ(grid.Model().NewRow(), -1);
+}
+
 // Paste To Grid writes into the selected cell, not into the dataset's current record, and a text
 // of several lines or with tabs is that one cell's value: no other row changes. A text longer
 // than the field holds (ID holds 10) is refused in a plain message box, not as a fault.

@@ -245,6 +245,17 @@ TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
     EXPECT_EQ(FClipboard, "ID\tNAME" + lf + "1\tann" + lf + "2\tbob" + lf + "3\t" + lf);
     // The copies put the dataset back where it stood.
     EXPECT_EQ(FTable.RecNo(), 2);
+
+    // The new row, not posted yet, copies what was typed into it.
+    FModel.InsertNewRow(1);
+    ASSERT_TRUE(FModel.setData(FModel.index(1, 1), QStringLiteral("new")));
+    FOptions.SelectRow(2); // the indicator shows record numbers from 1
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("\tnew"));
+    FOptions.SelectCell(1, 1);
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("new"));
+    FModel.CancelNewRow();
 }
 
 TEST_F(ResultGrid, CopyWithoutSelectionOrRecordsLeavesTheClipboard)

@@ -4,6 +4,8 @@
 #include "platform/dataset/UDataSet.h"
 #include "ui/workbench/sql/data/UResultGridModel.h"
 
+#include <QScopeGuard>
+
 namespace tolvane {
 
 namespace {
@@ -135,23 +137,23 @@ QString TDBGridSelectOptions::ColumnCopy() const
     return text;
 }
 
+// The grid's own texts: a record's values, or those typed into the new row not yet posted.
 QString TDBGridSelectOptions::RowCopy() const
 {
+    if (!FGrid->index(FCurrentRow, 0).isValid())
+        return {};
     TDataSet &dataSet = *FGrid->DataSet();
     dataSet.DisableControls();
+    const auto enable = qScopeGuard([&] { dataSet.EnableControls(); });
     QStringList values;
-    if (FGrid->MoveTo(FCurrentRow)) {
-        for (int column = 0; column < FGrid->columnCount(); ++column)
-            values << ValueText(FGrid->Field(column));
-    }
-    dataSet.EnableControls();
+    for (int column = 0; column < FGrid->columnCount(); ++column)
+        values << FGrid->index(FCurrentRow, column).data().toString();
     return values.join(u'\t');
 }
 
 QString TDBGridSelectOptions::CellCopy() const
 {
-    TField *field = FGrid->Field(FColumnIndex);
-    return field && FGrid->MoveTo(FCurrentRow) ? ValueText(field) : QString();
+    return FGrid->index(FCurrentRow, FColumnIndex).data().toString();
 }
 
 QString TDBGridSelectOptions::AllCopy() const
