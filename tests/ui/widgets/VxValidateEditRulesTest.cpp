@@ -458,6 +458,9 @@ TEST(TVxValidateValue, ChangingTheFormatConvertsTheValue)
         {dfBinary, "101", dfOctal, "5"},    {dfOctal, "17", dfBinary, "1111"},
         {dfFloat, "9.75", dfBinary, "1001"}, {dfYear, "2001", dfOctal, "3721"},
         {dfInteger, "12", dfAlphabetic, ""}, {dfAlphabetic, "ab", dfIdentifier, "ab"},
+        // A fraction or an exponent goes over by the value, not as digits run together.
+        {dfCurrency, "2.50", dfInteger, "2"}, {dfDecimal, "2.5", dfInteger, "2"},
+        {dfScientific, "1.5E3", dfInteger, "1500"}, {dfFloat, "9.75", dfInteger, "9"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.From << " -> " << c.To);

@@ -411,6 +411,10 @@ void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
         return;
     const TVxValidateEditDisplayFormat old = FDisplayFormat;
     const QString oldText = FEditText;
+    // A number with a fraction or an exponent goes over by its value: its text under the new
+    // format would lose only the decimal point or the exponent's mark and read many times larger.
+    const bool fractional = old == dfCurrency || old == dfScientific || IsFloatKindFormat(old);
+    const double oldNumber = fractional ? AsFloat() : 0;
     FDisplayFormat = value;
     RecalcCheckChars();
     if (value == dfCurrency && FDecimalPlaces == 0)
@@ -432,6 +436,8 @@ void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
         SetAsInteger(Int32Or0(oldText));
     else if (old == dfOctal && IsNumericFormat(value))
         SetAsInteger(BaseTextToInteger(oldText, 8));
+    else if (fractional && IsNumericFormat(value) && !oldText.isEmpty())
+        SetAsFloat(oldNumber);
     else
         SetEditText(oldText);
 }
