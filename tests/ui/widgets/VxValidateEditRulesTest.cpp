@@ -461,6 +461,8 @@ TEST(TVxValidateValue, ChangingTheFormatConvertsTheValue)
         // A fraction or an exponent goes over by the value, not as digits run together.
         {dfCurrency, "2.50", dfInteger, "2"}, {dfDecimal, "2.5", dfInteger, "2"},
         {dfScientific, "1.5E3", dfInteger, "1500"}, {dfFloat, "9.75", dfInteger, "9"},
+        // Between formats that keep a fraction the text goes over unrounded.
+        {dfDecimal, "2.75", dfFloatFixed, "2.75"}, {dfFloat, "1234.56", dfFloatGeneral, "1234.56"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.From << " -> " << c.To);

@@ -411,8 +411,9 @@ void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
         return;
     const TVxValidateEditDisplayFormat old = FDisplayFormat;
     const QString oldText = FEditText;
-    // A number with a fraction or an exponent goes over by its value: its text under the new
-    // format would lose only the decimal point or the exponent's mark and read many times larger.
+    // A number with a fraction or an exponent goes into a whole-number format by its value: its
+    // text there would lose only the decimal point or the exponent's mark and read many times
+    // larger. Between formats that keep a fraction the text goes over as it is, unrounded.
     const bool fractional = old == dfCurrency || old == dfScientific || IsFloatKindFormat(old);
     const double oldNumber = fractional ? AsFloat() : 0;
     FDisplayFormat = value;
@@ -436,7 +437,7 @@ void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
         SetAsInteger(Int32Or0(oldText));
     else if (old == dfOctal && IsNumericFormat(value))
         SetAsInteger(BaseTextToInteger(oldText, 8));
-    else if (fractional && IsNumericFormat(value) && !oldText.isEmpty())
+    else if (fractional && (value == dfInteger || value == dfYear) && !oldText.isEmpty())
         SetAsFloat(oldNumber);
     else
         SetEditText(oldText);

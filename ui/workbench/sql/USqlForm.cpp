@@ -418,7 +418,10 @@ bool TSqlForm::MayLoseGridEdits()
     switch (Prompter().MessageDlg(TSqlRunRules::PostGridEditsQuestion(), mtConfirmation,
                                   mbYes | mbNo | mbCancel)) {
     case mrYes:
-        // A post the database refuses is shown, and the edits stay with the window.
+        // A new row nothing was typed into is no edit: it goes, and is not posted empty. A
+        // post the database refuses is shown, and the edits stay with the window.
+        if (!SqlGrid->Model().NewRowTyped())
+            SqlGrid->Model().CancelNewRow();
         Guarded([this] { dbnvgr1Post(); });
         return !GridEditsPending();
     case mrNo:

@@ -239,14 +239,22 @@ void TCreateTableDlg::LoadFieldList()
 {
     ReadContent();
     FController.LoadFieldList();
-    ShowContent();
-    ActivateTabs();
+    ShowLoadedContent();
 }
 
 void TCreateTableDlg::LoadTableInfo(const TTableInfo &info)
 {
     ReadContent();
     FController.LoadTableInfo(info);
+    ShowLoadedContent();
+}
+
+void TCreateTableDlg::ShowLoadedContent()
+{
+    // Another table: nothing of the last one's place in the grids, no current cell among rows
+    // the user has not seen.
+    FUi->grdColumns->ClearRows();
+    FUi->grdIndexes->ClearRows();
     ShowContent();
     ActivateTabs();
 }

@@ -64,6 +64,7 @@ protected:
 private:
     void SetUpGrids();
     // The controller's content into the controls, and back.
+    void ShowLoadedContent();
     void ShowContent();
     void ReadContent();
     void ShowSchemas();

@@ -966,6 +966,25 @@ TEST_F(SqlFormRig, TheModalWindowAsksBeforeEscapeDropsAnEdit)
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
 }
 
+// Yes to the question before a refresh posts the edits, and lets an untouched new row go
+// rather than post it empty.
+TEST_F(SqlFormRig, YesPostsTheEditsButNotAnUntouchedNewRow)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    RunInWindow(Sql("select ID, NAME from %1 order by ID"));
+    FForm->SqlGrid->setFocus();
+    FForm->SqlGrid->setCurrentIndex(FForm->SqlGrid->Model().index(1, 1));
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClick(FForm->SqlGrid, Qt::Key_V, Qt::ControlModifier);
+    FForm->actInsert->trigger();
+    ASSERT_GE(FForm->SqlGrid->Model().NewRow(), 0);
+    FPrompter->Messages.clear();
+    FPrompter->Answers = {mrYes};
+    FForm->actRefresh->trigger();
+    EXPECT_EQ(FPrompter->Messages, QStringList(TSqlRunRules::PostGridEditsQuestion()));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("pasted")}));
+}
+
 // Escape in that window while its script runs asks as closing the SQL window does: No keeps the
 // window and the script running, Yes stops it and closes.
 TEST_F(SqlFormRig, TheModalWindowAsksBeforeEscapeStopsItsScript)

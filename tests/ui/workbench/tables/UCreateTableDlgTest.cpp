@@ -346,11 +346,13 @@ TEST_F(CreateTableDlgTest, ARefusedRowBelowTheViewIsScrolledIntoIt)
     EXPECT_EQ(grid->FirstRow(), first);
     EXPECT_EQ(grid->SelectedRow(), 35);
 
-    // Another table loaded starts at its top.
+    // Another table loaded starts at its top with no current cell.
     Fields.Clear();
-    Fields.AddStrings({"a=integer", "b=integer"});
+    for (int row = 0; row < 40; ++row)
+        Fields.Add(QStringLiteral("d%1=integer").arg(row));
     Dialog.LoadFieldList();
     EXPECT_EQ(grid->FirstRow(), 0);
+    EXPECT_EQ(grid->SelectedRow(), -1);
 }
 
 TEST_F(CreateTableDlgTest, ChoosingABulkTypeSetsEveryColumnAndAutoDetectRestores)
