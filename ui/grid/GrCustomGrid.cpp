@@ -88,10 +88,6 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
         default:
             break;
         }
-        // A press that left the edit open (on a header that does not sort, say) gives the
-        // keyboard back to the editor the press took it from.
-        if ((IsEditing() || IsInputEditing()) && ActiveEditor() && ActiveEditor()->isVisible())
-            ActiveEditor()->setFocus(Qt::MouseFocusReason);
     });
 }
 

@@ -2531,25 +2531,6 @@ TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
     }
 }
 
-// A press on a header that does not sort leaves the edit open, and the keys typed next still
-// reach its editor.
-TEST_F(GridFixture, APressThatLeavesTheEditOpenGivesTheKeysBackToTheEditor)
-{
-    Fill(3);
-    TGrCustomColumn &column = grid->Columns().Item(2);
-    column.SetOptions(column.Options() & ~TColumnOptions(coCanSort));
-    grid->EditCell(1, 1, QString());
-    Type(QStringLiteral("X"));
-    const TRect header = grid->GetHeaderRect();
-    const QPoint point(CellCentre(2, 0).x(), (header.Top + header.Bottom) / 2);
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, point);
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, point);
-    ASSERT_TRUE(grid->IsEditing());
-    Type(QStringLiteral("Y"));
-    Key(Qt::Key_Return);
-    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t1XY"));
-}
-
 // Swapping a hidden row with a visible one keeps the first visible row a visible one.
 TEST_F(GridFixture, ASwapWithAHiddenRowKeepsHomeOnAVisibleRow)
 {
