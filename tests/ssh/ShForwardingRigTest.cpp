@@ -182,10 +182,12 @@ TEST_F(TShForwardingRigTest, ConnectionsThroughTheLocalPortReachTheEchoServer)
         EXPECT_EQ(Echo(*socket, "hello through the tunnel " + QByteArray::number(round)),
                   "hello through the tunnel " + QByteArray::number(round));
     }
-    // A program that connects and leaves at once leaves no pumps behind.
+    // A program that connects and leaves at once leaves no pumps behind. Its flow only counts
+    // once the channel behind it is open, so the wait is for all four closes to be told first.
     Dial().reset();
-    for (int i = 0; i < 200 && FChannel.ActiveFlows() > 0; ++i)
+    for (int i = 0; i < 200 && (FSocketsClosed < 4 || FChannel.ActiveFlows() > 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(FSocketsClosed, 4);
     EXPECT_EQ(FChannel.ActiveFlows(), 0);
     FChannel.Disconnect();
     EXPECT_FALSE(FChannel.GetConnected());
