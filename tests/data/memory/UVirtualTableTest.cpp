@@ -1669,6 +1669,36 @@ TEST(TVirtualTableRebuildTest, AFieldTheRecordsCannotFollowIsRefusedAndGoes)
     EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
 }
 
+// A field removed from persistent fields whose records cannot be saved is refused: the field
+// stays where it stood, with its values, open or closed.
+TEST(TVirtualTableRebuildTest, AFieldRemovedWhileTheRecordsCannotFollowStays)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "open " << open);
+        TVirtualTable table;
+        table.TDataSet::AddField<TIntegerField>(Q("ID"));
+        table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
+        table.TDataSet::AddField<TVariantField>(Q("V"));
+        table.Open();
+        table.Append();
+        table.FieldByName(Q("ID"))->SetAsInteger(1);
+        table.FieldByName(Q("NAME"))->SetAsString(Q("one"));
+        table.FieldByName(Q("V"))->SetValue(Variant::FromDateTime(45293)); // no binary form
+        table.Post();
+        table.SetActive(open);
+        TField *name = table.FieldByName(Q("NAME"));
+        EXPECT_EQ(ErrorOf([&] { table.Fields().Remove(name); }),
+                  Q("Variant subtype is not supported: 7"));
+        EXPECT_EQ(table.Active(), open);
+        ASSERT_EQ(table.Fields().Count(), 3);
+        EXPECT_EQ(table.Fields()[1], name);
+        table.Open();
+        ASSERT_EQ(table.RecordCount(), 1);
+        EXPECT_EQ(name->AsString(), Q("one"));
+        EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
+    }
+}
+
 // A read-only table refuses records from a stream or another table before it gives up its own;
 // a stream or an XML document without records only lays it out.
 TEST_F(TVirtualTableTest, AReadOnlyTableRefusesRecordsKeepingItsOwn)
