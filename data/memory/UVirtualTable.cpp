@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace tolvane {
 
@@ -26,9 +27,7 @@ void TVirtualTableData::DescribeFields()
     // The definitions describe the columns unless persistent fields say more, or the
     // definitions were only made from those fields.
     FLaidOutDefs.clear();
-    FLaidOutFromDefs =
-        FTable.DefaultFields() || FTable.Fields().Count() == 0
-        || (FTable.FieldDefs().Count() >= FTable.DataFieldCount() && !FTable.FDefsFromFields);
+    FLaidOutFromDefs = FTable.DefsDescribeColumns();
     if (FLaidOutFromDefs) {
         for (const auto &def : FTable.FieldDefs()) {
             const bool described =
@@ -80,24 +79,46 @@ TVirtualTableData::TLayout TVirtualTableData::Layout() const
     return layout;
 }
 
+void TVirtualTableData::KeepDefsOfColumns()
+{
+    if (FLaidOutFromDefs || !Active())
+        return;
+    FLaidOutDefs.clear();
+    for (const auto &def : FTable.FieldDefs()) {
+        const TFieldDesc *desc = FindField(def->Name);
+        const bool column = desc && desc->FieldDescKind == TFieldDesc::fkData;
+        FLaidOutDefs.push_back({def->Serial, def->Name, def->DataType, def->Size, def->Precision,
+                                def->Required, def->Attributes, def->FieldNo,
+                                column ? int(desc->FieldNo) : 0});
+    }
+}
+
 void TVirtualTableData::PutBack(TLayout layout)
 {
     FLaidOutFromDefs = layout.FromDefs;
     FLaidOutDefs = std::move(layout.Defs);
-    if (!FLaidOutFromDefs) {
-        std::vector<TField *> added;
-        for (const auto &field : FTable.Fields()) {
-            const bool laidOut = std::any_of(
-                layout.Columns.begin(), layout.Columns.end(), [&](const QString &name) {
-                    return name.compare(field->FieldName, Qt::CaseInsensitive) == 0;
-                });
-            if (field->FieldKind == fkData && !laidOut)
-                added.push_back(field.get());
-        }
-        for (TField *field : added)
-            FTable.Fields().Remove(field);
-        return;
+    if (!FLaidOutFromDefs)
+        RemoveFieldsAddedSince(layout.Columns);
+    PutBackDefs();
+}
+
+void TVirtualTableData::RemoveFieldsAddedSince(const std::vector<QString> &columns)
+{
+    std::vector<TField *> added;
+    for (const auto &field : FTable.Fields()) {
+        const bool laidOut =
+            std::any_of(columns.begin(), columns.end(), [&](const QString &name) {
+                return name.compare(field->FieldName, Qt::CaseInsensitive) == 0;
+            });
+        if (field->FieldKind == fkData && !laidOut)
+            added.push_back(field.get());
     }
+    for (TField *field : added)
+        FTable.Fields().Remove(field);
+}
+
+void TVirtualTableData::PutBackDefs()
+{
     TFieldDefs &defs = FTable.FieldDefs();
     TFieldDefs::TItems current = defs.TakeAll();
     TFieldDefs::TItems restored;
@@ -237,6 +258,18 @@ TVirtualTable::TFieldChecksLifted::~TFieldChecksLifted()
     }
 }
 
+TVirtualTable::TRecordEventsHeld::TRecordEventsHeld(TDataSet &table) : FTable(table)
+{
+    for (size_t i = 0; i < std::size(Events); ++i)
+        FHeld[i] = std::exchange(FTable.*Events[i], {});
+}
+
+TVirtualTable::TRecordEventsHeld::~TRecordEventsHeld()
+{
+    for (size_t i = 0; i < std::size(Events); ++i)
+        FTable.*Events[i] = std::move(FHeld[i]);
+}
+
 TVirtualTable::TVirtualTable(QString name) : TMemDataSet(std::move(name))
 {
     // Calculated values stay in the dataset's buffers: the record store holds only the columns
@@ -301,6 +334,7 @@ void TVirtualTable::Clear()
     if (!Active())
         return;
     RecordSet()->Open();
+    Data().KeepDefsOfColumns();
     Resync(0);
 }
 
@@ -489,6 +523,12 @@ int TVirtualTable::DataFieldCount() const
     return count;
 }
 
+bool TVirtualTable::DefsDescribeColumns() const
+{
+    return DefaultFields() || Fields().Count() == 0
+        || (FieldDefs().Count() >= DataFieldCount() && !FDefsFromFields);
+}
+
 bool TVirtualTable::CreateFieldDefs()
 {
     // Definitions the program gave stay as they were given; they are made from the descriptors
@@ -497,15 +537,19 @@ bool TVirtualTable::CreateFieldDefs()
         return true;
     const int dataFields = DataFieldCount();
     const int defsBefore = FieldDefs().Count();
-    if (defsBefore >= dataFields && !FDefsFromFields)
-        return FieldDefs().Updated();
     bool updated = false;
-    {
-        TNested nested(*this);
-        updated = TMemDataSet::CreateFieldDefs();
+    if (defsBefore >= dataFields && !FDefsFromFields) {
+        updated = FieldDefs().Updated();
+    } else {
+        {
+            TNested nested(*this);
+            updated = TMemDataSet::CreateFieldDefs();
+        }
+        const int defsAfter = FieldDefs().Count();
+        FDefsFromFields =
+            FDefsFromFields ? dataFields == defsAfter : defsBefore == 0 && defsAfter > 0;
     }
-    const int defsAfter = FieldDefs().Count();
-    FDefsFromFields = FDefsFromFields ? dataFields == defsAfter : defsBefore == 0 && defsAfter > 0;
+    Data().KeepDefsOfColumns();
     return updated;
 }
 
@@ -546,6 +590,7 @@ void TVirtualTable::FieldDefsChanged()
 {
     // Definitions changed on an open table are the program's own: they describe the columns
     // from now on, not the persistent fields.
+    const bool defsFromFields = FDefsFromFields;
     if (Active())
         FDefsFromFields = false;
     // Changed in place, which tells nothing more.
@@ -558,7 +603,7 @@ void TVirtualTable::FieldDefsChanged()
         }
     }
     if (FNesting == 0)
-        RebuildKeepingData();
+        RebuildKeepingData(defsFromFields);
 }
 
 void TVirtualTable::HandleDataEvent(TDataEvent event, std::intptr_t info)
@@ -566,7 +611,7 @@ void TVirtualTable::HandleDataEvent(TDataEvent event, std::intptr_t info)
     if (event == deFieldListChange && FDefsFromFields && FNesting == 0) {
         FieldDefs().SetUpdated(false);
         if (RecordSet()->Active())
-            RebuildKeepingData();
+            RebuildKeepingData(FDefsFromFields);
     }
     TMemDataSet::HandleDataEvent(event, info);
 }

@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -79,8 +80,8 @@ private:
     };
 
 public:
-    // How the columns are laid out: from which definitions as they stood then, or, from
-    // persistent fields, the names of the columns.
+    // How the columns are laid out: the definitions as they stood then (from persistent
+    // fields, those the columns kept) and, from persistent fields, the names of the columns.
     struct TLayout
     {
         bool FromDefs = false;
@@ -90,14 +91,21 @@ public:
     TLayout Layout() const;
     // Puts back what described the columns when they were laid out as given. The table's
     // definitions: a definition still there gets its settings back, a missing one is made
-    // again, one added since goes. Persistent fields: a data field added since goes.
+    // again, one added since goes. Laid out from persistent fields, a data field added since
+    // goes as well.
     void PutBack(TLayout layout);
+    // Laid out from persistent fields, the definitions the table holds now stand for the
+    // columns of their names: renamed or retyped later, each keeps its column, as a definition
+    // the columns were laid out from does.
+    void KeepDefsOfColumns();
 
 private:
     // A descriptor for a column of the type; false for a type the table does not hold.
     bool AddDescriptor(const QString &name, TFieldType type, int size, int precision,
                        bool required, bool fixed);
     const TLaidOutDef *LaidOutDef(const TFieldDef &def) const;
+    void RemoveFieldsAddedSince(const std::vector<QString> &columns);
+    void PutBackDefs();
 
     TVirtualTable &FTable;
     bool FLaidOutFromDefs = false;
@@ -188,6 +196,9 @@ private:
 
     friend class TVirtualTableData;
     int DataFieldCount() const;
+    // Whether the definitions, rather than the persistent fields, describe the columns the
+    // record store lays out when it opens.
+    bool DefsDescribeColumns() const;
     // A value written into an auto-increment field that numbers from 1: the counter moves
     // past it, so that it is never given again.
     static void CountPast(TField *field);
@@ -229,12 +240,32 @@ private:
         std::vector<TChecks> FChecks;
     };
 
+    // The table's own handlers of a record's insert and post stand aside meanwhile: records
+    // laid out anew are neither refused by them nor given their defaults in place of a null.
+    class TRecordEventsHeld
+    {
+    public:
+        explicit TRecordEventsHeld(TDataSet &table);
+        ~TRecordEventsHeld();
+        TRecordEventsHeld(const TRecordEventsHeld &) = delete;
+        TRecordEventsHeld &operator=(const TRecordEventsHeld &) = delete;
+
+    private:
+        static constexpr TDataSetNotifyEvent TDataSet::*Events[] = {
+            &TDataSet::BeforeInsert, &TDataSet::AfterInsert, &TDataSet::OnNewRecord,
+            &TDataSet::BeforePost, &TDataSet::AfterPost};
+        TDataSet &FTable;
+        TDataSetNotifyEvent FHeld[std::size(Events)];
+    };
+
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form. A
     // change the records cannot be laid out anew for is refused with its error: what describes
-    // the columns is put back, and so is every record.
-    void RebuildKeepingData();
-    // A read-only table refuses a stream that brings records before it gives up its own.
+    // the columns is put back (defsFromFields: whether the definitions were made from the
+    // fields before the change), and so is every record.
+    void RebuildKeepingData(bool defsFromFields);
+    // A read-only table refuses a stream that brings records (a binary form or an XML document
+    // counted ahead) before it gives up its own.
     void CheckCanLoad(QIODevice &stream);
     // The type a definition's values are written as in the binary form.
     TFieldType HeldType(const TFieldDef &def) const;

@@ -242,6 +242,21 @@ qint32 SavedRecordCount(QIODevice &stream)
     return reader.Number<qint32>();
 }
 
+// Whether a rowset XML document holds a row, read ahead: the stream stays where it stood.
+bool SavedRowsetHasRows(QIODevice &stream)
+{
+    const qint64 start = stream.pos();
+    TScopeExit back([&] { stream.seek(start); });
+    XmlTextReader reader(&stream, false);
+    while (reader.Read()) {
+        const bool startTag =
+            reader.NodeType() == xnElement || reader.NodeType() == xnEmptyElement;
+        if (startTag && reader.GetName().compare(QLatin1String("z:row"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // --- Saving ------------------------------------------------------------------------------------
@@ -444,7 +459,7 @@ void TVirtualTable::Assign(TDataSet &source)
     FDefsFromFields = table->FDefsFromFields;
 }
 
-void TVirtualTable::RebuildKeepingData()
+void TVirtualTable::RebuildKeepingData(bool defsFromFields)
 {
     TNested nested(*this);
     const bool wasActive = Active();
@@ -458,13 +473,22 @@ void TVirtualTable::RebuildKeepingData()
     DisableControls();
     TScopeExit enable([this] { EnableControls(); });
     TOwnRecordsBack ownRecords(*this);
+    TRecordEventsHeld events(*this);
     const TVirtualTableData::TLayout layout = Data().Layout();
+    const auto putBack = [&] {
+        Data().PutBack(layout);
+        FDefsFromFields = defsFromFields;
+    };
     // Each saved column under the name of the column it was saved from.
     std::vector<QString> heldNames;
     for (const auto &def : FieldDefs()) {
         const TFieldDesc *desc = HeldDesc(*def);
         heldNames.push_back(desc ? desc->Name : QString());
     }
+    // Laid out from the persistent fields again, the columns keep the names of their fields:
+    // the records go back under the names they were held by, so that a definition renamed
+    // meanwhile brings its values to its column rather than to no field at all.
+    const bool underHeldNames = !DefsDescribeColumns();
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     try {
@@ -472,28 +496,28 @@ void TVirtualTable::RebuildKeepingData()
     } catch (...) {
         // The records stay laid out as they are, and so does what describes them: the change
         // is refused.
-        Data().PutBack(layout);
+        putBack();
         SetActive(wasActive);
         throw;
     }
+    const auto reload = [&](QByteArray saved) {
+        QBuffer stream(&saved);
+        stream.open(QIODevice::ReadOnly);
+        LoadFromStream(stream, false, true);
+        SetActive(wasActive);
+    };
     try {
         Close();
         Clear();
-        buffer.seek(0);
-        LoadFromStream(buffer, false, true);
-        SetActive(wasActive);
+        reload(underHeldNames ? WithColumnNames(buffer.data(), heldNames) : buffer.data());
     } catch (...) {
         // The records cannot be laid out anew: the change is refused, and they come back laid
         // out as before.
         const std::exception_ptr error = std::current_exception();
         Close();
         Clear();
-        Data().PutBack(layout);
-        QByteArray saved = WithColumnNames(buffer.data(), heldNames);
-        QBuffer before(&saved);
-        before.open(QIODevice::ReadOnly);
-        LoadFromStream(before, false, true);
-        SetActive(wasActive);
+        putBack();
+        reload(WithColumnNames(buffer.data(), heldNames));
         std::rethrow_exception(error);
     }
 }
@@ -582,8 +606,11 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
 
 void TVirtualTable::CheckCanLoad(QIODevice &stream)
 {
-    // An XML document's rows are known only as they are read: it counts as bringing records.
-    if (ReadOnly && (IsRowsetXml(stream) || SavedRecordCount(stream) > 0))
+    if (!ReadOnly)
+        return;
+    const bool records = IsRowsetXml(stream) ? SavedRowsetHasRows(stream)
+                                             : SavedRecordCount(stream) > 0;
+    if (records)
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
 }
 

@@ -1126,15 +1126,29 @@ std::unique_ptr<TField> TFields::Remove(TField *field)
         return {};
     }
     std::unique_ptr<TField> result(it->release());
+    const auto index = it - FItems.begin();
     FItems.erase(it);
+    TDataSet *dataSet = result->FDataSet;
+    TObjectField *parent = result->FParentField;
     // A child that stands in the dataset's list leaves its parent's list too; the children an
     // object field only refers to stay in the dataset's list, as fields of their own.
-    if (TObjectField *parent = result->FParentField; parent && parent != FParentField)
+    const bool parentList = parent && parent != FParentField;
+    if (parentList)
         parent->Fields().Remove(result.get());
-    if (auto *object = dynamic_cast<TObjectField *>(result.get()))
+    auto *object = dynamic_cast<TObjectField *>(result.get());
+    if (object)
         object->Fields().DetachReferences();
     result->FDataSet = nullptr;
     result->FParentField = nullptr;
+    // A dataset that refuses to go without the field (it cannot lay its records out anew)
+    // keeps it where it stood; a field linked to other lists is not taken back.
+    TScopeFail keep([&] {
+        if (parentList || object)
+            return;
+        result->FDataSet = dataSet;
+        result->FParentField = parent;
+        FItems.insert(FItems.begin() + index, std::move(result));
+    });
     Changed();
     return result;
 }

@@ -1527,6 +1527,125 @@ TEST(TVirtualTableRebuildTest, AChangeTheFieldsCannotFollowIsRefusedKeepingTheRe
     }
 }
 
+// A definition of a table whose columns its persistent fields describe: open, a change the
+// fields cannot follow is refused and the definitions are made from the fields again; closed,
+// the next open makes them from the fields anyway. Either way every value stays in its column.
+TEST(TVirtualTableRebuildTest, ADefinitionOfColumnsTheFieldsDescribeKeepsTheRecords)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TFieldDefs &)> change;
+        const char *openError;
+        std::vector<QString> openDefs;
+        // Whether the fields still describe the columns once the table was open: a field
+        // added then finds its column.
+        bool openFieldsDescribe;
+    } cases[] = {
+        {"renamed",
+         [](TFieldDefs &defs) {
+             defs[1]->Name = Q("N2");
+             defs.Changed();
+         },
+         "Field 'NAME' not found", Texts({"ID", "NAME"}), true},
+        {"retyped",
+         [](TFieldDefs &defs) {
+             defs[1]->DataType = ftInteger;
+             defs.Changed();
+         },
+         "Type mismatch for field 'NAME', expecting: String actual: Integer",
+         Texts({"ID", "NAME"}), true},
+        {"one added", [](TFieldDefs &defs) { defs.Add(Q("X"), ftInteger); }, "no error",
+         Texts({"ID", "NAME", "X"}), false},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            FillOfFields(table);
+            table.SetActive(open);
+            EXPECT_EQ(ErrorOf([&] { c.change(table.FieldDefs()); }),
+                      open ? Q(c.openError) : Q("no error"));
+            EXPECT_EQ(table.Active(), open);
+            table.Open();
+            std::vector<QString> defs;
+            for (const auto &def : table.FieldDefs())
+                defs.push_back(def->Name);
+            EXPECT_EQ(defs, open ? c.openDefs : Texts({"ID", "NAME"}));
+            EXPECT_EQ(table.FieldDefs().FieldDefByName(Q("NAME")).DataType, ftString);
+            ASSERT_EQ(table.RecordCount(), 2);
+            EXPECT_EQ(ColumnOf(table, "ID"), Texts({"1", "2"}));
+            EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"10", "20"}));
+            // The table goes on as the fields or the definitions describe it.
+            table.Close();
+            if (!open || c.openFieldsDescribe)
+                table.TDataSet::AddField<TIntegerField>(Q("EXTRA"));
+            table.Open();
+            ASSERT_EQ(table.RecordCount(), 2);
+            EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"10", "20"}));
+        }
+    }
+}
+
+// The table's own handlers of inserts and posts play no part when it lays its records out
+// anew: none of them refuses a record or puts its default in place of a null. They hold again
+// for what comes next.
+TEST(TVirtualTableRebuildTest, TheTablesRecordHandlersKeepNoRecordOut)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> handle;
+        const char *error; // the handler's, for a record posted afterwards
+    } cases[] = {
+        {"a post refused",
+         [](TVirtualTable &table) {
+             table.BeforePost = [](TDataSet &dataSet) {
+                 if (dataSet.FieldByName(Q("K"))->AsInteger() == 2)
+                     throw Exception(Q("no two"));
+             };
+         },
+         "no two"},
+        {"a default for a new record",
+         [](TVirtualTable &table) {
+             table.OnNewRecord = [](TDataSet &dataSet) {
+                 dataSet.FieldByName(Q("A"))->SetAsInteger(99);
+             };
+         },
+         "no error"},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            table.AddField(Q("K"), ftInteger);
+            table.AddField(Q("A"), ftInteger);
+            table.Open();
+            for (const int key : {1, 2, 3}) {
+                table.Append();
+                table.FieldByName(Q("K"))->SetAsInteger(key);
+                if (key != 2)
+                    table.FieldByName(Q("A"))->SetAsInteger(key * 10);
+                table.Post();
+            }
+            c.handle(table);
+            table.SetActive(open);
+            table.AddField(Q("X"), ftInteger);
+            EXPECT_EQ(table.Active(), open);
+            table.Open();
+            ASSERT_EQ(table.RecordCount(), 3);
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2", "3"}));
+            EXPECT_EQ(ColumnOf(table, "A"), Texts({"10", "", "30"}));
+            table.Append();
+            table.FieldByName(Q("K"))->SetAsInteger(2);
+            EXPECT_EQ(ErrorOf([&] { table.Post(); }), Q(c.error));
+            table.Cancel();
+            table.Last();
+            EXPECT_EQ(table.FieldByName(Q("A"))->AsString(), Q(c.error) == Q("no error") ? Q("99") : Q("30"));
+        }
+    }
+}
+
 // A field added to persistent fields whose records cannot be saved is refused: the field goes
 // again, and the table holds and opens as before.
 TEST(TVirtualTableRebuildTest, AFieldTheRecordsCannotFollowIsRefusedAndGoes)
@@ -1550,14 +1669,45 @@ TEST(TVirtualTableRebuildTest, AFieldTheRecordsCannotFollowIsRefusedAndGoes)
     EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
 }
 
+// A field removed from persistent fields whose records cannot be saved is refused: the field
+// stays where it stood, with its values, open or closed.
+TEST(TVirtualTableRebuildTest, AFieldRemovedWhileTheRecordsCannotFollowStays)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "open " << open);
+        TVirtualTable table;
+        table.TDataSet::AddField<TIntegerField>(Q("ID"));
+        table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
+        table.TDataSet::AddField<TVariantField>(Q("V"));
+        table.Open();
+        table.Append();
+        table.FieldByName(Q("ID"))->SetAsInteger(1);
+        table.FieldByName(Q("NAME"))->SetAsString(Q("one"));
+        table.FieldByName(Q("V"))->SetValue(Variant::FromDateTime(45293)); // no binary form
+        table.Post();
+        table.SetActive(open);
+        TField *name = table.FieldByName(Q("NAME"));
+        EXPECT_EQ(ErrorOf([&] { table.Fields().Remove(name); }),
+                  Q("Variant subtype is not supported: 7"));
+        EXPECT_EQ(table.Active(), open);
+        ASSERT_EQ(table.Fields().Count(), 3);
+        EXPECT_EQ(table.Fields()[1], name);
+        table.Open();
+        ASSERT_EQ(table.RecordCount(), 1);
+        EXPECT_EQ(name->AsString(), Q("one"));
+        EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
+    }
+}
+
 // A read-only table refuses records from a stream or another table before it gives up its own;
-// a stream without records only lays it out.
+// a stream or an XML document without records only lays it out.
 TEST_F(TVirtualTableTest, AReadOnlyTableRefusesRecordsKeepingItsOwn)
 {
     TVirtualTable other;
     other.AddField(Q("ID"), ftInteger);
     other.Open();
     const QByteArray empty = Saved(other, true);
+    const QByteArray emptyXml = WriteRowsetXml(other);
     other.Append();
     other.FieldByName(Q("ID"))->SetAsInteger(1);
     other.Post();
@@ -1582,7 +1732,15 @@ TEST_F(TVirtualTableTest, AReadOnlyTableRefusesRecordsKeepingItsOwn)
         EXPECT_EQ(FTable.FieldDefs().Count(), 4);
         EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
     }
-    Load(FTable, empty, true);
-    EXPECT_EQ(FTable.FieldDefs().Count(), 1);
-    EXPECT_EQ(FTable.RecordCount(), 0);
+    for (const QByteArray &stream : {empty, emptyXml}) {
+        SCOPED_TRACE(stream.left(5).toStdString());
+        FTable.DeleteFields();
+        FTable.AddField(Q("OWN"), ftInteger);
+        FTable.Open();
+        Load(FTable, stream, true);
+        EXPECT_TRUE(FTable.Active());
+        ASSERT_EQ(FTable.FieldDefs().Count(), 1);
+        EXPECT_EQ(FTable.FieldDefs()[0]->Name, Q("ID"));
+        EXPECT_EQ(FTable.RecordCount(), 0);
+    }
 }
