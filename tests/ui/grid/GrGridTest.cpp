@@ -2543,6 +2543,59 @@ TEST_F(GridFixture, ASwapWithAHiddenRowKeepsHomeOnAVisibleRow)
     EXPECT_TRUE(grid->GetRowVisible(grid->SelectedRow()));
 }
 
+// Rows reordered across the first row in view, a hidden one among them, keep the bar counting
+// the visible rows above the first: Home then scrolls row 0 into view, and End the last row.
+TEST_F(GridFixture, RowsReorderedAcrossTheViewKeepTheBarInStep)
+{
+    // 40 rows with one hidden, scrolled to the end or to the middle.
+    const struct
+    {
+        const char *what;
+        int hidden;
+        std::function<void()> change;
+    } cases[] = {
+        {"a hidden row swapped down", 2, [this] { grid->SwapRows(2, 38); }},
+        {"a hidden row swapped up", 38, [this] { grid->SwapRows(1, 38); }},
+        {"a hidden row swapped to the first row in view", 2, [this] { grid->SwapRows(2, 29); }},
+        {"a hidden row moved down", 2, [this] { grid->MoveRow(2, 38); }},
+        {"a hidden row moved up", 38, [this] { grid->MoveRow(38, 1); }},
+        {"a visible row moved down", 2, [this] { grid->MoveRow(1, 38); }},
+        {"a visible row moved up", 2, [this] { grid->MoveRow(38, 1); }},
+        {"a hidden row swapped while updating", 2,
+         [this] {
+             grid->BeginUpdate();
+             grid->SwapRows(2, 38);
+             grid->EndUpdate();
+         }},
+    };
+    for (const auto &c : cases)
+        for (const bool toEnd : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (toEnd ? " at the end" : " in the middle"));
+            grid->ClearRows();
+            Fill(40);
+            grid->SetRowVisible(c.hidden, false);
+            grid->SelectCell(1, 39, false, true, 0);
+            grid->ScrollToRow(39);
+            const TGrScrollBar &bar = grid->VertScrollBar();
+            if (!toEnd)
+                grid->VertScrollBar().SetPosition(9);
+            ASSERT_EQ(bar.IsLast(), toEnd);
+            ASSERT_EQ(bar.Position(), grid->VisibleRowsBetween(0, grid->FirstRow()));
+            c.change();
+            EXPECT_TRUE(grid->GetRowVisible(grid->FirstRow()));
+            EXPECT_EQ(bar.Position(), grid->VisibleRowsBetween(0, grid->FirstRow()));
+            EXPECT_EQ(bar.IsLast(), toEnd);
+            Key(Qt::Key_Home, Qt::ControlModifier);
+            EXPECT_EQ(grid->SelectedRow(), 0);
+            EXPECT_EQ(grid->FirstRow(), 0);
+            EXPECT_EQ(bar.Position(), 0);
+            Key(Qt::Key_End, Qt::ControlModifier);
+            EXPECT_EQ(grid->SelectedRow(), grid->LastVisibleRow());
+            EXPECT_EQ(grid->LastFullyVisibleRow(), grid->LastVisibleRow());
+            EXPECT_EQ(bar.Position(), grid->VisibleRowsBetween(0, grid->FirstRow()));
+        }
+}
+
 // A press on a slide that reaches below the body scrolls the slides one line; a slide wholly
 // in view stays where it is.
 TEST_F(GridFixture, APressOnASlideCutByTheBodysBottomScrollsOneLine)
@@ -2675,6 +2728,12 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
         std::function<void()> prepare, change;
     } cases[] = {
         {"hiding a row", [] {}, hideRow},
+        {"hiding a row while updating", [] {},
+         [&] {
+             grid->BeginUpdate();
+             hideRow();
+             grid->EndUpdate();
+         }},
         {"showing a hidden row", hideRow, [this] { grid->SetRowVisible(10, true); }},
         {"collapsing a parent", addChildren, [this] { grid->SetExpanded(5, false); }},
         {"expanding a parent",
