@@ -63,7 +63,12 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
         FPressCell = CellAt(point);
         FCellPressPoint = point;
         FDragPending = false;
-        if (isVisible() && isEnabled())
+        // The grid's focused editor keeps the keyboard: a press that ends the edit passes it to
+        // the grid as the editor hides, and one that leaves the edit open (a header that does
+        // not sort, the footer) leaves the typing going on. The grid losing the focus again
+        // within the press would clear the header and resize state the press has just set.
+        const TGrCustomEdit *editor = ActiveEditor();
+        if (isVisible() && isEnabled() && !(editor && editor->hasFocus()))
             setFocus(Qt::MouseFocusReason);
         if (Columns().Count() == 0 || event->button() == Qt::MiddleButton)
             return;

@@ -2531,6 +2531,94 @@ TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
     }
 }
 
+// With a cell being edited, a press on the header, the footer or a row's edge does what it does
+// without the edit. A press that leaves the edit open leaves the keyboard with the editor:
+// what is typed next goes on in the cell.
+TEST_F(GridFixture, PressesBesideTheEditedCellActAndLeaveTheKeysWithTheEditor)
+{
+    grid->SetOptions(grid->Options() | goFooter | goRowResizing);
+    TGrCustomColumn &sorted = grid->Columns().Item(2);
+    const auto headerPoint = [this](int col) {
+        const TRect header = grid->GetHeaderRect();
+        return QPoint(CellCentre(col, 0).x(), (header.Top + header.Bottom) / 2);
+    };
+    const auto click = [this](QPoint point) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, point);
+    };
+    const auto drag = [this](QPoint from, QPoint to) {
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(grid->viewport(), to);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
+    };
+    const auto gripPoint = [&] {
+        const TGrCustomColumn &column = grid->Columns().Item(1);
+        return QPoint(column.ScreenLeft() + column.Width(), headerPoint(1).y());
+    };
+    const auto rowEdge = [this] { return QPoint(5, grid->GetRowRect(0).Bottom - 1); };
+    std::vector<int> headerClicks;
+    grid->SetOnHeaderClick([&](auto &, int col) { headerClicks.push_back(col); });
+    const struct
+    {
+        const char *what;
+        bool sorts;
+        std::function<void()> press;
+        std::function<bool()> acted;
+        bool editing;
+    } cases[] = {
+        {"a click on a sorting header", true, [&] { click(headerPoint(2)); },
+         [&] {
+             return headerClicks == std::vector<int>{2} &&
+                    grid->GetCells(2, 0) == QStringLiteral("a");
+         },
+         false},
+        {"a drag on a column's grip", true,
+         [&] { drag(gripPoint(), gripPoint() + QPoint(30, 0)); },
+         [&] { return grid->Columns().Item(1).Width() == 130; }, true},
+        {"a drag on a row's edge", true, [&] { drag(rowEdge(), rowEdge() + QPoint(0, 12)); },
+         [&] { return grid->GetRowHeight(0) > grid->GetRowHeight(1); }, true},
+        {"a header press released on another header", true,
+         [&] {
+             QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, headerPoint(2));
+             QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, headerPoint(1));
+         },
+         [&] { return grid->GetCells(2, 0) == QStringLiteral("b"); }, true},
+        {"a click on a header that does not sort", false, [&] { click(headerPoint(2)); },
+         [&] { return grid->GetCells(2, 0) == QStringLiteral("b"); }, true},
+        {"a click on the footer", true,
+         [&] { click(QPoint(CellCentre(2, 0).x(), grid->GetFooterRect().Top + 5)); },
+         [&] { return grid->GetCells(2, 0) == QStringLiteral("b"); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->ClearRows();
+        Fill(3);
+        grid->Columns().Item(1).SetWidth(100);
+        sorted.SetOptions(c.sorts ? sorted.Options() | coCanSort
+                                  : sorted.Options() & ~TColumnOptions(coCanSort));
+        const QString keys[] = {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")};
+        for (int row = 0; row < 3; ++row)
+            grid->Cell(2, row).SetAsString(keys[row]);
+        Click(1, 0);
+        ASSERT_TRUE(grid->IsEditing());
+        Type(QStringLiteral("X"));
+        headerClicks.clear();
+        c.press();
+        EXPECT_TRUE(c.acted());
+        ASSERT_EQ(grid->IsEditing(), c.editing);
+        if (c.editing) {
+            EXPECT_EQ(QApplication::focusWidget(), grid->ActiveEditor());
+            Type(QStringLiteral("Y"));
+            Key(Qt::Key_Return);
+        }
+        // The typed text stays with its record, wherever the record went.
+        int row = 0;
+        while (row < 2 && grid->GetCells(2, row) != QStringLiteral("b"))
+            ++row;
+        const QString typed = c.editing ? QStringLiteral("t0XY") : QStringLiteral("t0X");
+        EXPECT_EQ(grid->GetCells(1, row), typed);
+    }
+}
+
 // Swapping a hidden row with a visible one keeps the first visible row a visible one.
 TEST_F(GridFixture, ASwapWithAHiddenRowKeepsHomeOnAVisibleRow)
 {
