@@ -221,14 +221,17 @@ void TGrCustomGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
 {
     // Before the base, so leaving the cells for the header does not undo its hint or cursor.
+    // While the middle button rolls the view, the mouse only rolls it.
     Guarded([&] {
+        if (Rolling())
+            return;
         const QPoint point = event->position().toPoint();
         const TGridCellPos cell = CellAt(point);
         if (FDragPending && (event->buttons() & Qt::LeftButton) &&
             (point - FCellPressPoint).manhattanLength() >= QApplication::startDragDistance())
             FDragPending = false; // the drag begins: the marked rows stay marked
         const bool inCells = AreaAt(point) == haCells && !IsResizingColumn() && !IsResizingRow();
-        if (Columns().Count() > 0 && !Rolling())
+        if (Columns().Count() > 0)
             PlayHover(inCells ? cell : TGridCellPos{}, point);
         if (RowMoveMouseMove(point, event->buttons()))
             return;

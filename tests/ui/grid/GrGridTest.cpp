@@ -1362,6 +1362,25 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
 
 // The whole text of a cut cell and a cell's hint stay while the mouse moves over the cell, also
 // when it came from the header, and go when it moves on to a cell with neither.
+// While the middle button rolls the view the mouse shows no hints and lights no header.
+TEST_F(GridFixture, RollingTheViewShowsNoHintsOrHotHeaders)
+{
+    Fill(3);
+    grid->SetOnCellHint([](auto &, int, int, QString &value) { value = QStringLiteral("hint"); });
+    grid->Columns().Item(2).Header().SetHint(QStringLiteral("head"));
+    const QPoint header(CellCentre(2, 0).x(), grid->GetBodyRect().Top - 3);
+    QTest::mousePress(grid->viewport(), Qt::MiddleButton, {}, CellCentre(1, 1));
+    ASSERT_TRUE(grid->Rolling());
+    for (const QPoint point : {CellCentre(2, 1), header}) {
+        QTest::mouseMove(grid->viewport(), point);
+        QTest::qWait(50);
+        EXPECT_EQ(ShownHint(*grid), QString());
+        EXPECT_EQ(grid->HotColumn(), -1);
+    }
+    QTest::mouseRelease(grid->viewport(), Qt::MiddleButton, {}, header);
+    EXPECT_FALSE(grid->Rolling());
+}
+
 TEST_F(GridFixture, CellHintsStayWhileTheMouseIsOverTheirCell)
 {
     Fill(3);
