@@ -63,7 +63,12 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
         FPressCell = CellAt(point);
         FCellPressPoint = point;
         FDragPending = false;
-        if (isVisible() && isEnabled())
+        // The grid's focused editor keeps the keyboard: a press that ends the edit passes it to
+        // the grid as the editor hides, and one that leaves the edit open (a header that does
+        // not sort, the footer) leaves the typing going on. The grid losing the focus again
+        // within the press would clear the header and resize state the press has just set.
+        const TGrCustomEdit *editor = ActiveEditor();
+        if (isVisible() && isEnabled() && !(editor && editor->hasFocus()))
             setFocus(Qt::MouseFocusReason);
         if (Columns().Count() == 0 || event->button() == Qt::MiddleButton)
             return;
@@ -216,14 +221,17 @@ void TGrCustomGrid::mouseDoubleClickEvent(QMouseEvent *event)
 void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
 {
     // Before the base, so leaving the cells for the header does not undo its hint or cursor.
+    // While the middle button rolls the view, the mouse only rolls it.
     Guarded([&] {
+        if (Rolling())
+            return;
         const QPoint point = event->position().toPoint();
         const TGridCellPos cell = CellAt(point);
         if (FDragPending && (event->buttons() & Qt::LeftButton) &&
             (point - FCellPressPoint).manhattanLength() >= QApplication::startDragDistance())
             FDragPending = false; // the drag begins: the marked rows stay marked
         const bool inCells = AreaAt(point) == haCells && !IsResizingColumn() && !IsResizingRow();
-        if (Columns().Count() > 0 && !Rolling())
+        if (Columns().Count() > 0)
             PlayHover(inCells ? cell : TGridCellPos{}, point);
         if (RowMoveMouseMove(point, event->buttons()))
             return;

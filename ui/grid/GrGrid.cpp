@@ -92,8 +92,11 @@ void TGrReportGrid::SetRowVisible(int index, bool visible)
     if (!IsValidRow(index) || FCellStore->GetRow(index).Visible == visible)
         return;
     FCellStore->SetRowVisible(index, visible);
-    // A row under a collapsed parent stays off the screen either way.
-    if (!IsUpdating() && FCellStore->GetRow(index).Shown)
+    // A row under a collapsed parent stays off the screen either way. While the grid is
+    // updating too, as in an expansion, the first row in view and the bar's count of the
+    // visible rows above it follow the change: the end of the update repaints, but a bar left
+    // counting one row too many or too few would keep the top rows out of reach.
+    if (FCellStore->GetRow(index).Shown)
         ScrollRowsBelow(index, visible ? TRowChange::Shown : TRowChange::Hidden);
     TGrCustomGrid::SetRowVisible(index, visible);
     // The rows below moved on the screen: the editor follows its cell, or the edit ends.
@@ -146,6 +149,18 @@ void TGrReportGrid::FindVisibleRows()
 {
     FFirstVisibleRow = FirstVisibleRowFrom(0);
     FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+}
+
+void TGrReportGrid::FollowReorderedRows()
+{
+    // Reordering keeps the count of visible rows, so the bar's position still fits.
+    int above = VertScrollBar().Position();
+    FFirstRow = FirstVisibleRowFrom(0);
+    while (above > 0 && FFirstRow < GetRowCount() - 1) {
+        FFirstRow = FirstVisibleRowFrom(FFirstRow + 1);
+        --above;
+    }
+    FindVisibleRows();
 }
 
 int TGrReportGrid::AddChildRow(int index, bool asLastChild)
@@ -283,8 +298,7 @@ void TGrReportGrid::MoveRow(int fromIndex, int toIndex)
     if (fromIndex == toIndex)
         return;
     FCellStore->MoveRow(fromIndex, toIndex);
-    FFirstVisibleRow = FirstVisibleRowFrom(0);
-    FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+    FollowReorderedRows();
     UpdateVertScrollBar();
 }
 
@@ -292,11 +306,18 @@ void TGrReportGrid::SwapRows(int index1, int index2)
 {
     CloseEditorForMovedCells();
     FCellStore->ExchangeRows(index1, index2);
-    FindVisibleRows(); // a hidden row may have taken a visible one's place
-    if (!IsUpdating()) {
+    // A hidden row may have taken a visible one's place, above the view or in it.
+    const int firstRow = FFirstRow;
+    FollowReorderedRows();
+    if (IsUpdating())
+        return;
+    if (FFirstRow == firstRow) {
         RefreshRow(index1, false);
         RefreshRow(index2, false);
+    } else {
+        viewport()->update(); // the rows in view moved by one
     }
+    UpdateVertScrollBar();
 }
 
 void TGrReportGrid::SelectRange(int fromIndex, int toIndex, bool value)
@@ -389,15 +410,7 @@ void TGrReportGrid::SortColumn(TGrCustomColumn &column, bool ascending)
         SetSelectedCellDirect(SelectedColumn(), row);
         ScrollToRow(row);
     }
-    // The first row is the one with as many visible rows above it as the bar's position says.
-    int above = VertScrollBar().Position();
-    FFirstRow = FirstVisibleRowFrom(0);
-    while (above > 0 && FFirstRow < GetRowCount() - 1) {
-        FFirstRow = FirstVisibleRowFrom(FFirstRow + 1);
-        --above;
-    }
-    FFirstVisibleRow = FirstVisibleRowFrom(0);
-    FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+    FollowReorderedRows();
     RefreshArea(gaBody);
     RefreshArea(gaIndicator);
     if (FOnAfterSort)

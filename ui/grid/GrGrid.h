@@ -117,6 +117,10 @@ private:
     double FooterValue(int column, TFormulaKind kind, bool visibleOnly);
     // First and last visible rows from the store's flags.
     void FindVisibleRows();
+    // After rows changed places: the first row in view is again the one with as many visible
+    // rows above it as the scroll bar's position counts, and the first and last visible rows
+    // are found anew.
+    void FollowReorderedRows();
 
     std::unique_ptr<TCells> FCellStore;
     int FLastAddedRow = 0;

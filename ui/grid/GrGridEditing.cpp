@@ -392,6 +392,10 @@ bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &
     FEditRow = row;
     FActiveEditor = &editor;
     editor.setParent(viewport());
+    // A press on the viewport passes the focus on to the grid unless the viewport's focus proxy
+    // holds it already: with the editor as the proxy, a press beside the edited cell leaves the
+    // keyboard with the editor, and the press itself decides whether the edit ends.
+    viewport()->setFocusProxy(&editor);
     editor.clear();
     editor.SetWantTabs(FWantTabs);
     editor.setLayoutDirection(layoutDirection());
@@ -669,6 +673,7 @@ void TGrCustomGridControl::ClearEditState()
     FEditCol = -1;
     FEditRow = -1;
     FActiveEditor = nullptr;
+    viewport()->setFocusProxy(this);
 }
 
 bool TGrCustomGridControl::EditorCovers(int column, int row) const

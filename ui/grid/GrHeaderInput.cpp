@@ -697,6 +697,9 @@ void TGrCustomGridControl::mouseMoveEvent(QMouseEvent *event)
 {
     TGrScrollControl::mouseMoveEvent(event);
     Guarded([&] {
+        // A roll of the view by the middle button lights no header and shows no hint.
+        if (Rolling())
+            return;
         const QPoint point = event->position().toPoint();
         if (FDraggingColumn) {
             FDragBox->MouseMovedTo(viewport()->mapToGlobal(point));

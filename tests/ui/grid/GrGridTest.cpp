@@ -1362,6 +1362,25 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
 
 // The whole text of a cut cell and a cell's hint stay while the mouse moves over the cell, also
 // when it came from the header, and go when it moves on to a cell with neither.
+// While the middle button rolls the view the mouse shows no hints and lights no header.
+TEST_F(GridFixture, RollingTheViewShowsNoHintsOrHotHeaders)
+{
+    Fill(3);
+    grid->SetOnCellHint([](auto &, int, int, QString &value) { value = QStringLiteral("hint"); });
+    grid->Columns().Item(2).Header().SetHint(QStringLiteral("head"));
+    const QPoint header(CellCentre(2, 0).x(), grid->GetBodyRect().Top - 3);
+    QTest::mousePress(grid->viewport(), Qt::MiddleButton, {}, CellCentre(1, 1));
+    ASSERT_TRUE(grid->Rolling());
+    for (const QPoint point : {CellCentre(2, 1), header}) {
+        QTest::mouseMove(grid->viewport(), point);
+        QTest::qWait(50);
+        EXPECT_EQ(ShownHint(*grid), QString());
+        EXPECT_EQ(grid->HotColumn(), -1);
+    }
+    QTest::mouseRelease(grid->viewport(), Qt::MiddleButton, {}, header);
+    EXPECT_FALSE(grid->Rolling());
+}
+
 TEST_F(GridFixture, CellHintsStayWhileTheMouseIsOverTheirCell)
 {
     Fill(3);
@@ -2531,6 +2550,94 @@ TEST_F(GridFixture, APressOnTheIndicatorSelectsItsRowUnlessItResizesIt)
     }
 }
 
+// With a cell being edited, a press on the header, the footer or a row's edge does what it does
+// without the edit. A press that leaves the edit open leaves the keyboard with the editor:
+// what is typed next goes on in the cell.
+TEST_F(GridFixture, PressesBesideTheEditedCellActAndLeaveTheKeysWithTheEditor)
+{
+    grid->SetOptions(grid->Options() | goFooter | goRowResizing);
+    TGrCustomColumn &sorted = grid->Columns().Item(2);
+    const auto headerPoint = [this](int col) {
+        const TRect header = grid->GetHeaderRect();
+        return QPoint(CellCentre(col, 0).x(), (header.Top + header.Bottom) / 2);
+    };
+    const auto click = [this](QPoint point) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, point);
+    };
+    const auto drag = [this](QPoint from, QPoint to) {
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(grid->viewport(), to);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
+    };
+    const auto gripPoint = [&] {
+        const TGrCustomColumn &column = grid->Columns().Item(1);
+        return QPoint(column.ScreenLeft() + column.Width(), headerPoint(1).y());
+    };
+    const auto rowEdge = [this] { return QPoint(5, grid->GetRowRect(0).Bottom - 1); };
+    std::vector<int> headerClicks;
+    grid->SetOnHeaderClick([&](auto &, int col) { headerClicks.push_back(col); });
+    const struct
+    {
+        const char *what;
+        bool sorts;
+        std::function<void()> press;
+        std::function<bool()> acted;
+        bool editing;
+    } cases[] = {
+        {"a click on a sorting header", true, [&] { click(headerPoint(2)); },
+         [&] {
+             return headerClicks == std::vector<int>{2} &&
+                    grid->GetCells(2, 0) == QStringLiteral("a");
+         },
+         false},
+        {"a drag on a column's grip", true,
+         [&] { drag(gripPoint(), gripPoint() + QPoint(30, 0)); },
+         [&] { return grid->Columns().Item(1).Width() == 130; }, true},
+        {"a drag on a row's edge", true, [&] { drag(rowEdge(), rowEdge() + QPoint(0, 12)); },
+         [&] { return grid->GetRowHeight(0) > grid->GetRowHeight(1); }, true},
+        {"a header press released on another header", true,
+         [&] {
+             QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, headerPoint(2));
+             QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, headerPoint(1));
+         },
+         [&] { return grid->GetCells(2, 0) == QStringLiteral("b"); }, true},
+        {"a click on a header that does not sort", false, [&] { click(headerPoint(2)); },
+         [&] { return grid->GetCells(2, 0) == QStringLiteral("b"); }, true},
+        {"a click on the footer", true,
+         [&] { click(QPoint(CellCentre(2, 0).x(), grid->GetFooterRect().Top + 5)); },
+         [&] { return grid->GetCells(2, 0) == QStringLiteral("b"); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->ClearRows();
+        Fill(3);
+        grid->Columns().Item(1).SetWidth(100);
+        sorted.SetOptions(c.sorts ? sorted.Options() | coCanSort
+                                  : sorted.Options() & ~TColumnOptions(coCanSort));
+        const QString keys[] = {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")};
+        for (int row = 0; row < 3; ++row)
+            grid->Cell(2, row).SetAsString(keys[row]);
+        Click(1, 0);
+        ASSERT_TRUE(grid->IsEditing());
+        Type(QStringLiteral("X"));
+        headerClicks.clear();
+        c.press();
+        EXPECT_TRUE(c.acted());
+        ASSERT_EQ(grid->IsEditing(), c.editing);
+        if (c.editing) {
+            EXPECT_EQ(QApplication::focusWidget(), grid->ActiveEditor());
+            Type(QStringLiteral("Y"));
+            Key(Qt::Key_Return);
+        }
+        // The typed text stays with its record, wherever the record went.
+        int row = 0;
+        while (row < 2 && grid->GetCells(2, row) != QStringLiteral("b"))
+            ++row;
+        const QString typed = c.editing ? QStringLiteral("t0XY") : QStringLiteral("t0X");
+        EXPECT_EQ(grid->GetCells(1, row), typed);
+    }
+}
+
 // Swapping a hidden row with a visible one keeps the first visible row a visible one.
 TEST_F(GridFixture, ASwapWithAHiddenRowKeepsHomeOnAVisibleRow)
 {
@@ -2541,6 +2648,59 @@ TEST_F(GridFixture, ASwapWithAHiddenRowKeepsHomeOnAVisibleRow)
     Key(Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(grid->SelectedRow(), 0);
     EXPECT_TRUE(grid->GetRowVisible(grid->SelectedRow()));
+}
+
+// Rows reordered across the first row in view, a hidden one among them, keep the bar counting
+// the visible rows above the first: Home then scrolls row 0 into view, and End the last row.
+TEST_F(GridFixture, RowsReorderedAcrossTheViewKeepTheBarInStep)
+{
+    // 40 rows with one hidden, scrolled to the end or to the middle.
+    const struct
+    {
+        const char *what;
+        int hidden;
+        std::function<void()> change;
+    } cases[] = {
+        {"a hidden row swapped down", 2, [this] { grid->SwapRows(2, 38); }},
+        {"a hidden row swapped up", 38, [this] { grid->SwapRows(1, 38); }},
+        {"a hidden row swapped to the first row in view", 2, [this] { grid->SwapRows(2, 29); }},
+        {"a hidden row moved down", 2, [this] { grid->MoveRow(2, 38); }},
+        {"a hidden row moved up", 38, [this] { grid->MoveRow(38, 1); }},
+        {"a visible row moved down", 2, [this] { grid->MoveRow(1, 38); }},
+        {"a visible row moved up", 2, [this] { grid->MoveRow(38, 1); }},
+        {"a hidden row swapped while updating", 2,
+         [this] {
+             grid->BeginUpdate();
+             grid->SwapRows(2, 38);
+             grid->EndUpdate();
+         }},
+    };
+    for (const auto &c : cases)
+        for (const bool toEnd : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (toEnd ? " at the end" : " in the middle"));
+            grid->ClearRows();
+            Fill(40);
+            grid->SetRowVisible(c.hidden, false);
+            grid->SelectCell(1, 39, false, true, 0);
+            grid->ScrollToRow(39);
+            const TGrScrollBar &bar = grid->VertScrollBar();
+            if (!toEnd)
+                grid->VertScrollBar().SetPosition(9);
+            ASSERT_EQ(bar.IsLast(), toEnd);
+            ASSERT_EQ(bar.Position(), grid->VisibleRowsBetween(0, grid->FirstRow()));
+            c.change();
+            EXPECT_TRUE(grid->GetRowVisible(grid->FirstRow()));
+            EXPECT_EQ(bar.Position(), grid->VisibleRowsBetween(0, grid->FirstRow()));
+            EXPECT_EQ(bar.IsLast(), toEnd);
+            Key(Qt::Key_Home, Qt::ControlModifier);
+            EXPECT_EQ(grid->SelectedRow(), 0);
+            EXPECT_EQ(grid->FirstRow(), 0);
+            EXPECT_EQ(bar.Position(), 0);
+            Key(Qt::Key_End, Qt::ControlModifier);
+            EXPECT_EQ(grid->SelectedRow(), grid->LastVisibleRow());
+            EXPECT_EQ(grid->LastFullyVisibleRow(), grid->LastVisibleRow());
+            EXPECT_EQ(bar.Position(), grid->VisibleRowsBetween(0, grid->FirstRow()));
+        }
 }
 
 // A press on a slide that reaches below the body scrolls the slides one line; a slide wholly
@@ -2675,6 +2835,12 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
         std::function<void()> prepare, change;
     } cases[] = {
         {"hiding a row", [] {}, hideRow},
+        {"hiding a row while updating", [] {},
+         [&] {
+             grid->BeginUpdate();
+             hideRow();
+             grid->EndUpdate();
+         }},
         {"showing a hidden row", hideRow, [this] { grid->SetRowVisible(10, true); }},
         {"collapsing a parent", addChildren, [this] { grid->SetExpanded(5, false); }},
         {"expanding a parent",
