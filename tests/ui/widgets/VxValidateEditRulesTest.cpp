@@ -142,6 +142,13 @@ TEST(TVxValidateValue, NegativeMoneyKeepsItsValueInEveryNegativeFormat)
         EXPECT_DOUBLE_EQ(value.Value(QString()).AsDouble(), -1234.5);
         value.SetAsCurrency(Currency::FromScaled(-25000));
         EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
+        // Its sign goes along into a float format and back, wherever the format puts it.
+        value.SetEditText(value.DisplayText()); // the minus where the shown amount has it
+        value.SetDisplayFormat(dfFloat);
+        EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
+        value.SetEditText(QStringLiteral("-3.75"));
+        value.SetDisplayFormat(dfCurrency);
+        EXPECT_DOUBLE_EQ(value.AsFloat(), -3.75);
     }
 }
 
