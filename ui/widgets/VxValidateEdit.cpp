@@ -43,6 +43,13 @@ void TVxCustomValidateEdit::SetDisplayFormat(TVxValidateEditDisplayFormat value)
     FValue.SetDisplayFormat(value);
     if (FAutoAlignment)
         SetAlignment(IsRightAlignedFormat(value) ? Qt::AlignRight : Qt::AlignLeft);
+    LimitLength(text().size());
+}
+
+void TVxCustomValidateEdit::SetMaxLength(int value)
+{
+    FValue.SetMaxLength(value);
+    LimitLength(text().size());
 }
 
 void TVxCustomValidateEdit::SetCheckChars(const QString &value)
@@ -207,14 +214,12 @@ void TVxCustomValidateEdit::UpdateDisplay()
 
 void TVxCustomValidateEdit::LimitLength(qsizetype shown)
 {
-    // The format's maximum length limits what is typed. Qt's limit also cuts the text it is set
-    // over, so it never goes below the text shown: a longer value stays whole and cannot grow.
-    // Setting the limit sets the text again, which empties the undo history: only a new limit
-    // is set.
-    const int limit = std::max(FValue.MaxLength() > 0 ? FValue.MaxLength() : 32767,
-                               static_cast<int>(shown));
+    // MaxLength limits what is typed. Qt's limit also cuts the text it is set over, so it never
+    // goes below the text shown: a longer value stays whole and cannot grow. Setting the limit
+    // sets the text again, which empties the undo history: only a new limit is set.
+    const int limit = std::max(MaxLength() > 0 ? MaxLength() : 32767, static_cast<int>(shown));
     if (limit != maxLength())
-        setMaxLength(limit);
+        QLineEdit::setMaxLength(limit);
 }
 
 void TVxCustomValidateEdit::CheckValueChanged()

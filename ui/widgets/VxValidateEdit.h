@@ -39,6 +39,12 @@ public:
     void SetDisplayPrefix(const QString &value);
     const QString &DisplaySuffix() const { return FValue.DisplaySuffix(); }
     void SetDisplaySuffix(const QString &value);
+    // The longest text typed; 0 is none. The line edit's own limit (maxLength) never goes
+    // below the text shown, so a longer value set from outside stays whole.
+    int MaxLength() const { return FValue.MaxLength(); }
+    void SetMaxLength(int value);
+    // An owner sets the length as on any line edit, and it lasts as the edit's MaxLength.
+    void setMaxLength(int value) { SetMaxLength(value); }
     bool AutoAlignment() const { return FAutoAlignment; }
     void SetAutoAlignment(bool value) { FAutoAlignment = value; }
     bool ForceDecimalSeparatorInput() const { return FForceDecimalSeparatorInput; }
@@ -94,7 +100,7 @@ private:
     // Shows the value's display text and runs the value-change check.
     void ValueSet();
     void UpdateDisplay();
-    // Sets the line edit's maximum length for the display format and a shown text of this length.
+    // Sets the line edit's maximum length from MaxLength and a shown text of this length.
     void LimitLength(qsizetype shown);
     void CheckValueChanged();
     void UpdateFontColor();

@@ -142,6 +142,13 @@ TEST(TVxValidateValue, NegativeMoneyKeepsItsValueInEveryNegativeFormat)
         EXPECT_DOUBLE_EQ(value.Value(QString()).AsDouble(), -1234.5);
         value.SetAsCurrency(Currency::FromScaled(-25000));
         EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
+        // Its sign goes along into a float format and back, wherever the format puts it.
+        value.SetEditText(value.DisplayText()); // the minus where the shown amount has it
+        value.SetDisplayFormat(dfFloat);
+        EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
+        value.SetEditText(QStringLiteral("-3.75"));
+        value.SetDisplayFormat(dfCurrency);
+        EXPECT_DOUBLE_EQ(value.AsFloat(), -3.75);
     }
 }
 
@@ -463,6 +470,11 @@ TEST(TVxValidateValue, ChangingTheFormatConvertsTheValue)
         {dfScientific, "1.5E3", dfInteger, "1500"}, {dfFloat, "9.75", dfInteger, "9"},
         // Between formats that keep a fraction the text goes over unrounded.
         {dfDecimal, "2.75", dfFloatFixed, "2.75"}, {dfFloat, "1234.56", dfFloatGeneral, "1234.56"},
+        {dfCurrency, "2.567", dfFloat, "2.567"}, {dfScientific, "1.5E3", dfDecimal, "1.5E3"},
+        // An exponent the new format drops, or a base, takes the value, with all its digits.
+        {dfScientific, "1.5E3", dfFloat, "1500"},
+        {dfScientific, "-2.5E-7", dfFloatFixed, "-0.00000025"},
+        {dfScientific, "1.5E3", dfCurrency, "1500.0000"}, {dfScientific, "1.5E3", dfHex, "5DC"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.From << " -> " << c.To);
@@ -476,6 +488,38 @@ TEST(TVxValidateValue, ChangingTheFormatConvertsTheValue)
     year.SetDisplayFormat(dfCurrency);
     EXPECT_EQ(year.MaxLength(), 0);
     EXPECT_EQ(year.DecimalPlaces(), 2u); // the locale's decimals of money
+}
+
+// The owner's maximum length lasts through formats but dfYear, which sets four digits and
+// clears the length on leaving; a year shorter than the length allows is not widened.
+TEST(TVxValidateValue, MaxLengthDecidesWhetherAYearIsWidened)
+{
+    struct TCase
+    {
+        int MaxLength;
+        const char *Text;
+        const char *Expected;
+    };
+    const TCase cases[] = {{2, "26", "26"}, {3, "26", "26"}, {0, "26", "2026"}, {4, "26", "2026"},
+                           {5, "26", "2026"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.MaxLength);
+        TVxValidateValue year = ValueOf(dfYear);
+        year.SetMaxLength(c.MaxLength);
+        year.SetEditText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(year.EditText(), QString::fromUtf8(c.Expected));
+        EXPECT_EQ(year.MaxLength(), c.MaxLength);
+    }
+
+    TVxValidateValue value = ValueOf(dfInteger);
+    value.SetMaxLength(6);
+    value.SetDisplayFormat(dfFloat);
+    EXPECT_EQ(value.MaxLength(), 6);
+    value.SetDisplayFormat(dfYear);
+    EXPECT_EQ(value.MaxLength(), 4);
+    value.SetMaxLength(2);
+    value.SetDisplayFormat(dfInteger);
+    EXPECT_EQ(value.MaxLength(), 0);
 }
 
 TEST(TVxValidateEditCriticalPoints, ColoursAndValidityBeyondThePoints)

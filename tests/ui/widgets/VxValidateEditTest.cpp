@@ -841,6 +841,55 @@ TEST(TVxValidateEdit, YearFormatLimitsTypingWithoutCuttingTheValue)
     EXPECT_EQ(edit.text(), QStringLiteral("20245"));
 }
 
+// The owner's maximum length decides whether a year is widened and stays what the owner set,
+// while the line edit's own limit never cuts the text shown.
+TEST(TVxValidateEdit, KeepsTheOwnersMaxLength)
+{
+    struct TCase
+    {
+        int MaxLength;
+        const char *Text;
+        const char *Shown;
+        int LineLimit;
+    };
+    const TCase cases[] = {{2, "26", "26", 2},        {0, "26", "2026", 32767},
+                           {4, "26", "2026", 4},      {2, "2026", "2026", 4},
+                           {3, "123456", "123456", 6}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.MaxLength << " " << c.Text);
+        TVxValidateEdit edit;
+        edit.SetDisplayFormat(dfYear);
+        edit.setMaxLength(c.MaxLength);
+        edit.SetEditText(QString::fromUtf8(c.Text));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.Shown));
+        EXPECT_EQ(edit.MaxLength(), c.MaxLength);
+        EXPECT_EQ(edit.QLineEdit::maxLength(), c.LineLimit);
+    }
+
+    TVxValidateEdit edit;
+    edit.SetMaxLength(5);
+    QTest::keyClicks(&edit, QStringLiteral("1234567"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12345"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClicks(&edit, QStringLiteral("89"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12348"));
+    EXPECT_EQ(edit.MaxLength(), 5);
+    edit.SetAsInteger(1234567); // a longer value set from outside stays whole
+    EXPECT_EQ(edit.text(), QStringLiteral("1234567"));
+    EXPECT_EQ(edit.MaxLength(), 5);
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("1234567"));
+    EXPECT_EQ(edit.text(), QStringLiteral("12345"));
+
+    edit.SetDisplayFormat(dfYear);
+    EXPECT_EQ(edit.MaxLength(), 4);
+    edit.SetDisplayFormat(dfInteger);
+    EXPECT_EQ(edit.MaxLength(), 0);
+    edit.clear();
+    QTest::keyClicks(&edit, QStringLiteral("1234567"));
+    EXPECT_EQ(edit.text(), QStringLiteral("1234567"));
+}
+
 // The shared edit menu answers the right button while UseFixedPopup is on; off, the edit's
 // own menu does.
 TEST(TVxCustomEdit, UseFixedPopupSwitchesTheSharedMenu)

@@ -3,6 +3,7 @@
 #include "platform/UFormatSettings.h"
 #include "ui/widgets/data/UVxSupportUtils.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -411,16 +412,21 @@ void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
         return;
     const TVxValidateEditDisplayFormat old = FDisplayFormat;
     const QString oldText = FEditText;
-    // A number with a fraction or an exponent goes into a whole-number format by its value: its
-    // text there would lose only the decimal point or the exponent's mark and read many times
-    // larger. Between formats that keep a fraction the text goes over as it is, unrounded.
+    // A number with a fraction or an exponent goes over as its text, unrounded, where the new
+    // format keeps that text whole. Where the new format would drop a character of it (the
+    // decimal point in a whole-number format, the exponent's mark in one without exponents, a
+    // money minus after the amount) or reads it in another base, it goes over by its value:
+    // the text left would read as another number.
     const bool fractional = old == dfCurrency || old == dfScientific || IsFloatKindFormat(old);
     const double oldNumber = fractional ? AsFloat() : 0;
     FDisplayFormat = value;
     RecalcCheckChars();
     if (value == dfCurrency && FDecimalPlaces == 0)
         FDecimalPlaces = unsigned(FLocale.CurrencyDecimals);
-    FMaxLength = value == dfYear ? 4 : 0;
+    if (value == dfYear)
+        FMaxLength = 4;
+    else if (old == dfYear)
+        FMaxLength = 0;
 
     const auto into = [value](std::initializer_list<TVxValidateEditDisplayFormat> formats) {
         return std::find(formats.begin(), formats.end(), value) != formats.end();
@@ -437,8 +443,9 @@ void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
         SetAsInteger(Int32Or0(oldText));
     else if (old == dfOctal && IsNumericFormat(value))
         SetAsInteger(BaseTextToInteger(oldText, 8));
-    else if (fractional && (value == dfInteger || value == dfYear) && !oldText.isEmpty())
-        SetAsFloat(oldNumber);
+    else if (fractional && IsNumericFormat(value) && !oldText.isEmpty()
+             && (base || Kept(oldText) != oldText))
+        SetCarriedValue(oldNumber);
     else
         SetEditText(oldText);
 }
@@ -560,6 +567,19 @@ void TVxValidateValue::SetEditText(const QString &value)
 QString TVxValidateValue::Kept(const QString &text) const
 {
     return OnMakeValid ? OnMakeValid(text) : MakeValid(text);
+}
+
+void TVxValidateValue::SetCarriedValue(double value)
+{
+    if (BaseOf(FDisplayFormat) || FDisplayFormat == dfInteger || FDisplayFormat == dfYear)
+        SetAsFloat(value);
+    else if (FDisplayFormat == dfCurrency)
+        // The money text puts the sign where the locale's amounts have it; an amount holds
+        // four places.
+        SetEditText(FormatMoney(value, 4, FLocale));
+    else
+        SetEditText(QString::number(value, 'f', QLocale::FloatingPointShortest)
+                        .replace(u'.', FLocale.DecimalSeparator));
 }
 
 void TVxValidateValue::EnforceMaxValue()

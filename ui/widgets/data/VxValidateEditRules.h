@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -145,8 +146,10 @@ public:
     unsigned DecimalPlaces() const { return FDecimalPlaces; }
     // Kept only by the formats that show decimals.
     void SetDecimalPlaces(unsigned value);
-    // The longest text the format allows; 0 is none.
+    // The longest value text typed; 0 is none. The owner's, but for dfYear, which sets 4, and
+    // leaving dfYear, which sets 0 again. Below four digits a year is not widened.
     int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value) { FMaxLength = std::max(value, 0); }
 
     bool HasMaxValue() const { return FHasMaxValue; }
     void SetHasMaxValue(bool value);
@@ -217,6 +220,9 @@ public:
 
 private:
     QString Kept(const QString &text) const;
+    // Sets a number carried over from another format by its value: a whole-number format takes
+    // its whole part, any other every digit of it.
+    void SetCarriedValue(double value);
     // The value within the enabled limits.
     double Clamped(double value) const;
     int64_t ClampedInteger(int64_t value) const;
