@@ -41,7 +41,7 @@ public:
 
 protected:
     // Readies the column's play for a cell: OnBeforeEdit when asked (false when refused), then
-    // the cell's value.
+    // the cell's value. Aborts when the handler took the cell away.
     bool PreparePlay(int column, int row, bool fireBeforeEdit);
     // Loads the cell's value into the play.
     virtual void LoadPlay(TColumnPlay &play) = 0;

@@ -516,8 +516,7 @@ void TGrCustomGridControl::UpdateVertScrollBar()
     for (int row = FFirstRow; row < GetRowCount(); ++row) {
         if (!GetRowVisible(row))
             continue;
-        used += (FGridStyle == gsSlides ? FSlideSize : GetRowHeight(row)) +
-                FGridSpace[lpTopBottom];
+        used += LineHeight(row) + FGridSpace[lpTopBottom];
         if (used > body.Height())
             break;
         ++fitting;
@@ -971,7 +970,7 @@ void TGrCustomGridControl::resizeEvent(QResizeEvent *event)
     TGrScrollControl::resizeEvent(event);
     Guarded([&] {
         const QSize old = event->oldSize();
-        if (FGridStyle == gsReport && old.isValid() && event->size().height() > old.height())
+        if (old.isValid() && event->size().height() > old.height())
             ScrollRowsIntoSpaceBelow();
         if (event->size().width() != old.width())
             FColumns->AutoSizeColumns(nullptr, false);
@@ -993,6 +992,11 @@ void TGrCustomGridControl::resizeEvent(QResizeEvent *event)
     });
 }
 
+int TGrCustomGridControl::LineHeight(int row) const
+{
+    return FGridStyle == gsSlides ? FSlideSize : GetRowHeight(row);
+}
+
 int TGrCustomGridControl::SpaceBelowRows() const
 {
     const TRect body = GetBodyRect();
@@ -1000,7 +1004,7 @@ int TGrCustomGridControl::SpaceBelowRows() const
     for (int row = FFirstRow; row < GetRowCount(); ++row) {
         if (!GetRowVisible(row))
             continue;
-        bottom += GetRowHeight(row) + FGridSpace[lpTopBottom];
+        bottom += LineHeight(row) + FGridSpace[lpTopBottom];
         if (bottom >= body.Bottom)
             return 0;
     }
@@ -1012,7 +1016,7 @@ void TGrCustomGridControl::ScrollRowsIntoSpaceBelow()
     while (FFirstRow > 0) {
         const int above = LastVisibleRowAtOrBefore(FFirstRow - 1);
         if (!GetRowVisible(above) ||
-            GetRowHeight(above) + FGridSpace[lpTopBottom] > SpaceBelowRows())
+            LineHeight(above) + FGridSpace[lpTopBottom] > SpaceBelowRows())
             return;
         const int before = FFirstRow;
         VertScrollBar().LineUp();

@@ -648,6 +648,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // A new font reaches the columns that follow the grid's and resizes the text bands.
     void changeEvent(QEvent *event) override;
+    // A row's line in the body: the row's height, or the slide size in slides style.
+    int LineHeight(int row) const;
     // The body's height left below the last row; 0 when the rows reach the body's bottom.
     int SpaceBelowRows() const;
     // Scrolls rows in from above, one line at a time, while each fits below the last row.

@@ -169,11 +169,12 @@ int TGrReportGrid::AddChildRow(int index, bool asLastChild)
     const int place = index + 1 + (asLastChild ? FCellStore->DescendantCount(index) : 0);
     FCellStore->AddChildRow(index, place);
     FillDefaultValues(place, place + 1);
-    const bool shown = GetRowVisible(place);
-    if (shown)
-        ScrollRowsBelow(place, TRowChange::Inserted);
-    else if (FFirstRow >= place)
+    // The rows in view stay: a first row at or after the new place follows the store's shift,
+    // so a shown child lands above the view, as a row shown above it.
+    if (FFirstRow >= place)
         ++FFirstRow;
+    if (GetRowVisible(place))
+        ScrollRowsBelow(place, TRowChange::Shown);
     if (!IsUpdating() && GetRowVisible(index) && FCellStore->GetRow(index).ChildCount == 1)
         RefreshRow(index, false);
     FLastAddedRow = place;

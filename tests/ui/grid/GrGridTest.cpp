@@ -842,6 +842,44 @@ TEST_F(GridFixture, OpeningAnEditorOffersItsTextAndTellsEditEnter)
     EXPECT_EQ(grid->ActiveEditor()->text(), QStringLiteral("T1"));
 }
 
+// An OnBeforeEdit handler may take the column away before a check box plays: the press or
+// key that asked ends there, on no column. (The release of the press then lands on the column
+// that took the place, and may open its editor: the key goes first.)
+TEST_F(GridFixture, ABeforeEditHandlerThatDeletesTheColumnEndsThePlay)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+    } cases[] = {
+        {"a space on the box",
+         [this] {
+             grid->SelectCell(0, 1, false, true, 0);
+             Key(Qt::Key_Space);
+         }},
+        {"a press on the box", [this] { ClickBox(1); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->ClearRows();
+        Fill(3);
+        auto &box = grid->Columns().Add(std::make_unique<TGrCheckBoxColumn>());
+        box.SetWidth(40);
+        box.SetPosition(0);
+        const int columns = grid->Columns().Count();
+        bool armed = true;
+        grid->SetOnBeforeEdit([&](auto &g, int col, int, bool &) {
+            if (std::exchange(armed, false))
+                g.Columns().Delete(g.Columns().Item(col));
+        });
+        grid->setFocus();
+        c.act();
+        EXPECT_FALSE(armed);
+        EXPECT_EQ(grid->Columns().Count(), columns - 1);
+        grid->SetOnBeforeEdit({});
+    }
+}
+
 TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
 {
     Fill(3);
@@ -2276,24 +2314,40 @@ TEST_F(GridFixture, ADoubleClickOnARowEdgeFitsTheRowToItsCells)
 
 TEST_F(GridFixture, AGrowingGridScrollsRowsInFromAbove)
 {
-    Fill(30);
-    grid->ScrollToRow(29);
-    const int first = grid->FirstRow();
-    ASSERT_GT(first, 5);
-    // Three rows and a bit more of room: three rows come in from above, the last one stays
-    // at the bottom.
-    grid->resize(grid->width(), grid->height() + 3 * 17 + 8);
-    EXPECT_EQ(grid->FirstRow(), first - 3);
-    EXPECT_EQ(grid->VertScrollBar().Position(), first - 3);
-    const TRect last = grid->GetRowRect(29);
-    EXPECT_LE(last.Bottom, grid->GetBodyRect().Bottom);
-    EXPECT_GT(last.Bottom + 17, grid->GetBodyRect().Bottom);
-    // At the top nothing comes in.
-    grid->ScrollToRow(0);
-    grid->VertScrollBar().SetPosition(0);
-    ASSERT_EQ(grid->FirstRow(), 0);
-    grid->resize(grid->width(), grid->height() + 40);
-    EXPECT_EQ(grid->FirstRow(), 0);
+    // A line is a row and its grid line in report style, a slide in slides style.
+    const struct
+    {
+        const char *style;
+        TGridStyle gridStyle;
+        int line;
+    } cases[] = {{"report", gsReport, 17}, {"slides", gsSlides, 81}};
+    const QSize start = grid->size();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.style);
+        grid->SetGridStyle(c.gridStyle);
+        grid->resize(start);
+        Fill(30);
+        TGrScrollBar &bar = grid->VertScrollBar();
+        bar.SetPosition(bar.Max() - bar.PageSize() + 1); // the last line at the bottom
+        const int first = grid->FirstRow();
+        ASSERT_GT(first, 5);
+        const auto lastBottom = [&] {
+            return c.gridStyle == gsSlides ? grid->GetSlideRect(29).Bottom
+                                           : grid->GetRowRect(29).Bottom;
+        };
+        // Room for three lines and a bit more: three come in from above, the last row stays at
+        // the bottom.
+        grid->resize(grid->width(), grid->height() + 3 * c.line + 8);
+        EXPECT_EQ(grid->FirstRow(), first - 3);
+        EXPECT_EQ(bar.Position(), first - 3);
+        EXPECT_LE(lastBottom(), grid->GetBodyRect().Bottom);
+        EXPECT_GT(lastBottom() + c.line, grid->GetBodyRect().Bottom);
+        // At the top nothing comes in.
+        bar.SetPosition(0);
+        ASSERT_EQ(grid->FirstRow(), 0);
+        grid->resize(grid->width(), grid->height() + 40);
+        EXPECT_EQ(grid->FirstRow(), 0);
+    }
 }
 
 // Deleting a row in view while the grid is scrolled to its end pulls the row above the first
@@ -2309,7 +2363,8 @@ TEST_F(GridFixture, DeletingAtTheEndPullsARowInFromAbove)
         SCOPED_TRACE(c.what);
         grid->ClearRows();
         Fill(30);
-        grid->ScrollToRow(29);
+        TGrScrollBar &bar = grid->VertScrollBar();
+        bar.SetPosition(bar.Max() - bar.PageSize() + 1); // the last line at the bottom
         const int first = grid->FirstRow();
         ASSERT_GT(first, 5);
         ASSERT_TRUE(grid->VertScrollBar().IsLast());
@@ -2851,6 +2906,9 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
          [this] { grid->SetExpanded(5, true); }},
         {"inserting a row", [] {}, [this] { grid->InsertRow(10); }},
         {"deleting a row", [] {}, [this] { grid->DeleteRow(10); }},
+        // The child's place is the first row in view: it goes just above the view.
+        {"adding a child at the first row in view", [] {},
+         [this] { grid->AddChildRow(grid->FirstRow() - 1, false); }},
         // A row hidden both ways is off the screen once.
         {"hiding a row under a collapsed parent", then(addChildren, collapse), hideChild},
         {"showing a row under a collapsed parent", then(then(addChildren, hideChild), collapse),

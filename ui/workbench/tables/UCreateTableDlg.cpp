@@ -441,7 +441,9 @@ void TCreateTableDlg::InsertRow(TGrReportGrid &grid)
     const int position =
         TCreateTableController::InsertPosition(grid.RowCount(), grid.SelectedRow());
     grid.InsertRow(position);
-    // The row is typed into next, also after a click on the + button.
+    // The row is typed into next, also after a click on the + button: it is brought into view
+    // (a row added after the last one in view would lie below it).
+    grid.ScrollToRow(position);
     grid.setFocus();
 }
 

@@ -234,6 +234,27 @@ TEST_F(CreateTableDlgTest, ThePlusButtonLeavesTheFocusOnTheNewRow)
     EXPECT_EQ(Column(columns, 0), QStringList({"ID", "EXTRA", "PHOTO", "NOTE"}));
 }
 
+// A row added after the last of a long list is the current row, and in view to be typed into.
+TEST_F(CreateTableDlgTest, ThePlusButtonBringsANewLastRowIntoView)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("C%1=integer").arg(i);
+    Fields.Clear();
+    Fields.AddStrings(many);
+    Dialog.LoadFieldList();
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    auto &columns = *Child<TGrReportGrid>("grdColumns");
+    ASSERT_EQ(columns.RowCount(), 40);
+    columns.SelectCell(0, 39, false, true, 0);
+    columns.ScrollToRow(39);
+    QTest::mouseClick(Child<QToolButton>("btnInsertColumn"), Qt::LeftButton);
+    ASSERT_EQ(columns.SelectedRow(), 40);
+    EXPECT_LE(columns.GetRowRect(40).Bottom, columns.GetBodyRect().Bottom);
+    EXPECT_GE(columns.GetRowRect(40).Top, columns.GetBodyRect().Top);
+}
+
 // Reopened for another table while it was left on View SQL, the dialog shows the statement
 // of the table it now holds, the one OK creates.
 TEST_F(CreateTableDlgTest, ReopenedOnViewSqlShowsTheStatementOfTheNewTable)
