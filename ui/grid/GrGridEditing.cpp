@@ -709,7 +709,8 @@ void TGrCustomGridControl::UpdateEditorPosition()
     rect.Top += 1;
     rect.Right -= 1;
     rect.Bottom -= 1;
-    FActiveEditor->hide();
+    // Moved where it stands: hiding the focused editor first would pass the keyboard on, and
+    // the editor losing it ends the edit under the caller's feet.
     FActiveEditor->setGeometry(rect.ToQRect());
     FActiveEditor->show();
     FActiveEditor->setFocus(Qt::OtherFocusReason);

@@ -2648,6 +2648,14 @@ TEST_F(GridFixture, PressesBesideTheEditedCellActAndLeaveTheKeysWithTheEditor)
         {"a drag on a column's grip", true,
          [&] { drag(gripPoint(), gripPoint() + QPoint(30, 0)); },
          [&] { return grid->Columns().Item(1).Width() == 130; }, true},
+        // The columns outgrow the grid: the horizontal bar comes, the editor moves with it, and
+        // the body's new height ends the edit, written back.
+        {"a drag on a grip that brings the horizontal bar", true,
+         [&] { drag(gripPoint(), gripPoint() + QPoint(150, 0)); },
+         [&] {
+             return grid->Columns().Item(1).Width() == 250 && grid->HorzScrollBar().Visible();
+         },
+         false},
         {"a drag on a row's edge", true, [&] { drag(rowEdge(), rowEdge() + QPoint(0, 12)); },
          [&] { return grid->GetRowHeight(0) > grid->GetRowHeight(1); }, true},
         {"a header press released on another header", true,

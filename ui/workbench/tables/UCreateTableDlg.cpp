@@ -438,6 +438,8 @@ void TCreateTableDlg::pmiViewFormClick()
 
 void TCreateTableDlg::InsertRow(TGrReportGrid &grid)
 {
+    // A name being typed is written to its row before the rows move under the editor.
+    grid.ApplyEditing();
     const int position =
         TCreateTableController::InsertPosition(grid.RowCount(), grid.SelectedRow());
     grid.InsertRow(position);

@@ -232,6 +232,12 @@ TEST_F(CreateTableDlgTest, ThePlusButtonLeavesTheFocusOnTheNewRow)
     Keys(columns, "EXTRA");
     Key(columns, Qt::Key_Return);
     EXPECT_EQ(Column(columns, 0), QStringList({"ID", "EXTRA", "PHOTO", "NOTE"}));
+
+    // Pressed while a name is still being typed (over EXTRA), it keeps the name in its row.
+    Keys(columns, "MORE");
+    ASSERT_TRUE(columns.IsEditing());
+    QTest::mouseClick(plus, Qt::LeftButton);
+    EXPECT_EQ(Column(columns, 0), QStringList({"ID", "MORE", "", "PHOTO", "NOTE"}));
 }
 
 // A row added after the last of a long list is the current row, and in view to be typed into.
@@ -253,6 +259,45 @@ TEST_F(CreateTableDlgTest, ThePlusButtonBringsANewLastRowIntoView)
     ASSERT_EQ(columns.SelectedRow(), 40);
     EXPECT_LE(columns.GetRowRect(40).Bottom, columns.GetBodyRect().Bottom);
     EXPECT_GE(columns.GetRowRect(40).Top, columns.GetBodyRect().Top);
+}
+
+// A name being typed survives what moves the grid under it: a column's grip dragged wide
+// enough to bring the horizontal bar, or the dialog made narrower.
+TEST_F(CreateTableDlgTest, ANameBeingTypedSurvivesAGripDragAndANarrowerDialog)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(TGrReportGrid &)> change;
+    } cases[] = {
+        {"a grip dragged wide",
+         [](TGrReportGrid &grid) {
+             const TGrCustomColumn &first = grid.Columns().Item(0);
+             const int y = (grid.GetHeaderRect().Top + grid.GetHeaderRect().Bottom) / 2;
+             const QPoint grip(first.ScreenLeft() + first.Width(), y);
+             QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, grip);
+             QTest::mouseMove(grid.viewport(), grip + QPoint(400, 0));
+             QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, grip + QPoint(400, 0));
+         }},
+        {"the dialog made narrower",
+         [this](TGrReportGrid &) { Dialog.resize(Dialog.width() - 200, Dialog.height()); }},
+    };
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    auto &columns = *Child<TGrReportGrid>("grdColumns");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClickCell(columns, 0, 0);
+        Key(columns, Qt::Key_F2);
+        ASSERT_TRUE(columns.IsEditing());
+        Key(columns, Qt::Key_End);
+        Keys(columns, "X");
+        c.change(columns);
+        if (columns.IsEditing())
+            Key(columns, Qt::Key_Return);
+        EXPECT_EQ(Column(columns, 0).value(0), QStringLiteral("IDX"));
+        columns.Cell(0, 0).SetAsString(QStringLiteral("ID"));
+    }
 }
 
 // Reopened for another table while it was left on View SQL, the dialog shows the statement
