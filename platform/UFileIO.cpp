@@ -496,6 +496,26 @@ void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite
         throw EInOutError(error);
 }
 
+namespace {
+
+// Where a name leads: the real path of a file that is there; of one that is not there yet, the
+// real path of the nearest folder above it that is, with the rest of the name after it (a
+// linked folder leads into the folder it links to, a link to nothing yet to its target).
+QString ResolvedFileName(const QString &fileName, int depth = 0)
+{
+    const QFileInfo info(QFileInfo(fileName).absoluteFilePath());
+    if (info.exists())
+        return info.canonicalFilePath();
+    if (depth >= 40 || info.isRoot()) // 40: links that lead round in a circle
+        return QDir::cleanPath(info.absoluteFilePath());
+    if (info.isSymLink())
+        return ResolvedFileName(info.symLinkTarget(), depth + 1);
+    return QDir::cleanPath(ResolvedFileName(info.absolutePath(), depth + 1) + u'/'
+                           + info.fileName());
+}
+
+} // namespace
+
 bool IsSameFile(const QString &first, const QString &second)
 {
     if (first.isEmpty() || second.isEmpty())
@@ -505,8 +525,7 @@ bool IsSameFile(const QString &first, const QString &second)
     if (::stat(QFile::encodeName(first).constData(), &a) == 0
         && ::stat(QFile::encodeName(second).constData(), &b) == 0)
         return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-    return QDir::cleanPath(QFileInfo(first).absoluteFilePath())
-           == QDir::cleanPath(QFileInfo(second).absoluteFilePath());
+    return ResolvedFileName(first) == ResolvedFileName(second);
 }
 
 bool IsTrustedFile(const QString &fileName)

@@ -154,7 +154,8 @@ TFileHandle OpenHandleForReading(const QString &fileName);
 QByteArray ReadFileBytes(const QString &fileName);
 
 // The same file, also by another name (a link, another path to it); of names that are not
-// there, the same absolute, cleaned path. An empty name is no file. (QFileInfo's == holds any
+// there, the same path once the links of the folders above them are followed (a file written
+// through a linked folder is the one written through the folder). An empty name is no file. (QFileInfo's == holds any
 // two files that are not there for the same.)
 bool IsSameFile(const QString &first, const QString &second);
 

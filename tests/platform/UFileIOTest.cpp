@@ -374,7 +374,7 @@ TEST(GetFileSizeByName, FileSizeIsSixtyFourBit)
 }
 
 // Two names of one file are the same file, whatever path or link leads to it; two files that
-// are not there are the same only by their path.
+// are not there are the same by their path, through linked folders and links to nothing yet.
 TEST(IsSameFile, ByTheFileOrByThePathOfFilesNotThere)
 {
     QTemporaryDir dir;
@@ -385,6 +385,11 @@ TEST(IsSameFile, ByTheFileOrByThePathOfFilesNotThere)
     const QString link = dir.filePath(QStringLiteral("link.xif"));
     ASSERT_TRUE(QFile::link(file, link));
     const QString missing = dir.filePath(QStringLiteral("b.sh"));
+    // A linked folder (the temporary folder itself, linked inside it) and a link to nothing yet.
+    const QString folderLink = dir.filePath(QStringLiteral("lf"));
+    ASSERT_TRUE(QFile::link(dir.path(), folderLink));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.sh"));
+    ASSERT_TRUE(QFile::link(missing, dangling));
     const struct
     {
         QString first, second;
@@ -396,6 +401,11 @@ TEST(IsSameFile, ByTheFileOrByThePathOfFilesNotThere)
         {missing, dir.filePath(QStringLiteral("./b.sh")), true},
         {missing, dir.filePath(QStringLiteral("c.xif")), false},
         {missing, file, false},
+        {folderLink + QStringLiteral("/b.sh"), missing, true},
+        {folderLink + QStringLiteral("/new/x.log"), dir.filePath(QStringLiteral("new/x.log")), true},
+        {folderLink + QStringLiteral("/a.xif"), file, true},
+        {dangling, missing, true},
+        {dangling, dir.filePath(QStringLiteral("c.xif")), false},
         {QString(), QString(), false},
         {file, QString(), false},
     };
