@@ -4,6 +4,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -43,13 +44,13 @@ void TVxCustomValidateEdit::SetDisplayFormat(TVxValidateEditDisplayFormat value)
     FValue.SetDisplayFormat(value);
     if (FAutoAlignment)
         SetAlignment(IsRightAlignedFormat(value) ? Qt::AlignRight : Qt::AlignLeft);
-    LimitLength(text().size());
+    LimitLength();
 }
 
 void TVxCustomValidateEdit::SetMaxLength(int value)
 {
     FValue.SetMaxLength(value);
-    LimitLength(text().size());
+    LimitLength();
 }
 
 void TVxCustomValidateEdit::SetCheckChars(const QString &value)
@@ -202,24 +203,47 @@ void TVxCustomValidateEdit::ValueSet()
 void TVxCustomValidateEdit::UpdateDisplay()
 {
     const QString display = FValue.DisplayText();
-    LimitLength(display.size());
     if (display != text()) {
         FSelfChange = true;
+        // Qt cuts a text to its limit, and a cut text would be taken as typed: the display goes
+        // in under a limit that holds it, and the limit settles on MaxLength afterwards.
+        if (display.size() > maxLength())
+            QLineEdit::setMaxLength(int(display.size()));
         setText(display);
         FSelfChange = false;
     }
+    LimitLength();
     if (IsNumericFormat(DisplayFormat()) && FCriticalPoints.CheckPoints() != cpNone)
         UpdateFontColor();
 }
 
-void TVxCustomValidateEdit::LimitLength(qsizetype shown)
+int TVxCustomValidateEdit::TypedLimit() const
+{
+    return MaxLength() > 0 ? MaxLength() : 32767;
+}
+
+void TVxCustomValidateEdit::LimitLength()
 {
     // MaxLength limits what is typed. Qt's limit also cuts the text it is set over, so it never
-    // goes below the text shown: a longer value stays whole and cannot grow. Setting the limit
-    // sets the text again, which empties the undo history: only a new limit is set.
-    const int limit = std::max(MaxLength() > 0 ? MaxLength() : 32767, static_cast<int>(shown));
-    if (limit != maxLength())
+    // goes below the text shown: a longer value stays whole and cannot grow.
+    const int limit = std::max(TypedLimit(), int(text().size()));
+    if (limit == maxLength())
+        return;
+    // Setting the limit sets the text again, which moves the caret to the end, drops the
+    // selection and empties the undo history: the caret and the selection are put back.
+    const int cursor = cursorPosition();
+    const int start = selectionStart();
+    const int selected = int(selectedText().size());
+    {
+        const QScopedValueRollback ownChange(FSelfChange, true);
         QLineEdit::setMaxLength(limit);
+    }
+    if (selected == 0)
+        setCursorPosition(cursor);
+    else if (cursor == start)
+        setSelection(start + selected, -selected);
+    else
+        setSelection(start, selected);
 }
 
 void TVxCustomValidateEdit::CheckValueChanged()
@@ -240,9 +264,13 @@ void TVxCustomValidateEdit::UpdateFontColor()
 
 void TVxCustomValidateEdit::Change()
 {
-    if (!FSelfChange)
+    if (!FSelfChange) {
         FValue.SetRawEditText(FValue.Clean(text()));
-    LimitLength(text().size());
+        // Typing never outgrows the limit. An over-long value edited by hand keeps its limit
+        // until it fits MaxLength again, so that each deletion is an ordinary one.
+        if (text().size() <= TypedLimit())
+            LimitLength();
+    }
     TVxCustomEdit::Change();
 }
 

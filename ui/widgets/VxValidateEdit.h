@@ -100,8 +100,10 @@ private:
     // Shows the value's display text and runs the value-change check.
     void ValueSet();
     void UpdateDisplay();
-    // Sets the line edit's maximum length from MaxLength and a shown text of this length.
-    void LimitLength(qsizetype shown);
+    // The longest text typing makes: MaxLength, or Qt's own bound for none.
+    int TypedLimit() const;
+    // Sets the line edit's maximum length from MaxLength and the text shown.
+    void LimitLength();
     void CheckValueChanged();
     void UpdateFontColor();
 

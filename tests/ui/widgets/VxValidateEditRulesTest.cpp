@@ -294,6 +294,11 @@ TEST(TVxValidateValue, NegativeValuesKeepTheirSignInEveryBase)
         EXPECT_EQ(value.AsInteger(), c.value);
         value.SetAsFloat(double(c.value));
         EXPECT_EQ(value.EditText(), QString::fromLatin1(c.text));
+        if (c.format == dfHex) {
+            const Variant read = value.Value(QString());
+            EXPECT_EQ(read.VarType(), varInteger);
+            EXPECT_EQ(read.AsInteger(), c.value);
+        }
     }
 }
 
@@ -384,6 +389,44 @@ TEST(TVxValidateValue, LimitsClampTheValue)
     money.SetHasMaxValue(true);
     money.SetAsCurrency(Currency::FromScaled(70000));
     EXPECT_DOUBLE_EQ(money.AsFloat(), 2.5);
+}
+
+// Limits beyond the range of money are held at its ends: an amount is clamped to the limits
+// within the range and passes those beyond it.
+TEST(TVxValidateValue, MoneyPassesLimitsBeyondItsRange)
+{
+    struct Case
+    {
+        TVxValidateEditDisplayFormat Format;
+        double Max, Min; // each on unless 0
+        Currency Amount;
+        const char *Text;
+    };
+    const Case cases[] = {
+        {dfFloat, 1e16, 0, Currency::FromScaled(50000), "5"},
+        {dfFloat, 1e16, 0, Currency::FromScaled(-50000), "-5"},
+        {dfCurrency, 1e20, 0, Currency::FromScaled(50000), "5"},
+        {dfDecimal, 0, -1e16, Currency::FromScaled(-50000), "-5"},
+        {dfFloat, 1e16, -1e16, MaxCurrency, "922337203685477.5807"},
+        {dfFloat, 1e16, -1e16, MinCurrency, "-922337203685477.5808"},
+        {dfFloat, 2.5, 0, Currency::FromScaled(70000), "2.5"},
+        {dfFloat, 1e16, 1.25, Currency::FromScaled(-50000), "1.25"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format << ' ' << c.Max << ' ' << c.Min << ' '
+                                        << c.Amount.Value);
+        TVxValidateValue value = ValueOf(c.Format);
+        if (c.Max != 0) {
+            value.SetMaxValue(c.Max);
+            value.SetHasMaxValue(true);
+        }
+        if (c.Min != 0) {
+            value.SetMinValue(c.Min);
+            value.SetHasMinValue(true);
+        }
+        value.SetAsCurrency(c.Amount);
+        EXPECT_EQ(value.EditText(), QString::fromLatin1(c.Text));
+    }
 }
 
 // A value beyond the 64-bit range written to a whole-number format is held at the range's end

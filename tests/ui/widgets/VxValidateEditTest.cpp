@@ -890,6 +890,98 @@ TEST(TVxValidateEdit, KeepsTheOwnersMaxLength)
     EXPECT_EQ(edit.text(), QStringLiteral("1234567"));
 }
 
+// A value shorter than the one shown before it is held as it is shown: the limit a longer value
+// raised never cuts the new one.
+TEST(TVxValidateEdit, AShorterValueAfterALongerOneIsHeldAsShown)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat Format;
+        int MaxLength; // 0 leaves the format's own
+        int64_t Longer;
+        const char *Shorter; // set as value text
+        const char *Shown;
+        int LineLimit;
+    };
+    const TCase cases[] = {{dfInteger, 5, 1234567, "12", "12", 5},
+                           {dfInteger, 5, 1234567, "123456", "123456", 6},
+                           {dfYear, 0, 123456, "1999", "1999", 4},
+                           {dfYear, 0, 123456, "99", "1999", 4},
+                           {dfHex, 3, 0xABCDEF, "1F", "1F", 3}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format << " " << c.Longer << " " << c.Shorter);
+        TVxValidateEdit edit;
+        edit.SetDisplayFormat(c.Format);
+        if (c.MaxLength > 0)
+            edit.SetMaxLength(c.MaxLength);
+        edit.SetAsInteger(c.Longer);
+        edit.SetEditText(QString::fromUtf8(c.Shorter));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.Shown));
+        EXPECT_EQ(edit.EditText(), QString::fromUtf8(c.Shown));
+        EXPECT_EQ(edit.QLineEdit::maxLength(), c.LineLimit);
+    }
+
+    TVxValidateEdit edit;
+    edit.SetMaxLength(5);
+    edit.SetAsInteger(1234567);
+    edit.SetAsInteger(12);
+    EXPECT_EQ(edit.text(), QStringLiteral("12"));
+    EXPECT_EQ(edit.AsInteger(), 12);
+    EXPECT_EQ(edit.Value().AsInteger(), 12);
+}
+
+// While a value longer than MaxLength is shown, deleting in it is ordinary editing: the caret
+// stays where the deletion leaves it and the deletion can be undone. Once the text fits
+// MaxLength, typing is held to it again.
+TEST(TVxValidateEdit, DeletingInAnOverlongValueKeepsTheCaret)
+{
+    struct TCase
+    {
+        int Caret;
+        Qt::Key Key;
+        int Presses;
+        const char *Text;
+        int CaretAfter;
+    };
+    const TCase cases[] = {{3, Qt::Key_Backspace, 2, "14567", 1},
+                           {3, Qt::Key_Backspace, 1, "124567", 2},
+                           {1, Qt::Key_Delete, 2, "14567", 1},
+                           {0, Qt::Key_Delete, 1, "234567", 0},
+                           {7, Qt::Key_Backspace, 1, "123456", 6}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Caret << " " << c.Key << " x" << c.Presses);
+        TVxValidateEdit edit;
+        edit.SetMaxLength(5);
+        edit.SetAsInteger(1234567);
+        edit.setCursorPosition(c.Caret);
+        for (int i = 0; i < c.Presses; ++i)
+            QTest::keyClick(&edit, c.Key);
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.Text));
+        EXPECT_EQ(edit.cursorPosition(), c.CaretAfter);
+        EXPECT_EQ(edit.EditText(), QString::fromUtf8(c.Text));
+    }
+
+    TVxValidateEdit edit;
+    edit.SetMaxLength(5);
+    edit.SetAsInteger(1234567);
+    edit.setCursorPosition(3);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    ASSERT_TRUE(edit.isUndoAvailable());
+    edit.undo();
+    EXPECT_EQ(edit.text(), QStringLiteral("1234567"));
+    EXPECT_EQ(edit.EditText(), QStringLiteral("1234567"));
+    edit.setCursorPosition(3);
+    QTest::keyClicks(&edit, QStringLiteral("9")); // the longer value cannot grow
+    EXPECT_EQ(edit.text(), QStringLiteral("1234567"));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), QStringLiteral("14567"));
+    EXPECT_EQ(edit.cursorPosition(), 1);
+    QTest::keyClicks(&edit, QStringLiteral("9"));
+    EXPECT_EQ(edit.text(), QStringLiteral("14567"));
+    EXPECT_EQ(edit.QLineEdit::maxLength(), 5);
+}
+
 // The shared edit menu answers the right button while UseFixedPopup is on; off, the edit's
 // own menu does.
 TEST(TVxCustomEdit, UseFixedPopupSwitchesTheSharedMenu)

@@ -719,8 +719,10 @@ int64_t TVxValidateValue::ClampedInteger(int64_t value) const
 
 Currency TVxValidateValue::ClampedCurrency(Currency value) const
 {
+    // A limit beyond the range of money is held at the range's end: a maximum above it limits
+    // no amount, a minimum below it neither.
     const auto scaled = [](double limit) {
-        return Currency::FromScaled(int64_t(std::llround(limit * Currency::Scale)));
+        return Currency::FromScaled(WholePart(std::round(limit * Currency::Scale)));
     };
     if (FHasMaxValue && value > scaled(FMaxValue))
         value = scaled(FMaxValue);
@@ -839,8 +841,12 @@ Variant TVxValidateValue::Value(const QString &windowText) const
     case dfDecimal:
     case dfFloatFixed:
         return Variant(TextToFloatLooseDef(FEditText, FLocale.DecimalSeparator, 0));
-    case dfHex:
-        return Variant(Int32Or0(u'$' + FEditText));
+    case dfHex: {
+        // The minus a negative value keeps goes before the hex mark, where it is read.
+        const bool negative = FEditText.startsWith(u'-');
+        const QString digits = FEditText.mid(negative ? 1 : 0);
+        return Variant(Int32Or0((negative ? QStringLiteral("-$") : QStringLiteral("$")) + digits));
+    }
     case dfInteger:
     case dfYear:
         return Variant(Int32Or0(FEditText));
