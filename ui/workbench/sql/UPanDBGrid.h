@@ -28,6 +28,8 @@ public:
     void MoveToRow(int row);
     // Hands the text of an open cell editor to its cell and closes the editor, as Enter does.
     void CommitEditor();
+    // A cell editor is open.
+    bool IsEditing() const { return state() == EditingState; }
 
     void TitleClick(int column);
     void CellClick(const QModelIndex &index);

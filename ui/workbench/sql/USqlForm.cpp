@@ -408,11 +408,15 @@ bool TSqlForm::WouldAskBeforeClosing()
 
 bool TSqlForm::GridEditsPending()
 {
-    return SqlGrid->Model().NewRowTyped() || FController.GridEditsPending();
+    return SqlGrid->IsEditing() || SqlGrid->Model().NewRowTyped()
+           || FController.GridEditsPending();
 }
 
 bool TSqlForm::MayLoseGridEdits()
 {
+    // A cell still being typed into counts: a key such as F5 leaves its editor open, so its
+    // text goes to its cell before the question.
+    SqlGrid->CommitEditor();
     if (!GridEditsPending())
         return true;
     switch (Prompter().MessageDlg(TSqlRunRules::PostGridEditsQuestion(), mtConfirmation,

@@ -488,6 +488,23 @@ TEST_F(SqlFormRig, EditsNotPostedAreAskedAboutBeforeTheyAreLost)
         EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QString::fromUtf8(c.stored)}));
     }
 
+    // Text still in a cell's editor when F5 comes is an edit too: asked about, and Yes posts it.
+    Run(Sql("update %1 set NAME = 'b' where ID = 2"));
+    pasteIntoSecondName();
+    FPrompter->Answers = {mrNo};
+    FForm->actRefresh->trigger();
+    FForm->SqlGrid->setFocus();
+    FForm->SqlGrid->setCurrentIndex(FForm->SqlGrid->Model().index(1, 1));
+    for (const char key : {'t', 'y', 'p', 'e', 'd'})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_TRUE(FForm->SqlGrid->IsEditing());
+    FPrompter->Messages.clear();
+    FPrompter->Answers = {mrYes};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_TRUE(WaitForRun(*FForm));
+    EXPECT_EQ(FPrompter->Messages, QStringList{question});
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("typed")}));
+
     // The navigator's Refresh reads the records again: it asks as a new run does.
     Run(Sql("update %1 set NAME = 'b' where ID = 2"));
     pasteIntoSecondName();
