@@ -270,6 +270,28 @@ TVirtualTable::TRecordEventsHeld::~TRecordEventsHeld()
         FTable.*Events[i] = std::move(FHeld[i]);
 }
 
+TVirtualTable::TFieldEventsHeld::TFieldEventsHeld(TDataSet &table) : FFields(table.Fields())
+{
+    if (table.DefaultFields())
+        return;
+    for (const auto &field : FFields)
+        FHeld.push_back({field.get(), std::exchange(field->OnValidate, {}),
+                         std::exchange(field->OnChange, {})});
+}
+
+TVirtualTable::TFieldEventsHeld::~TFieldEventsHeld()
+{
+    // A field added since may have gone again: only the fields listed now are looked at.
+    for (const auto &field : FFields) {
+        const auto held = std::find_if(FHeld.begin(), FHeld.end(),
+                                       [&](const THeld &item) { return item.Field == field.get(); });
+        if (held == FHeld.end())
+            continue;
+        field->OnValidate = std::move(held->OnValidate);
+        field->OnChange = std::move(held->OnChange);
+    }
+}
+
 TVirtualTable::TVirtualTable(QString name) : TMemDataSet(std::move(name))
 {
     // Calculated values stay in the dataset's buffers: the record store holds only the columns

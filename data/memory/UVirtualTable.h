@@ -257,6 +257,27 @@ private:
         TDataSet &FTable;
         TDataSetNotifyEvent FHeld[std::size(Events)];
     };
+    // So do the persistent fields' OnValidate and OnChange: a value the table already holds is
+    // not refused on its way back. Each goes back to its field when the field is still listed;
+    // default fields are made anew without any.
+    class TFieldEventsHeld
+    {
+    public:
+        explicit TFieldEventsHeld(TDataSet &table);
+        ~TFieldEventsHeld();
+        TFieldEventsHeld(const TFieldEventsHeld &) = delete;
+        TFieldEventsHeld &operator=(const TFieldEventsHeld &) = delete;
+
+    private:
+        struct THeld
+        {
+            TField *Field;
+            std::function<void(TField &)> OnValidate;
+            std::function<void(TField &)> OnChange;
+        };
+        TFields &FFields;
+        std::vector<THeld> FHeld;
+    };
 
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form. A
@@ -267,12 +288,29 @@ private:
     // A read-only table refuses a stream that brings records (a binary form or an XML document
     // counted ahead) before it gives up its own.
     void CheckCanLoad(QIODevice &stream);
-    // The type a definition's values are written as in the binary form.
-    TFieldType HeldType(const TFieldDef &def) const;
+    // A column of the binary form as written: its definition, and the column of the records
+    // its values are taken from (none: each value is written as null).
+    struct TSavedColumn
+    {
+        QString Name;
+        TFieldType Type;
+        int Size;
+        int Precision;
+        TFieldDesc *Held;
+    };
+    // The columns the field definitions give.
+    std::vector<TSavedColumn> ColumnsOfDefs() const;
+    // The columns of the records as they are laid out, each under its own name and type.
+    std::vector<TSavedColumn> ColumnsAsLaidOut() const;
+    // The type the values of a column held as given are written as: the type wanted when the
+    // column holds it, else the column's own.
+    static TFieldType HeldType(const TFieldDesc *held, TFieldType wanted);
     // Where a definition's values are held in the records laid out before it changed.
     TFieldDesc *HeldDesc(const TFieldDef &def) const;
     TVirtualTableData &Data() const { return static_cast<TVirtualTableData &>(*RecordSet()); }
-    void WriteRecords(QIODevice &stream, bool saveAll);
+    void WriteTable(QIODevice &stream, const std::vector<TSavedColumn> &columns, bool withFields,
+                    bool saveAll);
+    void WriteRecords(QIODevice &stream, const std::vector<TSavedColumn> &columns, bool saveAll);
     // Opens the table and reads its records with controls disabled and no calculated fields;
     // afterwards the table stands on its first record.
     void LoadRecords(const std::function<void()> &read);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace tolvane {
 
@@ -263,15 +264,48 @@ bool SavedRowsetHasRows(QIODevice &stream)
 
 void TVirtualTable::SaveToStream(QIODevice &stream, bool withFields, bool saveAll)
 {
+    WriteTable(stream, ColumnsOfDefs(), withFields, saveAll);
+}
+
+std::vector<TVirtualTable::TSavedColumn> TVirtualTable::ColumnsOfDefs() const
+{
+    std::vector<TSavedColumn> columns;
+    for (const auto &def : FieldDefs()) {
+        TFieldDesc *held = HeldDesc(*def);
+        columns.push_back(
+            {def->Name, HeldType(held, def->DataType), def->Size, def->Precision, held});
+    }
+    return columns;
+}
+
+std::vector<TVirtualTable::TSavedColumn> TVirtualTable::ColumnsAsLaidOut() const
+{
+    std::vector<TSavedColumn> columns;
+    if (!Data().Active())
+        return columns;
+    for (const auto &desc : Data().Fields()) {
+        if (desc->FieldDescKind != TFieldDesc::fkData)
+            continue;
+        // A column laid out from a field is written as that field's.
+        const TField *field = FindField(desc->Name);
+        columns.push_back({desc->Name, HeldType(desc.get(), field ? field->DataType() : ftUnknown),
+                           field ? field->Size() : 0, field ? field->Precision : 0, desc.get()});
+    }
+    return columns;
+}
+
+void TVirtualTable::WriteTable(QIODevice &stream, const std::vector<TSavedColumn> &columns,
+                               bool withFields, bool saveAll)
+{
     TNested nested(*this);
     TBinaryWriter writer(stream);
     writer.Number(StreamVersion);
-    writer.Number(quint16(FieldDefs().Count()));
-    for (const auto &def : FieldDefs()) {
-        writer.Name(def->Name);
-        writer.Number(quint16(HeldType(*def)));
-        writer.Number(quint16(def->Size));
-        writer.Number(qint32(def->Precision));
+    writer.Number(quint16(columns.size()));
+    for (const TSavedColumn &column : columns) {
+        writer.Name(column.Name);
+        writer.Number(quint16(column.Type));
+        writer.Number(quint16(column.Size));
+        writer.Number(qint32(column.Precision));
     }
     const bool persistentFields = Fields().Count() > 0 && !(Active() && DefaultFields());
     std::vector<TField *> fields;
@@ -293,23 +327,22 @@ void TVirtualTable::SaveToStream(QIODevice &stream, bool withFields, bool saveAl
         }
         writer.Number(quint16(field->Size()));
     }
-    if (FieldDefs().Count() == 0) {
+    if (columns.empty()) {
         writer.Number(qint32(0));
         return;
     }
-    WriteRecords(stream, saveAll);
+    WriteRecords(stream, columns, saveAll);
 }
 
-TFieldType TVirtualTable::HeldType(const TFieldDef &def) const
+TFieldType TVirtualTable::HeldType(const TFieldDesc *held, TFieldType wanted)
 {
     // A definition changed while the table holds records describes its column only once the
     // table is laid out anew, which reads these very values back: until then they are held,
     // and written, as the column was laid out.
     const TFieldTypeMap &map = TFieldTypeMap::Instance();
-    const TFieldDesc *desc = HeldDesc(def);
-    if (!desc || desc->GetDataType() == map.GetDataType(def.DataType, 0))
-        return def.DataType;
-    return TFieldType(map.GetFieldType(desc->GetDataType()));
+    if (!held || held->GetDataType() == map.GetDataType(wanted, 0))
+        return wanted;
+    return TFieldType(map.GetFieldType(held->GetDataType()));
 }
 
 TFieldDesc *TVirtualTable::HeldDesc(const TFieldDef &def) const
@@ -329,7 +362,8 @@ TFieldDesc *TVirtualTable::HeldDesc(const TFieldDef &def) const
     return desc;
 }
 
-void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
+void TVirtualTable::WriteRecords(QIODevice &stream, const std::vector<TSavedColumn> &columns,
+                                 bool saveAll)
 {
     TBinaryWriter writer(stream);
     const bool wasActive = Active();
@@ -377,8 +411,8 @@ void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
     for (int done = 1; !Eof(); Next(), ++done) {
         char *record = nullptr;
         GetActiveRecBuf(record);
-        for (const auto &def : FieldDefs()) {
-            TFieldDesc *desc = HeldDesc(*def);
+        for (const TSavedColumn &column : columns) {
+            TFieldDesc *desc = column.Held;
             if (!desc || !record || data.GetNull(desc, record)) {
                 writer.Number(qint32(0));
                 continue;
@@ -474,25 +508,25 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
     TScopeExit enable([this] { EnableControls(); });
     TOwnRecordsBack ownRecords(*this);
     TRecordEventsHeld events(*this);
+    TFieldEventsHeld fieldEvents(*this);
     const TVirtualTableData::TLayout layout = Data().Layout();
     const auto putBack = [&] {
         Data().PutBack(layout);
         FDefsFromFields = defsFromFields;
     };
+    // Laid out from the persistent fields again, the columns are those of the fields, whatever
+    // the definitions say meanwhile (renamed, retyped, or none at all): the records go back by
+    // the columns as they are laid out, each under the name of its field.
+    const std::vector<TSavedColumn> columns =
+        DefsDescribeColumns() ? ColumnsOfDefs() : ColumnsAsLaidOut();
     // Each saved column under the name of the column it was saved from.
     std::vector<QString> heldNames;
-    for (const auto &def : FieldDefs()) {
-        const TFieldDesc *desc = HeldDesc(*def);
-        heldNames.push_back(desc ? desc->Name : QString());
-    }
-    // Laid out from the persistent fields again, the columns keep the names of their fields:
-    // the records go back under the names they were held by, so that a definition renamed
-    // meanwhile brings its values to its column rather than to no field at all.
-    const bool underHeldNames = !DefsDescribeColumns();
+    for (const TSavedColumn &column : columns)
+        heldNames.push_back(column.Held ? column.Held->Name : QString());
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     try {
-        SaveToStream(buffer, false, true);
+        WriteTable(buffer, columns, false, true);
     } catch (...) {
         // The records stay laid out as they are, and so does what describes them: the change
         // is refused.
@@ -501,6 +535,10 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
         throw;
     }
     const auto reload = [&](QByteArray saved) {
+        // No progress is told while the records come back: a handler that raised would stop
+        // them half way.
+        TVirtualTableProgressEvent progress = std::exchange(OnProgress, {});
+        TScopeExit progressBack([&] { OnProgress = std::move(progress); });
         QBuffer stream(&saved);
         stream.open(QIODevice::ReadOnly);
         LoadFromStream(stream, false, true);
@@ -509,7 +547,7 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
     try {
         Close();
         Clear();
-        reload(underHeldNames ? WithColumnNames(buffer.data(), heldNames) : buffer.data());
+        reload(buffer.data());
     } catch (...) {
         // The records cannot be laid out anew: the change is refused, and they come back laid
         // out as before.

@@ -1147,7 +1147,9 @@ std::unique_ptr<TField> TFields::Remove(TField *field)
             return;
         result->FDataSet = dataSet;
         result->FParentField = parent;
-        FItems.insert(FItems.begin() + index, std::move(result));
+        // The refusal may have taken other fields out meanwhile.
+        FItems.insert(FItems.begin() + std::min(index, decltype(index)(FItems.size())),
+                      std::move(result));
     });
     Changed();
     return result;

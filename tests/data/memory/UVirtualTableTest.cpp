@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -1557,6 +1558,15 @@ TEST(TVirtualTableRebuildTest, ADefinitionOfColumnsTheFieldsDescribeKeepsTheReco
          Texts({"ID", "NAME"}), true},
         {"one added", [](TFieldDefs &defs) { defs.Add(Q("X"), ftInteger); }, "no error",
          Texts({"ID", "NAME", "X"}), false},
+        // Emptied, the definitions are made from the fields again.
+        {"cleared", [](TFieldDefs &defs) { defs.Clear(); }, "no error", Texts({"ID", "NAME"}),
+         true},
+        {"cleared and one added",
+         [](TFieldDefs &defs) {
+             defs.Clear();
+             defs.Add(Q("X"), ftInteger);
+         },
+         "no error", Texts({"ID", "NAME", "X"}), false},
     };
     for (const bool open : {true, false}) {
         for (const auto &c : cases) {
@@ -1646,6 +1656,87 @@ TEST(TVirtualTableRebuildTest, TheTablesRecordHandlersKeepNoRecordOut)
     }
 }
 
+// Nor do its fields' handlers or its progress handler while it lays its records out anew: a
+// value it already holds is not refused, and the load is not stopped half way. A handler that
+// refuses while the records are saved refuses the change, and every record stays.
+TEST(TVirtualTableRebuildTest, TheFieldsAndProgressHandlersKeepNoRecordOut)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &, int &calls)> handle;
+        const char *error; // of the change
+        const char *laterError; // of a value "b" given afterwards
+    } cases[] = {
+        {"a value refused by its field",
+         [](TVirtualTable &table, int &) {
+             table.FieldByName(Q("S"))->OnValidate = [](TField &field) {
+                 if (field.AsString() == Q("b"))
+                     throw Exception(Q("no b"));
+             };
+         },
+         "no error", "no b"},
+        {"a change refused by its field",
+         [](TVirtualTable &table, int &) {
+             table.FieldByName(Q("S"))->OnChange = [](TField &field) {
+                 if (field.AsString() == Q("b"))
+                     throw Exception(Q("no b"));
+             };
+         },
+         "no error", "no b"},
+        {"progress refused while the records are loaded",
+         [](TVirtualTable &table, int &calls) {
+             // Saving three records tells 0, 33, 67 and 100.
+             table.OnProgress = [&calls](TVirtualTable &, int) {
+                 if (++calls > 4)
+                     throw Exception(Q("no progress"));
+             };
+         },
+         "no error", "no error"},
+        {"progress refused while the records are saved",
+         [](TVirtualTable &table, int &calls) {
+             table.OnProgress = [&calls](TVirtualTable &, int) {
+                 if (++calls == 2)
+                     throw Exception(Q("no progress"));
+             };
+         },
+         "no progress", "no error"},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            table.AddField(Q("K"), ftInteger);
+            table.AddField(Q("S"), ftString, 10);
+            table.TDataSet::AddField<TIntegerField>(Q("K"));
+            table.TDataSet::AddField<TStringField>(Q("S"), 10);
+            table.Open();
+            for (const char *text : {"a", "b", "c"}) {
+                table.Append();
+                table.FieldByName(Q("K"))->SetAsInteger(int(table.RecordCount()) + 1);
+                table.FieldByName(Q("S"))->SetAsString(Q(text));
+                table.Post();
+            }
+            int calls = 0;
+            c.handle(table, calls);
+            table.SetActive(open);
+            EXPECT_EQ(ErrorOf([&] { table.AddField(Q("X"), ftInteger); }), Q(c.error));
+            EXPECT_EQ(table.Active(), open);
+            EXPECT_EQ(table.FieldDefs().Count(), Q(c.error) == Q("no error") ? 3 : 2);
+            table.Open();
+            ASSERT_EQ(table.RecordCount(), 3);
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2", "3"}));
+            EXPECT_EQ(ColumnOf(table, "S"), Texts({"a", "b", "c"}));
+            // The handlers hold again for what comes next.
+            table.First();
+            table.Edit();
+            EXPECT_EQ(ErrorOf([&] { table.FieldByName(Q("S"))->SetAsString(Q("b")); }),
+                      Q(c.laterError));
+            table.Cancel();
+        }
+    }
+}
+
 // A field added to persistent fields whose records cannot be saved is refused: the field goes
 // again, and the table holds and opens as before.
 TEST(TVirtualTableRebuildTest, AFieldTheRecordsCannotFollowIsRefusedAndGoes)
@@ -1697,6 +1788,43 @@ TEST(TVirtualTableRebuildTest, AFieldRemovedWhileTheRecordsCannotFollowStays)
         EXPECT_EQ(name->AsString(), Q("one"));
         EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
     }
+}
+
+namespace {
+
+// A table that refuses the removal of a field once, taking its last field out first.
+class TShrinkingTable : public TVirtualTable
+{
+public:
+    bool Refuse = false;
+
+protected:
+    void HandleDataEvent(TDataEvent event, std::intptr_t info) override
+    {
+        if (event == deFieldListChange && std::exchange(Refuse, false)) {
+            Fields().Remove(Fields()[Fields().Count() - 1]);
+            throw Exception(Q("refused"));
+        }
+        TVirtualTable::HandleDataEvent(event, info);
+    }
+};
+
+} // namespace
+
+// A field whose removal is refused goes back into the list even when the refusal shortened it:
+// last, since its place is gone.
+TEST(TVirtualTableRebuildTest, ARefusedRemovalPutsTheFieldBackWithinTheList)
+{
+    TShrinkingTable table;
+    for (const char *name : {"A", "B", "C"})
+        table.TDataSet::AddField<TIntegerField>(Q(name));
+    TField *last = table.FieldByName(Q("C"));
+    table.Refuse = true;
+    EXPECT_EQ(ErrorOf([&] { table.Fields().Remove(last); }), Q("refused"));
+    ASSERT_EQ(table.Fields().Count(), 2);
+    EXPECT_EQ(table.Fields()[0]->FieldName, Q("A"));
+    EXPECT_EQ(table.Fields()[1], last);
+    EXPECT_EQ(last->DataSet(), &table);
 }
 
 // A read-only table refuses records from a stream or another table before it gives up its own;
