@@ -170,9 +170,12 @@ int TGrReportGrid::AddChildRow(int index, bool asLastChild)
     FCellStore->AddChildRow(index, place);
     FillDefaultValues(place, place + 1);
     // The rows in view stay: a first row at or after the new place follows the store's shift,
-    // so a shown child lands above the view, as a row shown above it.
+    // so a shown child lands above the view, as a row shown above it. The last row in view
+    // follows it too, or a hidden child would leave the bottom rows out of their repaints.
     if (FFirstRow >= place)
         ++FFirstRow;
+    if (FLastRowInView >= place)
+        ++FLastRowInView;
     if (GetRowVisible(place))
         ScrollRowsBelow(place, TRowChange::Shown);
     if (!IsUpdating() && GetRowVisible(index) && FCellStore->GetRow(index).ChildCount == 1)
@@ -239,13 +242,23 @@ void TGrReportGrid::InsertRow(int index)
 void TGrReportGrid::DeleteRow(int index)
 {
     CloseEditorForMovedCells();
-    // The store keeps the parents' child counts and links as rows go.
-    const int descendants = FCellStore->DescendantCount(index);
-    if (descendants > 0) {
-        for (int row = index + descendants; row > index; --row)
-            FCellStore->DeleteRow(row);
-        viewport()->update();
+    // The row's descendants go first, from the last: the store keeps the parents' child counts
+    // and links as rows go, and each leaves the screen as a row deleted alone does, so the rows
+    // in view stay where they are also when the descendants lay above them.
+    for (int row = index + FCellStore->DescendantCount(index); row >= index; --row)
+        DeleteStoreRow(row);
+    if (SelectedRow() >= FLastVisibleRow && SelectedRow() >= 0) {
+        FireDeselectCell(SelectedColumn(), SelectedRow());
+        SetSelectedCellDirect(SelectedColumn(), FLastVisibleRow);
     }
+    RepaintSelection();
+    UpdateVertScrollBar();
+    DataChange(dcDeleteRow, index);
+    FLastAddedRow = std::min(FLastAddedRow, GetRowCount() - 1);
+}
+
+void TGrReportGrid::DeleteStoreRow(int index)
+{
     const bool visible = GetRowVisible(index);
     FCellStore->DeleteRow(index);
     // The rows after it move up by one, hidden ones too; a hidden row leaves the screen as
@@ -255,14 +268,6 @@ void TGrReportGrid::DeleteRow(int index)
         ScrollRowsBelow(index, TRowChange::Deleted);
     else if (index < FFirstRow)
         --FFirstRow;
-    if (SelectedRow() >= FLastVisibleRow && SelectedRow() >= 0) {
-        FireDeselectCell(SelectedColumn(), SelectedRow());
-        SetSelectedCellDirect(SelectedColumn(), FLastVisibleRow);
-    }
-    RepaintSelection();
-    UpdateVertScrollBar();
-    DataChange(dcDeleteRow, index);
-    FLastAddedRow = std::min(FLastAddedRow, GetRowCount() - 1);
 }
 
 void TGrReportGrid::ClearRows()

@@ -111,6 +111,8 @@ private:
     // Keeps the first row in view and the scroll bar in step after the row of the given index
     // changed.
     void ScrollRowsBelow(int index, TRowChange change);
+    // Deletes one row from the store, keeping the rows in view where they are.
+    void DeleteStoreRow(int index);
     // The cell's value by the column's data kind; const because it only reads the store.
     void FillCellInfo(int column, int row, TCellInfo &info) const;
     void FillDefaultValues(int fromRow, int toRow);

@@ -2914,6 +2914,7 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
          [this] { grid->SetExpanded(5, true); }},
         {"inserting a row", [] {}, [this] { grid->InsertRow(10); }},
         {"deleting a row", [] {}, [this] { grid->DeleteRow(10); }},
+        {"deleting a parent with its children", addChildren, [this] { grid->DeleteRow(5); }},
         // The child's place is the first row in view: it goes just above the view.
         {"adding a child at the first row in view", [] {},
          [this] { grid->AddChildRow(grid->FirstRow() - 1, false); }},
@@ -2943,6 +2944,20 @@ TEST_F(GridFixture, RowChangesAboveTheViewKeepTheRowsInView)
                 EXPECT_EQ(grid->LastFullyVisibleRow(), grid->RowCount() - 1);
             EXPECT_EQ(grid->GetVisibleRowCount(), grid->VisibleRowsBetween(0, grid->RowCount()));
         }
+}
+
+// Children added hidden above the view shift the rows in view: the last row in view follows
+// them before the next paint, so a changed cell at the bottom is still repainted.
+TEST_F(GridFixture, HiddenChildrenAboveTheViewKeepTheLastRowInViewInStep)
+{
+    Fill(60);
+    grid->AddChildRow(5, true);
+    grid->SetExpanded(5, false);
+    grid->ScrollToRow(40);
+    grid->grab(); // painted: the last row in view is known
+    for (int i = 0; i < 3; ++i)
+        grid->AddChildRow(5, true);
+    EXPECT_GE(grid->LastRowInView(), grid->LastFullyVisibleRow());
 }
 
 // A row shown or inserted below the first row while the bar is at its end steps the view one
