@@ -152,6 +152,30 @@ TEST(TVxValidateValue, NegativeMoneyKeepsItsValueInEveryNegativeFormat)
     }
 }
 
+// Negative money goes into a base by its whole part with its sign, wherever the negative format
+// puts the minus.
+TEST(TVxValidateValue, NegativeMoneyKeepsItsSignInEveryBase)
+{
+    const struct
+    {
+        TVxValidateEditDisplayFormat format;
+        const char *text;
+    } bases[] = {{dfBinary, "-10"}, {dfOctal, "-2"}, {dfHex, "-2"}};
+    for (int negative = 0; negative <= 15; ++negative) {
+        for (const auto &base : bases) {
+            SCOPED_TRACE(testing::Message() << negative << " -> " << base.format);
+            TVxValidateLocale locale;
+            locale.NegCurrFormat = negative;
+            TVxValidateValue value(locale);
+            value.SetDisplayFormat(dfCurrency);
+            value.SetAsFloat(-2.5);
+            value.SetDisplayFormat(base.format);
+            EXPECT_EQ(value.EditText(), QString::fromLatin1(base.text));
+            EXPECT_EQ(value.AsInteger(), -2);
+        }
+    }
+}
+
 // A money amount written into a whole-number format drops its fraction, as a float does,
 // within the limits; it is never read with its decimal point lost.
 TEST(TVxValidateValue, MoneyIntoWholeNumbersDropsTheFraction)
@@ -340,7 +364,7 @@ TEST(TVxValidateValue, ValueReadsAndWritesByFormat)
 TEST(TVxValidateValue, ANullOrEmptyVariantIsNoValueWithoutAllowEmpty)
 {
     const struct { TVxValidateEditDisplayFormat format; const char *text; } cases[] = {
-        {dfInteger, "12"}, {dfFloat, "1.5"}, {dfAlphabetic, "ab"}};
+        {dfInteger, "12"}, {dfFloat, "1.5"}, {dfAlphabetic, "ab"}, {dfYear, "1999"}};
     for (const auto &c : cases) {
         for (const Variant &nothing : {Variant(), Variant::Null()}) {
             SCOPED_TRACE(testing::Message() << c.format << " " << nothing.VarType());
@@ -351,21 +375,45 @@ TEST(TVxValidateValue, ANullOrEmptyVariantIsNoValueWithoutAllowEmpty)
             value.SetAllowEmpty(true);
             value.SetValue(nothing);
             EXPECT_EQ(value.EditText(), QString());
+            EXPECT_EQ(value.DisplayText(), QString());
+            value.SetEditText(QString::fromLatin1(c.text));
+            value.SetEditText(QString());
+            EXPECT_EQ(value.EditText(), QString());
         }
     }
 }
 
-TEST(TVxValidateValue, AScientificValueReadsAWholeNumberOrZero)
+// A number typed up to its exponent mark, with or without the exponent's sign, is the number
+// before the mark: the value, the display and what Value gives all agree.
+TEST(TVxValidateValue, ADanglingExponentMarkReadsAsTheNumberBeforeIt)
 {
-    const struct { const char *text; double value; } cases[] = {
-        {"1.5e3", 1500}, {"2E", 0}, {"1.5E+", 0}, {"", 0}};
+    const struct
+    {
+        TVxValidateEditDisplayFormat format;
+        const char *text;
+        double value;
+        const char *display;
+    } cases[] = {
+        {dfScientific, "1.5e3", 1500, "1.50000000000000E+003"},
+        {dfScientific, "2E", 2, "2.00000000000000E+000"},
+        {dfScientific, "1.5E+", 1.5, "1.50000000000000E+000"},
+        {dfScientific, "", 0, "0.00000000000000E+000"},
+        {dfFloatGeneral, "2e", 2, "2"},
+        {dfFloatGeneral, "2E-", 2, "2"},
+        {dfFloatGeneral, "-1.5e+", -1.5, "-1.5"},
+        {dfFloatGeneral, "1.5E3", 1500, "1500"},
+        {dfDecimal, "2e", 2, "2e"},
+        {dfDecimal, "-1.5E-", -1.5, "-1.5E-"},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        TVxValidateValue value = ValueOf(dfScientific);
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.text);
+        TVxValidateValue value = ValueOf(c.format);
         value.SetEditText(QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(value.AsFloat(), c.value);
         const Variant read = value.Value(QString());
         EXPECT_EQ(read.VarType(), varDouble);
         EXPECT_DOUBLE_EQ(read.AsDouble(), c.value);
+        EXPECT_EQ(value.DisplayText(), QString::fromLatin1(c.display));
     }
 }
 
@@ -492,6 +540,34 @@ TEST(TVxValidateValue, ZeroEmptyAndTrimDecimalsShapeTheDisplay)
     scientific.SetTrimDecimals(true);
     scientific.SetEditText(QStringLiteral("1.5e3"));
     EXPECT_EQ(scientific.DisplayText(), QStringLiteral("1.5E+003"));
+}
+
+// The trailing zeros trimmed are the amount's, also when the currency symbol holds a point.
+TEST(TVxValidateValue, TrimDecimalsTrimsTheAmountNotTheCurrencySymbol)
+{
+    const struct
+    {
+        const char *symbol;
+        int currencyFormat;
+        double value;
+        const char *display;
+    } cases[] = {
+        {"Fr.", 2, 2.5, "Fr. 2.5"}, {"Fr.", 2, 2, "Fr. 2"},   {"Fr.", 3, 2.5, "2.5 Fr."},
+        {"Fr.", 3, 2, "2 Fr."},     {"B/.", 0, 2.5, "B/.2.5"}, {"B/.", 0, 12, "B/.12"},
+        {"$", 0, 2.5, "$2.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.symbol << " " << c.currencyFormat << " " << c.value);
+        TVxValidateLocale locale;
+        locale.CurrencyString = QString::fromLatin1(c.symbol);
+        locale.CurrencyFormat = c.currencyFormat;
+        TVxValidateValue value(locale);
+        value.SetDisplayFormat(dfCurrency);
+        value.SetTrimDecimals(true);
+        value.SetAsFloat(c.value);
+        EXPECT_EQ(value.DisplayText(), QString::fromLatin1(c.display));
+        EXPECT_DOUBLE_EQ(value.AsFloat(), c.value);
+    }
 }
 
 TEST(TVxValidateValue, ChangingTheFormatConvertsTheValue)

@@ -135,6 +135,34 @@ TEST_F(TPortFixture, LeavingValidatesAndEscRestores)
     EXPECT_EQ(changed.count(), 1);
 }
 
+// A number typed up to its exponent mark keeps its value when the edit is left.
+TEST_F(TPortFixture, LeavingAfterAnExponentMarkKeepsTheNumber)
+{
+    const struct
+    {
+        TVxValidateEditDisplayFormat Format;
+        const char *Typed;
+        const char *Shown;
+        double Value;
+    } cases[] = {
+        {dfFloatGeneral, "2e", "2", 2},
+        {dfFloatGeneral, "-1.5E+", "-1.5", -1.5},
+        {dfDecimal, "2e", "2e", 2},
+        {dfScientific, "2e", "2.00000000000000E+000", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format << " " << c.Typed);
+        port->SetDisplayFormat(c.Format);
+        port->setFocus();
+        port->clear();
+        QTest::keyClicks(port, QString::fromLatin1(c.Typed));
+        other->setFocus();
+        EXPECT_EQ(port->text(), QString::fromLatin1(c.Shown));
+        EXPECT_DOUBLE_EQ(port->AsFloat(), c.Value);
+        EXPECT_DOUBLE_EQ(port->Value().AsDouble(), c.Value);
+    }
+}
+
 // A key is judged at the caret's place in the value, past the prefix shown before it.
 TEST_F(TPortFixture, KeysAreJudgedPastThePrefix)
 {

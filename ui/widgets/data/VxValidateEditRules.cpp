@@ -122,6 +122,18 @@ bool SeparatorFitsExponentForm(const QString &text, QChar separator, int positio
     return position <= e && !text.left(e - 1).contains(separator);
 }
 
+// A number typed up to its exponent mark, perhaps with the exponent's sign, is the number before
+// the mark ("2e" is 2): the conversion refuses the dangling mark and would read 0.
+QString WithoutDanglingExponent(const QString &text)
+{
+    QString result = text;
+    if (!result.isEmpty() && IsSign(result.back()))
+        result.chop(1);
+    if (!result.isEmpty() && IsExponentMark(result.back()))
+        return result.chopped(1);
+    return text;
+}
+
 // The texts of these formats may carry an exponent ("1E20", "1.5E-7"): their general float
 // text writes one for very large and very small values.
 bool WritesExponentForms(TVxValidateEditDisplayFormat format)
@@ -436,7 +448,8 @@ void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
         SetAsInteger(BaseTextToInteger(oldText, 2));
     else if (into({dfBinary, dfHex, dfOctal})
              && (old == dfCurrency || IsFloatKindFormat(old)))
-        SetAsFloat(TextToFloatLooseDef(oldText, FLocale.DecimalSeparator, 0));
+        // Read as the old format reads it: money's minus may follow the amount.
+        SetAsFloat(oldNumber);
     else if (old == dfHex && IsNumericFormat(value))
         SetAsInteger(BaseTextToInteger(oldText, 16));
     else if ((old == dfInteger || old == dfYear) && base)
@@ -553,7 +566,8 @@ void TVxValidateValue::SetEditText(const QString &value)
         FEditText = u'-' + Kept(clean.mid(1));
     else
         FEditText = Kept(clean);
-    if (FDisplayFormat == dfYear
+    // An edit that may be empty keeps an empty year empty rather than widening it to 2000.
+    if (FDisplayFormat == dfYear && !(FAllowEmpty && FEditText.isEmpty())
         && (!FHasMaxValue || FLocale.TwoDigitYearCenturyWindow + 2000 < FMaxValue)
         && (FMaxLength == 0 || FMaxLength > 3))
         FEditText = QString::number(
@@ -765,6 +779,8 @@ double TVxValidateValue::AsFloat() const
         return TextToFloatLooseDef(FEditText.left(mark), separator, 0)
                * std::pow(10.0, TextToFloatLooseDef(exponent, separator, 0));
     }
+    if (WritesExponentForms(FDisplayFormat))
+        return TextToFloatLooseDef(WithoutDanglingExponent(FEditText), separator, 0);
     return TextToFloatLooseDef(FEditText, separator, 0);
 }
 
@@ -840,7 +856,8 @@ Variant TVxValidateValue::Value(const QString &windowText) const
     case dfScientific:
     case dfDecimal:
     case dfFloatFixed:
-        return Variant(TextToFloatLooseDef(FEditText, FLocale.DecimalSeparator, 0));
+        // The number the edit shows: a scientific text is read at its exponent mark.
+        return Variant(AsFloat());
     case dfHex: {
         // The minus a negative value keeps goes before the hex mark, where it is read.
         const bool negative = FEditText.startsWith(u'-');
@@ -905,9 +922,22 @@ double TVxValidateValue::Rounded() const
     return rounded;
 }
 
+qsizetype TVxValidateValue::AmountSeparator(const QString &text) const
+{
+    // A currency symbol may hold the separator itself ("Fr.", "B/."): that point is not the
+    // amount's.
+    const QString &currency = FLocale.CurrencyString;
+    const qsizetype symbol = currency.isEmpty() ? -1 : text.indexOf(currency);
+    for (qsizetype i = text.indexOf(FLocale.DecimalSeparator); i >= 0;
+         i = text.indexOf(FLocale.DecimalSeparator, i + 1))
+        if (symbol < 0 || i < symbol || i >= symbol + currency.size())
+            return i;
+    return -1;
+}
+
 QString TVxValidateValue::TrimmedDecimals(const QString &text) const
 {
-    if (!FTrimDecimals || !text.contains(FLocale.DecimalSeparator))
+    if (!FTrimDecimals)
         return text;
     qsizetype end = text.size();
     if (FDisplayFormat == dfScientific) {
@@ -917,7 +947,7 @@ QString TVxValidateValue::TrimmedDecimals(const QString &text) const
     }
     QString head = text.left(end);
     const QString tail = text.mid(end);
-    const qsizetype separator = head.indexOf(FLocale.DecimalSeparator);
+    const qsizetype separator = AmountSeparator(head);
     if (separator >= 0) {
         // Only the digits after the separator are trimmed; a suffix such as "%" stays.
         qsizetype digitsEnd = separator + 1;

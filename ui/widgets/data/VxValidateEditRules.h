@@ -235,6 +235,8 @@ private:
     void EnforceLimit(bool on, bool beyond, double limit);
     QString FloatText(double value, bool scientificDefault) const;
     double Rounded() const;
+    // Where the amount's decimal separator stands in a display text, -1 without one.
+    qsizetype AmountSeparator(const QString &text) const;
     QString TrimmedDecimals(const QString &text) const;
 
     TVxValidateLocale FLocale;
