@@ -258,13 +258,13 @@ TVirtualTable::TFieldChecksLifted::~TFieldChecksLifted()
     }
 }
 
-TVirtualTable::TRecordEventsHeld::TRecordEventsHeld(TDataSet &table) : FTable(table)
+TVirtualTable::TTableEventsHeld::TTableEventsHeld(TDataSet &table) : FTable(table)
 {
     for (size_t i = 0; i < std::size(Events); ++i)
         FHeld[i] = std::exchange(FTable.*Events[i], {});
 }
 
-TVirtualTable::TRecordEventsHeld::~TRecordEventsHeld()
+TVirtualTable::TTableEventsHeld::~TTableEventsHeld()
 {
     for (size_t i = 0; i < std::size(Events); ++i)
         FTable.*Events[i] = std::move(FHeld[i]);

@@ -240,20 +240,27 @@ private:
         std::vector<TChecks> FChecks;
     };
 
-    // The table's own handlers of a record's insert and post stand aside meanwhile: records
-    // laid out anew are neither refused by them nor given their defaults in place of a null.
-    class TRecordEventsHeld
+    // The table's own handlers stand aside meanwhile: records laid out anew are neither refused
+    // by them nor given their defaults in place of a null, and the table's own closing, opening
+    // and moving on are refused by none of them, which would leave it without its records. Its
+    // calculations still run, so the record it ends on shows them.
+    class TTableEventsHeld
     {
     public:
-        explicit TRecordEventsHeld(TDataSet &table);
-        ~TRecordEventsHeld();
-        TRecordEventsHeld(const TRecordEventsHeld &) = delete;
-        TRecordEventsHeld &operator=(const TRecordEventsHeld &) = delete;
+        explicit TTableEventsHeld(TDataSet &table);
+        ~TTableEventsHeld();
+        TTableEventsHeld(const TTableEventsHeld &) = delete;
+        TTableEventsHeld &operator=(const TTableEventsHeld &) = delete;
 
     private:
         static constexpr TDataSetNotifyEvent TDataSet::*Events[] = {
-            &TDataSet::BeforeInsert, &TDataSet::AfterInsert, &TDataSet::OnNewRecord,
-            &TDataSet::BeforePost, &TDataSet::AfterPost};
+            &TDataSet::BeforeOpen,   &TDataSet::AfterOpen,    &TDataSet::BeforeClose,
+            &TDataSet::AfterClose,   &TDataSet::BeforeInsert, &TDataSet::AfterInsert,
+            &TDataSet::BeforeEdit,   &TDataSet::AfterEdit,    &TDataSet::BeforePost,
+            &TDataSet::AfterPost,    &TDataSet::BeforeCancel, &TDataSet::AfterCancel,
+            &TDataSet::BeforeDelete, &TDataSet::AfterDelete,  &TDataSet::BeforeScroll,
+            &TDataSet::AfterScroll,  &TDataSet::BeforeRefresh, &TDataSet::AfterRefresh,
+            &TDataSet::OnNewRecord};
         TDataSet &FTable;
         TDataSetNotifyEvent FHeld[std::size(Events)];
     };

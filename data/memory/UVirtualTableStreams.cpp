@@ -507,7 +507,7 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
     DisableControls();
     TScopeExit enable([this] { EnableControls(); });
     TOwnRecordsBack ownRecords(*this);
-    TRecordEventsHeld events(*this);
+    TTableEventsHeld events(*this);
     TFieldEventsHeld fieldEvents(*this);
     const TVirtualTableData::TLayout layout = Data().Layout();
     const auto putBack = [&] {

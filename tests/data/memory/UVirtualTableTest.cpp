@@ -1656,6 +1656,70 @@ TEST(TVirtualTableRebuildTest, TheTablesRecordHandlersKeepNoRecordOut)
     }
 }
 
+// Nor do its handlers of opening, closing and moving on: the table's own steps while it lays
+// its records out anew are refused by none of them, so no record is lost, and a change refused
+// on its own still says why.
+TEST(TVirtualTableRebuildTest, TheTablesOpenCloseAndScrollHandlersKeepNoRecordOut)
+{
+    using TEvent = TDataSet::TDataSetNotifyEvent TDataSet::*;
+    const std::pair<const char *, TEvent> events[] = {
+        {"BeforeOpen", &TDataSet::BeforeOpen},     {"AfterOpen", &TDataSet::AfterOpen},
+        {"BeforeClose", &TDataSet::BeforeClose},   {"AfterClose", &TDataSet::AfterClose},
+        {"BeforeScroll", &TDataSet::BeforeScroll}, {"AfterScroll", &TDataSet::AfterScroll},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> fill;
+        std::function<void(TVirtualTable &)> change;
+        const char *openError; // of the change; closed, none
+    } changes[] = {
+        {"a definition added",
+         [](TVirtualTable &table) {
+             table.AddField(Q("ID"), ftInteger);
+             table.AddField(Q("NAME"), ftString, 10);
+             table.Open();
+             for (int id : {1, 2})
+                 table.AppendRecord({Variant(id), Variant(QString::number(id * 10))});
+         },
+         [](TVirtualTable &table) { table.AddField(Q("X"), ftInteger); }, "no error"},
+        {"a field added", &FillOfFields,
+         [](TVirtualTable &table) { table.TDataSet::AddField<TIntegerField>(Q("X")); },
+         "no error"},
+        {"a definition renamed the fields describe", &FillOfFields,
+         [](TVirtualTable &table) {
+             table.FieldDefs()[1]->Name = Q("N2");
+             table.FieldDefs().Changed();
+         },
+         "Field 'NAME' not found"},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &change : changes) {
+            for (const auto &[eventName, event] : events) {
+                SCOPED_TRACE(testing::Message()
+                             << change.name << " " << eventName << " open " << open);
+                bool armed = true;
+                TVirtualTable table;
+                change.fill(table);
+                table.SetActive(open);
+                table.*event = [&armed](TDataSet &) {
+                    if (armed)
+                        throw Exception(Q("refused"));
+                };
+                EXPECT_EQ(ErrorOf([&] { change.change(table); }),
+                          open ? Q(change.openError) : Q("no error"));
+                armed = false;
+                EXPECT_EQ(table.Active(), open);
+                EXPECT_TRUE(bool(table.*event));
+                table.Open();
+                ASSERT_EQ(table.RecordCount(), 2);
+                EXPECT_EQ(ColumnOf(table, "ID"), Texts({"1", "2"}));
+                EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"10", "20"}));
+            }
+        }
+    }
+}
+
 // Nor do its fields' handlers or its progress handler while it lays its records out anew: a
 // value it already holds is not refused, and the load is not stopped half way. A handler that
 // refuses while the records are saved refuses the change, and every record stays.
