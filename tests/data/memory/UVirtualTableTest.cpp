@@ -1828,29 +1828,51 @@ TEST(TVirtualTableRebuildTest, AFieldTheRecordsCannotFollowIsRefusedAndGoes)
 // stays where it stood, with its values, open or closed.
 TEST(TVirtualTableRebuildTest, AFieldRemovedWhileTheRecordsCannotFollowStays)
 {
+    const struct
+    {
+        const char *name;
+        Variant variant; // the value of V
+        std::function<void(TVirtualTable &)> refuse;
+        const char *error;
+    } cases[] = {
+        // The records cannot be saved: nothing was laid out anew yet.
+        {"a value with no binary form", Variant::FromDateTime(45293), [](TVirtualTable &) {},
+         "Variant subtype is not supported: 7"},
+        // The records cannot be laid out without the field.
+        {"sorted by the field", Variant(7),
+         [](TVirtualTable &table) { table.SetIndexFieldNames(Q("NAME")); },
+         "Field NAME not found"},
+    };
     for (const bool open : {true, false}) {
-        SCOPED_TRACE(testing::Message() << "open " << open);
-        TVirtualTable table;
-        table.TDataSet::AddField<TIntegerField>(Q("ID"));
-        table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
-        table.TDataSet::AddField<TVariantField>(Q("V"));
-        table.Open();
-        table.Append();
-        table.FieldByName(Q("ID"))->SetAsInteger(1);
-        table.FieldByName(Q("NAME"))->SetAsString(Q("one"));
-        table.FieldByName(Q("V"))->SetValue(Variant::FromDateTime(45293)); // no binary form
-        table.Post();
-        table.SetActive(open);
-        TField *name = table.FieldByName(Q("NAME"));
-        EXPECT_EQ(ErrorOf([&] { table.Fields().Remove(name); }),
-                  Q("Variant subtype is not supported: 7"));
-        EXPECT_EQ(table.Active(), open);
-        ASSERT_EQ(table.Fields().Count(), 3);
-        EXPECT_EQ(table.Fields()[1], name);
-        table.Open();
-        ASSERT_EQ(table.RecordCount(), 1);
-        EXPECT_EQ(name->AsString(), Q("one"));
-        EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            table.TDataSet::AddField<TIntegerField>(Q("ID"));
+            table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
+            table.TDataSet::AddField<TVariantField>(Q("V"));
+            table.Open();
+            for (const char *name : {"one", "two"}) {
+                table.Append();
+                table.FieldByName(Q("ID"))->SetAsInteger(table.RecordCount() + 1);
+                table.FieldByName(Q("NAME"))->SetAsString(Q(name));
+                table.FieldByName(Q("V"))->SetValue(c.variant);
+                table.Post();
+            }
+            c.refuse(table);
+            table.SetActive(open);
+            TField *name = table.FieldByName(Q("NAME"));
+            EXPECT_EQ(ErrorOf([&] { table.Fields().Remove(name); }), Q(c.error));
+            EXPECT_EQ(table.Active(), open);
+            ASSERT_EQ(table.Fields().Count(), 3);
+            EXPECT_EQ(table.Fields()[1], name);
+            for (int reopened = 0; reopened < 2; ++reopened) {
+                table.SetActive(reopened == 0 && open);
+                table.Open();
+                ASSERT_EQ(table.RecordCount(), 2);
+                EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"one", "two"}));
+                EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), c.variant.AsDouble());
+            }
+        }
     }
 }
 
