@@ -286,6 +286,9 @@ private:
         std::vector<THeld> FHeld;
     };
 
+    // A definition the program gives under the name of one made from the fields takes that
+    // one's place: both would otherwise stand, the column defined twice.
+    void ReplaceDefsMadeFromFields();
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form. A
     // change the records cannot be laid out anew for is refused with its error: what describes
@@ -348,6 +351,8 @@ private:
     int FNesting = 0;
     // The definitions were made from the persistent fields, which then describe the columns.
     bool FDefsFromFields = false;
+    // The definitions last made from the fields, by Serial.
+    std::vector<quint64> FDefsMadeFromFields;
     // Being read as a stored component: the property "Data" and an activation wait for Loaded.
     bool FReading = false;
     bool FActivationRequested = false;

@@ -1567,6 +1567,18 @@ TEST(TVirtualTableRebuildTest, ADefinitionOfColumnsTheFieldsDescribeKeepsTheReco
              defs.Add(Q("X"), ftInteger);
          },
          "no error", Texts({"ID", "NAME", "X"}), false},
+        // Each given again takes the place of the one made from its field.
+        {"cleared and given again",
+         [](TFieldDefs &defs) {
+             defs.Clear();
+             defs.Add(Q("ID"), ftInteger);
+             defs.Add(Q("NAME"), ftString, 10);
+         },
+         "no error", Texts({"ID", "NAME"}), false},
+        {"one given again of another type",
+         [](TFieldDefs &defs) { defs.Add(Q("NAME"), ftInteger); },
+         "Type mismatch for field 'NAME', expecting: String actual: Integer",
+         Texts({"ID", "NAME"}), true},
     };
     for (const bool open : {true, false}) {
         for (const auto &c : cases) {
