@@ -258,13 +258,13 @@ TVirtualTable::TFieldChecksLifted::~TFieldChecksLifted()
     }
 }
 
-TVirtualTable::TRecordEventsHeld::TRecordEventsHeld(TDataSet &table) : FTable(table)
+TVirtualTable::TTableEventsHeld::TTableEventsHeld(TDataSet &table) : FTable(table)
 {
     for (size_t i = 0; i < std::size(Events); ++i)
         FHeld[i] = std::exchange(FTable.*Events[i], {});
 }
 
-TVirtualTable::TRecordEventsHeld::~TRecordEventsHeld()
+TVirtualTable::TTableEventsHeld::~TTableEventsHeld()
 {
     for (size_t i = 0; i < std::size(Events); ++i)
         FTable.*Events[i] = std::move(FHeld[i]);
@@ -567,6 +567,9 @@ bool TVirtualTable::CreateFieldDefs()
             TNested nested(*this);
             updated = TMemDataSet::CreateFieldDefs();
         }
+        FDefsMadeFromFields.clear();
+        for (const auto &def : FieldDefs())
+            FDefsMadeFromFields.push_back(def->Serial);
         const int defsAfter = FieldDefs().Count();
         FDefsFromFields =
             FDefsFromFields ? dataFields == defsAfter : defsBefore == 0 && defsAfter > 0;
@@ -616,6 +619,7 @@ void TVirtualTable::FieldDefsChanged()
     if (Active())
         FDefsFromFields = false;
     // Changed in place, which tells nothing more.
+    ReplaceDefsMadeFromFields();
     for (const auto &def : FieldDefs()) {
         if (def->DataType == ftUnknown) {
             def->DataType = ftString;
@@ -626,6 +630,31 @@ void TVirtualTable::FieldDefsChanged()
     }
     if (FNesting == 0)
         RebuildKeepingData(defsFromFields);
+}
+
+void TVirtualTable::ReplaceDefsMadeFromFields()
+{
+    const auto made = [this](const std::unique_ptr<TFieldDef> &def) {
+        return std::find(FDefsMadeFromFields.begin(), FDefsMadeFromFields.end(), def->Serial)
+            != FDefsMadeFromFields.end();
+    };
+    TFieldDefs::TItems defs = FieldDefs().TakeAll();
+    for (size_t i = 0; i < defs.size(); ++i) {
+        if (!made(defs[i]))
+            continue;
+        const auto given = std::find_if(defs.begin() + qsizetype(i) + 1, defs.end(),
+                                        [&](const auto &other) {
+                                            return !made(other)
+                                                && other->Name.compare(defs[i]->Name,
+                                                                       Qt::CaseInsensitive) == 0;
+                                        });
+        if (given == defs.end())
+            continue;
+        (*given)->FieldNo = defs[i]->FieldNo;
+        defs[i] = std::move(*given);
+        defs.erase(given);
+    }
+    FieldDefs().PutBack(std::move(defs));
 }
 
 void TVirtualTable::HandleDataEvent(TDataEvent event, std::intptr_t info)

@@ -240,20 +240,27 @@ private:
         std::vector<TChecks> FChecks;
     };
 
-    // The table's own handlers of a record's insert and post stand aside meanwhile: records
-    // laid out anew are neither refused by them nor given their defaults in place of a null.
-    class TRecordEventsHeld
+    // The table's own handlers stand aside meanwhile: records laid out anew are neither refused
+    // by them nor given their defaults in place of a null, and the table's own closing, opening
+    // and moving on are refused by none of them, which would leave it without its records. Its
+    // calculations still run, so the record it ends on shows them.
+    class TTableEventsHeld
     {
     public:
-        explicit TRecordEventsHeld(TDataSet &table);
-        ~TRecordEventsHeld();
-        TRecordEventsHeld(const TRecordEventsHeld &) = delete;
-        TRecordEventsHeld &operator=(const TRecordEventsHeld &) = delete;
+        explicit TTableEventsHeld(TDataSet &table);
+        ~TTableEventsHeld();
+        TTableEventsHeld(const TTableEventsHeld &) = delete;
+        TTableEventsHeld &operator=(const TTableEventsHeld &) = delete;
 
     private:
         static constexpr TDataSetNotifyEvent TDataSet::*Events[] = {
-            &TDataSet::BeforeInsert, &TDataSet::AfterInsert, &TDataSet::OnNewRecord,
-            &TDataSet::BeforePost, &TDataSet::AfterPost};
+            &TDataSet::BeforeOpen,   &TDataSet::AfterOpen,    &TDataSet::BeforeClose,
+            &TDataSet::AfterClose,   &TDataSet::BeforeInsert, &TDataSet::AfterInsert,
+            &TDataSet::BeforeEdit,   &TDataSet::AfterEdit,    &TDataSet::BeforePost,
+            &TDataSet::AfterPost,    &TDataSet::BeforeCancel, &TDataSet::AfterCancel,
+            &TDataSet::BeforeDelete, &TDataSet::AfterDelete,  &TDataSet::BeforeScroll,
+            &TDataSet::AfterScroll,  &TDataSet::BeforeRefresh, &TDataSet::AfterRefresh,
+            &TDataSet::OnNewRecord};
         TDataSet &FTable;
         TDataSetNotifyEvent FHeld[std::size(Events)];
     };
@@ -279,6 +286,9 @@ private:
         std::vector<THeld> FHeld;
     };
 
+    // A definition the program gives under the name of one made from the fields takes that
+    // one's place: both would otherwise stand, the column defined twice.
+    void ReplaceDefsMadeFromFields();
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form. A
     // change the records cannot be laid out anew for is refused with its error: what describes
@@ -341,6 +351,8 @@ private:
     int FNesting = 0;
     // The definitions were made from the persistent fields, which then describe the columns.
     bool FDefsFromFields = false;
+    // The definitions last made from the fields, by Serial.
+    std::vector<quint64> FDefsMadeFromFields;
     // Being read as a stored component: the property "Data" and an activation wait for Loaded.
     bool FReading = false;
     bool FActivationRequested = false;

@@ -507,7 +507,7 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
     DisableControls();
     TScopeExit enable([this] { EnableControls(); });
     TOwnRecordsBack ownRecords(*this);
-    TRecordEventsHeld events(*this);
+    TTableEventsHeld events(*this);
     TFieldEventsHeld fieldEvents(*this);
     const TVirtualTableData::TLayout layout = Data().Layout();
     const auto putBack = [&] {
@@ -552,6 +552,9 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
         // The records cannot be laid out anew: the change is refused, and they come back laid
         // out as before.
         const std::exception_ptr error = std::current_exception();
+        // A field whose removal was being laid out is refused with the change: it is back
+        // before the columns are, so that its column and its values come back too.
+        Fields().TakeBackLeaving();
         Close();
         Clear();
         putBack();

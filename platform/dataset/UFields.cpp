@@ -1125,34 +1125,47 @@ std::unique_ptr<TField> TFields::Remove(TField *field)
         Changed();
         return {};
     }
-    std::unique_ptr<TField> result(it->release());
-    const auto index = it - FItems.begin();
+    TLeaving leaving{std::unique_ptr<TField>(it->release()), size_t(it - FItems.begin()),
+                     nullptr, nullptr, false};
     FItems.erase(it);
-    TDataSet *dataSet = result->FDataSet;
-    TObjectField *parent = result->FParentField;
+    TField *result = leaving.Field.get();
+    leaving.DataSet = result->FDataSet;
+    leaving.Parent = result->FParentField;
     // A child that stands in the dataset's list leaves its parent's list too; the children an
     // object field only refers to stay in the dataset's list, as fields of their own.
-    const bool parentList = parent && parent != FParentField;
+    const bool parentList = leaving.Parent && leaving.Parent != FParentField;
     if (parentList)
-        parent->Fields().Remove(result.get());
-    auto *object = dynamic_cast<TObjectField *>(result.get());
+        leaving.Parent->Fields().Remove(result);
+    auto *object = dynamic_cast<TObjectField *>(result);
     if (object)
         object->Fields().DetachReferences();
     result->FDataSet = nullptr;
     result->FParentField = nullptr;
     // A dataset that refuses to go without the field (it cannot lay its records out anew)
     // keeps it where it stood; a field linked to other lists is not taken back.
-    TScopeFail keep([&] {
-        if (parentList || object)
-            return;
-        result->FDataSet = dataSet;
-        result->FParentField = parent;
-        // The refusal may have taken other fields out meanwhile.
-        FItems.insert(FItems.begin() + std::min(index, decltype(index)(FItems.size())),
-                      std::move(result));
-    });
+    leaving.CanComeBack = !parentList && !object;
+    TLeaving *outer = std::exchange(FLeaving, &leaving);
+    TScopeExit told([&] { FLeaving = outer; });
+    TScopeFail keep([&] { TakeBack(leaving); });
     Changed();
-    return result;
+    return std::move(leaving.Field);
+}
+
+bool TFields::TakeBackLeaving()
+{
+    return FLeaving && TakeBack(*FLeaving);
+}
+
+bool TFields::TakeBack(TLeaving &leaving)
+{
+    if (!leaving.Field || !leaving.CanComeBack)
+        return false;
+    leaving.Field->FDataSet = leaving.DataSet;
+    leaving.Field->FParentField = leaving.Parent;
+    // The dataset may have taken other fields out meanwhile.
+    FItems.insert(FItems.begin() + qsizetype(std::min(leaving.Index, FItems.size())),
+                  std::move(leaving.Field));
+    return true;
 }
 
 void TFields::DetachReferences()

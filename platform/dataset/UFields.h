@@ -195,6 +195,11 @@ public:
     // child standing in the dataset's list leaves its parent's list too, and the children an
     // object field refers to become fields of their own.
     std::unique_ptr<TField> Remove(TField *field);
+    // While the dataset is told of a removal: puts the field back where it stood, for a
+    // dataset that refuses to go without it and lays its records out again first. The removal
+    // then hands nothing back. False when no field is leaving or it cannot come back (one
+    // linked to other lists).
+    bool TakeBackLeaving();
     void Clear() { FItems.clear(); }
     // Every field at once, as it stands, for a dataset that opens with default fields for a
     // while; nobody is told, as with Clear. PutBack takes them back in place of the list.
@@ -212,6 +217,16 @@ public:
     TField *FieldByNumber(int fieldNo) const;
 
 private:
+    // A field on its way out while the dataset is told, with where it stood.
+    struct TLeaving
+    {
+        std::unique_ptr<TField> Field;
+        size_t Index;
+        TDataSet *DataSet;
+        TObjectField *Parent;
+        bool CanComeBack;
+    };
+    bool TakeBack(TLeaving &leaving);
     void Changed();
     TDataSet *DataSet() const;
     // Drops the fields only referred to, which then have no parent.
@@ -220,6 +235,7 @@ private:
     TDataSet *FDataSet;
     TObjectField *FParentField = nullptr;
     TItems FItems;
+    TLeaving *FLeaving = nullptr;
 };
 
 // Text fields. The raw form is UTF-8 text, zero-terminated, Size bytes at most.

@@ -1567,6 +1567,18 @@ TEST(TVirtualTableRebuildTest, ADefinitionOfColumnsTheFieldsDescribeKeepsTheReco
              defs.Add(Q("X"), ftInteger);
          },
          "no error", Texts({"ID", "NAME", "X"}), false},
+        // Each given again takes the place of the one made from its field.
+        {"cleared and given again",
+         [](TFieldDefs &defs) {
+             defs.Clear();
+             defs.Add(Q("ID"), ftInteger);
+             defs.Add(Q("NAME"), ftString, 10);
+         },
+         "no error", Texts({"ID", "NAME"}), false},
+        {"one given again of another type",
+         [](TFieldDefs &defs) { defs.Add(Q("NAME"), ftInteger); },
+         "Type mismatch for field 'NAME', expecting: String actual: Integer",
+         Texts({"ID", "NAME"}), true},
     };
     for (const bool open : {true, false}) {
         for (const auto &c : cases) {
@@ -1652,6 +1664,70 @@ TEST(TVirtualTableRebuildTest, TheTablesRecordHandlersKeepNoRecordOut)
             table.Cancel();
             table.Last();
             EXPECT_EQ(table.FieldByName(Q("A"))->AsString(), Q(c.error) == Q("no error") ? Q("99") : Q("30"));
+        }
+    }
+}
+
+// Nor do its handlers of opening, closing and moving on: the table's own steps while it lays
+// its records out anew are refused by none of them, so no record is lost, and a change refused
+// on its own still says why.
+TEST(TVirtualTableRebuildTest, TheTablesOpenCloseAndScrollHandlersKeepNoRecordOut)
+{
+    using TEvent = TDataSet::TDataSetNotifyEvent TDataSet::*;
+    const std::pair<const char *, TEvent> events[] = {
+        {"BeforeOpen", &TDataSet::BeforeOpen},     {"AfterOpen", &TDataSet::AfterOpen},
+        {"BeforeClose", &TDataSet::BeforeClose},   {"AfterClose", &TDataSet::AfterClose},
+        {"BeforeScroll", &TDataSet::BeforeScroll}, {"AfterScroll", &TDataSet::AfterScroll},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> fill;
+        std::function<void(TVirtualTable &)> change;
+        const char *openError; // of the change; closed, none
+    } changes[] = {
+        {"a definition added",
+         [](TVirtualTable &table) {
+             table.AddField(Q("ID"), ftInteger);
+             table.AddField(Q("NAME"), ftString, 10);
+             table.Open();
+             for (int id : {1, 2})
+                 table.AppendRecord({Variant(id), Variant(QString::number(id * 10))});
+         },
+         [](TVirtualTable &table) { table.AddField(Q("X"), ftInteger); }, "no error"},
+        {"a field added", &FillOfFields,
+         [](TVirtualTable &table) { table.TDataSet::AddField<TIntegerField>(Q("X")); },
+         "no error"},
+        {"a definition renamed the fields describe", &FillOfFields,
+         [](TVirtualTable &table) {
+             table.FieldDefs()[1]->Name = Q("N2");
+             table.FieldDefs().Changed();
+         },
+         "Field 'NAME' not found"},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &change : changes) {
+            for (const auto &[eventName, event] : events) {
+                SCOPED_TRACE(testing::Message()
+                             << change.name << " " << eventName << " open " << open);
+                bool armed = true;
+                TVirtualTable table;
+                change.fill(table);
+                table.SetActive(open);
+                table.*event = [&armed](TDataSet &) {
+                    if (armed)
+                        throw Exception(Q("refused"));
+                };
+                EXPECT_EQ(ErrorOf([&] { change.change(table); }),
+                          open ? Q(change.openError) : Q("no error"));
+                armed = false;
+                EXPECT_EQ(table.Active(), open);
+                EXPECT_TRUE(bool(table.*event));
+                table.Open();
+                ASSERT_EQ(table.RecordCount(), 2);
+                EXPECT_EQ(ColumnOf(table, "ID"), Texts({"1", "2"}));
+                EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"10", "20"}));
+            }
         }
     }
 }
@@ -1764,29 +1840,51 @@ TEST(TVirtualTableRebuildTest, AFieldTheRecordsCannotFollowIsRefusedAndGoes)
 // stays where it stood, with its values, open or closed.
 TEST(TVirtualTableRebuildTest, AFieldRemovedWhileTheRecordsCannotFollowStays)
 {
+    const struct
+    {
+        const char *name;
+        Variant variant; // the value of V
+        std::function<void(TVirtualTable &)> refuse;
+        const char *error;
+    } cases[] = {
+        // The records cannot be saved: nothing was laid out anew yet.
+        {"a value with no binary form", Variant::FromDateTime(45293), [](TVirtualTable &) {},
+         "Variant subtype is not supported: 7"},
+        // The records cannot be laid out without the field.
+        {"sorted by the field", Variant(7),
+         [](TVirtualTable &table) { table.SetIndexFieldNames(Q("NAME")); },
+         "Field NAME not found"},
+    };
     for (const bool open : {true, false}) {
-        SCOPED_TRACE(testing::Message() << "open " << open);
-        TVirtualTable table;
-        table.TDataSet::AddField<TIntegerField>(Q("ID"));
-        table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
-        table.TDataSet::AddField<TVariantField>(Q("V"));
-        table.Open();
-        table.Append();
-        table.FieldByName(Q("ID"))->SetAsInteger(1);
-        table.FieldByName(Q("NAME"))->SetAsString(Q("one"));
-        table.FieldByName(Q("V"))->SetValue(Variant::FromDateTime(45293)); // no binary form
-        table.Post();
-        table.SetActive(open);
-        TField *name = table.FieldByName(Q("NAME"));
-        EXPECT_EQ(ErrorOf([&] { table.Fields().Remove(name); }),
-                  Q("Variant subtype is not supported: 7"));
-        EXPECT_EQ(table.Active(), open);
-        ASSERT_EQ(table.Fields().Count(), 3);
-        EXPECT_EQ(table.Fields()[1], name);
-        table.Open();
-        ASSERT_EQ(table.RecordCount(), 1);
-        EXPECT_EQ(name->AsString(), Q("one"));
-        EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), 45293.0);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            table.TDataSet::AddField<TIntegerField>(Q("ID"));
+            table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
+            table.TDataSet::AddField<TVariantField>(Q("V"));
+            table.Open();
+            for (const char *name : {"one", "two"}) {
+                table.Append();
+                table.FieldByName(Q("ID"))->SetAsInteger(table.RecordCount() + 1);
+                table.FieldByName(Q("NAME"))->SetAsString(Q(name));
+                table.FieldByName(Q("V"))->SetValue(c.variant);
+                table.Post();
+            }
+            c.refuse(table);
+            table.SetActive(open);
+            TField *name = table.FieldByName(Q("NAME"));
+            EXPECT_EQ(ErrorOf([&] { table.Fields().Remove(name); }), Q(c.error));
+            EXPECT_EQ(table.Active(), open);
+            ASSERT_EQ(table.Fields().Count(), 3);
+            EXPECT_EQ(table.Fields()[1], name);
+            for (int reopened = 0; reopened < 2; ++reopened) {
+                table.SetActive(reopened == 0 && open);
+                table.Open();
+                ASSERT_EQ(table.RecordCount(), 2);
+                EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"one", "two"}));
+                EXPECT_EQ(table.FieldByName(Q("V"))->Value().AsDouble(), c.variant.AsDouble());
+            }
+        }
     }
 }
 
