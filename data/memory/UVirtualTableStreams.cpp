@@ -636,6 +636,11 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
         Fields().Add(std::move(field));
     }
     const qint32 count = reader.Number<qint32>();
+    // Every record holds a length for each column: a count the rest of the stream cannot hold
+    // (and any count without columns) is a damaged stream, refused before a record is made.
+    const qint64 leastRecordSize = qint64(columns.size()) * (version >= 2 ? 4 : 2);
+    if (count > 0 && (leastRecordSize == 0 || count > stream.bytesAvailable() / leastRecordSize))
+        RaiseReadError();
     if (count > 0) {
         LoadRecords([&] { ReadBinaryRecords(stream, columns, count, version >= 2); });
         if (!wasActive && (FOptions & voPersistentData))

@@ -537,6 +537,49 @@ TEST_F(TVirtualTableTest, ASavedTableLoadsBackWithItsDefinitionsAndRecords)
     const QByteArray bytes = Saved(FTable, false);
     EXPECT_EQ(ErrorOf([&] { Load(cut, bytes.left(bytes.size() - 3), true); }),
               Q("Stream read error"));
+
+    // A record count the stream cannot hold is refused before any record is made, also one of
+    // records without columns (which would read nothing, a billion times).
+    const auto stream = [](quint16 defs, qint32 count) {
+        QByteArray made;
+        const auto number = [&made](auto value) {
+            made.append(reinterpret_cast<const char *>(&value), sizeof(value)); // little-endian
+        };
+        number(quint16(4));
+        number(defs);
+        if (defs > 0) {
+            number(quint16(2));
+            made.append("ID");
+            number(quint16(ftInteger));
+            number(quint16(0));
+            number(qint32(0));
+        }
+        number(quint16(0)); // no fields
+        number(count);
+        for (int i = 0; i < std::min(count, 2) && defs > 0; ++i) {
+            number(qint32(4));
+            number(qint32(i));
+        }
+        return made;
+    };
+    const struct
+    {
+        const char *what;
+        quint16 defs;
+        qint32 count;
+    } damaged[] = {{"records without columns", 0, 1'229'520'900},
+                   {"more records than bytes", 1, 1'000'000}};
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.what);
+        TVirtualTable target;
+        EXPECT_EQ(ErrorOf([&] { Load(target, stream(d.defs, d.count), true); }),
+                  Q("Stream read error"));
+        EXPECT_EQ(target.RecordCount(), 0);
+    }
+    TVirtualTable two;
+    Load(two, stream(1, 2), true); // the same stream, whole, loads
+    two.Open();
+    EXPECT_EQ(two.RecordCount(), 2);
 }
 
 TEST_F(TVirtualTableTest, ARecordWithoutARequiredValueStopsTheLoad)
