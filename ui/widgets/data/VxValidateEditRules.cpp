@@ -153,6 +153,29 @@ QString LeadingMinusMoney(const QString &text)
     return result;
 }
 
+// A negative amount may carry its sign outside the currency text ("-B/.2.50", "(Fr. 2.50)",
+// "2.50 Fr.-"). That text goes as well, wherever it stands beside the amount: a symbol holding
+// the decimal separator would otherwise lend the amount its point.
+QString WithoutCurrencyBesideAmount(QString text, const QString &currency)
+{
+    if (currency.isEmpty())
+        return text;
+    const auto outside = [](QChar c) {
+        return c == u'-' || c == u'+' || c == u'(' || c == u')' || c.isSpace();
+    };
+    qsizetype start = 0;
+    while (start < text.size() && outside(text[start]))
+        ++start;
+    if (QStringView(text).mid(start).startsWith(currency))
+        text.remove(start, currency.size());
+    qsizetype end = text.size();
+    while (end > start && outside(text[end - 1]))
+        --end;
+    if (end - start >= currency.size() && QStringView(text).left(end).endsWith(currency))
+        text.remove(end - currency.size(), currency.size());
+    return text;
+}
+
 bool UsesParentheses(int negCurrFormat)
 {
     return negCurrFormat == 0 || negCurrFormat == 4 || negCurrFormat == 14
@@ -553,6 +576,8 @@ QString TVxValidateValue::Clean(const QString &text, qsizetype *leading) const
     if (!currency.isEmpty() && result.endsWith(currency))
         result.chop(currency.size());
     removePrefix(currency);
+    if (IsNumericFormat(FDisplayFormat))
+        result = WithoutCurrencyBesideAmount(result, currency);
     if (leading)
         *leading = fromStart;
     return result;
@@ -948,11 +973,12 @@ QString TVxValidateValue::TrimmedDecimals(const QString &text) const
     QString head = text.left(end);
     const QString tail = text.mid(end);
     const qsizetype separator = AmountSeparator(head);
-    if (separator >= 0) {
-        // Only the digits after the separator are trimmed; a suffix such as "%" stays.
-        qsizetype digitsEnd = separator + 1;
-        while (digitsEnd < head.size() && IsDigit(head[digitsEnd]))
-            ++digitsEnd;
+    qsizetype digitsEnd = separator + 1;
+    while (separator >= 0 && digitsEnd < head.size() && IsDigit(head[digitsEnd]))
+        ++digitsEnd;
+    // A number shows its decoration after its digits ("%", a currency text, a trailing minus),
+    // which stays. In a text the digits must end it: "v1.x" and "1.0a" hold no trailing zeros.
+    if (separator >= 0 && (IsNumericFormat(FDisplayFormat) || digitsEnd == head.size())) {
         qsizetype cut = digitsEnd;
         while (cut > separator + 1 && head[cut - 1] == u'0')
             --cut;

@@ -178,8 +178,9 @@ public:
     void SetEditText(const QString &value);
     // Takes the text as it is, as typing does.
     void SetRawEditText(const QString &value) { FEditText = value; }
-    // The text without the prefix, the suffix and the currency text; leading, when given,
-    // receives how many characters went from the text's start.
+    // The text without the prefix, the suffix and the currency text (in a number also where
+    // its sign stands outside that text); leading, when given, receives how many characters
+    // went from the text's start.
     QString Clean(const QString &text, qsizetype *leading = nullptr) const;
 
     // Whether the format accepts the key at the 1-based position in the text; a currency
