@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace tolvane {
 
@@ -154,26 +155,29 @@ QString LeadingMinusMoney(const QString &text)
 }
 
 // A negative amount may carry its sign outside the currency text ("-B/.2.50", "(Fr. 2.50)",
-// "2.50 Fr.-"). That text goes as well, wherever it stands beside the amount: a symbol holding
-// the decimal separator would otherwise lend the amount its point.
-QString WithoutCurrencyBesideAmount(QString text, const QString &currency)
+// "2.50 Fr.-"). Where that text stands beside the amount, it goes as well: a symbol holding the
+// decimal separator would otherwise lend the amount its point.
+bool IsOutsideAmount(QChar c)
 {
-    if (currency.isEmpty())
-        return text;
-    const auto outside = [](QChar c) {
-        return c == u'-' || c == u'+' || c == u'(' || c == u')' || c.isSpace();
-    };
+    return c == u'-' || c == u'+' || c == u'(' || c == u')' || c.isSpace();
+}
+
+// Where the currency text follows the signs that open the text, -1 when it does not.
+qsizetype CurrencyAfterOpening(const QString &text, const QString &currency)
+{
     qsizetype start = 0;
-    while (start < text.size() && outside(text[start]))
+    while (start < text.size() && IsOutsideAmount(text[start]))
         ++start;
-    if (QStringView(text).mid(start).startsWith(currency))
-        text.remove(start, currency.size());
+    return QStringView(text).mid(start).startsWith(currency) ? start : -1;
+}
+
+// Where the currency text precedes the signs that close the text, -1 when it does not.
+qsizetype CurrencyBeforeClosing(const QString &text, const QString &currency)
+{
     qsizetype end = text.size();
-    while (end > start && outside(text[end - 1]))
+    while (end > 0 && IsOutsideAmount(text[end - 1]))
         --end;
-    if (end - start >= currency.size() && QStringView(text).left(end).endsWith(currency))
-        text.remove(end - currency.size(), currency.size());
-    return text;
+    return QStringView(text).left(end).endsWith(currency) ? end - currency.size() : -1;
 }
 
 bool UsesParentheses(int negCurrFormat)
@@ -559,27 +563,36 @@ void TVxValidateValue::SetTrimDecimals(bool value)
     SetEditText(FEditText);
 }
 
-QString TVxValidateValue::Clean(const QString &text, qsizetype *leading) const
+QString TVxValidateValue::Clean(const QString &text, QList<qsizetype> *origins) const
 {
     QString result = text;
-    qsizetype fromStart = 0;
-    const auto removePrefix = [&](const QString &prefix) {
-        if (!prefix.isEmpty() && result.startsWith(prefix)) {
-            result.remove(0, prefix.size());
-            fromStart += prefix.size();
-        }
+    QList<qsizetype> from(text.size());
+    std::iota(from.begin(), from.end(), qsizetype(0));
+    const auto cut = [&](qsizetype at, qsizetype count) {
+        result.remove(at, count);
+        from.remove(at, count);
     };
-    if (!FDisplaySuffix.isEmpty() && result.endsWith(FDisplaySuffix))
-        result.chop(FDisplaySuffix.size());
-    removePrefix(FDisplayPrefix);
+    const auto cutSuffix = [&](const QString &suffix) {
+        if (!suffix.isEmpty() && result.endsWith(suffix))
+            cut(result.size() - suffix.size(), suffix.size());
+    };
+    const auto cutPrefix = [&](const QString &prefix) {
+        if (!prefix.isEmpty() && result.startsWith(prefix))
+            cut(0, prefix.size());
+    };
+    cutSuffix(FDisplaySuffix);
+    cutPrefix(FDisplayPrefix);
     const QString &currency = FLocale.CurrencyString;
-    if (!currency.isEmpty() && result.endsWith(currency))
-        result.chop(currency.size());
-    removePrefix(currency);
-    if (IsNumericFormat(FDisplayFormat))
-        result = WithoutCurrencyBesideAmount(result, currency);
-    if (leading)
-        *leading = fromStart;
+    cutSuffix(currency);
+    cutPrefix(currency);
+    if (IsNumericFormat(FDisplayFormat) && !currency.isEmpty()) {
+        if (const qsizetype at = CurrencyAfterOpening(result, currency); at >= 0)
+            cut(at, currency.size());
+        if (const qsizetype at = CurrencyBeforeClosing(result, currency); at >= 0)
+            cut(at, currency.size());
+    }
+    if (origins)
+        *origins = std::move(from);
     return result;
 }
 
