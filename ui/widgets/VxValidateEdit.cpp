@@ -366,13 +366,13 @@ void TVxCustomValidateEdit::inputMethodEvent(QInputMethodEvent *event)
 
 QString TVxCustomValidateEdit::KeptOfTyped(const QString &typed)
 {
-    // Each character is judged where it lands in the clean text (past what cleaning took from
-    // the start: the prefix and a leading currency text), with the characters kept before it in
-    // place: the first replaces a selection, whichever way it was made, and the next follow it.
-    qsizetype leading = 0;
-    QString clean = FValue.Clean(text(), &leading);
+    // Each character is judged where it lands in the clean text (past what cleaning took before
+    // it: the prefix and a currency text), with the characters kept before it in place: the
+    // first replaces a selection, whichever way it was made, and the next follow it.
+    QList<qsizetype> origins;
+    QString clean = FValue.Clean(text(), &origins);
     const auto inClean = [&](int at) {
-        return std::clamp<qsizetype>(at - leading, 0, clean.size());
+        return qsizetype(std::lower_bound(origins.cbegin(), origins.cend(), at) - origins.cbegin());
     };
     qsizetype position = inClean(hasSelectedText() ? selectionStart() : cursorPosition());
     qsizetype selected = hasSelectedText() ? inClean(selectionEnd()) - position : 0;

@@ -124,31 +124,46 @@ TEST(TVxValidateValue, CurrencySignFollowsTheNegativeFormat)
     }
 }
 
-// Negative money keeps its value in every negative format: written, read back, and taken again
-// from the text shown, as leaving the edit does.
+// Money keeps its value in every negative format: written, read back, and taken again from the
+// text shown, as leaving the edit does; also under a currency symbol that holds the decimal
+// separator and may stand between the sign and the amount ("-B/.2.50", "(Fr. 2.50)").
 TEST(TVxValidateValue, NegativeMoneyKeepsItsValueInEveryNegativeFormat)
 {
-    for (int format = 0; format <= 15; ++format) {
-        TVxValidateLocale locale;
-        locale.NegCurrFormat = format;
-        TVxValidateValue value(locale);
-        value.SetDisplayFormat(dfCurrency);
-        value.SetAsFloat(-1234.5);
-        SCOPED_TRACE(testing::Message() << format << " " << value.DisplayText().toStdString());
-        EXPECT_DOUBLE_EQ(value.AsFloat(), -1234.5);
-        EXPECT_EQ(value.AsCurrency(), Currency::FromScaled(-12345000));
-        value.SetEditText(value.DisplayText());
-        EXPECT_DOUBLE_EQ(value.AsFloat(), -1234.5);
-        EXPECT_DOUBLE_EQ(value.Value(QString()).AsDouble(), -1234.5);
-        value.SetAsCurrency(Currency::FromScaled(-25000));
-        EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
-        // Its sign goes along into a float format and back, wherever the format puts it.
-        value.SetEditText(value.DisplayText()); // the minus where the shown amount has it
-        value.SetDisplayFormat(dfFloat);
-        EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
-        value.SetEditText(QStringLiteral("-3.75"));
-        value.SetDisplayFormat(dfCurrency);
-        EXPECT_DOUBLE_EQ(value.AsFloat(), -3.75);
+    for (const char *symbol : {"$", "B/.", "Fr."}) {
+        for (int format = 0; format <= 15; ++format) {
+            TVxValidateLocale locale;
+            locale.CurrencyString = QString::fromLatin1(symbol);
+            locale.NegCurrFormat = format;
+            locale.CurrencyFormat = format % 4;
+            TVxValidateValue value(locale);
+            value.SetDisplayFormat(dfCurrency);
+            value.SetAsFloat(-1234.5);
+            SCOPED_TRACE(testing::Message()
+                         << symbol << " " << format << " " << value.DisplayText().toStdString());
+            EXPECT_DOUBLE_EQ(value.AsFloat(), -1234.5);
+            EXPECT_EQ(value.AsCurrency(), Currency::FromScaled(-12345000));
+            value.SetEditText(value.DisplayText());
+            EXPECT_DOUBLE_EQ(value.AsFloat(), -1234.5);
+            EXPECT_DOUBLE_EQ(value.Value(QString()).AsDouble(), -1234.5);
+            // Shown and taken again, twice over, an amount of either sign stays what it was.
+            for (double amount : {-2.5, 2.5}) {
+                value.SetAsFloat(amount);
+                EXPECT_DOUBLE_EQ(value.AsFloat(), amount);
+                for (int again = 0; again < 2; ++again) {
+                    value.SetEditText(value.DisplayText());
+                    EXPECT_DOUBLE_EQ(value.AsFloat(), amount) << value.EditText().toStdString();
+                }
+            }
+            value.SetAsCurrency(Currency::FromScaled(-25000));
+            EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
+            // Its sign goes along into a float format and back, wherever the format puts it.
+            value.SetEditText(value.DisplayText()); // the minus where the shown amount has it
+            value.SetDisplayFormat(dfFloat);
+            EXPECT_DOUBLE_EQ(value.AsFloat(), -2.5);
+            value.SetEditText(QStringLiteral("-3.75"));
+            value.SetDisplayFormat(dfCurrency);
+            EXPECT_DOUBLE_EQ(value.AsFloat(), -3.75);
+        }
     }
 }
 
@@ -540,6 +555,31 @@ TEST(TVxValidateValue, ZeroEmptyAndTrimDecimalsShapeTheDisplay)
     scientific.SetTrimDecimals(true);
     scientific.SetEditText(QStringLiteral("1.5e3"));
     EXPECT_EQ(scientific.DisplayText(), QStringLiteral("1.5E+003"));
+}
+
+// In a text only the zeros that end it are trimmed, and a separator with nothing after it; the
+// text goes on being its value.
+TEST(TVxValidateValue, TrimDecimalsInATextTrimsOnlyTheZerosThatEndIt)
+{
+    const struct
+    {
+        TVxValidateEditDisplayFormat format;
+        const char *text;
+        const char *display;
+    } cases[] = {
+        {dfNone, "v1.x", "v1.x"},     {dfNone, "1.0a", "1.0a"},     {dfNone, "1.2.30", "1.2.30"},
+        {dfNone, "v1.50", "v1.5"},    {dfNone, "1.00", "1"},        {dfNone, "1.", "1"},
+        {dfCustom, "v1.x", "v1.x"},   {dfCustom, "2.0 kg", "2.0 kg"}, {dfCustom, "2.50", "2.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.text);
+        TVxValidateValue value = ValueOf(c.format);
+        value.SetTrimDecimals(true);
+        value.SetEditText(QString::fromLatin1(c.text));
+        EXPECT_EQ(value.EditText(), QString::fromLatin1(c.text));
+        EXPECT_EQ(value.DisplayText(), QString::fromLatin1(c.display));
+        EXPECT_EQ(value.Value(value.DisplayText()).AsString(), QString::fromLatin1(c.display));
+    }
 }
 
 // The trailing zeros trimmed are the amount's, also when the currency symbol holds a point.

@@ -1,3 +1,4 @@
+#include "platform/UFormatSettings.h"
 #include "ui/widgets/ULineEditMenu.h"
 #include "ui/widgets/UVxFixedPopup.h"
 #include "ui/widgets/UVxValidateEditDataConnector.h"
@@ -214,6 +215,55 @@ TEST(TVxValidateEdit, AKeyOverASelectionIsJudgedAtItsStart)
         ASSERT_EQ(edit.selectedText(), edit.text());
         QTest::keyClick(&edit, c.Key);
         EXPECT_EQ(edit.text(), QString::fromLatin1(c.Kept));
+    }
+}
+
+// Money under a currency symbol that holds the decimal point, standing between the sign and the
+// amount: left as shown, or with a new amount typed over the shown one, it keeps its value.
+TEST(TVxValidateEdit, MoneyBesideAPointedSymbolKeepsItsValueOnLeaving)
+{
+    const struct
+    {
+        const char *Symbol;
+        int NegCurrFormat;
+        const char *Shown;
+        const char *Retyped;
+    } cases[] = {
+        {"B/.", 0, "(B/.2.50)", "(B/.7.25)"}, {"B/.", 1, "-B/.2.50", "-B/.7.25"},
+        {"Fr.", 9, "-Fr. 2.50", "-Fr. 7.25"}, {"Fr.", 14, "(Fr. 2.50)", "(Fr. 7.25)"},
+        {"B/.", 7, "2.50B/.-", "7.25B/.-"},   {"$", 0, "($2.50)", "($7.25)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Symbol << " " << c.NegCurrFormat);
+        TFormatSettings settings = FormatSettings();
+        settings.DecimalSeparator = u'.';
+        settings.ThousandSeparator = u',';
+        settings.CurrencyString = QString::fromLatin1(c.Symbol);
+        settings.NegCurrFormat = c.NegCurrFormat;
+        settings.CurrencyDecimals = 2;
+        const TFormatSettingsOverride locale(settings);
+        QWidget window;
+        auto *money = new TVxValidateEdit(&window);
+        money->setGeometry(10, 10, 120, 24);
+        auto *other = new TVxCustomEdit(&window);
+        other->setGeometry(10, 44, 120, 24);
+        money->SetDisplayFormat(dfCurrency);
+        money->SetAsFloat(-2.5);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        for (int again = 0; again < 2; ++again) {
+            money->setFocus();
+            other->setFocus();
+            EXPECT_EQ(money->text(), QString::fromLatin1(c.Shown));
+            EXPECT_DOUBLE_EQ(money->AsFloat(), -2.5);
+        }
+        money->setFocus();
+        money->setSelection(int(money->text().indexOf(QStringLiteral("2.50"))), 4);
+        QTest::keyClicks(money, QStringLiteral("7.25"));
+        other->setFocus();
+        EXPECT_EQ(money->text(), QString::fromLatin1(c.Retyped));
+        EXPECT_DOUBLE_EQ(money->AsFloat(), -7.25);
+        EXPECT_DOUBLE_EQ(money->Value().AsDouble(), -7.25);
     }
 }
 

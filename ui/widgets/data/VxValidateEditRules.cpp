@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace tolvane {
 
@@ -151,6 +152,32 @@ QString LeadingMinusMoney(const QString &text)
         result.prepend(u'-');
     }
     return result;
+}
+
+// A negative amount may carry its sign outside the currency text ("-B/.2.50", "(Fr. 2.50)",
+// "2.50 Fr.-"). Where that text stands beside the amount, it goes as well: a symbol holding the
+// decimal separator would otherwise lend the amount its point.
+bool IsOutsideAmount(QChar c)
+{
+    return c == u'-' || c == u'+' || c == u'(' || c == u')' || c.isSpace();
+}
+
+// Where the currency text follows the signs that open the text, -1 when it does not.
+qsizetype CurrencyAfterOpening(const QString &text, const QString &currency)
+{
+    qsizetype start = 0;
+    while (start < text.size() && IsOutsideAmount(text[start]))
+        ++start;
+    return QStringView(text).mid(start).startsWith(currency) ? start : -1;
+}
+
+// Where the currency text precedes the signs that close the text, -1 when it does not.
+qsizetype CurrencyBeforeClosing(const QString &text, const QString &currency)
+{
+    qsizetype end = text.size();
+    while (end > 0 && IsOutsideAmount(text[end - 1]))
+        --end;
+    return QStringView(text).left(end).endsWith(currency) ? end - currency.size() : -1;
 }
 
 bool UsesParentheses(int negCurrFormat)
@@ -536,25 +563,36 @@ void TVxValidateValue::SetTrimDecimals(bool value)
     SetEditText(FEditText);
 }
 
-QString TVxValidateValue::Clean(const QString &text, qsizetype *leading) const
+QString TVxValidateValue::Clean(const QString &text, QList<qsizetype> *origins) const
 {
     QString result = text;
-    qsizetype fromStart = 0;
-    const auto removePrefix = [&](const QString &prefix) {
-        if (!prefix.isEmpty() && result.startsWith(prefix)) {
-            result.remove(0, prefix.size());
-            fromStart += prefix.size();
-        }
+    QList<qsizetype> from(text.size());
+    std::iota(from.begin(), from.end(), qsizetype(0));
+    const auto cut = [&](qsizetype at, qsizetype count) {
+        result.remove(at, count);
+        from.remove(at, count);
     };
-    if (!FDisplaySuffix.isEmpty() && result.endsWith(FDisplaySuffix))
-        result.chop(FDisplaySuffix.size());
-    removePrefix(FDisplayPrefix);
+    const auto cutSuffix = [&](const QString &suffix) {
+        if (!suffix.isEmpty() && result.endsWith(suffix))
+            cut(result.size() - suffix.size(), suffix.size());
+    };
+    const auto cutPrefix = [&](const QString &prefix) {
+        if (!prefix.isEmpty() && result.startsWith(prefix))
+            cut(0, prefix.size());
+    };
+    cutSuffix(FDisplaySuffix);
+    cutPrefix(FDisplayPrefix);
     const QString &currency = FLocale.CurrencyString;
-    if (!currency.isEmpty() && result.endsWith(currency))
-        result.chop(currency.size());
-    removePrefix(currency);
-    if (leading)
-        *leading = fromStart;
+    cutSuffix(currency);
+    cutPrefix(currency);
+    if (IsNumericFormat(FDisplayFormat) && !currency.isEmpty()) {
+        if (const qsizetype at = CurrencyAfterOpening(result, currency); at >= 0)
+            cut(at, currency.size());
+        if (const qsizetype at = CurrencyBeforeClosing(result, currency); at >= 0)
+            cut(at, currency.size());
+    }
+    if (origins)
+        *origins = std::move(from);
     return result;
 }
 
@@ -948,11 +986,12 @@ QString TVxValidateValue::TrimmedDecimals(const QString &text) const
     QString head = text.left(end);
     const QString tail = text.mid(end);
     const qsizetype separator = AmountSeparator(head);
-    if (separator >= 0) {
-        // Only the digits after the separator are trimmed; a suffix such as "%" stays.
-        qsizetype digitsEnd = separator + 1;
-        while (digitsEnd < head.size() && IsDigit(head[digitsEnd]))
-            ++digitsEnd;
+    qsizetype digitsEnd = separator + 1;
+    while (separator >= 0 && digitsEnd < head.size() && IsDigit(head[digitsEnd]))
+        ++digitsEnd;
+    // A number shows its decoration after its digits ("%", a currency text, a trailing minus),
+    // which stays. In a text the digits must end it: "v1.x" and "1.0a" hold no trailing zeros.
+    if (separator >= 0 && (IsNumericFormat(FDisplayFormat) || digitsEnd == head.size())) {
         qsizetype cut = digitsEnd;
         while (cut > separator + 1 && head[cut - 1] == u'0')
             --cut;

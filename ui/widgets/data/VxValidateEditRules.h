@@ -6,6 +6,7 @@
 #include "platform/UVariant.h"
 #include "ui/base/data/UColors.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -178,9 +179,10 @@ public:
     void SetEditText(const QString &value);
     // Takes the text as it is, as typing does.
     void SetRawEditText(const QString &value) { FEditText = value; }
-    // The text without the prefix, the suffix and the currency text; leading, when given,
-    // receives how many characters went from the text's start.
-    QString Clean(const QString &text, qsizetype *leading = nullptr) const;
+    // The text without the prefix, the suffix and the currency text (in a number also where
+    // its sign stands outside that text); origins, when given, receives where each character
+    // of the clean text stands in the given text.
+    QString Clean(const QString &text, QList<qsizetype> *origins = nullptr) const;
 
     // Whether the format accepts the key at the 1-based position in the text; a currency
     // format may turn "(" into "-". A selection lets a sign be typed again.
