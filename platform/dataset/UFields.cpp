@@ -1,7 +1,9 @@
 #include "platform/dataset/UFields.h"
 
 #include "platform/UBcd.h"
+#include "platform/UFormatSettings.h"
 #include "platform/USqlTimeStamp.h"
+#include "platform/UVariant.h"
 #include "platform/dataset/UDataSet.h"
 
 #include <algorithm>
@@ -821,12 +823,31 @@ QString TDateTimeField::GetAsString() const
     }
 }
 
+namespace {
+
+// A text that reads as no date is refused in the words a user reads ("'x' is not a valid
+// date"), as a number field refuses a text that is no number, not by the variant's type names.
+template <class Set> void SetDateText(const QString &value, const char *kind, Set set)
+{
+    try {
+        set();
+    } catch (const EVariantTypeCastError &) {
+        throw EConvertError(InvalidTextMessage(value, kind));
+    }
+}
+
+} // namespace
+
 void TDateTimeField::SetAsString(const QString &value)
 {
-    if (value.isEmpty())
+    if (value.isEmpty()) {
         Clear();
-    else
-        SetAsDateTime(Variant(value).AsDateTime());
+        return;
+    }
+    const char *kind = FDataType == ftDate   ? "date"
+                       : FDataType == ftTime ? "time"
+                                             : "date and time";
+    SetDateText(value, kind, [&] { SetAsDateTime(Variant(value).AsDateTime()); });
 }
 
 Variant TDateTimeField::GetAsVariant() const
@@ -866,7 +887,7 @@ void TSQLTimeStampField::SetAsString(const QString &value)
     if (value.isEmpty())
         Clear();
     else
-        SetAsVariant(Variant(value));
+        SetDateText(value, "date and time", [&] { SetAsVariant(Variant(value)); });
 }
 
 Variant TSQLTimeStampField::GetAsVariant() const

@@ -670,6 +670,20 @@ TEST(TMemDataSet, DefaultFieldsTypedValues)
     EXPECT_EQ(ErrorOf([&] { ds.FieldByName(QStringLiteral("I8"))->SetAsInteger(200); }),
               QStringLiteral("200 is not a valid value for field 'I8'. The allowed range is "
                              "-128 to 127"));
+    // A text that is no date is said in words, naming what the field holds; the value stays.
+    const struct
+    {
+        const char *field, *text, *message;
+    } refused[] = {{"D", "x", "'x' is not a valid date"},
+                   {"T", "2024-13-45", "'2024-13-45' is not a valid date and time"}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.field);
+        TField &field = *ds.FieldByName(QString::fromUtf8(r.field));
+        const double before = field.AsDateTime();
+        EXPECT_EQ(ErrorOf([&] { field.SetAsString(QString::fromUtf8(r.text)); }),
+                  QString::fromUtf8(r.message));
+        EXPECT_EQ(field.AsDateTime(), before);
+    }
     ds.Post();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("0123456789"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("W"))->AsString(), QStringLiteral("uvwx"));
@@ -707,6 +721,9 @@ TEST(TMemDataSet, TimestampGuidAndBytesColumns)
     ds.FieldByName(QStringLiteral("VB"))->SetAsBytes(QByteArray("abcdef"));
     ds.FieldByName(QStringLiteral("X"))->SetAsFloat(-2.5);
     ds.FieldByName(QStringLiteral("TS"))->SetAsDateTime(EncodeDateTime(2001, 2, 3, 4, 5, 6, 0));
+    TField &stampField = *ds.FieldByName(QStringLiteral("TS"));
+    EXPECT_EQ(ErrorOf([&] { stampField.SetAsString(QStringLiteral("x")); }),
+              QStringLiteral("'x' is not a valid date and time"));
     ds.Post();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("VB"))->GetAsBytes(), QByteArray("abcd"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("X"))->AsFloat(), -2.5);
