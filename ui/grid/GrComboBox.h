@@ -26,6 +26,7 @@ public:
     TDropDownStyle Style() const { return FStyle; }
     virtual void SetStyle(TDropDownStyle value);
     bool DroppedDown() const { return FDroppedDown; }
+    bool KeepsEscape() const override { return FDroppedDown; }
     void SetDroppedDown(bool value);
     // clHighlight for a focused list-style edit outside the grid, else the edit's colour.
     TColor EditingColor() const;

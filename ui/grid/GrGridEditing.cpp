@@ -797,6 +797,8 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
             CloseEditorAndPassOn(*key);
             return true;
         case Qt::Key_Escape:
+            if (FActiveEditor->KeepsEscape())
+                return false;
             if (FOptions.testFlag(goEscClearEdit)) {
                 FActiveEditor->clear();
                 return true;

@@ -398,6 +398,22 @@ TEST_F(GridFixture, AListCellStoresTheChosenItemIndex)
     EXPECT_EQ(edited, QStringLiteral("2"));
     Type(QStringLiteral("x")); // no item starts with it: no editor
     EXPECT_FALSE(grid->IsEditing());
+
+    // Escape with the list open closes the list and keeps the edit; the next one ends it.
+    Click(3, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    combo = dynamic_cast<TGrComboBox *>(grid->ActiveEditor());
+    ASSERT_NE(combo, nullptr);
+    combo->SetItemIndex(1);
+    Key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo->DroppedDown());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_TRUE(grid->IsEditing());
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->Cell(3, 1).GetAsInteger(), 2);
 }
 
 // Letters typed on a list cell open its editor on the first item that begins with them (any
