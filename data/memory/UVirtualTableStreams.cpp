@@ -517,8 +517,11 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
     // Laid out from the persistent fields again, the columns are those of the fields, whatever
     // the definitions say meanwhile (renamed, retyped, or none at all): the records go back by
     // the columns as they are laid out, each under the name of its field.
-    const std::vector<TSavedColumn> columns =
-        DefsDescribeColumns() ? ColumnsOfDefs() : ColumnsAsLaidOut();
+    // Without any definition left the records would be saved with no column at all, and lost
+    // when the change is refused: they go by the columns as laid out as well.
+    const std::vector<TSavedColumn> columns = DefsDescribeColumns() && FieldDefs().Count() > 0
+        ? ColumnsOfDefs()
+        : ColumnsAsLaidOut();
     // Each saved column under the name of the column it was saved from.
     std::vector<QString> heldNames;
     for (const TSavedColumn &column : columns)
@@ -558,7 +561,15 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
         Close();
         Clear();
         putBack();
+        // No filter or master link stands in the way of their coming back: they are set again
+        // once the records are in.
+        TDataSource *master = MasterSource();
+        const bool filtered = Filtered();
+        SetMasterSource(nullptr);
+        SetFiltered(false);
         reload(WithColumnNames(buffer.data(), heldNames));
+        SetMasterSource(master);
+        SetFiltered(filtered);
         std::rethrow_exception(error);
     }
 }
