@@ -2211,3 +2211,37 @@ TEST(TVirtualTableRebuildTest, ANullTakesNoDefaultAndNoMastersKeyOnItsWayBack)
         }
     }
 }
+
+// An edit in progress when the definitions change goes through the table's own checks: posted
+// when they take it, and the change refused with their error when they do not.
+TEST(TVirtualTableRebuildTest, AnEditInProgressIsPostedThroughTheTablesChecks)
+{
+    const struct
+    {
+        const char *value;
+        const char *error;
+        std::vector<QString> names;
+        int defs;
+    } cases[] = {
+        {"good", "", Texts({"good", "b", "c"}), 3},
+        {"bad", "refused", Texts({"a", "b", "c"}), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        TVirtualTable table;
+        FillFiltered(table, "");
+        table.SetFiltered(false);
+        table.BeforePost = [](TDataSet &dataSet) {
+            if (dataSet.FieldByName(Q("NAME"))->AsString() == Q("bad"))
+                DatabaseError(Q("refused"));
+        };
+        table.First();
+        table.Edit();
+        table.FieldByName(Q("NAME"))->SetAsString(Q(c.value));
+        const QString error = ErrorOf([&] { table.AddField(Q("X"), ftInteger); });
+        EXPECT_EQ(error, *c.error ? Q(c.error) : Q("no error"));
+        EXPECT_EQ(table.FieldDefs().Count(), c.defs);
+        table.Cancel();
+        EXPECT_EQ(ColumnOf(table, "NAME"), c.names);
+    }
+}
