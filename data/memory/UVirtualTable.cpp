@@ -467,9 +467,11 @@ TFieldClass TVirtualTable::GetFieldClassForType(TFieldType type, quint16 dataTyp
 
 void TVirtualTable::DoOnNewRecord()
 {
+    // Records being loaded or laid out anew bring their own values: neither a counter value, a
+    // default nor the master's key takes the place of a null they hold.
+    if (FLoading)
+        return;
     for (const auto &field : Fields()) {
-        if (FLoading)
-            break;
         auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field.get());
         if (!autoInc || autoInc->AutoGenerateValue != arAutoInc)
             continue;
@@ -586,7 +588,19 @@ void TVirtualTable::OpenCursor(bool infoQuery)
 
 void TVirtualTable::InternalOpen()
 {
-    TMemDataSet::InternalOpen();
+    try {
+        TMemDataSet::InternalOpen();
+    } catch (...) {
+        // The cursor of a failed open does not count as open, so it is not closed again: the
+        // fields it made and the filters it set go here, or the next open would take them for
+        // persistent fields.
+        TNested nested(*this);
+        ReleaseCursor();
+        throw;
+    }
+    // Records kept over a close show afresh: a filter or master link switched off meanwhile
+    // hides none of them.
+    RecordSet()->FilterUpdated();
     if (DefaultFields())
         RestoreAutoIncSettings();
     FActive = true;
@@ -598,6 +612,11 @@ void TVirtualTable::InternalClose()
     FActive = false;
     if (DefaultFields())
         KeepAutoIncSettings();
+    ReleaseCursor();
+}
+
+void TVirtualTable::ReleaseCursor()
+{
     if (!(FOptions & voPersistentData)) {
         TMemDataSet::InternalClose();
         return;

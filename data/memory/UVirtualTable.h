@@ -206,6 +206,9 @@ private:
     // fields of the next open, which go on numbering where these stopped.
     void KeepAutoIncSettings();
     void RestoreAutoIncSettings();
+    // The fields, filters and master/detail keys of the cursor go; the records stay with
+    // voPersistentData.
+    void ReleaseCursor();
     // While the table takes its own records back (laid out anew, or stored with it), neither
     // its ReadOnly nor its fields' ReadOnly and Required refuse them.
     class TOwnRecordsBack

@@ -371,14 +371,16 @@ void TVirtualTable::WriteRecords(QIODevice &stream, const std::vector<TSavedColu
     const bool filtered = Filtered();
     DisableControls();
     const int recNo = wasActive ? RecNo() : 0;
-    TScopeExit restore([&] {
-        SetMasterSource(master);
-        SetFiltered(filtered);
+    // Each step of the way back stands on its own: one that raises leaves none of the others
+    // undone.
+    TScopeExit enable([&] { EnableControls(); });
+    TScopeExit position([&] {
         SetActive(wasActive);
         if (wasActive && recNo > 0 && recNo <= RecordCount())
             SetRecNo(recNo);
-        EnableControls();
     });
+    TScopeExit filterBack([&] { SetFiltered(filtered); });
+    TScopeExit masterBack([&] { SetMasterSource(master); });
     // A closed table opens with default fields: its persistent fields, with their calculations
     // and lookups, stand aside meanwhile, and the default fields leave no settings behind.
     TFields::TItems asideFields;
@@ -504,21 +506,33 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
         SetActive(wasActive);
         return;
     }
-    DisableControls();
-    TScopeExit enable([this] { EnableControls(); });
-    TOwnRecordsBack ownRecords(*this);
-    TTableEventsHeld events(*this);
-    TFieldEventsHeld fieldEvents(*this);
     const TVirtualTableData::TLayout layout = Data().Layout();
     const auto putBack = [&] {
         Data().PutBack(layout);
         FDefsFromFields = defsFromFields;
     };
+    // An edit in progress is posted by the table's own checks before they stand aside; one
+    // they refuse refuses the change.
+    try {
+        if (Active())
+            CheckBrowseMode();
+    } catch (...) {
+        putBack();
+        throw;
+    }
+    DisableControls();
+    TScopeExit enable([this] { EnableControls(); });
+    TOwnRecordsBack ownRecords(*this);
+    TTableEventsHeld events(*this);
+    TFieldEventsHeld fieldEvents(*this);
     // Laid out from the persistent fields again, the columns are those of the fields, whatever
     // the definitions say meanwhile (renamed, retyped, or none at all): the records go back by
     // the columns as they are laid out, each under the name of its field.
-    const std::vector<TSavedColumn> columns =
-        DefsDescribeColumns() ? ColumnsOfDefs() : ColumnsAsLaidOut();
+    // Without any definition left the records would be saved with no column at all, and lost
+    // when the change is refused: they go by the columns as laid out as well.
+    const std::vector<TSavedColumn> columns = DefsDescribeColumns() && FieldDefs().Count() > 0
+        ? ColumnsOfDefs()
+        : ColumnsAsLaidOut();
     // Each saved column under the name of the column it was saved from.
     std::vector<QString> heldNames;
     for (const TSavedColumn &column : columns)
@@ -558,7 +572,15 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
         Close();
         Clear();
         putBack();
+        // No filter or master link stands in the way of their coming back: they are set again
+        // once the records are in.
+        TDataSource *master = MasterSource();
+        const bool filtered = Filtered();
+        SetMasterSource(nullptr);
+        SetFiltered(false);
         reload(WithColumnNames(buffer.data(), heldNames));
+        SetMasterSource(master);
+        SetFiltered(filtered);
         std::rethrow_exception(error);
     }
 }

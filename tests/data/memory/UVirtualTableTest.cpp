@@ -2013,3 +2013,235 @@ TEST_F(TVirtualTableTest, AReadOnlyTableRefusesRecordsKeepingItsOwn)
         EXPECT_EQ(FTable.RecordCount(), 0);
     }
 }
+
+namespace {
+
+// A table of keys 1-3 and names a-c, shown through a filter that keeps the record of "b"; its
+// columns are defined, or described by persistent fields.
+void FillFiltered(TVirtualTable &table, const char *filter, bool ofFields = false)
+{
+    if (ofFields) {
+        table.TDataSet::AddField<TIntegerField>(Q("K"));
+        table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
+    } else {
+        table.AddField(Q("K"), ftInteger);
+        table.AddField(Q("NAME"), ftString, 10);
+    }
+    table.Open();
+    for (const auto &[key, name] : {std::pair{1, "a"}, {2, "b"}, {3, "c"}}) {
+        table.Append();
+        table.FieldByName(Q("K"))->SetAsInteger(key);
+        table.FieldByName(Q("NAME"))->SetAsString(Q(name));
+        table.Post();
+    }
+    table.SetFilter(Q(filter));
+    table.SetFiltered(true);
+}
+
+} // namespace
+
+// A change the filter cannot follow is refused, and every record comes back with the
+// definitions, the filter still set over them.
+TEST(TVirtualTableRebuildTest, AChangeTheFilterCannotFollowIsRefusedKeepingEveryRecord)
+{
+    const struct
+    {
+        const char *name;
+        const char *filter;
+        std::function<void(TVirtualTable &)> change;
+        const char *error;
+    } cases[] = {
+        {"definitions cleared", "K = 2", [](TVirtualTable &table) { table.FieldDefs().Clear(); },
+         "Field K not found"},
+        {"definitions cleared within an update", "NAME = 'b'",
+         [](TVirtualTable &table) {
+             table.FieldDefs().BeginUpdate();
+             table.FieldDefs().Clear();
+             table.FieldDefs().EndUpdate();
+         },
+         "Field NAME not found"},
+        {"renamed", "NAME = 'b'",
+         [](TVirtualTable &table) {
+             table.FieldDefs()[1]->Name = Q("NAME2");
+             table.FieldDefs().Changed();
+         },
+         "Field NAME not found"},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " open " << open);
+            TVirtualTable table;
+            FillFiltered(table, c.filter);
+            table.SetActive(open);
+            EXPECT_EQ(ErrorOf([&] { c.change(table); }), Q(c.error));
+            EXPECT_EQ(table.Active(), open);
+            ASSERT_EQ(table.FieldDefs().Count(), 2);
+            EXPECT_EQ(table.FieldDefs()[1]->Name, Q("NAME"));
+            EXPECT_TRUE(table.Filtered());
+            table.Open();
+            EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"b"}));
+            table.SetFiltered(false);
+            EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"a", "b", "c"}));
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2", "3"}));
+            // The table opens again as it was laid out.
+            table.Close();
+            table.SetFiltered(true);
+            table.Open();
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"2"}));
+        }
+    }
+}
+
+// Records a filter or a master link hid when the table was closed show again once it is
+// switched off, and neither a later change of the definitions nor a save of every record
+// leaves them out.
+TEST(TVirtualTableRebuildTest, RecordsHiddenBeforeACloseShowWhenTheirFilterIsOffAtTheOpen)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> after;
+    } afterwards[] = {
+        {"opened", [](TVirtualTable &) {}},
+        {"a column added", [](TVirtualTable &table) { table.AddField(Q("X"), ftInteger); }},
+        {"saved and loaded back",
+         [](TVirtualTable &table) {
+             const QByteArray saved = Saved(table, false);
+             Load(table, saved, false);
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> switchOff;
+    } switches[] = {
+        {"filter", [](TVirtualTable &table) { table.SetFiltered(false); }},
+        {"master link", [](TVirtualTable &table) { table.SetMasterSource(nullptr); }},
+    };
+    for (const auto &s : switches) {
+        for (const auto &a : afterwards) {
+            SCOPED_TRACE(testing::Message() << s.name << ", " << a.name);
+            TVirtualTable master;
+            master.AddField(Q("ID"), ftInteger);
+            master.Open();
+            master.Append();
+            master.FieldByName(Q("ID"))->SetAsInteger(2);
+            master.Post();
+            TDataSource source(&master);
+            TVirtualTable table;
+            FillFiltered(table, "NAME = 'b'");
+            table.SetFiltered(false);
+            // Either the filter or the link hides the records but that of key 2.
+            if (std::string(s.name) == "filter") {
+                table.SetFiltered(true);
+            } else {
+                table.SetMasterSource(&source);
+                table.SetMasterFields(Q("ID"));
+                table.SetDetailFields(Q("K"));
+            }
+            ASSERT_EQ(table.RecordCount(), 1);
+            table.Close();
+            s.switchOff(table);
+            a.after(table);
+            table.Open();
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2", "3"}));
+            EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"a", "b", "c"}));
+        }
+    }
+}
+
+// Records laid out anew or loaded hold what they held: a null stays null, under a default and
+// under the key of a master.
+TEST(TVirtualTableRebuildTest, ANullTakesNoDefaultAndNoMastersKeyOnItsWayBack)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> takeBack;
+    } ways[] = {
+        {"a column added", [](TVirtualTable &table) { table.AddField(Q("X"), ftInteger); }},
+        {"loaded",
+         [](TVirtualTable &table) {
+             TVirtualTable other;
+             FillFiltered(other, "");
+             other.SetFiltered(false);
+             other.First();
+             other.Edit();
+             other.FieldByName(Q("K"))->Clear();
+             other.FieldByName(Q("NAME"))->Clear();
+             other.Post();
+             Load(table, Saved(other, false), false);
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        bool linked;
+        bool defaulted;
+    } tables[] = {{"a detail", true, false}, {"a default", false, true}};
+    for (const auto &t : tables) {
+        for (const auto &w : ways) {
+            SCOPED_TRACE(testing::Message() << t.name << ", " << w.name);
+            TVirtualTable master;
+            master.AddField(Q("ID"), ftInteger);
+            master.Open();
+            master.Append();
+            master.FieldByName(Q("ID"))->SetAsInteger(7);
+            master.Post();
+            TDataSource source(&master);
+            TVirtualTable table;
+            FillFiltered(table, "", t.defaulted);
+            table.SetFiltered(false);
+            table.First();
+            table.Edit();
+            table.FieldByName(Q("K"))->Clear();
+            table.FieldByName(Q("NAME"))->Clear();
+            table.Post();
+            if (t.defaulted)
+                table.FieldByName(Q("NAME"))->DefaultExpression = Q("'dflt'");
+            if (t.linked) {
+                table.SetMasterSource(&source);
+                table.SetMasterFields(Q("ID"));
+                table.SetDetailFields(Q("K"));
+            }
+            w.takeBack(table);
+            table.SetMasterSource(nullptr);
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"", "2", "3"}));
+            EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"", "b", "c"}));
+        }
+    }
+}
+
+// An edit in progress when the definitions change goes through the table's own checks: posted
+// when they take it, and the change refused with their error when they do not.
+TEST(TVirtualTableRebuildTest, AnEditInProgressIsPostedThroughTheTablesChecks)
+{
+    const struct
+    {
+        const char *value;
+        const char *error;
+        std::vector<QString> names;
+        int defs;
+    } cases[] = {
+        {"good", "", Texts({"good", "b", "c"}), 3},
+        {"bad", "refused", Texts({"a", "b", "c"}), 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        TVirtualTable table;
+        FillFiltered(table, "");
+        table.SetFiltered(false);
+        table.BeforePost = [](TDataSet &dataSet) {
+            if (dataSet.FieldByName(Q("NAME"))->AsString() == Q("bad"))
+                DatabaseError(Q("refused"));
+        };
+        table.First();
+        table.Edit();
+        table.FieldByName(Q("NAME"))->SetAsString(Q(c.value));
+        const QString error = ErrorOf([&] { table.AddField(Q("X"), ftInteger); });
+        EXPECT_EQ(error, *c.error ? Q(c.error) : Q("no error"));
+        EXPECT_EQ(table.FieldDefs().Count(), c.defs);
+        table.Cancel();
+        EXPECT_EQ(ColumnOf(table, "NAME"), c.names);
+    }
+}
