@@ -138,7 +138,7 @@ void TVxCustomValidateEdit::SetAsCurrency(Currency value)
 
 Variant TVxCustomValidateEdit::Value() const
 {
-    return FValue.Value(text());
+    return FValue.Value(Text());
 }
 
 void TVxCustomValidateEdit::SetValue(const Variant &value)
@@ -265,7 +265,8 @@ void TVxCustomValidateEdit::UpdateFontColor()
 void TVxCustomValidateEdit::Change()
 {
     if (!FSelfChange) {
-        FValue.SetRawEditText(FValue.Clean(text()));
+        // The placeholder shown in an empty edit is no value text.
+        FValue.SetRawEditText(FValue.Clean(Text()));
         // Typing never outgrows the limit. An over-long value edited by hand keeps its limit
         // until it fits MaxLength again, so that each deletion is an ordinary one.
         if (text().size() <= TypedLimit())

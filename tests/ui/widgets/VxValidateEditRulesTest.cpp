@@ -277,6 +277,54 @@ TEST(TVxValidateValue, MakeValidKeepsWhatTheFormatAccepts)
     EXPECT_EQ(ValueOf(dfIdentifier).MakeValid(QStringLiteral("1a-b_")), QStringLiteral("ab_"));
 }
 
+// The currency text is taken off decimal numbers only; in texts and in base digits the same
+// characters are the user's.
+TEST(TVxValidateValue, OnlyNumbersLoseTheCurrencyText)
+{
+    const struct
+    {
+        const char *Currency;
+        TVxValidateEditDisplayFormat Format;
+        const char *Text;
+        const char *Kept;
+    } cases[] = {
+        {"R", dfAlphabetic, "Rome", "Rome"},   {"R", dfIdentifier, "Rate_R", "Rate_R"},
+        {"kr", dfNone, "kroner", "kroner"},    {"$", dfNone, "$5 off", "$5 off"},
+        {"$", dfNone, "US$", "US$"},           {"AED", dfHex, "1AED", "1AED"},
+        {"DA", dfHex, "DA", "DA"},             {"$", dfCurrency, "$7.25", "7.25"},
+        {"kr", dfCurrency, "7.25kr", "7.25"},  {"$", dfFloat, "$7.5", "7.5"},
+        {"R", dfInteger, "R12", "12"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Currency << " " << c.Format << " " << c.Text);
+        TVxValidateLocale locale;
+        locale.CurrencyString = QString::fromLatin1(c.Currency);
+        TVxValidateValue value(locale);
+        value.SetDisplayFormat(c.Format);
+        value.SetEditText(QString::fromLatin1(c.Text));
+        EXPECT_EQ(value.EditText(), QString::fromLatin1(c.Kept));
+    }
+}
+
+// An amount in parentheses, as typed into a negative amount shown that way, is negative.
+TEST(TVxValidateValue, MoneyReadsTheSignOfTheTypedText)
+{
+    const struct
+    {
+        const char *Text;
+        double Amount;
+    } cases[] = {{"(7.25)", -7.25}, {"( 7.25 )", -7.25}, {"7.25", 7.25},
+                 {"-7.25", -7.25},  {"7.25-", -7.25}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        TVxValidateValue value = ValueOf(dfCurrency);
+        value.SetRawEditText(QString::fromLatin1(c.Text));
+        EXPECT_DOUBLE_EQ(value.AsFloat(), c.Amount);
+        EXPECT_DOUBLE_EQ(CurrToDouble(value.AsCurrency()), c.Amount);
+        EXPECT_DOUBLE_EQ(value.Value(QString()).AsDouble(), c.Amount);
+    }
+}
+
 // The value text, its conversions and the display of each format.
 TEST(TVxValidateValue, ConvertsAndShowsTheValueOfEachFormat)
 {

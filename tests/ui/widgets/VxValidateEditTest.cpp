@@ -232,6 +232,7 @@ TEST(TVxValidateEdit, MoneyBesideAPointedSymbolKeepsItsValueOnLeaving)
         {"B/.", 0, "(B/.2.50)", "(B/.7.25)"}, {"B/.", 1, "-B/.2.50", "-B/.7.25"},
         {"Fr.", 9, "-Fr. 2.50", "-Fr. 7.25"}, {"Fr.", 14, "(Fr. 2.50)", "(Fr. 7.25)"},
         {"B/.", 7, "2.50B/.-", "7.25B/.-"},   {"$", 0, "($2.50)", "($7.25)"},
+        {"$", 4, "(2.50$)", "(7.25$)"},       {"$", 15, "(2.50 $)", "(7.25 $)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Symbol << " " << c.NegCurrFormat);
@@ -260,10 +261,48 @@ TEST(TVxValidateEdit, MoneyBesideAPointedSymbolKeepsItsValueOnLeaving)
         money->setFocus();
         money->setSelection(int(money->text().indexOf(QStringLiteral("2.50"))), 4);
         QTest::keyClicks(money, QStringLiteral("7.25"));
+        // Read while the edit still has the focus (a default button's handler), the amount
+        // already has its sign.
+        EXPECT_DOUBLE_EQ(money->AsFloat(), -7.25) << money->EditText().toStdString();
+        EXPECT_DOUBLE_EQ(money->Value().AsDouble(), -7.25);
         other->setFocus();
         EXPECT_EQ(money->text(), QString::fromLatin1(c.Retyped));
         EXPECT_DOUBLE_EQ(money->AsFloat(), -7.25);
         EXPECT_DOUBLE_EQ(money->Value().AsDouble(), -7.25);
+    }
+}
+
+// The placeholder of an emptied edit is shown, never taken as its value: the edit stays empty
+// when it is left and entered again.
+TEST(TVxValidateEdit, ThePlaceholderIsNoValue)
+{
+    const struct
+    {
+        TVxValidateEditDisplayFormat Format;
+        const char *Text;
+        const char *Value;
+    } cases[] = {{dfInteger, "80", "0"}, {dfNone, "abc", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format);
+        QWidget window;
+        auto *edit = new TVxValidateEdit(&window);
+        auto *other = new TVxCustomEdit(&window);
+        edit->SetDisplayFormat(c.Format);
+        edit->SetAllowEmpty(true);
+        edit->SetEmptyValue(QStringLiteral("port"));
+        edit->SetEditText(QString::fromLatin1(c.Text));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        other->setFocus();
+        EXPECT_EQ(edit->text(), QStringLiteral("port"));
+        EXPECT_EQ(edit->EditText(), QString());
+        EXPECT_EQ(edit->Value().AsString(), QString::fromLatin1(c.Value));
+        edit->setFocus();
+        EXPECT_EQ(edit->text(), QString());
+        EXPECT_EQ(edit->EditText(), QString());
     }
 }
 

@@ -143,10 +143,13 @@ bool WritesExponentForms(TVxValidateEditDisplayFormat format)
 }
 
 // Money as a value text holds it: the minus of a negative-currency format that puts it after
-// the amount moves to the front, where the conversion reads it.
+// the amount moves to the front, where the conversion reads it, and an amount in parentheses
+// (as typed into a negative amount shown "($7.25)") is negative.
 QString LeadingMinusMoney(const QString &text)
 {
     QString result = text.trimmed();
+    if (result.size() > 1 && result.startsWith(u'(') && result.endsWith(u')'))
+        return u'-' + result.sliced(1, result.size() - 2).trimmed();
     if (result.endsWith(u'-') && !result.startsWith(u'-')) {
         result.chop(1);
         result.prepend(u'-');
@@ -582,10 +585,12 @@ QString TVxValidateValue::Clean(const QString &text, QList<qsizetype> *origins) 
     };
     cutSuffix(FDisplaySuffix);
     cutPrefix(FDisplayPrefix);
+    // Only a decimal number may carry the currency text. In texts and base digits the same
+    // characters are the user's own ("Rome" with "R", hex "1AED" with "AED").
     const QString &currency = FLocale.CurrencyString;
-    cutSuffix(currency);
-    cutPrefix(currency);
-    if (IsNumericFormat(FDisplayFormat) && !currency.isEmpty()) {
+    if (IsNumericFormat(FDisplayFormat) && !BaseOf(FDisplayFormat) && !currency.isEmpty()) {
+        cutSuffix(currency);
+        cutPrefix(currency);
         if (const qsizetype at = CurrencyAfterOpening(result, currency); at >= 0)
             cut(at, currency.size());
         if (const qsizetype at = CurrencyBeforeClosing(result, currency); at >= 0)
