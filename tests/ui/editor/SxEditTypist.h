@@ -130,8 +130,7 @@ private:
         FLog << QStringLiteral("key %1").arg(int(key), 0, 16);
         switch (key) {
         case Qt::Key_Return:
-            ExpectReplacement(
-                [&](QStringList &lines) { ReplaceSelection(lines, QStringLiteral("\n")); });
+            ExpectReplacement([&](QStringList &lines) { BreakLine(lines); });
             break;
         case Qt::Key_Backspace:
             Expect([&](QStringList &lines) { DeleteKey(lines, true); });
@@ -371,6 +370,18 @@ private:
     void ReplaceSelection(QStringList &lines, const QString &text) const
     {
         InsertAt(lines, RemoveSelection(lines), text);
+    }
+
+    // Return: a caret in the virtual space past the line end writes no blanks there; an empty
+    // line follows the caret line.
+    void BreakLine(QStringList &lines) const
+    {
+        const TPos at = RemoveSelection(lines);
+        Ensure(lines, at.Line + 1);
+        if (at.Index > lines[at.Line].size())
+            lines.insert(at.Line + 1, QString());
+        else
+            InsertAt(lines, at, QStringLiteral("\n"));
     }
 
     // Backspace or Delete: the selection, else the character before or after the caret, or
