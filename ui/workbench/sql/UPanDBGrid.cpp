@@ -107,12 +107,23 @@ void TPanDBGrid::MoveToRow(int row)
     scrollTo(currentIndex());
 }
 
+bool TPanDBGrid::EditorChanged() const
+{
+    if (state() != EditingState)
+        return false;
+    const auto *line = qobject_cast<const QLineEdit *>(indexWidget(currentIndex()));
+    return !line || line->isModified();
+}
+
 void TPanDBGrid::CommitEditor()
 {
     if (state() != EditingState)
         return;
     if (QWidget *editor = indexWidget(currentIndex())) {
-        commitData(editor);
+        // Committed, an untouched editor would write its text back: an empty text over a null,
+        // and the record counted as changed.
+        if (EditorChanged())
+            commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }

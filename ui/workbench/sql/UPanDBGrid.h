@@ -26,10 +26,11 @@ public:
     // Makes the row current, in the column the grid is in (the first without one), and scrolls
     // it into sight; nothing outside the rows.
     void MoveToRow(int row);
-    // Hands the text of an open cell editor to its cell and closes the editor, as Enter does.
+    // Hands the text of an open cell editor to its cell and closes the editor, as Enter does;
+    // an editor nobody typed into is closed without writing.
     void CommitEditor();
-    // A cell editor is open.
-    bool IsEditing() const { return state() == EditingState; }
+    // A cell editor is open and holds text the user changed.
+    bool EditorChanged() const;
 
     void TitleClick(int column);
     void CellClick(const QModelIndex &index);

@@ -408,14 +408,14 @@ bool TSqlForm::WouldAskBeforeClosing()
 
 bool TSqlForm::GridEditsPending()
 {
-    return SqlGrid->IsEditing() || SqlGrid->Model().NewRowTyped()
+    return SqlGrid->EditorChanged() || SqlGrid->Model().NewRowTyped()
            || FController.GridEditsPending();
 }
 
 bool TSqlForm::MayLoseGridEdits()
 {
     // A cell still being typed into counts: a key such as F5 leaves its editor open, so its
-    // text goes to its cell before the question.
+    // text goes to its cell before the question (an editor nobody typed into just closes).
     SqlGrid->CommitEditor();
     if (!GridEditsPending())
         return true;

@@ -497,13 +497,28 @@ TEST_F(SqlFormRig, EditsNotPostedAreAskedAboutBeforeTheyAreLost)
     FForm->SqlGrid->setCurrentIndex(FForm->SqlGrid->Model().index(1, 1));
     for (const char key : {'t', 'y', 'p', 'e', 'd'})
         QTest::keyClick(QApplication::focusWidget(), key);
-    ASSERT_TRUE(FForm->SqlGrid->IsEditing());
+    ASSERT_TRUE(FForm->SqlGrid->EditorChanged());
     FPrompter->Messages.clear();
     FPrompter->Answers = {mrYes};
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     EXPECT_TRUE(WaitForRun(*FForm));
     EXPECT_EQ(FPrompter->Messages, QStringList{question});
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("typed")}));
+
+    // An editor opened and left untouched is no edit: F5 asks nothing and a null stays null.
+    Run(Sql("update %1 set NAME = NULL where ID = 2"));
+    FForm->RunSqlStatement(select);
+    ASSERT_TRUE(WaitForRun(*FForm));
+    FForm->SqlGrid->setFocus();
+    FForm->SqlGrid->setCurrentIndex(FForm->SqlGrid->Model().index(1, 1));
+    FForm->SqlGrid->edit(FForm->SqlGrid->Model().index(1, 1));
+    ASSERT_FALSE(FForm->SqlGrid->EditorChanged());
+    FPrompter->Messages.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_TRUE(WaitForRun(*FForm));
+    EXPECT_EQ(FPrompter->Messages, QStringList());
+    EXPECT_EQ(FirstColumn(Sql("select count(*) from %1 where NAME is null")),
+              QStringList{QStringLiteral("1")});
 
     // The navigator's Refresh reads the records again: it asks as a new run does.
     Run(Sql("update %1 set NAME = 'b' where ID = 2"));
