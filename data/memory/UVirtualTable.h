@@ -304,7 +304,7 @@ private:
     // Reads the whole stream ahead, before the table gives up anything it holds: a cut or
     // damaged binary form, or a malformed XML document, is refused, and so is a stream that
     // brings records to a read-only table.
-    void CheckCanLoad(QIODevice &stream, bool decodeNamedEntities);
+    void CheckCanLoad(QIODevice &stream, bool withFields, bool decodeNamedEntities);
     // A column of the binary form as written: its definition, and the column of the records
     // its values are taken from (none: each value is written as null).
     struct TSavedColumn
@@ -345,8 +345,8 @@ private:
     void ReadValue(QIODevice &stream, TField *field, TFieldType streamType, bool wideLengths);
     // Puts a value laid out as the field's own type into it.
     void StoreValue(TField *field, const QByteArray &bytes);
-    // Gives the field a value of another type, converted.
-    void ConvertValue(TField *field, const Variant &value);
+    // Gives the field a value of another type, read and converted.
+    void ConvertValue(TField *field, const std::function<Variant()> &read);
     void CopyRecordsOf(TDataSet &source);
 
     TVirtualTableOptions FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;

@@ -10,6 +10,7 @@
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -243,22 +244,33 @@ struct TSavedHead
     qint32 Count = 0;
 };
 
-// Reads the head of a binary form; fieldTypeKnown tells whether a field of the fields part can
-// be made.
-TSavedHead ReadSavedHead(TBinaryReader &reader, const std::function<bool(TFieldType)> &fieldTypeKnown)
+// Reads the head of a binary form; fieldTypeKnown tells whether a field of a type can be made,
+// for the fields part and, when the definitions are taken (withFields), for them too: a table
+// could not open on a definition it has no field for. An unknown type is made a text column.
+TSavedHead ReadSavedHead(TBinaryReader &reader, bool withFields,
+                         const std::function<bool(TFieldType)> &fieldTypeKnown)
 {
     TSavedHead head;
     head.Version = reader.Number<quint16>();
     const auto defCount = reader.Number<quint16>();
+    QSet<QString> names;
     for (int i = 0; i < defCount; ++i) {
-        reader.Name();
-        head.Types.push_back(TFieldType(reader.Number<quint16>()));
+        // Two columns of one name are a damaged form: the table names its columns apart.
+        const QString name = reader.Name().toUpper();
+        if (withFields && names.contains(name))
+            RaiseReadError();
+        names.insert(name);
+        const auto type = TFieldType(reader.Number<quint16>());
+        if (withFields && type != ftUnknown && !fieldTypeKnown(type))
+            RaiseUnsupportedStreamField();
+        head.Types.push_back(type);
         reader.Bytes(head.Version >= 3 ? 2 + 4 : 2); // size, then the precision
     }
     const quint16 fieldCount = head.Version >= 1 ? reader.Number<quint16>() : 0;
     for (int i = 0; i < fieldCount; ++i) {
         reader.Name();
-        reader.Number<quint16>(); // kind
+        if (reader.Number<quint16>() > fkAggregate && withFields) // no kind of field
+            RaiseReadError();
         const quint16 type = reader.Number<quint16>();
         if (type == VirtualAutoIncType)
             reader.Bytes(2 + 3 * 4); // its generation, counter, initial value and increment
@@ -285,12 +297,13 @@ TSavedValue ReadSavedValue(TBinaryReader &reader, TFieldType type, bool wideLeng
 
 // The record count of a binary form, once the whole form was read and found sound: a cut or
 // damaged stream is refused before anything is taken from it. The stream stays where it stood.
-qint32 CheckedRecordCount(QIODevice &stream, const std::function<bool(TFieldType)> &fieldTypeKnown)
+qint32 CheckedRecordCount(QIODevice &stream, bool withFields,
+                          const std::function<bool(TFieldType)> &fieldTypeKnown)
 {
     const qint64 start = stream.pos();
     TScopeExit back([&] { stream.seek(start); });
     TBinaryReader reader(stream);
-    const TSavedHead head = ReadSavedHead(reader, fieldTypeKnown);
+    const TSavedHead head = ReadSavedHead(reader, withFields, fieldTypeKnown);
     const bool wideLengths = head.Version >= 2;
     // Every record holds a length for each column: a count the rest of the stream cannot hold
     // (and any count without columns) is a damaged stream, refused before a record is read.
@@ -673,7 +686,7 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
 
 void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities)
 {
-    CheckCanLoad(stream, decodeNamedEntities);
+    CheckCanLoad(stream, withFields, decodeNamedEntities);
     TNested nested(*this);
     // Records being read keep their values: no auto-increment values for them, XML rows too.
     FLoading = true;
@@ -752,14 +765,14 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     SetActive(wasActive);
 }
 
-void TVirtualTable::CheckCanLoad(QIODevice &stream, bool decodeNamedEntities)
+void TVirtualTable::CheckCanLoad(QIODevice &stream, bool withFields, bool decodeNamedEntities)
 {
     const auto fieldTypeKnown = [this](TFieldType type) {
-        return TMemDataSet::GetFieldClassForType(type, 0) != nullptr;
+        return GetFieldClassForType(type, 0) != nullptr;
     };
     const bool records = IsRowsetXml(stream)
         ? CheckedRowsetHasRows(stream, decodeNamedEntities, GetFieldTypeMapClass())
-        : CheckedRecordCount(stream, fieldTypeKnown) > 0;
+        : CheckedRecordCount(stream, withFields, fieldTypeKnown) > 0;
     if (ReadOnly && records)
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
 }
@@ -823,19 +836,21 @@ void TVirtualTable::ReadValue(QIODevice &stream, TField *field, TFieldType strea
     if (!field || value.Length == 0)
         return;
     if (streamType == ftVariant)
-        ConvertValue(field, VariantOf(value.Bytes, value.VariantType));
+        ConvertValue(field, [&] { return VariantOf(value.Bytes, value.VariantType); });
     else if (field->DataType() == streamType)
         StoreValue(field, value.Bytes);
     else
-        ConvertValue(field, StreamValue(*RecordSet(), value.Bytes, streamType));
+        ConvertValue(field, [&] { return StreamValue(*RecordSet(), value.Bytes, streamType); });
 }
 
-void TVirtualTable::ConvertValue(TField *field, const Variant &value)
+void TVirtualTable::ConvertValue(TField *field, const std::function<Variant()> &read)
 {
     // A column whose type changed keeps what its new type can hold. A value it cannot hold
-    // (text that is no number, a number out of range) is left null rather than stopping the
-    // load, which would lose every record after it.
+    // (text that is no number, a number out of range), or one of a column type no value can be
+    // read of, is left null rather than stopping the load, which would lose every record after
+    // it.
     try {
+        const Variant value = read();
         // Bytes read as text keep every byte, as an ANSI value does.
         if (value.IsByteArray() && IsTextField(field->DataType()))
             field->SetValue(Variant(value.Bytes()));

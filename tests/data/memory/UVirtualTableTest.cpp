@@ -2246,6 +2246,31 @@ TEST(TVirtualTableRebuildTest, AnEditInProgressIsPostedThroughTheTablesChecks)
     }
 }
 
+namespace {
+
+// A binary form of version 4 with these definitions (name and type), no field and no record.
+QByteArray FormOfDefs(std::initializer_list<std::pair<const char *, TFieldType>> defs)
+{
+    QByteArray made;
+    const auto number = [&made](auto value) {
+        made.append(reinterpret_cast<const char *>(&value), sizeof(value)); // little-endian
+    };
+    number(quint16(4));
+    number(quint16(defs.size()));
+    for (const auto &[name, type] : defs) {
+        number(quint16(qstrlen(name)));
+        made.append(name);
+        number(quint16(type));
+        number(quint16(0));
+        number(qint32(0));
+    }
+    number(quint16(0)); // no fields
+    number(qint32(0));
+    return made;
+}
+
+} // namespace
+
 // A stream the table cannot load whole is refused before the table gives up anything: its
 // definitions and records stay as they were, and so does its active state.
 TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
@@ -2257,16 +2282,24 @@ TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
         const char *what;
         QByteArray bytes;
         const char *error;
+        // Definitions the table takes only with the fields: without, they name nothing.
+        bool withFieldsOnly;
     } cases[] = {
-        {"a binary head cut short", QByteArray::fromHex("04000500"), "Stream read error"},
+        {"a binary head cut short", QByteArray::fromHex("04000500"), "Stream read error", false},
         {"a binary form cut in its last record", saved.left(saved.size() - 3),
-         "Stream read error"},
+         "Stream read error", false},
         {"an XML document cut in its schema", xml.left(xml.indexOf("s:datatype") + 4),
-         "Invalid XML document"},
+         "Invalid XML document", false},
+        {"two definitions of one name", FormOfDefs({{"K", ftInteger}, {"k", ftString}}),
+         "Stream read error", true},
+        {"a definition of a type no field is made for", FormOfDefs({{"K", ftCursor}}),
+         "Field type is not supported by TVirtualTable.", true},
     };
     for (const auto &c : cases)
         for (const bool withFields : {true, false})
             for (const bool open : {true, false}) {
+                if (c.withFieldsOnly && !withFields)
+                    continue;
                 SCOPED_TRACE(testing::Message() << c.what << " with fields " << withFields
                                                 << " open " << open);
                 FTable.SetActive(open);
@@ -2404,4 +2437,19 @@ TEST(TVirtualTableStreamTest, ARefusedCloseOfASaveIsRaisedAndTheTableStaysClosed
             table.Open();
             EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"a", "b", "z"}));
         }
+}
+
+// A value of a column whose type no value can be read of (an unknown type, taken as text) is
+// left null: the load goes on with every record.
+TEST(TVirtualTableStreamTest, AValueOfAnUnknownColumnTypeLoadsAsNull)
+{
+    // Version 0: column K of the unknown type, two records: null, then one byte.
+    const QByteArray form = QByteArray::fromHex("0000" "0100" "0100" "4b" "0000" "3a00"
+                                                "02000000" "0000" "0100" "00");
+    TVirtualTable table;
+    EXPECT_EQ(ErrorOf([&] { Load(table, form, true); }), Q("no error"));
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 2);
+    for (table.First(); !table.Eof(); table.Next())
+        EXPECT_TRUE(table.FieldByName(Q("K"))->IsNull());
 }
