@@ -18,6 +18,19 @@ const QString UnsupportedFieldType = QStringLiteral(
     "Integer, Word, Boolean, Largeint, Float, ftSingle, ftExtended, Currency, Date, Time, "
     "DateTime, SQLTimeStamp, Blob, Memo, Guid, Bcd, FmtBcd, Bytes, VarBytes, Variant");
 
+// The type a column of another data set is held as here: another server's kinds of large and
+// time stamp columns come in as the table's own.
+TFieldType OwnTypeOf(TFieldType type)
+{
+    if (type == ftOraBlob)
+        return ftBlob;
+    if (type == ftOraClob)
+        return ftMemo;
+    if (type == ftOraTimeStamp)
+        return ftTimeStamp;
+    return type;
+}
+
 } // namespace
 
 // --- TVirtualTableData -------------------------------------------------------------------------
@@ -374,6 +387,7 @@ void TVirtualTable::LoadFromDataSet(TDataSet &source)
     // A read-only table refuses the copy before it gives up what it holds.
     if (ReadOnly && source.Active() && !source.IsEmpty())
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
+    CheckCanHoldFieldsOf(source);
     const bool wasActive = Active();
     DeleteFields();
     DefineFieldsOf(source);
@@ -383,24 +397,25 @@ void TVirtualTable::LoadFromDataSet(TDataSet &source)
     SetActive(wasActive);
 }
 
+void TVirtualTable::CheckCanHoldFieldsOf(const TDataSet &source) const
+{
+    if (FOptions & voSkipUnSupportedFieldTypes)
+        return;
+    for (const auto &field : source.Fields())
+        if (!IsSupportedFieldType(OwnTypeOf(field->DataType())))
+            DatabaseError(UnsupportedFieldType);
+}
+
 void TVirtualTable::DefineFieldsOf(TDataSet &source)
 {
     // The table lays itself out once, for all the definitions.
     FieldDefs().BeginUpdate();
     TScopeExit endUpdate([this] { FieldDefs().EndUpdate(); });
     for (const auto &field : source.Fields()) {
-        TFieldType type = field->DataType();
-        if (type == ftOraBlob)
-            type = ftBlob;
-        else if (type == ftOraClob)
-            type = ftMemo;
-        else if (type == ftOraTimeStamp)
-            type = ftTimeStamp;
-        if (!IsSupportedFieldType(type)) {
-            if (FOptions & voSkipUnSupportedFieldTypes)
-                continue;
-            DatabaseError(UnsupportedFieldType);
-        }
+        const TFieldType type = OwnTypeOf(field->DataType());
+        // Refused before anything was given up, unless skipped.
+        if (!IsSupportedFieldType(type))
+            continue;
         TFieldDef *def = FieldDefs().Add(field->FieldName, type, field->Size(), field->Required);
         def->Attributes = field->Required ? faRequired : 0;
         if (ReadOnly)

@@ -292,15 +292,19 @@ private:
     // A definition the program gives under the name of one made from the fields takes that
     // one's place: both would otherwise stand, the column defined twice.
     void ReplaceDefsMadeFromFields();
+    // Refuses a column of another data set the table cannot hold, unless such columns are
+    // skipped: before the table gives up what it holds.
+    void CheckCanHoldFieldsOf(const TDataSet &source) const;
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form. A
     // change the records cannot be laid out anew for is refused with its error: what describes
     // the columns is put back (defsFromFields: whether the definitions were made from the
     // fields before the change), and so is every record.
     void RebuildKeepingData(bool defsFromFields);
-    // A read-only table refuses a stream that brings records (a binary form or an XML document
-    // counted ahead) before it gives up its own.
-    void CheckCanLoad(QIODevice &stream);
+    // Reads the whole stream ahead, before the table gives up anything it holds: a cut or
+    // damaged binary form, or a malformed XML document, is refused, and so is a stream that
+    // brings records to a read-only table.
+    void CheckCanLoad(QIODevice &stream, bool withFields, bool decodeNamedEntities);
     // A column of the binary form as written: its definition, and the column of the records
     // its values are taken from (none: each value is written as null).
     struct TSavedColumn
@@ -341,8 +345,8 @@ private:
     void ReadValue(QIODevice &stream, TField *field, TFieldType streamType, bool wideLengths);
     // Puts a value laid out as the field's own type into it.
     void StoreValue(TField *field, const QByteArray &bytes);
-    // Gives the field a value of another type, converted.
-    void ConvertValue(TField *field, const Variant &value);
+    // Gives the field a value of another type, read and converted.
+    void ConvertValue(TField *field, const std::function<Variant()> &read);
     void CopyRecordsOf(TDataSet &source);
 
     TVirtualTableOptions FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;

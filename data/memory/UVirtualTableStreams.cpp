@@ -10,6 +10,7 @@
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,20 @@ constexpr qint32 EmptyBytesLength = -1;
 {
     throw Exception(QStringLiteral("Variant subtype is not supported: %1").arg(type));
 }
+
+[[noreturn]] void RaiseUnsupportedStreamField()
+{
+    throw Exception(QStringLiteral("Field type is not supported by TVirtualTable."));
+}
+
+// A value of a record of the binary form as read: its length (0: null), its bytes and, for a
+// variant, its type.
+struct TSavedValue
+{
+    qint32 Length = 0;
+    QByteArray Bytes;
+    quint16 VariantType = 0;
+};
 
 class TBinaryWriter
 {
@@ -220,42 +235,108 @@ QByteArray WithColumnNames(QByteArray saved, const std::vector<QString> &names)
     return out.data();
 }
 
-// The number of records of a binary form, read ahead: the stream stays where it stood.
-qint32 SavedRecordCount(QIODevice &stream)
+// What a binary form holds ahead of its records: its version, the types of its columns and
+// its record count.
+struct TSavedHead
+{
+    quint16 Version = 0;
+    std::vector<TFieldType> Types;
+    qint32 Count = 0;
+};
+
+// Reads the head of a binary form; fieldTypeKnown tells whether a field of a type can be made,
+// for the fields part and, when the definitions are taken (withFields), for them too: a table
+// could not open on a definition it has no field for. An unknown type is made a text column.
+TSavedHead ReadSavedHead(TBinaryReader &reader, bool withFields,
+                         const std::function<bool(TFieldType)> &fieldTypeKnown)
+{
+    TSavedHead head;
+    head.Version = reader.Number<quint16>();
+    const auto defCount = reader.Number<quint16>();
+    QSet<QString> names;
+    for (int i = 0; i < defCount; ++i) {
+        // Two columns of one name are a damaged form: the table names its columns apart.
+        const QString name = reader.Name().toUpper();
+        if (withFields && names.contains(name))
+            RaiseReadError();
+        names.insert(name);
+        const auto type = TFieldType(reader.Number<quint16>());
+        if (withFields && type != ftUnknown && !fieldTypeKnown(type))
+            RaiseUnsupportedStreamField();
+        head.Types.push_back(type);
+        reader.Bytes(head.Version >= 3 ? 2 + 4 : 2); // size, then the precision
+    }
+    const quint16 fieldCount = head.Version >= 1 ? reader.Number<quint16>() : 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        reader.Name();
+        if (reader.Number<quint16>() > fkAggregate && withFields) // no kind of field
+            RaiseReadError();
+        const quint16 type = reader.Number<quint16>();
+        if (type == VirtualAutoIncType)
+            reader.Bytes(2 + 3 * 4); // its generation, counter, initial value and increment
+        else if (!fieldTypeKnown(TFieldType(type)))
+            RaiseUnsupportedStreamField();
+        reader.Number<quint16>(); // size
+    }
+    head.Count = reader.Number<qint32>();
+    return head;
+}
+
+// Reads one value of a record of the binary form.
+TSavedValue ReadSavedValue(TBinaryReader &reader, TFieldType type, bool wideLengths)
+{
+    TSavedValue value;
+    value.Length = wideLengths ? reader.Number<qint32>() : reader.Number<quint16>();
+    const bool emptyBytes = wideLengths && value.Length == EmptyBytesLength && type == ftVarBytes;
+    value.Bytes = reader.Bytes(emptyBytes ? 0 : value.Length);
+    // A variant's type follows its bytes.
+    if (type == ftVariant && value.Length > 0)
+        value.VariantType = reader.Number<quint16>();
+    return value;
+}
+
+// The record count of a binary form, once the whole form was read and found sound: a cut or
+// damaged stream is refused before anything is taken from it. The stream stays where it stood.
+qint32 CheckedRecordCount(QIODevice &stream, bool withFields,
+                          const std::function<bool(TFieldType)> &fieldTypeKnown)
 {
     const qint64 start = stream.pos();
     TScopeExit back([&] { stream.seek(start); });
     TBinaryReader reader(stream);
-    const auto version = reader.Number<quint16>();
-    const auto defCount = reader.Number<quint16>();
-    for (int i = 0; i < defCount; ++i) {
-        reader.Name();
-        reader.Bytes(version >= 3 ? 8 : 4);
-    }
-    const quint16 fieldCount = version >= 1 ? reader.Number<quint16>() : 0;
-    for (int i = 0; i < fieldCount; ++i) {
-        reader.Name();
-        reader.Number<quint16>(); // kind
-        if (reader.Number<quint16>() == VirtualAutoIncType)
-            reader.Bytes(2 + 3 * 4); // its generation, counter, initial value and increment
-        reader.Number<quint16>(); // size
-    }
-    return reader.Number<qint32>();
+    const TSavedHead head = ReadSavedHead(reader, withFields, fieldTypeKnown);
+    const bool wideLengths = head.Version >= 2;
+    // Every record holds a length for each column: a count the rest of the stream cannot hold
+    // (and any count without columns) is a damaged stream, refused before a record is read.
+    const qint64 leastRecordSize = qint64(head.Types.size()) * (wideLengths ? 4 : 2);
+    if (head.Count > 0 &&
+        (leastRecordSize == 0 || head.Count > stream.bytesAvailable() / leastRecordSize))
+        RaiseReadError();
+    for (qint32 i = 0; i < head.Count; ++i)
+        for (const TFieldType type : head.Types) {
+            const TSavedValue value = ReadSavedValue(reader, type, wideLengths);
+            if (type == ftVariant && value.Length > 0)
+                VariantOf(value.Bytes, value.VariantType);
+        }
+    return head.Count;
 }
 
-// Whether a rowset XML document holds a row, read ahead: the stream stays where it stood.
-bool SavedRowsetHasRows(QIODevice &stream)
+// Whether a rowset XML document holds a row, once the whole document was read and found sound.
+// The stream stays where it stood.
+bool CheckedRowsetHasRows(QIODevice &stream, bool decodeNamedEntities, const TFieldTypeMap &map)
 {
     const qint64 start = stream.pos();
     TScopeExit back([&] { stream.seek(start); });
-    XmlTextReader reader(&stream, false);
+    XmlTextReader reader(&stream, decodeNamedEntities);
+    TFieldDefs defs(nullptr);
+    ReadRowsetXmlSchema(reader, defs, map);
+    bool rows = false;
     while (reader.Read()) {
         const bool startTag =
             reader.NodeType() == xnElement || reader.NodeType() == xnEmptyElement;
         if (startTag && reader.GetName().compare(QLatin1String("z:row"), Qt::CaseInsensitive) == 0)
-            return true;
+            rows = true;
     }
-    return false;
+    return rows;
 }
 
 } // namespace
@@ -386,15 +467,29 @@ void TVirtualTable::WriteRecords(QIODevice &stream, const std::vector<TSavedColu
     TFields::TItems asideFields;
     const bool defaultFields = DefaultFields();
     const auto autoIncSettings = FAutoIncSettings;
+    bool closedAgain = wasActive;
+    // The table is closed again even when its own handlers refuse: its persistent fields come
+    // back to a closed table only, never to the default fields' records, and the refusal passes
+    // on.
+    const auto closeAgain = [&] {
+        closedAgain = true;
+        std::exception_ptr refused;
+        try {
+            Close();
+        } catch (...) {
+            refused = std::current_exception();
+            TTableEventsHeld events(*this);
+            Close();
+        }
+        Fields().PutBack(std::move(asideFields));
+        SetDefaultFields(defaultFields);
+        FAutoIncSettings = autoIncSettings;
+        if (refused)
+            std::rethrow_exception(refused);
+    };
     TScopeExit putBack([&] {
-        if (wasActive)
-            return;
-        TScopeExit back([&] {
-            Fields().PutBack(std::move(asideFields));
-            SetDefaultFields(defaultFields);
-            FAutoIncSettings = autoIncSettings;
-        });
-        Close();
+        if (!closedAgain)
+            closeAgain();
     });
     if (!wasActive)
         asideFields = Fields().TakeAll();
@@ -478,6 +573,8 @@ void TVirtualTable::WriteRecords(QIODevice &stream, const std::vector<TSavedColu
         if (OnProgress && count > 0)
             OnProgress(*this, int(std::lround(done * 100.0 / count)));
     }
+    if (!closedAgain)
+        closeAgain();
 }
 
 void TVirtualTable::Assign(TDataSet &source)
@@ -499,26 +596,26 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
 {
     TNested nested(*this);
     const bool wasActive = Active();
-    // Records a closed table keeps, or a filter hides, count as well.
-    if (!Data().FirstItem()) {
-        Close();
-        Clear();
-        SetActive(wasActive);
-        return;
-    }
     const TVirtualTableData::TLayout layout = Data().Layout();
     const auto putBack = [&] {
         Data().PutBack(layout);
         FDefsFromFields = defsFromFields;
     };
-    // An edit in progress is posted by the table's own checks before they stand aside; one
-    // they refuse refuses the change.
+    // An edit or insert in progress is posted by the table's own checks before they stand
+    // aside, on an empty table too; one they refuse refuses the change.
     try {
         if (Active())
             CheckBrowseMode();
     } catch (...) {
         putBack();
         throw;
+    }
+    // Records a closed table keeps, or a filter hides, count as well.
+    if (!Data().FirstItem()) {
+        Close();
+        Clear();
+        SetActive(wasActive);
+        return;
     }
     DisableControls();
     TScopeExit enable([this] { EnableControls(); });
@@ -589,7 +686,7 @@ void TVirtualTable::RebuildKeepingData(bool defsFromFields)
 
 void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities)
 {
-    CheckCanLoad(stream);
+    CheckCanLoad(stream, withFields, decodeNamedEntities);
     TNested nested(*this);
     // Records being read keep their values: no auto-increment values for them, XML rows too.
     FLoading = true;
@@ -644,7 +741,7 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
             // stays one.
             const TFieldClass fieldClass = TMemDataSet::GetFieldClassForType(TFieldType(type), 0);
             if (!fieldClass)
-                throw Exception(QStringLiteral("Field type is not supported by TVirtualTable."));
+                RaiseUnsupportedStreamField();
             field = fieldClass();
         }
         const quint16 size = reader.Number<quint16>();
@@ -657,12 +754,8 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
             field->SetSize(size);
         Fields().Add(std::move(field));
     }
+    // The whole stream was found sound by CheckCanLoad.
     const qint32 count = reader.Number<qint32>();
-    // Every record holds a length for each column: a count the rest of the stream cannot hold
-    // (and any count without columns) is a damaged stream, refused before a record is made.
-    const qint64 leastRecordSize = qint64(columns.size()) * (version >= 2 ? 4 : 2);
-    if (count > 0 && (leastRecordSize == 0 || count > stream.bytesAvailable() / leastRecordSize))
-        RaiseReadError();
     if (count > 0) {
         LoadRecords([&] { ReadBinaryRecords(stream, columns, count, version >= 2); });
         if (!wasActive && (FOptions & voPersistentData))
@@ -672,13 +765,15 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
     SetActive(wasActive);
 }
 
-void TVirtualTable::CheckCanLoad(QIODevice &stream)
+void TVirtualTable::CheckCanLoad(QIODevice &stream, bool withFields, bool decodeNamedEntities)
 {
-    if (!ReadOnly)
-        return;
-    const bool records = IsRowsetXml(stream) ? SavedRowsetHasRows(stream)
-                                             : SavedRecordCount(stream) > 0;
-    if (records)
+    const auto fieldTypeKnown = [this](TFieldType type) {
+        return GetFieldClassForType(type, 0) != nullptr;
+    };
+    const bool records = IsRowsetXml(stream)
+        ? CheckedRowsetHasRows(stream, decodeNamedEntities, GetFieldTypeMapClass())
+        : CheckedRecordCount(stream, withFields, fieldTypeKnown) > 0;
+    if (ReadOnly && records)
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
 }
 
@@ -736,29 +831,26 @@ void TVirtualTable::ReadValue(QIODevice &stream, TField *field, TFieldType strea
                               bool wideLengths)
 {
     TBinaryReader reader(stream);
-    const qint32 length = wideLengths ? reader.Number<qint32>() : reader.Number<quint16>();
-    const bool emptyBytes = wideLengths && length == EmptyBytesLength && streamType == ftVarBytes;
-    const QByteArray bytes = reader.Bytes(emptyBytes ? 0 : length);
-    // The stream's column says how its value is laid out, whether or not a field takes it: a
-    // variant's type follows its bytes.
-    const bool variant = streamType == ftVariant;
-    const quint16 variantType = variant && length > 0 ? reader.Number<quint16>() : 0;
-    if (!field || length == 0)
+    // The stream's column says how its value is laid out, whether or not a field takes it.
+    const TSavedValue value = ReadSavedValue(reader, streamType, wideLengths);
+    if (!field || value.Length == 0)
         return;
-    if (variant)
-        ConvertValue(field, VariantOf(bytes, variantType));
+    if (streamType == ftVariant)
+        ConvertValue(field, [&] { return VariantOf(value.Bytes, value.VariantType); });
     else if (field->DataType() == streamType)
-        StoreValue(field, bytes);
+        StoreValue(field, value.Bytes);
     else
-        ConvertValue(field, StreamValue(*RecordSet(), bytes, streamType));
+        ConvertValue(field, [&] { return StreamValue(*RecordSet(), value.Bytes, streamType); });
 }
 
-void TVirtualTable::ConvertValue(TField *field, const Variant &value)
+void TVirtualTable::ConvertValue(TField *field, const std::function<Variant()> &read)
 {
     // A column whose type changed keeps what its new type can hold. A value it cannot hold
-    // (text that is no number, a number out of range) is left null rather than stopping the
-    // load, which would lose every record after it.
+    // (text that is no number, a number out of range), or one of a column type no value can be
+    // read of, is left null rather than stopping the load, which would lose every record after
+    // it.
     try {
+        const Variant value = read();
         // Bytes read as text keep every byte, as an ANSI value does.
         if (value.IsByteArray() && IsTextField(field->DataType()))
             field->SetValue(Variant(value.Bytes()));

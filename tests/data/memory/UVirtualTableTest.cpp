@@ -2245,3 +2245,211 @@ TEST(TVirtualTableRebuildTest, AnEditInProgressIsPostedThroughTheTablesChecks)
         EXPECT_EQ(ColumnOf(table, "NAME"), c.names);
     }
 }
+
+namespace {
+
+// A binary form of version 4 with these definitions (name and type), no field and no record.
+QByteArray FormOfDefs(std::initializer_list<std::pair<const char *, TFieldType>> defs)
+{
+    QByteArray made;
+    const auto number = [&made](auto value) {
+        made.append(reinterpret_cast<const char *>(&value), sizeof(value)); // little-endian
+    };
+    number(quint16(4));
+    number(quint16(defs.size()));
+    for (const auto &[name, type] : defs) {
+        number(quint16(qstrlen(name)));
+        made.append(name);
+        number(quint16(type));
+        number(quint16(0));
+        number(qint32(0));
+    }
+    number(quint16(0)); // no fields
+    number(qint32(0));
+    return made;
+}
+
+} // namespace
+
+// A stream the table cannot load whole is refused before the table gives up anything: its
+// definitions and records stay as they were, and so does its active state.
+TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
+{
+    const QByteArray saved = Saved(FTable, true);
+    const QByteArray xml = WriteRowsetXml(FTable);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        const char *error;
+        // Definitions the table takes only with the fields: without, they name nothing.
+        bool withFieldsOnly;
+    } cases[] = {
+        {"a binary head cut short", QByteArray::fromHex("04000500"), "Stream read error", false},
+        {"a binary form cut in its last record", saved.left(saved.size() - 3),
+         "Stream read error", false},
+        {"an XML document cut in its schema", xml.left(xml.indexOf("s:datatype") + 4),
+         "Invalid XML document", false},
+        {"two definitions of one name", FormOfDefs({{"K", ftInteger}, {"k", ftString}}),
+         "Stream read error", true},
+        {"a definition of a type no field is made for", FormOfDefs({{"K", ftCursor}}),
+         "Field type is not supported by TVirtualTable.", true},
+    };
+    for (const auto &c : cases)
+        for (const bool withFields : {true, false})
+            for (const bool open : {true, false}) {
+                if (c.withFieldsOnly && !withFields)
+                    continue;
+                SCOPED_TRACE(testing::Message() << c.what << " with fields " << withFields
+                                                << " open " << open);
+                FTable.SetActive(open);
+                EXPECT_EQ(ErrorOf([&] { Load(FTable, c.bytes, withFields); }), Q(c.error));
+                EXPECT_EQ(FTable.Active(), open);
+                EXPECT_EQ(FTable.FieldDefs().Count(), 4);
+                FTable.Open();
+                EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+            }
+}
+
+// A column the table cannot hold is refused before the table gives up its definitions and
+// records, open or closed.
+TEST_F(TVirtualTableTest, AnUnsupportedColumnOfACopyIsRefusedKeepingTheRecords)
+{
+    TVirtualTable source;
+    source.TDataSet::AddField<TIntegerField>(Q("K"));
+    source.TDataSet::AddField<TADTField>(Q("DOC"));
+    FTable.SetOptions(voPersistentData);
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        FTable.SetActive(open);
+        EXPECT_TRUE(ErrorOf([&] { FTable.LoadFromDataSet(source); })
+                        .startsWith(Q("Field type is not supported by TVirtualTable.")));
+        EXPECT_EQ(FTable.Active(), open);
+        EXPECT_EQ(FTable.FieldDefs().Count(), 4);
+        FTable.Open();
+        EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+    }
+}
+
+// An insert in progress is posted through the table's checks before a definition is added, on
+// an empty table as on one with records; one they refuse refuses the change.
+TEST(TVirtualTableRebuildTest, AnInsertInProgressIsPostedWhenADefinitionIsAdded)
+{
+    const struct
+    {
+        int records;
+        int value;
+        const char *error;
+        std::vector<QString> keys;
+        int defs;
+    } cases[] = {
+        {0, 1, "", Texts({"1"}), 2},
+        {1, 1, "", Texts({"7", "1"}), 2},
+        {0, -1, "refused", {}, 1},
+        {1, -1, "refused", Texts({"7"}), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.records << " records, " << c.value);
+        TVirtualTable table;
+        table.AddField(Q("K"), ftInteger);
+        table.Open();
+        for (int i = 0; i < c.records; ++i) {
+            table.Append();
+            table.FieldByName(Q("K"))->SetAsInteger(7);
+            table.Post();
+        }
+        table.BeforePost = [](TDataSet &dataSet) {
+            if (dataSet.FieldByName(Q("K"))->AsInteger() < 0)
+                DatabaseError(Q("refused"));
+        };
+        table.Append();
+        table.FieldByName(Q("K"))->SetAsInteger(c.value);
+        const QString error = ErrorOf([&] { table.AddField(Q("X"), ftInteger); });
+        EXPECT_EQ(error, *c.error ? Q(c.error) : Q("no error"));
+        EXPECT_EQ(table.FieldDefs().Count(), c.defs);
+        EXPECT_EQ(table.State(), *c.error ? dsInsert : dsBrowse);
+        table.Cancel();
+        EXPECT_EQ(ColumnOf(table, "K"), c.keys);
+    }
+}
+
+// Saving a closed table opens and closes it: a close its handler refuses is raised, and the
+// table is closed as it was, with its own fields, its records and what is written after.
+TEST(TVirtualTableStreamTest, ARefusedCloseOfASaveIsRaisedAndTheTableStaysClosed)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(TVirtualTable &)> save;
+    } saves[] = {
+        {"SaveToStream",
+         [](TVirtualTable &table) {
+             QBuffer buffer;
+             buffer.open(QIODevice::WriteOnly);
+             table.SaveToStream(buffer, false, true);
+         }},
+        {"WriteData",
+         [](TVirtualTable &table) {
+             QBuffer buffer;
+             buffer.open(QIODevice::WriteOnly);
+             table.WriteData(buffer);
+         }},
+        {"Assign", [](TVirtualTable &table) { TVirtualTable().Assign(table); }},
+    };
+    for (const auto &s : saves)
+        for (const bool persistentFields : {true, false}) {
+            SCOPED_TRACE(testing::Message() << s.what << " persistent fields " << persistentFields);
+            bool refuse = true; // outlives the table, whose close asks its handler
+            TVirtualTable table;
+            if (persistentFields) {
+                table.TDataSet::AddField<TIntegerField>(Q("K"));
+                table.TDataSet::AddField<TStringField>(Q("NAME"), 10);
+            } else {
+                table.AddField(Q("K"), ftInteger);
+                table.AddField(Q("NAME"), ftString, 10);
+            }
+            table.Open();
+            const TField *name = table.FieldByName(Q("NAME"));
+            for (const char *value : {"a", "b"}) {
+                table.Append();
+                table.FieldByName(Q("K"))->SetAsInteger(1);
+                table.FieldByName(Q("NAME"))->SetAsString(Q(value));
+                table.Post();
+            }
+            table.Close();
+            table.BeforeClose = [&](TDataSet &) {
+                if (refuse)
+                    DatabaseError(Q("no close"));
+            };
+            const bool defaultFields = table.DefaultFields();
+            EXPECT_EQ(ErrorOf([&] { s.save(table); }), Q("no close"));
+            EXPECT_FALSE(table.Active());
+            EXPECT_EQ(table.DefaultFields(), defaultFields);
+            refuse = false;
+            table.Open();
+            if (persistentFields)
+                EXPECT_EQ(table.FieldByName(Q("NAME")), name);
+            EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"a", "b"}));
+            table.Append();
+            table.FieldByName(Q("NAME"))->SetAsString(Q("z"));
+            table.Post();
+            table.Close();
+            table.Open();
+            EXPECT_EQ(ColumnOf(table, "NAME"), Texts({"a", "b", "z"}));
+        }
+}
+
+// A value of a column whose type no value can be read of (an unknown type, taken as text) is
+// left null: the load goes on with every record.
+TEST(TVirtualTableStreamTest, AValueOfAnUnknownColumnTypeLoadsAsNull)
+{
+    // Version 0: column K of the unknown type, two records: null, then one byte.
+    const QByteArray form = QByteArray::fromHex("0000" "0100" "0100" "4b" "0000" "3a00"
+                                                "02000000" "0000" "0100" "00");
+    TVirtualTable table;
+    EXPECT_EQ(ErrorOf([&] { Load(table, form, true); }), Q("no error"));
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 2);
+    for (table.First(); !table.Eof(); table.Next())
+        EXPECT_TRUE(table.FieldByName(Q("K"))->IsNull());
+}
