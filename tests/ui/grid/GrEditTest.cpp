@@ -462,6 +462,27 @@ TEST_F(TComboTest, AutoCompleteFillsInTheRestOfTheFirstMatch)
     EXPECT_EQ(combo.ItemIndex(), 1);
 }
 
+// With auto-completion in free-text style, Backspace first takes back the completed rest, then
+// one typed letter; a letter typed next completes from what is left.
+TEST_F(TComboTest, BackspaceTakesBackTheCompletionThenTheTypedLetters)
+{
+    combo.Items().SetCommaText(QStringLiteral("Abc,abd"));
+    combo.SetAutoComplete(true);
+    combo.setFocus();
+    QTest::keyClicks(&combo, QStringLiteral("ab"));
+    ASSERT_EQ(combo.text(), "Abc");
+    for (const char *left : {"Ab", "A"}) {
+        QTest::keyClick(&combo, Qt::Key_Backspace);
+        EXPECT_EQ(combo.text(), left);
+        EXPECT_FALSE(combo.hasSelectedText());
+        EXPECT_EQ(combo.ItemIndex(), -1);
+    }
+    QTest::keyClick(&combo, Qt::Key_B);
+    EXPECT_EQ(combo.text(), "Abc");
+    EXPECT_EQ(combo.selectedText(), "c");
+    EXPECT_EQ(combo.ItemIndex(), 0);
+}
+
 TEST_F(TComboTest, TypeAheadClicksBeforeItSelectsAndOnlyOnAnotherItem)
 {
     combo.Items().SetCommaText(QStringLiteral("Abc,abd,Bcd"));
