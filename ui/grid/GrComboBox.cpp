@@ -168,13 +168,13 @@ void TGrPopupEdit::PaintListStyle(QPainter &painter)
     if (ShowButton())
         face.setRight(face.right() - Button().width());
     painter.setFont(font());
-    TColor textColor = clWindowText;
+    QColor textColor = palette().color(QPalette::Text);
     const bool focused = hasFocus();
     if (FDrawingOptions != doCustomOnly)
         painter.fillRect(face, SysQColor(focused ? EditingColor() : Color()));
     if (focused) {
         if (!InGrid())
-            textColor = clHighlightText;
+            textColor = SysQColor(clHighlightText);
         if (!FHideFocus && !InGrid())
             TGraphicsProvider::DrawFocus(painter, TRect::FromQRect(face), false);
     }
@@ -187,9 +187,9 @@ void TGrPopupEdit::PaintListStyle(QPainter &painter)
         textRect.adjust(BorderWidth() + 2, BorderWidth() + 2, -BorderWidth() - 2,
                         -BorderWidth() - 2);
     if (!isEnabled())
-        textColor = clGrayText;
+        textColor = SysQColor(clGrayText);
     if (FDrawingOptions != doBackgroundOnly && FDrawingOptions != doCustomOnly) {
-        painter.setPen(SysQColor(textColor));
+        painter.setPen(textColor);
         const Qt::LayoutDirection direction = painter.layoutDirection();
         painter.setLayoutDirection(layoutDirection());
         painter.drawText(textRect, int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop
@@ -206,6 +206,8 @@ void TGrPopupEdit::PaintListStyle(QPainter &painter)
 TGrComboBox::TGrComboBox(QWidget *parent) : TGrPopupEdit(parent)
 {
     OnTextChanged = [this] { TextChanged(); };
+    // A preview drawn by a handler may show the items.
+    FItems.OnChange = [this] { RefreshPreview(); };
     FLastKey.start();
 }
 
@@ -224,6 +226,21 @@ QString ItemText(const TStringList &items, int index, TItemsDisplayMode mode)
         return items.ValueFromIndex(index);
     default:
         return items[index];
+    }
+}
+
+// The keys that type a character but neither search nor open the list.
+bool IsControlCharacterKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -386,38 +403,51 @@ bool TGrComboBox::FindAndSelect(const QString &search)
     return true;
 }
 
-bool TGrComboBox::HandleAutoCompleteKey(QKeyEvent *event)
+void TGrComboBox::StartTypeAheadKey()
 {
-    const bool listStyle = Style() == dsDropDownList;
-    if (event->key() == Qt::Key_Backspace) {
-        if (!listStyle && hasSelectedText()) {
-            del();
-            return true;
-        }
-        if (listStyle) {
-            FTypeAhead.chop(1);
-            FireChange();
-            return true;
-        }
-        if (text().isEmpty())
-            return false;
-        backspace();
-        FTypeAhead = text();
-        FireChange();
-        return true;
-    }
-    const QString typed = event->text();
-    if (typed.isEmpty() || !typed.front().isPrint())
-        return false;
-    if (listStyle) {
+    if (Style() == dsDropDownList) {
         if (FLastKey.elapsed() >= FAutoCompleteDelay)
             FTypeAhead.clear();
         FLastKey.restart();
     } else {
         FTypeAhead = text();
     }
-    const QString start = !listStyle && hasSelectedText() ? FTypeAhead.left(selectionStart())
-                                                          : FTypeAhead;
+}
+
+bool TGrComboBox::AutoCompleteBackspace()
+{
+    // The text of a choice-only combo is always an item: Backspace shortens the search instead.
+    if (Style() == dsDropDownList) {
+        FTypeAhead.chop(1);
+        FireChange();
+        return true;
+    }
+    if (hasSelectedText()) {
+        del();
+        return true;
+    }
+    if (text().isEmpty())
+        return false;
+    backspace();
+    FTypeAhead = text();
+    FireChange();
+    return true;
+}
+
+bool TGrComboBox::HandleAutoCompleteKey(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && typed.front().isPrint();
+    if (!printable && !IsControlCharacterKey(event->key()))
+        return false;
+    StartTypeAheadKey();
+    if (event->key() == Qt::Key_Backspace)
+        return AutoCompleteBackspace();
+    if (!printable)
+        return false;
+    const QString start = Style() == dsDropDown && hasSelectedText()
+                              ? FTypeAhead.left(selectionStart())
+                              : FTypeAhead;
     return FindAndSelect(start + typed);
 }
 
@@ -435,9 +465,7 @@ void TGrComboBox::keyPressEvent(QKeyEvent *event)
         }
         if (key == Qt::Key_Tab && FAutoDropDown && DroppedDown()) {
             SetDroppedDown(false);
-        } else if (FAutoDropDown && !event->text().isEmpty() && key != Qt::Key_Backspace
-                   && key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter
-                   && key != Qt::Key_Escape) {
+        } else if (FAutoDropDown && !event->text().isEmpty() && !IsControlCharacterKey(key)) {
             SetDroppedDown(true);
         }
         if (FAutoComplete && HandleAutoCompleteKey(event)) {

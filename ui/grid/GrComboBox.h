@@ -137,7 +137,12 @@ private:
     void TextChanged();
     // Moves ItemIndex by one within the items.
     void StepItem(int step);
+    // Type-ahead and completion of a typed character; true when the key is used up.
     bool HandleAutoCompleteKey(QKeyEvent *event);
+    // Every typed character: in list style the letters typed within AutoCompleteDelay of each
+    // other search together, and the key's time is kept; in free-text style the text leads.
+    void StartTypeAheadKey();
+    bool AutoCompleteBackspace();
     void FireChange();
 
     bool FAutoComplete = false;

@@ -89,9 +89,9 @@ public:
     virtual void SetInteger(int value);
     virtual void SetString(const QString &value);
 
-    // Called by the grid before the cell's text is loaded and before it reads the text back.
     // An editor whose own list is open takes Escape to close it, before the grid ends the edit.
     virtual bool KeepsEscape() const { return false; }
+    // Called by the grid before the cell's text is loaded and before it reads the text back.
     virtual void EditStarting() {}
     virtual void EditEnding() {}
 

@@ -462,6 +462,27 @@ TEST_F(TComboTest, AutoCompleteFillsInTheRestOfTheFirstMatch)
     EXPECT_EQ(combo.ItemIndex(), 1);
 }
 
+// With auto-completion in free-text style, Backspace first takes back the completed rest, then
+// one typed letter; a letter typed next completes from what is left.
+TEST_F(TComboTest, BackspaceTakesBackTheCompletionThenTheTypedLetters)
+{
+    combo.Items().SetCommaText(QStringLiteral("Abc,abd"));
+    combo.SetAutoComplete(true);
+    combo.setFocus();
+    QTest::keyClicks(&combo, QStringLiteral("ab"));
+    ASSERT_EQ(combo.text(), "Abc");
+    for (const char *left : {"Ab", "A"}) {
+        QTest::keyClick(&combo, Qt::Key_Backspace);
+        EXPECT_EQ(combo.text(), left);
+        EXPECT_FALSE(combo.hasSelectedText());
+        EXPECT_EQ(combo.ItemIndex(), -1);
+    }
+    QTest::keyClick(&combo, Qt::Key_B);
+    EXPECT_EQ(combo.text(), "Abc");
+    EXPECT_EQ(combo.selectedText(), "c");
+    EXPECT_EQ(combo.ItemIndex(), 0);
+}
+
 TEST_F(TComboTest, TypeAheadClicksBeforeItSelectsAndOnlyOnAnotherItem)
 {
     combo.Items().SetCommaText(QStringLiteral("Abc,abd,Bcd"));
@@ -477,6 +498,108 @@ TEST_F(TComboTest, TypeAheadClicksBeforeItSelectsAndOnlyOnAnotherItem)
     QTest::keyClick(&combo, Qt::Key_D);
     EXPECT_EQ(combo.ItemIndex(), 1);
     EXPECT_EQ(events, (std::vector<std::string>{"click", "select", "click", "select"}));
+}
+
+// In a choice-only combo the letters typed within AutoCompleteDelay of each other search
+// together, and every typed character counts, Backspace and Escape as well: Backspace drops the
+// last letter of the search, and a letter typed soon after either key goes on from what is left
+// however long ago the letters before it were typed.
+TEST_F(TComboTest, TypeAheadTimesEveryTypedCharacter)
+{
+    combo.Items().SetCommaText(QStringLiteral("NONE,NULL,ORDER"));
+    combo.SetAutoComplete(true);
+    combo.SetAutoCompleteDelay(600);
+    combo.SetStyle(dsDropDownList);
+    combo.setFocus();
+    const struct
+    {
+        const char *name;
+        Qt::Key key; // typed between "nu" and "o"
+        int pauseBefore, pauseAfter; // ms
+        int index;
+    } cases[] = {
+        {"Backspace", Qt::Key_Backspace, 350, 350, 0}, // "no" finds NONE
+        {"Backspace", Qt::Key_Backspace, 700, 0, 2}, // the search was stale: "o" finds ORDER
+        {"Escape", Qt::Key_Escape, 350, 350, 1},     // "nuo" finds nothing: NULL stays
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " after " << c.pauseBefore << " ms");
+        combo.EditStarting();
+        QTest::keyClicks(&combo, QStringLiteral("nu"));
+        ASSERT_EQ(combo.ItemIndex(), 1);
+        QTest::qWait(c.pauseBefore);
+        QTest::keyClick(&combo, c.key);
+        QTest::qWait(c.pauseAfter);
+        QTest::keyClick(&combo, Qt::Key_O);
+        EXPECT_EQ(combo.ItemIndex(), c.index);
+    }
+}
+
+// A choice-only combo draws its text in its font colour; only a focused one outside the grid
+// uses the highlight's text colour, and a disabled one grey.
+TEST_F(TComboTest, AChoiceOnlyComboDrawsItsTextInItsFontColour)
+{
+    combo.Items().SetCommaText(QStringLiteral("MMMMMMMM"));
+    combo.SetStyle(dsDropDownList);
+    combo.SetItemIndex(0);
+    combo.SetFontColor(clRed);
+    QApplication::setActiveWindow(&combo);
+    const struct
+    {
+        bool focused, inGrid, enabled;
+        TColor text;
+    } cases[] = {
+        {false, false, true, clRed},
+        {true, true, true, clRed},
+        {true, false, true, clHighlightText},
+        {false, false, false, clGrayText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "focused " << c.focused << " in grid " << c.inGrid
+                                        << " enabled " << c.enabled);
+        combo.SetInGrid(c.inGrid);
+        combo.setEnabled(c.enabled);
+        if (c.focused)
+            combo.setFocus();
+        else
+            combo.clearFocus();
+        ASSERT_EQ(combo.hasFocus(), c.focused);
+        const QImage face = combo.grab().toImage();
+        const QRgb wanted = SysQColor(c.text).rgb() & 0xFFFFFF;
+        int inked = 0;
+        // Clear of the frame, the focus rectangle and the button.
+        for (int y = 4; y < face.height() - 4; ++y)
+            for (int x = 4; x < face.width() - combo.Button().width() - 4; ++x)
+                inked += (face.pixel(x, y) & 0xFFFFFF) == wanted;
+        EXPECT_GT(inked, 0);
+    }
+}
+
+// Every change of the items repaints the preview box, which a handler may draw from them.
+TEST_F(TComboTest, ItemChangesRepaintThePreview)
+{
+    combo.SetShowPreview(true);
+    int paints = 0;
+    combo.OnCustomPreviewDraw = [&](TGrCustomEdit &, QPainter &, const QRect &) { ++paints; };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+    } changes[] = {
+        {"add", [&] { combo.Items().Add(QStringLiteral("VARCHAR")); }},
+        {"delete", [&] { combo.Items().Delete(0); }},
+        {"assign", [&] { combo.SetItems(TStringList()); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.change);
+        QTest::qWait(50);
+        const int before = paints;
+        QTest::qWait(50);
+        ASSERT_EQ(paints, before) << "nothing else repaints it";
+        c.make();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints > before; }, 1000));
+    }
 }
 
 TEST_F(TComboTest, AChoiceOnlyComboPaintsItsWholeFace)
