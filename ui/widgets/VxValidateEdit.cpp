@@ -258,6 +258,9 @@ void TVxCustomValidateEdit::CheckValueChanged()
 
 void TVxCustomValidateEdit::UpdateFontColor()
 {
+    // The placeholder keeps its own colour: it is no value to be checked.
+    if (IsEmptyValue())
+        return;
     const TColor colour = FCriticalPoints.ColorOf(AsFloat(), FStandardFontColor);
     FColouring = true;
     TVxCustomEdit::SetFontColor(colour);

@@ -355,6 +355,40 @@ TEST(TVxValidateEdit, AValueReplacesThePlaceholder)
     }
 }
 
+// The placeholder hides a critical point's colour and keeps its own; the value that replaces it
+// is drawn in the colour its own critical point gives.
+TEST(TVxValidateEdit, APlaceholderOverACriticalPoint)
+{
+    const struct
+    {
+        const char *Value;
+        bool Below;
+    } cases[] = {{"50", false}, {"5", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Value);
+        QWidget window;
+        auto *edit = new TVxValidateEdit(&window);
+        auto *other = new TVxCustomEdit(&window);
+        edit->SetAllowEmpty(true);
+        edit->CriticalPoints().SetMinValue(10);
+        edit->CriticalPoints().SetCheckPoints(cpMinValue);
+        const TColor below = edit->CriticalPoints().ColorBelow();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+        edit->SetEditText(QStringLiteral("5"));
+        ASSERT_EQ(edit->FontColor(), below);
+        edit->SetEditText(QString());
+        edit->SetEmptyValue(QStringLiteral("port"));
+        // Written again, the empty display stays the grey placeholder.
+        edit->SetEditText(QString());
+        EXPECT_EQ(edit->text(), QStringLiteral("port"));
+        EXPECT_EQ(edit->FontColor(), clGrayText);
+        edit->SetEditText(QString::fromLatin1(c.Value));
+        EXPECT_EQ(edit->FontColor(), c.Below ? below : clWindowText);
+    }
+}
+
 TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
 {
     port->clear();
