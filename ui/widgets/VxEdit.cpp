@@ -462,7 +462,7 @@ void TVxCustomEdit::DoEmptyValueExit()
 {
     if (!EmptyValueActive() || !Text().isEmpty())
         return;
-    FOldFontColor = FFontColor;
+    FOldFontColor = TextFontColor();
     setText(FEmptyValue);
     FIsEmptyValue = true;
     SetFontColor(FEmptyFontColor);

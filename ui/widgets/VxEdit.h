@@ -169,6 +169,8 @@ protected:
     virtual void UpdateGroup();
     virtual void DoEmptyValueEnter();
     virtual void DoEmptyValueExit();
+    // The colour of the edit's own text, which comes back when the placeholder goes.
+    virtual TColor TextFontColor() const { return FFontColor; }
     virtual void CaretChanged();
     // The text changed: OnChange, then the pixel limit and the connector.
     virtual void Change();

@@ -209,7 +209,10 @@ void TVxCustomValidateEdit::UpdateDisplay()
         // in under a limit that holds it, and the limit settles on MaxLength afterwards.
         if (display.size() > maxLength())
             QLineEdit::setMaxLength(int(display.size()));
-        setText(display);
+        // Through the edit's own text assignment: a display that replaces the placeholder takes
+        // its mark off and gives the text its own colour back, and an empty display of an
+        // unfocused edit shows the placeholder.
+        TVxCustomEdit::SetText(display);
         FSelfChange = false;
     }
     LimitLength();
@@ -255,6 +258,9 @@ void TVxCustomValidateEdit::CheckValueChanged()
 
 void TVxCustomValidateEdit::UpdateFontColor()
 {
+    // The placeholder keeps its own colour: it is no value to be checked.
+    if (IsEmptyValue())
+        return;
     const TColor colour = FCriticalPoints.ColorOf(AsFloat(), FStandardFontColor);
     FColouring = true;
     TVxCustomEdit::SetFontColor(colour);

@@ -84,6 +84,8 @@ protected:
     std::unique_ptr<TVxFieldDataConnector> CreateDataConnector() override;
     void Change() override;
     void AfterPaste() override;
+    // The standard colour, not the one a critical point gives the value.
+    TColor TextFontColor() const override { return FStandardFontColor; }
     void HandleSetFocus(QWidget *previous) override;
     void HandleKillFocus(QWidget *next) override;
     static bool InsertsText(const QKeyEvent &event);

@@ -306,6 +306,89 @@ TEST(TVxValidateEdit, ThePlaceholderIsNoValue)
     }
 }
 
+// A value that replaces the placeholder is the edit's own text: drawn in the text's colour,
+// no longer marked as the placeholder, and kept when the placeholder changes afterwards.
+TEST(TVxValidateEdit, AValueReplacesThePlaceholder)
+{
+    const struct
+    {
+        const char *Way;
+        void (*Give)(TVxValidateEdit &edit, QWidget &other);
+    } cases[] = {
+        {"value text", [](TVxValidateEdit &e, QWidget &) { e.SetEditText(QStringLiteral("80")); }},
+        {"value", [](TVxValidateEdit &e, QWidget &) { e.SetValue(Variant(80)); }},
+        {"typed",
+         [](TVxValidateEdit &e, QWidget &other) {
+             e.setFocus();
+             EXPECT_EQ(e.text(), QString());
+             EXPECT_EQ(e.FontColor(), clWindowText);
+             EXPECT_FALSE(e.IsEmptyValue());
+             QTest::keyClicks(&e, QStringLiteral("80"));
+             other.setFocus();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Way);
+        QWidget window;
+        auto *edit = new TVxValidateEdit(&window);
+        auto *other = new TVxCustomEdit(&window);
+        edit->SetAllowEmpty(true);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+        edit->SetEmptyValue(QStringLiteral("port"));
+        ASSERT_EQ(edit->text(), QStringLiteral("port"));
+        ASSERT_EQ(edit->FontColor(), clGrayText);
+        c.Give(*edit, *other);
+        EXPECT_EQ(edit->text(), QStringLiteral("80"));
+        EXPECT_EQ(edit->FontColor(), clWindowText);
+        EXPECT_FALSE(edit->IsEmptyValue());
+        edit->SetEmptyValue(QStringLiteral("none"));
+        EXPECT_EQ(edit->text(), QStringLiteral("80"));
+        EXPECT_EQ(edit->EditText(), QStringLiteral("80"));
+        EXPECT_EQ(edit->Value().AsInteger(), 80);
+        // Emptied again, the edit shows the new placeholder in its colour.
+        edit->SetEditText(QString());
+        EXPECT_EQ(edit->text(), QStringLiteral("none"));
+        EXPECT_EQ(edit->FontColor(), clGrayText);
+        EXPECT_TRUE(edit->IsEmptyValue());
+    }
+}
+
+// The placeholder hides a critical point's colour and keeps its own; the value that replaces it
+// is drawn in the colour its own critical point gives.
+TEST(TVxValidateEdit, APlaceholderOverACriticalPoint)
+{
+    const struct
+    {
+        const char *Value;
+        bool Below;
+    } cases[] = {{"50", false}, {"5", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Value);
+        QWidget window;
+        auto *edit = new TVxValidateEdit(&window);
+        auto *other = new TVxCustomEdit(&window);
+        edit->SetAllowEmpty(true);
+        edit->CriticalPoints().SetMinValue(10);
+        edit->CriticalPoints().SetCheckPoints(cpMinValue);
+        const TColor below = edit->CriticalPoints().ColorBelow();
+        window.show();
+        QApplication::setActiveWindow(&window);
+        other->setFocus();
+        edit->SetEditText(QStringLiteral("5"));
+        ASSERT_EQ(edit->FontColor(), below);
+        edit->SetEditText(QString());
+        edit->SetEmptyValue(QStringLiteral("port"));
+        // Written again, the empty display stays the grey placeholder.
+        edit->SetEditText(QString());
+        EXPECT_EQ(edit->text(), QStringLiteral("port"));
+        EXPECT_EQ(edit->FontColor(), clGrayText);
+        edit->SetEditText(QString::fromLatin1(c.Value));
+        EXPECT_EQ(edit->FontColor(), c.Below ? below : clWindowText);
+    }
+}
+
 TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
 {
     port->clear();
