@@ -39,6 +39,16 @@ public:
         return editor;
     }
 
+    // Every way out of an editor (Return, another cell, the focus leaving, a command) comes
+    // here: an editor nobody typed into writes nothing, or its empty text would go over a null
+    // and count the record, or a new row, as changed.
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (const auto *line = qobject_cast<const QLineEdit *>(editor); line && !line->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -120,10 +130,7 @@ void TPanDBGrid::CommitEditor()
     if (state() != EditingState)
         return;
     if (QWidget *editor = indexWidget(currentIndex())) {
-        // Committed, an untouched editor would write its text back: an empty text over a null,
-        // and the record counted as changed.
-        if (EditorChanged())
-            commitData(editor);
+        commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }

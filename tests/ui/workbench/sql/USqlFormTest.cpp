@@ -25,6 +25,7 @@
 #include "ui/workbench/sql/data/USqlRunRules.h"
 
 #include <QAction>
+#include <functional>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -644,6 +645,46 @@ TEST_F(SqlGridTable, AnUntouchedNewRowIsDroppedWithoutAQuestion)
     }
 }
 
+// An editor opened and left without typing writes nothing, however it is left: a null cell
+// stays null, a new row stays untouched, and closing asks nothing.
+TEST_F(SqlGridTable, AnEditorLeftUntouchedWritesNothing)
+{
+    TScriptedPrompterScope prompter;
+    FTable.First();
+    FTable.Next();
+    FTable.Edit();
+    FTable.FieldByName(QStringLiteral("ID"))->Clear();
+    FTable.Post();
+    const std::pair<const char *, std::function<void(TGridForm &)>> ways[] = {
+        {"Return", [](TGridForm &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"another cell", [](TGridForm &grid) { grid.Form.SqlGrid->setCurrentIndex(grid.Model().index(0, 0)); }},
+        {"the focus leaving", [](TGridForm &grid) { grid.Form.edtSql->setFocus(); }},
+    };
+    for (const bool newRow : {false, true}) {
+        for (const auto &[way, leave] : ways) {
+            SCOPED_TRACE(std::string(way) + (newRow ? ", new row" : ", null cell"));
+            TGridForm grid(FTable);
+            TSqlForm &form = grid.Form;
+            form.SqlGrid->setFocus();
+            form.SqlGrid->setCurrentIndex(grid.Model().index(1, 0));
+            if (newRow)
+                grid.Click(form.actInsert);
+            form.SqlGrid->edit(form.SqlGrid->currentIndex());
+            ASSERT_NE(QApplication::focusWidget(), form.SqlGrid);
+            leave(grid);
+            QApplication::processEvents();
+            EXPECT_FALSE(form.WouldAskBeforeClosing());
+            prompter->Messages.clear();
+            EXPECT_TRUE(form.close());
+            EXPECT_EQ(prompter->Messages, QStringList());
+            EXPECT_EQ(FTable.RecordCount(), 3);
+            FTable.First();
+            FTable.Next();
+            EXPECT_TRUE(FTable.FieldByName(QStringLiteral("ID"))->IsNull());
+        }
+    }
+}
+
 // Refresh asks about a typed new row first; No lets it go: nothing is posted.
 TEST_F(SqlGridTable, RefreshAnsweredNoDropsTheTypedNewRow)
 {
@@ -755,6 +796,7 @@ TEST_F(SqlGridTable, ATextCellEditorTakesNoMoreThanItsFieldHolds)
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->maxLength(), 10);
         editor->setText(QString::fromUtf8(c.before));
+        editor->setModified(true); // as if typed: an untouched editor writes nothing
         editor->setSelection(int(editor->text().size()) - c.selected, c.selected);
         QToolTip::hideText();
         const QString text = QString::fromUtf8(c.text);
