@@ -135,6 +135,18 @@ void TPanDBGrid::CommitEditor()
     }
 }
 
+void TPanDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // A message about the value, shown while the editor wrote it, holds the window's activation
+    // as the editor closes: the grid keeps the keyboard for when the window comes back, or it
+    // would go to the window's first control.
+    const QWidget *keyboard = window()->focusWidget();
+    const bool typedInto = keyboard && (keyboard == editor || editor->isAncestorOf(keyboard));
+    QTableView::closeEditor(editor, hint);
+    if (typedInto && !hasFocus())
+        setFocus();
+}
+
 void TPanDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);

@@ -53,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // Row and cell copies take the record the user moved to, by mouse or keyboard.
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     // Widens the record-number column for the last row in sight.

@@ -685,6 +685,32 @@ TEST_F(SqlGridTable, AnEditorLeftUntouchedWritesNothing)
     }
 }
 
+// A value the field refuses is said in a message box, which takes the window's activation while
+// the editor closes: when the window comes back, the keyboard is with the grid, not with the
+// window's first control (where a typed letter would pick another schema).
+TEST(SqlGrid, TheKeyboardComesBackToTheGridAfterARefusedValue)
+{
+    TVirtualTable table;
+    FillNumbers(table, 3);
+    TScriptedPrompterScope prompter;
+    TGridForm grid(table);
+    QWidget box;
+    prompter->WhileShown = [&] {
+        box.show();
+        QApplication::setActiveWindow(&box);
+    };
+    grid.Form.SqlGrid->setFocus();
+    grid.Form.SqlGrid->setCurrentIndex(grid.Model().index(0, 0));
+    grid.TypeWithoutEnter(QStringLiteral("x1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(prompter->Messages, QStringList{QStringLiteral("'x1' is not a valid integer value")});
+    box.hide();
+    QApplication::setActiveWindow(&grid.Form);
+    EXPECT_EQ(QApplication::focusWidget(), grid.Form.SqlGrid);
+    EXPECT_EQ(grid.Ids().first(), QStringLiteral("1"));
+}
+
 // Refresh asks about a typed new row first; No lets it go: nothing is posted.
 TEST_F(SqlGridTable, RefreshAnsweredNoDropsTheTypedNewRow)
 {
