@@ -258,9 +258,9 @@ TVxCustomEdit::TVxCustomEdit(QWidget *parent)
     FMaxPixel->OnChanged = [this] { MaxPixelChanged(); };
     connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
     UseFixedEditPopup(this);
-    // A control is complete once made: the placeholder's colour comes back to this one.
+    // A control is complete once made. Its text keeps the palette's own colour until the owner
+    // gives one.
     FIsLoaded = true;
-    FOldFontColor = FFontColor;
 }
 
 TVxCustomEdit::~TVxCustomEdit()
@@ -296,10 +296,57 @@ void TVxCustomEdit::SetDisabledTextColor(TColor value)
 
 void TVxCustomEdit::SetFontColor(TColor value)
 {
+    FOldFontColor = value;
+    ShowFontColor(FIsEmptyValue ? FEmptyFontColor : value);
+}
+
+namespace {
+
+// The marks of a palette that holds a text colour of its own in the active and inactive groups.
+QPalette::ResolveMask OwnTextColourMask()
+{
+    QPalette marked;
+    marked.setResolveMask(0);
+    marked.setColor(QPalette::Active, QPalette::Text, Qt::black);
+    marked.setColor(QPalette::Inactive, QPalette::Text, Qt::black);
+    return marked.resolveMask();
+}
+
+} // namespace
+
+void TVxCustomEdit::ShowFontColor(TColor value)
+{
     FFontColor = value;
     QPalette colours = palette();
-    colours.setColor(QPalette::Text, ToQColor(value, QApplication::palette()));
+    if (value == clWindowText) {
+        // The palette's own text colour: the edit takes the one it inherits, and so goes on
+        // following its parent's palette and the application's.
+        colours.setResolveMask(colours.resolveMask() & ~OwnTextColourMask());
+        FWrittenTextColor = QColor();
+    } else {
+        // A disabled edit draws its text in the palette's disabled colour, as any edit does.
+        FWrittenTextColor = ToQColor(value, QApplication::palette());
+        colours.setColor(QPalette::Active, QPalette::Text, FWrittenTextColor);
+        colours.setColor(QPalette::Inactive, QPalette::Text, FWrittenTextColor);
+    }
+    // A text assignment that changes no colour leaves the palette alone.
+    if (colours.resolveMask() == palette().resolveMask() && colours == palette())
+        return;
+    const QScopedValueRollback writing(FWritingPalette, true);
     setPalette(colours);
+}
+
+void TVxCustomEdit::HandleColorChanged()
+{
+    TVxExCustomEdit::HandleColorChanged();
+    if (FWritingPalette)
+        return;
+    const QColor text = palette().color(QPalette::Active, QPalette::Text);
+    if (palette().isBrushSet(QPalette::Active, QPalette::Text) && text != FWrittenTextColor)
+        SetFontColor(FromQColor(text));
+    else
+        // A palette given without a text colour drops the one the edit draws in.
+        ShowFontColor(FFontColor);
 }
 
 QChar TVxCustomEdit::PasswordChar() const
@@ -391,7 +438,7 @@ void TVxCustomEdit::SetEmptyValue(const QString &value)
     if (FIsEmptyValue) {
         clear();
         FIsEmptyValue = false;
-        SetFontColor(FOldFontColor);
+        ShowFontColor(FOldFontColor);
     }
     FEmptyValue = value;
     if (!hasFocus())
@@ -439,13 +486,13 @@ void TVxCustomEdit::SetText(const QString &value)
     if (EmptyValueActive() && value.isEmpty() && !hasFocus()) {
         setText(FEmptyValue);
         FIsEmptyValue = true;
-        SetFontColor(FEmptyFontColor);
+        ShowFontColor(FEmptyFontColor);
         return;
     }
     setText(value);
     if (FIsLoaded) {
         FIsEmptyValue = false;
-        SetFontColor(FOldFontColor);
+        ShowFontColor(FOldFontColor);
     }
 }
 
@@ -455,17 +502,18 @@ void TVxCustomEdit::DoEmptyValueEnter()
         return;
     clear();
     FIsEmptyValue = false;
-    SetFontColor(FOldFontColor);
+    ShowFontColor(FOldFontColor);
 }
 
 void TVxCustomEdit::DoEmptyValueExit()
 {
     if (!EmptyValueActive() || !Text().isEmpty())
         return;
-    FOldFontColor = TextFontColor();
+    // The owner's colour is remembered as the owner gives it: the colour the text is drawn in
+    // now may be one of the edit's own.
     setText(FEmptyValue);
     FIsEmptyValue = true;
-    SetFontColor(FEmptyFontColor);
+    ShowFontColor(FEmptyFontColor);
 }
 
 void TVxCustomEdit::SetClipboardCommands(TVxClipboardCommands value)

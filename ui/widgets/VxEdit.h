@@ -146,8 +146,11 @@ public:
     bool Flat() const { return FFlat; }
     virtual void SetFlat(bool value);
     bool ParentFlat() const { return FParentFlat; }
-    // The colour of the text (the palette's text role).
+    // The colour the text is drawn in now (the palette's text role of the active window).
     TColor FontColor() const { return FFontColor; }
+    // The colour the owner gives the text; every text assignment draws the text in it again.
+    // While the placeholder shows, the colour waits for the text. clWindowText is the palette's
+    // own: the edit then takes the text colour it inherits.
     virtual void SetFontColor(TColor value);
     void SetParentFlat(bool value) { FParentFlat = value; }
     TVxFieldDataConnector &DataConnector();
@@ -169,8 +172,11 @@ protected:
     virtual void UpdateGroup();
     virtual void DoEmptyValueEnter();
     virtual void DoEmptyValueExit();
-    // The colour of the edit's own text, which comes back when the placeholder goes.
-    virtual TColor TextFontColor() const { return FFontColor; }
+    // The owner's colour of the text, which comes back when the placeholder goes.
+    TColor TextFontColor() const { return FOldFontColor; }
+    // Draws the text in the colour without making it the owner's: the placeholder's grey, or
+    // a colour the edit gives a value of its own accord.
+    void ShowFontColor(TColor value);
     virtual void CaretChanged();
     // The text changed: OnChange, then the pixel limit and the connector.
     virtual void Change();
@@ -183,6 +189,8 @@ protected:
     void HandleKillFocus(QWidget *next) override;
     void HandleEnabledChanged() override;
     void HandleFontChanged() override;
+    // A text colour set on the edit's palette from outside is the owner's colour.
+    void HandleColorChanged() override;
     bool HandleEraseBackground(QPainter &painter, int) override;
     void HandleMouseEnter(QWidget *control) override;
     void HandleMouseLeave(QWidget *control) override;
@@ -225,6 +233,7 @@ private:
     QString FEmptyValue;
     bool FIsEmptyValue = false;
     TColor FEmptyFontColor = clGrayText;
+    // The owner's colour of the text.
     TColor FOldFontColor = clWindowText;
     bool FIsLoaded = false;
     bool FThemedPassword = false;
@@ -237,6 +246,9 @@ private:
     QChar FShownPasswordChar;
     bool FFlat = false;
     TColor FFontColor = clWindowText;
+    // The text colour the edit put in its palette; invalid while it takes the inherited one.
+    QColor FWrittenTextColor;
+    bool FWritingPalette = false;
     bool FParentFlat = true;
     std::unique_ptr<TVxFieldDataConnector> FDataConnector;
     // Answers the caret's width and the password character for this edit.

@@ -12,7 +12,7 @@
 namespace tolvane {
 
 TVxCustomValidateEdit::TVxCustomValidateEdit(QWidget *parent)
-    : TVxCustomEdit(parent), FStandardFontColor(FontColor())
+    : TVxCustomEdit(parent)
 {
     FValue.OnCustomValidate = [this](QChar key, const QString &text, int position, bool &valid) {
         if (OnCustomValidate)
@@ -184,9 +184,11 @@ void TVxCustomValidateEdit::Assign(const TVxCustomValidateEdit &source)
 
 void TVxCustomValidateEdit::SetFontColor(TColor value)
 {
-    if (!FColouring)
-        FStandardFontColor = value;
     TVxCustomEdit::SetFontColor(value);
+    // The owner's colour is the colour inside the critical points: a value past one keeps the
+    // point's colour.
+    if (ColoursCriticalPoints())
+        UpdateFontColor();
 }
 
 std::unique_ptr<TVxFieldDataConnector> TVxCustomValidateEdit::CreateDataConnector()
@@ -216,7 +218,7 @@ void TVxCustomValidateEdit::UpdateDisplay()
         FSelfChange = false;
     }
     LimitLength();
-    if (IsNumericFormat(DisplayFormat()) && FCriticalPoints.CheckPoints() != cpNone)
+    if (ColoursCriticalPoints())
         UpdateFontColor();
 }
 
@@ -256,15 +258,17 @@ void TVxCustomValidateEdit::CheckValueChanged()
     FEnterText = FValue.EditText();
 }
 
+bool TVxCustomValidateEdit::ColoursCriticalPoints() const
+{
+    return IsNumericFormat(DisplayFormat()) && FCriticalPoints.CheckPoints() != cpNone;
+}
+
 void TVxCustomValidateEdit::UpdateFontColor()
 {
     // The placeholder keeps its own colour: it is no value to be checked.
     if (IsEmptyValue())
         return;
-    const TColor colour = FCriticalPoints.ColorOf(AsFloat(), FStandardFontColor);
-    FColouring = true;
-    TVxCustomEdit::SetFontColor(colour);
-    FColouring = false;
+    ShowFontColor(FCriticalPoints.ColorOf(AsFloat(), TextFontColor()));
     update();
 }
 

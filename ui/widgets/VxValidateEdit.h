@@ -84,8 +84,6 @@ protected:
     std::unique_ptr<TVxFieldDataConnector> CreateDataConnector() override;
     void Change() override;
     void AfterPaste() override;
-    // The standard colour, not the one a critical point gives the value.
-    TColor TextFontColor() const override { return FStandardFontColor; }
     void HandleSetFocus(QWidget *previous) override;
     void HandleKillFocus(QWidget *next) override;
     static bool InsertsText(const QKeyEvent &event);
@@ -107,14 +105,14 @@ private:
     // Sets the line edit's maximum length from MaxLength and the text shown.
     void LimitLength();
     void CheckValueChanged();
+    // A value past a critical point is drawn in that point's colour.
+    bool ColoursCriticalPoints() const;
     void UpdateFontColor();
 
     TVxValidateValue FValue;
     bool FSelfChange = false;
     QString FEnterText;
     TVxValidateEditCriticalPoints FCriticalPoints;
-    TColor FStandardFontColor;
-    bool FColouring = false;
     bool FAutoAlignment = true;
     bool FForceDecimalSeparatorInput = false;
     // The last key down was the keypad's decimal key.

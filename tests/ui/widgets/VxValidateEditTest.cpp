@@ -389,6 +389,120 @@ TEST(TVxValidateEdit, APlaceholderOverACriticalPoint)
     }
 }
 
+// A colour the owner gives, by the edit's font colour, by its palette or by the parent's
+// palette, is the colour of the text after every text assignment. The placeholder keeps its grey
+// meanwhile, and the grey never becomes the text's colour.
+TEST(TVxCustomEdit, TheOwnersColourStaysWithTheText)
+{
+    const struct
+    {
+        const char *Way;
+        void (*Give)(TVxCustomEdit &edit, const QColor &colour);
+    } ways[] = {
+        {"font colour", [](TVxCustomEdit &e, const QColor &c) { e.SetFontColor(FromQColor(c)); }},
+        {"palette",
+         [](TVxCustomEdit &e, const QColor &c) {
+             QPalette colours = e.palette();
+             colours.setColor(QPalette::Text, c);
+             e.setPalette(colours);
+         }},
+        {"parent's palette",
+         [](TVxCustomEdit &e, const QColor &c) {
+             QWidget &parent = *e.parentWidget();
+             QPalette colours = parent.palette();
+             colours.setColor(QPalette::Text, c);
+             parent.setPalette(colours);
+         }},
+    };
+    const struct
+    {
+        const char *Kind;
+        TVxCustomEdit *(*Make)(QWidget &window);
+        void (*Assign)(TVxCustomEdit &edit, const QString &text);
+    } kinds[] = {
+        {"edit", [](QWidget &w) { return new TVxCustomEdit(&w); },
+         [](TVxCustomEdit &e, const QString &t) { e.SetText(t); }},
+        {"validating edit",
+         [](QWidget &w) -> TVxCustomEdit * {
+             auto *edit = new TVxValidateEdit(&w);
+             edit->SetAllowEmpty(true);
+             return edit;
+         },
+         [](TVxCustomEdit &e, const QString &t) {
+             static_cast<TVxValidateEdit &>(e).SetEditText(t);
+         }},
+    };
+    const QColor grey = ToQColor(clGrayText, QApplication::palette());
+    const auto shown = [](const TVxCustomEdit &e) {
+        return e.palette().color(QPalette::Active, QPalette::Text);
+    };
+    for (const auto &kind : kinds)
+        for (const auto &way : ways) {
+            SCOPED_TRACE(testing::Message() << kind.Kind << ", " << way.Way);
+            QWidget window;
+            TVxCustomEdit *edit = kind.Make(window);
+            QLineEdit other(&window);
+            window.show();
+            QApplication::setActiveWindow(&window);
+            other.setFocus();
+            kind.Assign(*edit, QStringLiteral("5"));
+            way.Give(*edit, Qt::darkRed);
+            EXPECT_EQ(shown(*edit), QColor(Qt::darkRed));
+            kind.Assign(*edit, QStringLiteral("6"));
+            EXPECT_EQ(shown(*edit), QColor(Qt::darkRed));
+            // A colour given while the placeholder shows waits for the text.
+            edit->SetEmptyValue(QStringLiteral("none"));
+            kind.Assign(*edit, QString());
+            ASSERT_TRUE(edit->IsEmptyValue());
+            EXPECT_EQ(shown(*edit), grey);
+            way.Give(*edit, Qt::darkBlue);
+            EXPECT_EQ(shown(*edit), grey);
+            kind.Assign(*edit, QStringLiteral("7"));
+            EXPECT_FALSE(edit->IsEmptyValue());
+            EXPECT_EQ(shown(*edit), QColor(Qt::darkBlue));
+            // Entering and leaving an empty edit takes the placeholder down and up again.
+            kind.Assign(*edit, QString());
+            edit->setFocus();
+            EXPECT_EQ(shown(*edit), QColor(Qt::darkBlue));
+            other.setFocus();
+            EXPECT_EQ(shown(*edit), grey);
+            kind.Assign(*edit, QStringLiteral("8"));
+            EXPECT_EQ(shown(*edit), QColor(Qt::darkBlue));
+        }
+}
+
+// The owner's colour is the validating edit's colour inside its critical points: a value past
+// one is drawn in that point's colour, also when the owner gives a colour meanwhile, and the
+// owner's colour comes back with a value inside.
+TEST(TVxValidateEdit, TheOwnersColourIsTheColourInsideTheCriticalPoints)
+{
+    QWidget window;
+    TVxValidateEdit edit(&window);
+    edit.CriticalPoints().SetMinValue(10);
+    edit.CriticalPoints().SetCheckPoints(cpMinValue);
+    const TColor below = edit.CriticalPoints().ColorBelow();
+    const TColor first = RGB(0x80, 0, 0), second = RGB(0, 0x80, 0);
+    const struct
+    {
+        TColor Given; // 0: none
+        const char *Value; // null: none
+        TColor Shown;
+    } steps[] = {
+        {first, "50", first}, {0, "5", below},       {0, "60", first},
+        {0, "4", below},      {second, nullptr, below}, {0, "70", second},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Value ? step.Value : "colour given");
+        if (step.Given)
+            edit.SetFontColor(step.Given);
+        if (step.Value)
+            edit.SetEditText(QString::fromLatin1(step.Value));
+        EXPECT_EQ(edit.FontColor(), step.Shown);
+        EXPECT_EQ(edit.palette().color(QPalette::Active, QPalette::Text),
+                  ToQColor(step.Shown, QApplication::palette()));
+    }
+}
+
 TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
 {
     port->clear();

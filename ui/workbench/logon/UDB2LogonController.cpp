@@ -28,7 +28,7 @@ bool TDB2LogonController::ValidateInput()
     const bool tcp = HostFieldsVisible();
     if (tcp && Values.Hostname.trimmed().isEmpty())
         return Refuse(QStringLiteral("Please input Hostname."), QStringLiteral("edtHostname"));
-    if (tcp && Values.Port.trimmed().isEmpty())
+    if (tcp && Values.PortText.isEmpty())
         return Refuse(QStringLiteral("Please input Port."), QStringLiteral("edtPort"));
     if (Values.Database.trimmed().isEmpty())
         return Refuse(QStringLiteral("Please input Database."), QStringLiteral("edtServer"));
@@ -49,8 +49,10 @@ void TDB2LogonController::OptionToForm(const TDBLogonOption &option)
     values.Database = db2.Database;
     values.ProtocolIndex = Protocols().indexOf(db2.Protocol);
     values.Hostname = db2.Hostname;
-    // A logon without a port shows none; one that is not a whole number raises.
-    values.Port = db2.Port.trimmed().isEmpty() ? QString() : QString::number(StrToInt(db2.Port));
+    // A logon without a port has the value 0, as the field has with no text; one that is not a
+    // whole number raises. The field shows the value's digits.
+    values.Port = db2.Port.trimmed().isEmpty() ? 0 : StrToInt(db2.Port);
+    values.PortText = QString::number(values.Port);
     values.UseUnicode = ReadTruthText(db2.UseUnicode);
     Values = values;
 }
@@ -70,7 +72,7 @@ void TDB2LogonController::FormToOption(TDBLogonOption &option) const
     db2.Hostname = Values.Hostname.trimmed();
     db2.SavePassword = Values.SavePassword;
     db2.Protocol = Protocol();
-    db2.Port = QString::number(Values.Port.trimmed().toLongLong());
+    db2.Port = QString::number(Values.Port);
     db2.UseUnicode = TruthText(Values.UseUnicode);
 }
 

@@ -13,8 +13,10 @@ struct TDB2LogonValues
     // The item of the protocol chosen (TDB2LogonController::Protocols), -1 for none.
     int ProtocolIndex = 0;
     QString Hostname = QStringLiteral("127.0.0.1");
-    // The port edit's value as digits, empty when it holds none.
-    QString Port = QStringLiteral("50000");
+    // The port edit's value, and the text its field holds: the value as shown, or what is being
+    // typed.
+    int Port = 50000;
+    QString PortText = QStringLiteral("50000");
     bool SavePassword = false;
     bool UseUnicode = true;
 

@@ -50,7 +50,13 @@ TDB2LogonForm::TDB2LogonForm(QWidget *parent)
     ForwardInput();
 }
 
-TDB2LogonForm::~TDB2LogonForm() = default;
+TDB2LogonForm::~TDB2LogonForm()
+{
+    // The controls outlive the form's own part, and what they report while they go (a focused
+    // edit shows its value on losing the focus) reaches no form.
+    for (QObject *control : findChildren<QObject *>())
+        control->disconnect(this);
+}
 
 TDB2LogonController &TDB2LogonForm::DB2Controller() const
 {
@@ -72,9 +78,12 @@ void TDB2LogonForm::ForwardInput()
         if (!FShowing)
             values.Password = FUi->edtPassword->Text();
     });
+    // The field's text decides whether a port was given; its value is the port.
     connect(FUi->edtPort, &TVxCustomEdit::OnChange, this, [this, &values] {
-        if (!FShowing)
-            values.Port = FUi->edtPort->EditText();
+        if (FShowing)
+            return;
+        values.Port = FUi->edtPort->Value().AsInteger();
+        values.PortText = FUi->edtPort->Text();
     });
     connect(FUi->edtServer, &QComboBox::editTextChanged, this, [this, &values](const QString &text) {
         if (!FShowing)
@@ -106,7 +115,7 @@ void TDB2LogonForm::ShowValues()
     FUi->edtServer->setEditText(values.Database);
     FUi->rgProtocol->SetItemIndex(values.ProtocolIndex);
     FUi->edtHostname->setText(values.Hostname);
-    FUi->edtPort->SetEditText(values.Port);
+    FUi->edtPort->SetValue(Variant(values.Port));
     FUi->chkUseUnicode->setChecked(values.UseUnicode);
     FShowing = false;
     ShowProtocolFields();

@@ -90,16 +90,19 @@ TEST_F(TDB2LogonControllerTest, ConnectStopsAtTheFirstMissingValue)
         TChange change;
         const char *message, *focus;
     } cases[] = {
-        {"host", [](TDB2LogonValues &v) { v.Hostname = QStringLiteral("  "); v.Port.clear(); v.Database.clear(); },
+        {"host", [](TDB2LogonValues &v) { v.Hostname = QStringLiteral("  "); v.PortText.clear(); v.Database.clear(); },
          "Please input Hostname.", "edtHostname"},
-        {"port", [](TDB2LogonValues &v) { v.Port.clear(); v.Database.clear(); }, "Please input Port.", "edtPort"},
+        {"port", [](TDB2LogonValues &v) { v.PortText.clear(); v.Database.clear(); }, "Please input Port.", "edtPort"},
+        // A field that shows 0 holds a port: the logon takes its default one.
+        {"port 0", [](TDB2LogonValues &v) { v.Port = 0; v.PortText = QStringLiteral("0"); v.Database.clear(); },
+         "Please input Database.", "edtServer"},
         {"database", [](TDB2LogonValues &v) { v.Database = QStringLiteral(" "); v.Username.clear(); },
          "Please input Database.", "edtServer"},
         {"user", [](TDB2LogonValues &v) { v.Username.clear(); v.Password.clear(); }, "Please input Username.",
          "edtUsername"},
         {"password", [](TDB2LogonValues &v) { v.Password.clear(); }, "Please input edtPassword.", "edtPassword"},
         // A catalogued database needs neither host nor port.
-        {"standard", [](TDB2LogonValues &v) { v.ProtocolIndex = 1; v.Hostname.clear(); v.Port.clear(); v.Password.clear(); },
+        {"standard", [](TDB2LogonValues &v) { v.ProtocolIndex = 1; v.Hostname.clear(); v.PortText.clear(); v.Password.clear(); },
          "Please input edtPassword.", "edtPassword"},
         {"no protocol", [](TDB2LogonValues &v) { v.ProtocolIndex = -1; v.Hostname.clear(); v.Username.clear(); },
          "Please input Username.", "edtUsername"},
@@ -138,14 +141,16 @@ TEST_F(TDB2LogonControllerTest, OptionToFormAndBack)
     {
         const char *protocol, *port, *unicode;
         int index;
-        const char *shownPort;
+        int shownPort;
+        const char *shownPortText;
         bool shownUnicode;
         const char *storedPort, *storedUnicode;
     } cases[] = {
-        {"TCPIP", "50001", "True", 0, "50001", true, "50001", "True"},
-        {"Standard", "", "False", 1, "", false, "0", "False"},
-        {"Named pipe", " 007 ", "-1", -1, "7", true, "7", "True"},
-        {"TCPIP", "50000", "0", 0, "50000", false, "50000", "False"},
+        {"TCPIP", "50001", "True", 0, 50001, "50001", true, "50001", "True"},
+        // A logon without a port shows 0, as the field does for no value.
+        {"Standard", "", "False", 1, 0, "0", false, "0", "False"},
+        {"Named pipe", " 007 ", "-1", -1, 7, "7", true, "7", "True"},
+        {"TCPIP", "50000", "0", 0, 50000, "50000", false, "50000", "False"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.protocol);
@@ -161,7 +166,8 @@ TEST_F(TDB2LogonControllerTest, OptionToFormAndBack)
         FController.OptionToForm(option);
         const TDB2LogonValues &v = FController.Values;
         EXPECT_EQ(v.ProtocolIndex, c.index);
-        EXPECT_EQ(v.Port, QLatin1String(c.shownPort));
+        EXPECT_EQ(v.Port, c.shownPort);
+        EXPECT_EQ(v.PortText, QLatin1String(c.shownPortText));
         EXPECT_EQ(v.UseUnicode, c.shownUnicode);
         EXPECT_EQ(v.Username, option.Username);
         EXPECT_EQ(v.Password, option.Password);

@@ -171,6 +171,63 @@ TEST_F(TDB2LogonFormTest, APasswordWithEdgeBlanksLogsOnWhole)
     logon.Logoff();
 }
 
+// The port the field shows is the port the logon takes: an emptied field shows 0 once it is
+// left, and 0 connects to the driver's default port. A field still empty while it is being
+// edited is refused.
+TEST_F(TDB2LogonFormTest, TheShownPortIsThePortConnected)
+{
+    const struct
+    {
+        const char *Way;
+        bool Leave;
+        const char *Shown;
+        QStringList Messages;
+    } cases[] = {
+        {"being edited", false, "", {QStringLiteral("Please input Port.")}},
+        {"left", true, "0", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Way);
+        TFakeCli fake;
+        TDBLogon logon(QStringLiteral("DB2"));
+        FPrompter->Messages.clear();
+        FPrompter->OnShowModal = [&](QDialog &dialog) {
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            Type(dialog, "edtServer", QStringLiteral("SAMPLE"));
+            Type(dialog, "edtHostname", QStringLiteral("dbhost"));
+            Type(dialog, "edtUsername", QStringLiteral("db2inst1"));
+            Type(dialog, "edtPassword", QStringLiteral("pw"));
+            auto *port = Control<QLineEdit>(dialog, "edtPort");
+            port->setFocus();
+            Type(dialog, "edtPort", QString());
+            if (c.Leave) {
+                QTest::keyClick(port, Qt::Key_Tab);
+                EXPECT_EQ(port->text(), QLatin1String(c.Shown));
+                QTest::mouseClick(Control<QPushButton>(dialog, "btnConnect"), Qt::LeftButton);
+            } else {
+                // Return presses the default button, Connect, with the focus in the field.
+                QTest::keyClick(port, Qt::Key_Return);
+                EXPECT_EQ(QApplication::focusWidget(), port);
+            }
+            EXPECT_EQ(port->text(), QLatin1String(c.Shown));
+            return dialog.result();
+        };
+        EXPECT_EQ(logon.LogonByForm(), c.Messages.isEmpty());
+        EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u'\n').toStdString();
+        EXPECT_EQ(FPrompter->Messages, c.Messages);
+        const QStringList connects = fake.Calls(QStringLiteral("SQLDriverConnectW"));
+        if (c.Messages.isEmpty()) {
+            ASSERT_FALSE(connects.isEmpty());
+            EXPECT_TRUE(connects.last().contains(QStringLiteral(";port=50000")))
+                << connects.last().toStdString();
+        } else {
+            EXPECT_TRUE(connects.isEmpty());
+        }
+        logon.Logoff();
+    }
+}
+
 // A password the settings store cannot keep (a character above U+00FF) never fails a logon
 // that succeeded: without Save Password the logon is remembered without it; with Save Password
 // the user is told that the logon cannot be remembered.
