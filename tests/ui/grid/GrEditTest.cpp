@@ -581,7 +581,8 @@ TEST_F(TComboTest, DisabledTypingComesBeforeAutoCompletion)
     combo.SetOptions(epDisableTyping);
     combo.setFocus();
     for (const TDropDownStyle style : {dsDropDown, dsDropDownList}) {
-        for (const QString &keys : {QStringLiteral("\b"), QStringLiteral("a"), QStringLiteral("𝒜")}) {
+        for (const QString &keys :
+             {QStringLiteral("\b"), QStringLiteral("a"), QStringLiteral("𝒜")}) {
             SCOPED_TRACE(testing::Message() << "style " << style << " keys " << keys.toStdString());
             combo.SetStyle(style);
             combo.EditStarting();
