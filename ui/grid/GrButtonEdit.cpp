@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
 
 namespace tolvane {
@@ -220,11 +221,7 @@ void TGrCustomButtonEdit::SetEditText(const QString &text)
 void TGrCustomButtonEdit::keyPressEvent(QKeyEvent *event)
 {
     Guarded([&] {
-        if (FOptions.testFlag(epDisableTyping) && IsTypingKey(*event)) {
-            event->accept();
-            return;
-        }
-        if (FOptions.testFlag(epDisablePaste) && event->matches(QKeySequence::Paste)) {
+        if (RefusesKey(*event)) {
             event->accept();
             return;
         }
@@ -232,11 +229,26 @@ void TGrCustomButtonEdit::keyPressEvent(QKeyEvent *event)
     });
 }
 
+bool TGrCustomButtonEdit::RefusesKey(const QKeyEvent &event) const
+{
+    return (FOptions.testFlag(epDisableTyping) && IsTypingKey(event))
+           || (FOptions.testFlag(epDisablePaste) && event.matches(QKeySequence::Paste));
+}
+
+bool TGrCustomButtonEdit::TypesCharacters(const QKeyEvent &event)
+{
+    // Whole code points: a character beyond the BMP arrives as a surrogate pair, and format
+    // characters such as the zero-width non-joiner are typed like letters.
+    const QList<uint> codes = event.text().toUcs4();
+    return std::any_of(codes.begin(), codes.end(),
+                       [](uint code) { return QChar::category(code) != QChar::Other_Control; });
+}
+
 bool TGrCustomButtonEdit::IsTypingKey(const QKeyEvent &event)
 {
     const int key = event.key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Clear
-        || (!event.text().isEmpty() && event.text().front().isPrint()))
+        || TypesCharacters(event))
         return true;
     // The control keys that change the text arrive as typed characters too.
     for (const auto change : {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,

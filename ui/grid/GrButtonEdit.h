@@ -92,6 +92,12 @@ protected:
     virtual void ButtonClick();
     void AdjustMargins(int &left, int &right) const override;
 
+    // Whether the options swallow the key: with typing disabled every typing key, with paste
+    // disabled the paste key.
+    bool RefusesKey(const QKeyEvent &event) const;
+    // Whether the key carries a character to insert: text that is not a control character.
+    static bool TypesCharacters(const QKeyEvent &event);
+
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -266,6 +266,26 @@ void TGrComboBoxColumn::EditorTextLoaded()
 
 // ---- list ----
 
+namespace {
+
+// The index in `to` of the item at `index` in `from`: the same occurrence of its text, so that
+// equal items keep their order. -1 when there is no such item.
+int SameItemIndex(const TStringList &from, int index, const TStringList &to)
+{
+    if (index < 0 || index >= from.Count())
+        return -1;
+    const QString &text = from[index];
+    int before = 0;
+    for (int i = 0; i < index; ++i)
+        before += from[i] == text ? 1 : 0;
+    for (int i = 0; i < to.Count(); ++i)
+        if (to[i] == text && before-- == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 TGrListColumn::TGrListColumn()
 {
     SetDefaultValue(QStringLiteral("0"));
@@ -308,7 +328,10 @@ void TGrListColumn::EditorTextLoaded()
     TGrComboBox *editor = ComboEditor();
     if (!editor)
         return;
-    editor->SetItemIndex(editor->text().isEmpty() ? 0 : StrToInt(editor->text()));
+    // The cell holds an index into the column's items; the editor's copy may be sorted.
+    const int stored = editor->text().isEmpty() ? 0 : StrToInt(editor->text());
+    const int shown = SameItemIndex(Items(), stored, editor->Items());
+    editor->SetItemIndex(shown >= 0 ? shown : stored);
 }
 
 void TGrListColumn::EditorValueToText(QString &text) const
@@ -316,8 +339,12 @@ void TGrListColumn::EditorValueToText(QString &text) const
     TGrCustomEdit *editor = InplaceEdit();
     if (!editor)
         editor = const_cast<TGrListColumn *>(this)->DefaultEditor();
-    if (const auto *combo = dynamic_cast<const TGrComboBox *>(editor))
-        text = QString::number(combo->ItemIndex());
+    if (const auto *combo = dynamic_cast<const TGrComboBox *>(editor)) {
+        // Back from the editor's order to the column's: a number that names no item stays.
+        const int chosen = combo->ItemIndex();
+        const int stored = SameItemIndex(combo->Items(), chosen, Items());
+        text = QString::number(stored >= 0 ? stored : chosen);
+    }
 }
 
 QString TGrListColumn::InputItem() const

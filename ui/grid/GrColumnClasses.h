@@ -182,8 +182,9 @@ class TGrListColumn : public TGrStringsColumn
 public:
     TGrListColumn();
 
-    // Whether the editor's copy of the items is sorted. It hides the column's sort flag of
-    // the same name, which the grid reaches through the column base.
+    // Whether the editor's copy of the items is sorted; cells keep the index into Items all
+    // the same. It hides the column's sort flag of the same name, which the grid reaches
+    // through the column base.
     bool Sorted() const { return FSorted; }
     void SetSorted(bool value) { FSorted = value; }
 

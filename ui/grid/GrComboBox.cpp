@@ -229,6 +229,15 @@ QString ItemText(const TStringList &items, int index, TItemsDisplayMode mode)
     }
 }
 
+// Removes the last character of the text, both units of a surrogate pair.
+void ChopCharacter(QString &text)
+{
+    const qsizetype size = text.size();
+    const bool pair = size >= 2 && text.at(size - 1).isLowSurrogate()
+                      && text.at(size - 2).isHighSurrogate();
+    text.chop(pair ? 2 : 1);
+}
+
 // The keys that type a character but neither search nor open the list.
 bool IsControlCharacterKey(int key)
 {
@@ -418,7 +427,7 @@ bool TGrComboBox::AutoCompleteBackspace()
 {
     // The text of a choice-only combo is always an item: Backspace shortens the search instead.
     if (Style() == dsDropDownList) {
-        FTypeAhead.chop(1);
+        ChopCharacter(FTypeAhead);
         FireChange();
         return true;
     }
@@ -436,24 +445,28 @@ bool TGrComboBox::AutoCompleteBackspace()
 
 bool TGrComboBox::HandleAutoCompleteKey(QKeyEvent *event)
 {
-    const QString typed = event->text();
-    const bool printable = !typed.isEmpty() && typed.front().isPrint();
-    if (!printable && !IsControlCharacterKey(event->key()))
+    const bool typed = TypesCharacters(*event);
+    if (!typed && !IsControlCharacterKey(event->key()))
         return false;
     StartTypeAheadKey();
     if (event->key() == Qt::Key_Backspace)
         return AutoCompleteBackspace();
-    if (!printable)
+    if (!typed)
         return false;
     const QString start = Style() == dsDropDown && hasSelectedText()
                               ? FTypeAhead.left(selectionStart())
                               : FTypeAhead;
-    return FindAndSelect(start + typed);
+    return FindAndSelect(start + event->text());
 }
 
 void TGrComboBox::keyPressEvent(QKeyEvent *event)
 {
     Guarded([&] {
+        // Typing disabled drops a character before it can search or open the list.
+        if (RefusesKey(*event)) {
+            event->accept();
+            return;
+        }
         const bool alt = event->modifiers().testFlag(Qt::AltModifier);
         const int key = event->key();
         if ((key == Qt::Key_Up || key == Qt::Key_Down) && !alt) {

@@ -203,6 +203,41 @@ TEST(GrColumnKinds, ListColumnEditsStoreTheIndex)
     EXPECT_EQ(text, "UNIQUE");
 }
 
+// A sorted list column's editor shows its items in sorted order, yet a cell keeps the index
+// into the column's own items: the item loaded is the cell's, and the item picked is the one
+// stored and drawn. Equal items keep their order.
+TEST(GrColumnKinds, ASortedListColumnStoresTheItemPicked)
+{
+    TGrListColumn column;
+    column.Items().SetCommaText(QStringLiteral("UNIQUE,NON_UNIQUE,CHECK,NON_UNIQUE"));
+    column.SetSorted(true);
+    column.PrepareEditor();
+    auto *editor = dynamic_cast<TGrComboBox *>(column.Editor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Items()[0], "CHECK");
+
+    const struct { const char *loaded; int index; const char *shown, *stored; } cases[] = {
+        {"0", 3, "UNIQUE", "0"}, {"2", 0, "CHECK", "2"}, {"1", 1, "NON_UNIQUE", "1"},
+        {"3", 2, "NON_UNIQUE", "3"}, {"", 3, "UNIQUE", "0"}, {"7", 7, "7", "7"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.loaded);
+        editor->setText(QString::fromUtf8(c.loaded));
+        column.EditorTextLoaded();
+        EXPECT_EQ(editor->ItemIndex(), c.index);
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.shown));
+        QString stored = editor->text();
+        column.EditorValueToText(stored);
+        EXPECT_EQ(stored, QString::fromUtf8(c.stored));
+    }
+    for (int picked = 0; picked < editor->Items().Count(); ++picked) {
+        SCOPED_TRACE(picked);
+        editor->SetItemIndex(picked);
+        QString stored = editor->text();
+        column.EditorValueToText(stored);
+        EXPECT_EQ(column.CellDrawText(IntegerInfo(stored.toInt())), editor->text());
+    }
+}
+
 TEST(GrColumnKinds, ComboColumnsPrepareTheirEditor)
 {
     TGrComboBoxColumn column;

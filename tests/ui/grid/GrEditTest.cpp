@@ -24,6 +24,22 @@
 namespace tolvane {
 namespace {
 
+// Presses a key for every character of the keys: a backspace character presses Backspace, any
+// other character is the text of a key without a key code, as a keyboard layout sends a
+// character that no key is named after.
+void TypeKeys(QWidget &widget, const QString &keys)
+{
+    for (const char32_t code : keys.toUcs4()) {
+        if (code == U'\b') {
+            QTest::keyClick(&widget, Qt::Key_Backspace);
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                        QString::fromUcs4(&code, 1));
+        QApplication::sendEvent(&widget, &press);
+    }
+}
+
 TEST(GrEdit, TypedValuesGoThroughTheText)
 {
     TGrEdit edit;
@@ -189,6 +205,26 @@ TEST(GrEdit, DisabledTypingKeepsTheTextButMovesTheCaret)
     edit.SetOptions({});
     QTest::keyClick(&edit, Qt::Key_Delete);
     EXPECT_EQ(edit.text(), "ac");
+}
+
+// With typing disabled every character a layout can type is dropped: format characters (the
+// zero-width non-joiner of Shift+Space on a Persian layout, a direction mark), private-use
+// characters and characters beyond the BMP as well. Without the option each of them comes in.
+TEST(GrEdit, DisabledTypingDropsEveryTypedCharacter)
+{
+    for (const char32_t character : {U'a', U'\u00E9', U'\u200C', U'\u200F', U'\uE000',
+                                     U'\U0001D49C', U'\U0001F600'}) {
+        const QString typed = QString::fromUcs4(&character, 1);
+        for (const bool disabled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << uint(character) << " disabled "
+                                            << disabled);
+            TGrButtonEdit edit;
+            edit.setText(QStringLiteral("x"));
+            edit.SetOptions(disabled ? TGrEditOptions(epDisableTyping) : TGrEditOptions());
+            TypeKeys(edit, typed);
+            EXPECT_EQ(edit.text(), disabled ? QStringLiteral("x") : QStringLiteral("x") + typed);
+        }
+    }
 }
 
 // What typing and pasting are kept from does not come in another way either: a drop, an input
@@ -481,6 +517,83 @@ TEST_F(TComboTest, BackspaceTakesBackTheCompletionThenTheTypedLetters)
     EXPECT_EQ(combo.text(), "Abc");
     EXPECT_EQ(combo.selectedText(), "c");
     EXPECT_EQ(combo.ItemIndex(), 0);
+}
+
+// Type-ahead goes by whole characters: one beyond the BMP searches as one typed character and
+// Backspace takes it back whole; a format character searches like a letter.
+TEST_F(TComboTest, TypeAheadSearchesWholeCharacters)
+{
+    combo.Items().Clear();
+    for (const QString &item : {QStringLiteral("𝒜bc"), QStringLiteral("abc"), QStringLiteral("𝒜𝒜"),
+                                QStringLiteral("a\u200Cb"), QStringLiteral("ab")})
+        combo.Items().Add(item);
+    combo.SetAutoComplete(true);
+    combo.SetStyle(dsDropDownList);
+    combo.setFocus();
+    const struct
+    {
+        QString keys; // \b is Backspace
+        int index;
+    } searches[] = {
+        {QStringLiteral("𝒜"), 0},          {QStringLiteral("𝒜𝒜"), 2},
+        {QStringLiteral("𝒜𝒜\bb"), 0},      {QStringLiteral("a\u200C"), 3},
+        {QStringLiteral("a\u200C\bb"), 1},
+    };
+    for (const auto &search : searches) {
+        SCOPED_TRACE(search.keys.toStdString());
+        combo.EditStarting();
+        combo.SetItemIndex(-1);
+        TypeKeys(combo, search.keys);
+        EXPECT_EQ(combo.ItemIndex(), search.index);
+    }
+
+    // In free-text style the character completes; Backspace takes back the completion and then
+    // the whole character.
+    combo.SetStyle(dsDropDown);
+    combo.SetItemIndex(-1);
+    combo.setText(QString());
+    const struct
+    {
+        QString keys, text, selected;
+        int index;
+    } steps[] = {
+        {QStringLiteral("𝒜"), QStringLiteral("𝒜bc"), QStringLiteral("bc"), 0},
+        {QStringLiteral("\b"), QStringLiteral("𝒜"), QString(), -1},
+        {QStringLiteral("\b"), QString(), QString(), -1},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.text.toStdString());
+        TypeKeys(combo, step.keys);
+        EXPECT_EQ(combo.text(), step.text);
+        EXPECT_EQ(combo.selectedText(), step.selected);
+        EXPECT_EQ(combo.ItemIndex(), step.index);
+    }
+}
+
+// With typing disabled a key is dropped before it can complete, search or open the list, in
+// either style: Backspace keeps the text, and a character neither picks an item nor drops the
+// list down.
+TEST_F(TComboTest, DisabledTypingComesBeforeAutoCompletion)
+{
+    combo.Items().SetCommaText(QStringLiteral("abc,xyz"));
+    combo.SetAutoComplete(true);
+    combo.SetAutoDropDown(true);
+    combo.SetOptions(epDisableTyping);
+    combo.setFocus();
+    for (const TDropDownStyle style : {dsDropDown, dsDropDownList}) {
+        for (const QString &keys :
+             {QStringLiteral("\b"), QStringLiteral("a"), QStringLiteral("𝒜")}) {
+            SCOPED_TRACE(testing::Message() << "style " << style << " keys " << keys.toStdString());
+            combo.SetStyle(style);
+            combo.EditStarting();
+            combo.SetItemIndex(1);
+            TypeKeys(combo, keys);
+            EXPECT_EQ(combo.text(), "xyz");
+            EXPECT_EQ(combo.ItemIndex(), 1);
+            EXPECT_FALSE(combo.DroppedDown());
+            combo.SetDroppedDown(false);
+        }
+    }
 }
 
 TEST_F(TComboTest, TypeAheadClicksBeforeItSelectsAndOnlyOnAnotherItem)
