@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QSet>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -355,6 +356,18 @@ bool CheckedRowsetHasRows(QIODevice &stream, bool decodeNamedEntities, const TFi
             rows = true;
     }
     return rows;
+}
+
+bool HasTwoOfOneName(const TFieldDefs &defs)
+{
+    QSet<QString> names;
+    for (const auto &def : defs) {
+        const QString name = def->Name.toUpper();
+        if (names.contains(name))
+            return true;
+        names.insert(name);
+    }
+    return false;
 }
 
 } // namespace
@@ -792,6 +805,9 @@ void TVirtualTable::CheckCanLoad(QIODevice &stream, bool withFields, bool decode
     bool records = false;
     if (IsRowsetXml(stream)) {
         records = CheckedRowsetHasRows(stream, decodeNamedEntities, GetFieldTypeMapClass(), defs);
+        // Two columns of one name are a malformed document: the table names its columns apart.
+        if (withFields && HasTwoOfOneName(defs))
+            throw XmlException(QStringLiteral("Invalid XML document"));
     } else {
         const TSavedHead head = CheckedSavedHead(stream, withFields, fieldTypeKnown);
         records = head.Count > 0;
@@ -812,17 +828,23 @@ void TVirtualTable::CheckCanLoad(QIODevice &stream, bool withFields, bool decode
 
 void TVirtualTable::CheckFieldsMatch(const TSavedHead &head, const TFieldDefs &defs)
 {
+    const auto dataFields = std::count_if(head.Fields.begin(), head.Fields.end(),
+                                          [](const auto &saved) { return saved.Kind == fkData; });
+    // As many definitions as data fields describe the columns, each field's among them;
+    // otherwise the fields describe them.
+    const bool defsDescribe = defs.Count() >= dataFields && !FDefsFromFields;
     for (const TSavedHead::TFieldEntry &saved : head.Fields) {
         // Neither kind is bound to a column.
         if (saved.Kind == fkLookup || saved.Kind == fkCalculated)
             continue;
-        const TFieldDef *def = defs.Find(saved.Name);
         const TFieldType type = saved.Type == VirtualAutoIncType ? ftAutoInc
                                                                  : TFieldType(saved.Type);
+        if (saved.Kind == fkData)
+            CheckCanHold(saved.Name, type, 0);
+        const TFieldDef *def = defs.Find(saved.Name);
         if (!def) {
-            // Without a definition the field itself describes its column.
-            if (saved.Kind == fkData)
-                CheckCanHold(saved.Name, type, 0);
+            if (saved.Kind == fkData && defsDescribe)
+                DatabaseError(QStringLiteral("Field '%1' not found").arg(saved.Name), Name);
             continue;
         }
         const std::unique_ptr<TField> field = GetFieldClassForType(type, 0)();

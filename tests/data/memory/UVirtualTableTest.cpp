@@ -2337,6 +2337,9 @@ TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
     QByteArray wideXml = xml;
     wideXml.replace("dt:maxLength=\"10\"", "dt:maxLength=\"70000\"");
     ASSERT_NE(wideXml, xml);
+    QByteArray twiceNamedXml = xml;
+    twiceNamedXml.replace("name=\"BIG\"", "name=\"name\"");
+    ASSERT_NE(twiceNamedXml, xml);
     const struct
     {
         const char *what;
@@ -2359,8 +2362,12 @@ TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
         {"a field of another type than its definition",
          FormOf({{"A", ftInteger}}, {{"A", ftString}}),
          "Type mismatch for field 'A', expecting: String actual: Integer", true},
-        {"a field of a type the table holds no column of, without a definition",
-         FormOf({}, {{"A", ftFixedChar}}), UnsupportedTypeError, true},
+        {"a field of a type the table holds no column of", FormOf({}, {{"A", ftFixedChar}}),
+         UnsupportedTypeError, true},
+        {"a field missing from the definitions that describe the columns",
+         FormOf({{"A", ftInteger}, {"C", ftInteger}}, {{"B", ftInteger}}),
+         "Field 'B' not found", true},
+        {"two XML columns of one name", twiceNamedXml, "Invalid XML document", true},
         {"a column wider than the table holds", wideXml,
          "Size 70000 of field 'NAME' is out of range: a column holds 0 to 65535 characters or "
          "bytes",
