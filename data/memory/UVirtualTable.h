@@ -148,11 +148,8 @@ public:
     void LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities);
     TVirtualTableProgressEvent OnProgress;
     static bool IsSupportedFieldType(TFieldType type);
-    // Refuses a column the table cannot hold: a type it does not hold, or a size (in characters
-    // or bytes) its columns cannot take.
-    static void CheckCanHold(const QString &name, TFieldType type, int size);
-    // Why the table cannot hold such a column; empty when it can.
-    static QString WhyCannotHold(const QString &name, TFieldType type, int size);
+    // What a binary form holds ahead of its records.
+    struct TSavedHead;
 
     // Reading the table as a stored component: the reader calls BeginReading, sets the stored
     // properties (the records through the binary property "Data", ReadData), then calls
@@ -316,13 +313,16 @@ private:
     // damaged binary form, or a malformed XML document, is refused, and so is a stream that
     // brings records to a read-only table.
     void CheckCanLoad(QIODevice &stream, bool withFields, bool decodeNamedEntities);
-public:
-    struct TSavedHead;
-
-private:
-    // The stream's fields bind to its definitions when the table opens: a field of another
-    // type than its definition's is refused before the table gives up anything.
+    // The stream's fields bind to its definitions when the table opens: a data field of a type
+    // the table holds no column of, one missing from the definitions that describe the
+    // columns, or one of another type than its definition's is refused before the table gives
+    // up anything.
     void CheckFieldsMatch(const TSavedHead &head, const TFieldDefs &defs);
+    // Refuses a column the table cannot hold: a type it does not hold, or a size (in characters
+    // or bytes) its columns cannot take.
+    static void CheckCanHold(const QString &name, TFieldType type, int size);
+    // Why the table cannot hold such a column; empty when it can.
+    static QString WhyCannotHold(const QString &name, TFieldType type, int size);
     // A column of the binary form as written: its definition, and the column of the records
     // its values are taken from (none: each value is written as null).
     struct TSavedColumn
