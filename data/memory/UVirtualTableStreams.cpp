@@ -270,13 +270,8 @@ TVirtualTable::TSavedHead ReadSavedHead(TBinaryReader &reader, bool withFields,
     TVirtualTable::TSavedHead head;
     head.Version = reader.Number<quint16>();
     const auto defCount = reader.Number<quint16>();
-    QSet<QString> names;
     for (int i = 0; i < defCount; ++i) {
-        // Two columns of one name are a damaged form: the table names its columns apart.
         const QString name = reader.Name();
-        if (withFields && names.contains(name.toUpper()))
-            RaiseReadError();
-        names.insert(name.toUpper());
         const auto type = TFieldType(reader.Number<quint16>());
         const int size = reader.Number<quint16>();
         if (head.Version >= 3)
@@ -802,26 +797,31 @@ void TVirtualTable::CheckCanLoad(QIODevice &stream, bool withFields, bool decode
         return GetFieldClassForType(type, 0) != nullptr;
     };
     TFieldDefs defs(nullptr);
+    TSavedHead head; // a rowset XML document brings no fields
     bool records = false;
-    if (IsRowsetXml(stream)) {
+    const bool xml = IsRowsetXml(stream);
+    if (xml) {
         records = CheckedRowsetHasRows(stream, decodeNamedEntities, GetFieldTypeMapClass(), defs);
-        // Two columns of one name are a malformed document: the table names its columns apart.
-        if (withFields && HasTwoOfOneName(defs))
-            throw XmlException(QStringLiteral("Invalid XML document"));
     } else {
-        const TSavedHead head = CheckedSavedHead(stream, withFields, fieldTypeKnown);
+        head = CheckedSavedHead(stream, withFields, fieldTypeKnown);
         records = head.Count > 0;
         // An unknown type is made a text column as the definition is taken.
         for (const TSavedHead::TDef &def : head.Defs)
             defs.Add(def.Name, def.Type == ftUnknown ? ftString : def.Type, def.Size);
-        if (withFields)
-            CheckFieldsMatch(head, defs);
     }
-    // Taken as the table's own, the definitions must be ones it can hold: a column it has no
-    // descriptor for would still get a field, one that could not be written.
-    if (withFields)
+    if (withFields) {
+        // Two columns of one name are a damaged form: the table names its columns apart.
+        if (HasTwoOfOneName(defs)) {
+            if (xml)
+                throw XmlException(QStringLiteral("Invalid XML document"));
+            RaiseReadError();
+        }
+        // Taken as the table's own, the definitions must be ones it can hold: a column it has
+        // no descriptor for would still get a field, one that could not be written.
         for (const auto &def : defs)
             CheckCanHold(def->Name, def->DataType, def->Size);
+        CheckFieldsMatch(head, defs);
+    }
     if (ReadOnly && records)
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
 }
