@@ -63,6 +63,16 @@ void TVirtualTableData::DescribeFields()
     }
 }
 
+bool TVirtualTableData::TypeBack(TFieldDef &def) const
+{
+    const TLaidOutDef *laidOut = LaidOutDef(def);
+    if (!laidOut)
+        return false;
+    def.DataType = laidOut->DataType;
+    def.Size = laidOut->Size;
+    return true;
+}
+
 const TVirtualTableData::TLaidOutDef *TVirtualTableData::LaidOutDef(const TFieldDef &def) const
 {
     const auto found = std::find_if(FLaidOutDefs.begin(), FLaidOutDefs.end(),
@@ -338,6 +348,27 @@ bool TVirtualTable::IsSupportedFieldType(TFieldType type)
     }
 }
 
+QString TVirtualTable::WhyCannotHold(const QString &name, TFieldType type, int size)
+{
+    if (!IsSupportedFieldType(type))
+        return UnsupportedFieldType;
+    // A column's length is 16 bits wide: a larger size would be cut, and its values with it.
+    const bool sized = type == ftString || type == ftWideString || type == ftBytes
+        || type == ftVarBytes;
+    if (sized && (size < 0 || size > std::numeric_limits<quint16>::max()))
+        return QStringLiteral("Size %1 of field '%2' is out of range: a column holds 0 to 65535 "
+                              "characters or bytes")
+            .arg(size)
+            .arg(name);
+    return {};
+}
+
+void TVirtualTable::CheckCanHold(const QString &name, TFieldType type, int size)
+{
+    if (const QString why = WhyCannotHold(name, type, size); !why.isEmpty())
+        DatabaseError(why);
+}
+
 void TVirtualTable::SetActive(bool value)
 {
     // A table being read opens once it is complete: at Loaded.
@@ -356,8 +387,7 @@ void TVirtualTable::SetOptions(TVirtualTableOptions options)
 
 void TVirtualTable::AddField(const QString &name, TFieldType type, int size, bool required)
 {
-    if (!IsSupportedFieldType(type))
-        DatabaseError(UnsupportedFieldType);
+    CheckCanHold(name, type, size);
     FieldDefs().Add(name, type, size, required);
 }
 
@@ -384,6 +414,9 @@ void TVirtualTable::DeleteFields()
 
 void TVirtualTable::LoadFromDataSet(TDataSet &source)
 {
+    // The table would give up its columns and records before reading them.
+    if (&source == this)
+        DatabaseError(QStringLiteral("A table cannot be loaded from itself"), Name);
     // A read-only table refuses the copy before it gives up what it holds.
     if (ReadOnly && source.Active() && !source.IsEmpty())
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
@@ -399,11 +432,11 @@ void TVirtualTable::LoadFromDataSet(TDataSet &source)
 
 void TVirtualTable::CheckCanHoldFieldsOf(const TDataSet &source) const
 {
-    if (FOptions & voSkipUnSupportedFieldTypes)
-        return;
-    for (const auto &field : source.Fields())
-        if (!IsSupportedFieldType(OwnTypeOf(field->DataType())))
-            DatabaseError(UnsupportedFieldType);
+    for (const auto &field : source.Fields()) {
+        const TFieldType type = OwnTypeOf(field->DataType());
+        if (IsSupportedFieldType(type) || !(FOptions & voSkipUnSupportedFieldTypes))
+            CheckCanHold(field->FieldName, type, field->Size());
+    }
 }
 
 void TVirtualTable::DefineFieldsOf(TDataSet &source)
@@ -662,8 +695,29 @@ void TVirtualTable::FieldDefsChanged()
             def->Size = 38;
         }
     }
+    RefuseDefsItCannotHold();
     if (FNesting == 0)
         RebuildKeepingData(defsFromFields);
+}
+
+void TVirtualTable::RefuseDefsItCannotHold()
+{
+    const auto why = [](const TFieldDef &def) {
+        return WhyCannotHold(def.Name, def.DataType, def.Size);
+    };
+    const auto refused = std::find_if(FieldDefs().begin(), FieldDefs().end(),
+                                      [&](const auto &def) { return !why(*def).isEmpty(); });
+    if (refused == FieldDefs().end())
+        return;
+    const QString refusal = why(**refused);
+    // A definition given just now goes again; one the columns were laid out from keeps what it
+    // was laid out as.
+    TFieldDefs::TItems kept;
+    for (auto &def : FieldDefs().TakeAll())
+        if (why(*def).isEmpty() || Data().TypeBack(*def))
+            kept.push_back(std::move(def));
+    FieldDefs().PutBack(std::move(kept));
+    DatabaseError(refusal);
 }
 
 void TVirtualTable::ReplaceDefsMadeFromFields()

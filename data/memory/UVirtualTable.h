@@ -62,6 +62,9 @@ public:
     TFieldDesc *ColumnOf(const TFieldDef &def) const;
     // Whether the columns were laid out from the definition (it is no new one).
     bool LaidOutFrom(const TFieldDef &def) const { return LaidOutDef(def) != nullptr; }
+    // Gives a definition the columns were laid out from the type and size it had then; false
+    // for a new definition.
+    bool TypeBack(TFieldDef &def) const;
 
 private:
     // A definition the columns were laid out from, as it stood then.
@@ -145,6 +148,8 @@ public:
     void LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities);
     TVirtualTableProgressEvent OnProgress;
     static bool IsSupportedFieldType(TFieldType type);
+    // What a binary form holds ahead of its records.
+    struct TSavedHead;
 
     // Reading the table as a stored component: the reader calls BeginReading, sets the stored
     // properties (the records through the binary property "Data", ReadData), then calls
@@ -295,6 +300,9 @@ private:
     // Refuses a column of another data set the table cannot hold, unless such columns are
     // skipped: before the table gives up what it holds.
     void CheckCanHoldFieldsOf(const TDataSet &source) const;
+    // A definition the table cannot hold, given by the program past AddField, is refused: one
+    // just given goes again, one changed in place gets back what its column was laid out as.
+    void RefuseDefsItCannotHold();
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form. A
     // change the records cannot be laid out anew for is refused with its error: what describes
@@ -305,6 +313,16 @@ private:
     // damaged binary form, or a malformed XML document, is refused, and so is a stream that
     // brings records to a read-only table.
     void CheckCanLoad(QIODevice &stream, bool withFields, bool decodeNamedEntities);
+    // The stream's fields bind to its definitions when the table opens: a data field of a type
+    // the table holds no column of, one missing from the definitions that describe the
+    // columns, or one of another type than its definition's is refused before the table gives
+    // up anything.
+    void CheckFieldsMatch(const TSavedHead &head, const TFieldDefs &defs);
+    // Refuses a column the table cannot hold: a type it does not hold, or a size (in characters
+    // or bytes) its columns cannot take.
+    static void CheckCanHold(const QString &name, TFieldType type, int size);
+    // Why the table cannot hold such a column; empty when it can.
+    static QString WhyCannotHold(const QString &name, TFieldType type, int size);
     // A column of the binary form as written: its definition, and the column of the records
     // its values are taken from (none: each value is written as null).
     struct TSavedColumn

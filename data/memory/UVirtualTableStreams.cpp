@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QSet>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -235,41 +236,53 @@ QByteArray WithColumnNames(QByteArray saved, const std::vector<QString> &names)
     return out.data();
 }
 
-// What a binary form holds ahead of its records: its version, the types of its columns and
+} // namespace
+
+// What a binary form holds ahead of its records: its version, its definitions, its fields and
 // its record count.
-struct TSavedHead
+struct TVirtualTable::TSavedHead
 {
+    struct TDef
+    {
+        QString Name;
+        TFieldType Type;
+        int Size;
+    };
+    struct TFieldEntry
+    {
+        QString Name;
+        TFieldKind Kind;
+        quint16 Type;
+    };
     quint16 Version = 0;
-    std::vector<TFieldType> Types;
+    std::vector<TDef> Defs;
+    std::vector<TFieldEntry> Fields;
     qint32 Count = 0;
 };
 
-// Reads the head of a binary form; fieldTypeKnown tells whether a field of a type can be made,
-// for the fields part and, when the definitions are taken (withFields), for them too: a table
-// could not open on a definition it has no field for. An unknown type is made a text column.
-TSavedHead ReadSavedHead(TBinaryReader &reader, bool withFields,
-                         const std::function<bool(TFieldType)> &fieldTypeKnown)
+namespace {
+
+// Reads the head of a binary form; fieldTypeKnown tells whether a field of a type can be made
+// for the fields part.
+TVirtualTable::TSavedHead ReadSavedHead(TBinaryReader &reader, bool withFields,
+                                        const std::function<bool(TFieldType)> &fieldTypeKnown)
 {
-    TSavedHead head;
+    TVirtualTable::TSavedHead head;
     head.Version = reader.Number<quint16>();
     const auto defCount = reader.Number<quint16>();
-    QSet<QString> names;
     for (int i = 0; i < defCount; ++i) {
-        // Two columns of one name are a damaged form: the table names its columns apart.
-        const QString name = reader.Name().toUpper();
-        if (withFields && names.contains(name))
-            RaiseReadError();
-        names.insert(name);
+        const QString name = reader.Name();
         const auto type = TFieldType(reader.Number<quint16>());
-        if (withFields && type != ftUnknown && !fieldTypeKnown(type))
-            RaiseUnsupportedStreamField();
-        head.Types.push_back(type);
-        reader.Bytes(head.Version >= 3 ? 2 + 4 : 2); // size, then the precision
+        const int size = reader.Number<quint16>();
+        if (head.Version >= 3)
+            reader.Number<qint32>(); // precision
+        head.Defs.push_back({name, type, size});
     }
     const quint16 fieldCount = head.Version >= 1 ? reader.Number<quint16>() : 0;
     for (int i = 0; i < fieldCount; ++i) {
-        reader.Name();
-        if (reader.Number<quint16>() > fkAggregate && withFields) // no kind of field
+        const QString name = reader.Name();
+        const quint16 kind = reader.Number<quint16>();
+        if (kind > fkAggregate && withFields) // no kind of field
             RaiseReadError();
         const quint16 type = reader.Number<quint16>();
         if (type == VirtualAutoIncType)
@@ -277,6 +290,7 @@ TSavedHead ReadSavedHead(TBinaryReader &reader, bool withFields,
         else if (!fieldTypeKnown(TFieldType(type)))
             RaiseUnsupportedStreamField();
         reader.Number<quint16>(); // size
+        head.Fields.push_back({name, TFieldKind(kind), type});
     }
     head.Count = reader.Number<qint32>();
     return head;
@@ -295,39 +309,39 @@ TSavedValue ReadSavedValue(TBinaryReader &reader, TFieldType type, bool wideLeng
     return value;
 }
 
-// The record count of a binary form, once the whole form was read and found sound: a cut or
-// damaged stream is refused before anything is taken from it. The stream stays where it stood.
-qint32 CheckedRecordCount(QIODevice &stream, bool withFields,
-                          const std::function<bool(TFieldType)> &fieldTypeKnown)
+// The head of a binary form, once the whole form was read and found sound: a cut or damaged
+// stream is refused before anything is taken from it. The stream stays where it stood.
+TVirtualTable::TSavedHead CheckedSavedHead(QIODevice &stream, bool withFields,
+                                           const std::function<bool(TFieldType)> &fieldTypeKnown)
 {
     const qint64 start = stream.pos();
     TScopeExit back([&] { stream.seek(start); });
     TBinaryReader reader(stream);
-    const TSavedHead head = ReadSavedHead(reader, withFields, fieldTypeKnown);
+    const TVirtualTable::TSavedHead head = ReadSavedHead(reader, withFields, fieldTypeKnown);
     const bool wideLengths = head.Version >= 2;
     // Every record holds a length for each column: a count the rest of the stream cannot hold
     // (and any count without columns) is a damaged stream, refused before a record is read.
-    const qint64 leastRecordSize = qint64(head.Types.size()) * (wideLengths ? 4 : 2);
+    const qint64 leastRecordSize = qint64(head.Defs.size()) * (wideLengths ? 4 : 2);
     if (head.Count > 0 &&
         (leastRecordSize == 0 || head.Count > stream.bytesAvailable() / leastRecordSize))
         RaiseReadError();
     for (qint32 i = 0; i < head.Count; ++i)
-        for (const TFieldType type : head.Types) {
-            const TSavedValue value = ReadSavedValue(reader, type, wideLengths);
-            if (type == ftVariant && value.Length > 0)
+        for (const auto &def : head.Defs) {
+            const TSavedValue value = ReadSavedValue(reader, def.Type, wideLengths);
+            if (def.Type == ftVariant && value.Length > 0)
                 VariantOf(value.Bytes, value.VariantType);
         }
-    return head.Count;
+    return head;
 }
 
-// Whether a rowset XML document holds a row, once the whole document was read and found sound.
-// The stream stays where it stood.
-bool CheckedRowsetHasRows(QIODevice &stream, bool decodeNamedEntities, const TFieldTypeMap &map)
+// Whether a rowset XML document holds a row, once the whole document was read and found sound;
+// its schema goes into defs. The stream stays where it stood.
+bool CheckedRowsetHasRows(QIODevice &stream, bool decodeNamedEntities, const TFieldTypeMap &map,
+                          TFieldDefs &defs)
 {
     const qint64 start = stream.pos();
     TScopeExit back([&] { stream.seek(start); });
     XmlTextReader reader(&stream, decodeNamedEntities);
-    TFieldDefs defs(nullptr);
     ReadRowsetXmlSchema(reader, defs, map);
     bool rows = false;
     while (reader.Read()) {
@@ -337,6 +351,18 @@ bool CheckedRowsetHasRows(QIODevice &stream, bool decodeNamedEntities, const TFi
             rows = true;
     }
     return rows;
+}
+
+bool HasTwoOfOneName(const TFieldDefs &defs)
+{
+    QSet<QString> names;
+    for (const auto &def : defs) {
+        const QString name = def->Name.toUpper();
+        if (names.contains(name))
+            return true;
+        names.insert(name);
+    }
+    return false;
 }
 
 } // namespace
@@ -770,11 +796,61 @@ void TVirtualTable::CheckCanLoad(QIODevice &stream, bool withFields, bool decode
     const auto fieldTypeKnown = [this](TFieldType type) {
         return GetFieldClassForType(type, 0) != nullptr;
     };
-    const bool records = IsRowsetXml(stream)
-        ? CheckedRowsetHasRows(stream, decodeNamedEntities, GetFieldTypeMapClass())
-        : CheckedRecordCount(stream, withFields, fieldTypeKnown) > 0;
+    TFieldDefs defs(nullptr);
+    TSavedHead head; // a rowset XML document brings no fields
+    bool records = false;
+    const bool xml = IsRowsetXml(stream);
+    if (xml) {
+        records = CheckedRowsetHasRows(stream, decodeNamedEntities, GetFieldTypeMapClass(), defs);
+    } else {
+        head = CheckedSavedHead(stream, withFields, fieldTypeKnown);
+        records = head.Count > 0;
+        // An unknown type is made a text column as the definition is taken.
+        for (const TSavedHead::TDef &def : head.Defs)
+            defs.Add(def.Name, def.Type == ftUnknown ? ftString : def.Type, def.Size);
+    }
+    if (withFields) {
+        // Two columns of one name are a damaged form: the table names its columns apart.
+        if (HasTwoOfOneName(defs)) {
+            if (xml)
+                throw XmlException(QStringLiteral("Invalid XML document"));
+            RaiseReadError();
+        }
+        // Taken as the table's own, the definitions must be ones it can hold: a column it has
+        // no descriptor for would still get a field, one that could not be written.
+        for (const auto &def : defs)
+            CheckCanHold(def->Name, def->DataType, def->Size);
+        CheckFieldsMatch(head, defs);
+    }
     if (ReadOnly && records)
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
+}
+
+void TVirtualTable::CheckFieldsMatch(const TSavedHead &head, const TFieldDefs &defs)
+{
+    const auto dataFields = std::count_if(head.Fields.begin(), head.Fields.end(),
+                                          [](const auto &saved) { return saved.Kind == fkData; });
+    // As many definitions as data fields describe the columns, each field's among them;
+    // otherwise the fields describe them.
+    const bool defsDescribe = defs.Count() >= dataFields && !FDefsFromFields;
+    for (const TSavedHead::TFieldEntry &saved : head.Fields) {
+        // Neither kind is bound to a column.
+        if (saved.Kind == fkLookup || saved.Kind == fkCalculated)
+            continue;
+        const TFieldType type = saved.Type == VirtualAutoIncType ? ftAutoInc
+                                                                 : TFieldType(saved.Type);
+        if (saved.Kind == fkData)
+            CheckCanHold(saved.Name, type, 0);
+        const TFieldDef *def = defs.Find(saved.Name);
+        if (!def) {
+            if (saved.Kind == fkData && defsDescribe)
+                DatabaseError(QStringLiteral("Field '%1' not found").arg(saved.Name), Name);
+            continue;
+        }
+        const std::unique_ptr<TField> field = GetFieldClassForType(type, 0)();
+        field->FieldName = saved.Name;
+        CheckFieldCompatibility(field.get(), *def);
+    }
 }
 
 void TVirtualTable::LoadRecords(const std::function<void()> &read)

@@ -25,6 +25,11 @@ std::vector<QString> ColumnOf(TVirtualTable &table, const char *name)
     return values;
 }
 
+const char *const UnsupportedTypeError =
+    "Field type is not supported by TVirtualTable. \rValid types is String, WideString, "
+    "Smallint, Integer, Word, Boolean, Largeint, Float, ftSingle, ftExtended, Currency, Date, "
+    "Time, DateTime, SQLTimeStamp, Blob, Memo, Guid, Bcd, FmtBcd, Bytes, VarBytes, Variant";
+
 // A table of a wide text, a 64-bit integer, an exact decimal and a date with two records.
 class TVirtualTableTest : public ::testing::Test
 {
@@ -103,12 +108,54 @@ TEST_F(TVirtualTableTest, ClearLeavesTheTableOpenAndEmpty)
 
 TEST_F(TVirtualTableTest, RefusesATypeItCannotHold)
 {
-    EXPECT_EQ(ErrorOf([&] { FTable.AddField(Q("C"), ftCursor); }),
-              Q("Field type is not supported by TVirtualTable. \rValid types is String, "
-                "WideString, Smallint, Integer, Word, Boolean, Largeint, Float, ftSingle, "
-                "ftExtended, Currency, Date, Time, DateTime, SQLTimeStamp, Blob, Memo, Guid, "
-                "Bcd, FmtBcd, Bytes, VarBytes, Variant"));
+    EXPECT_EQ(ErrorOf([&] { FTable.AddField(Q("C"), ftCursor); }), Q(UnsupportedTypeError));
     EXPECT_EQ(FTable.FieldDefs().Count(), 4);
+}
+
+// A column the table cannot hold (no column of its type, or one wider than a column's 16-bit
+// length), however it is given, and a copy of the table from itself, are refused: the table
+// keeps its definitions, its records and its active state.
+TEST_F(TVirtualTableTest, WhatItCannotHoldIsRefusedKeepingTheTable)
+{
+    const char *const tooWide =
+        "Size 70000 of field 'S' is out of range: a column holds 0 to 65535 characters or bytes";
+    TVirtualTable wideSource;
+    wideSource.TDataSet::AddField<TStringField>(Q("S"), 70000);
+    const struct
+    {
+        const char *what;
+        std::function<void(TVirtualTable &)> give;
+        const char *error;
+    } cases[] = {
+        {"a definition of a type without a column",
+         [](TVirtualTable &t) { t.FieldDefs().Add(Q("A"), ftFixedChar, 5); },
+         UnsupportedTypeError},
+        {"a definition retyped in place to a type without a column",
+         [](TVirtualTable &t) {
+             t.FieldDefs()[0]->DataType = ftFixedChar;
+             t.FieldDefs().Changed();
+         },
+         UnsupportedTypeError},
+        {"a field added too wide", [](TVirtualTable &t) { t.AddField(Q("S"), ftString, 70000); },
+         tooWide},
+        {"bytes defined too wide",
+         [](TVirtualTable &t) { t.FieldDefs().Add(Q("S"), ftVarBytes, 70000); }, tooWide},
+        {"a copy of a field too wide", [&](TVirtualTable &t) { t.LoadFromDataSet(wideSource); },
+         tooWide},
+        {"a copy of itself", [](TVirtualTable &t) { t.LoadFromDataSet(t); },
+         "A table cannot be loaded from itself"},
+    };
+    for (const auto &c : cases)
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << " open " << open);
+            FTable.SetActive(open);
+            EXPECT_EQ(ErrorOf([&] { c.give(FTable); }), Q(c.error));
+            EXPECT_EQ(FTable.Active(), open);
+            ASSERT_EQ(FTable.FieldDefs().Count(), 4);
+            EXPECT_EQ(FTable.FieldDefs()[0]->DataType, ftWideString);
+            FTable.Open();
+            EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+        }
 }
 
 TEST_F(TVirtualTableTest, TakesTheColumnsAndRecordsOfAnotherDataSet)
@@ -2248,8 +2295,11 @@ TEST(TVirtualTableRebuildTest, AnEditInProgressIsPostedThroughTheTablesChecks)
 
 namespace {
 
-// A binary form of version 4 with these definitions (name and type), no field and no record.
-QByteArray FormOfDefs(std::initializer_list<std::pair<const char *, TFieldType>> defs)
+using TNamedTypes = std::initializer_list<std::pair<const char *, TFieldType>>;
+
+// A binary form of version 4 with these definitions (name and type), these data fields of
+// size 10, and no record.
+QByteArray FormOf(TNamedTypes defs, TNamedTypes fields = {})
 {
     QByteArray made;
     const auto number = [&made](auto value) {
@@ -2264,7 +2314,14 @@ QByteArray FormOfDefs(std::initializer_list<std::pair<const char *, TFieldType>>
         number(quint16(0));
         number(qint32(0));
     }
-    number(quint16(0)); // no fields
+    number(quint16(fields.size()));
+    for (const auto &[name, type] : fields) {
+        number(quint16(qstrlen(name)));
+        made.append(name);
+        number(quint16(fkData));
+        number(quint16(type));
+        number(quint16(10));
+    }
     number(qint32(0));
     return made;
 }
@@ -2277,6 +2334,12 @@ TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
 {
     const QByteArray saved = Saved(FTable, true);
     const QByteArray xml = WriteRowsetXml(FTable);
+    QByteArray wideXml = xml;
+    wideXml.replace("dt:maxLength=\"10\"", "dt:maxLength=\"70000\"");
+    ASSERT_NE(wideXml, xml);
+    QByteArray twiceNamedXml = xml;
+    twiceNamedXml.replace("name=\"BIG\"", "name=\"name\"");
+    ASSERT_NE(twiceNamedXml, xml);
     const struct
     {
         const char *what;
@@ -2290,10 +2353,25 @@ TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
          "Stream read error", false},
         {"an XML document cut in its schema", xml.left(xml.indexOf("s:datatype") + 4),
          "Invalid XML document", false},
-        {"two definitions of one name", FormOfDefs({{"K", ftInteger}, {"k", ftString}}),
+        {"two definitions of one name", FormOf({{"K", ftInteger}, {"k", ftString}}),
          "Stream read error", true},
-        {"a definition of a type no field is made for", FormOfDefs({{"K", ftCursor}}),
-         "Field type is not supported by TVirtualTable.", true},
+        {"a definition of a type no field is made for", FormOf({{"K", ftCursor}}),
+         UnsupportedTypeError, true},
+        {"a definition of a type the table holds no column of", FormOf({{"K", ftFixedChar}}),
+         UnsupportedTypeError, true},
+        {"a field of another type than its definition",
+         FormOf({{"A", ftInteger}}, {{"A", ftString}}),
+         "Type mismatch for field 'A', expecting: String actual: Integer", true},
+        {"a field of a type the table holds no column of", FormOf({}, {{"A", ftFixedChar}}),
+         UnsupportedTypeError, true},
+        {"a field missing from the definitions that describe the columns",
+         FormOf({{"A", ftInteger}, {"C", ftInteger}}, {{"B", ftInteger}}),
+         "Field 'B' not found", true},
+        {"two XML columns of one name", twiceNamedXml, "Invalid XML document", true},
+        {"a column wider than the table holds", wideXml,
+         "Size 70000 of field 'NAME' is out of range: a column holds 0 to 65535 characters or "
+         "bytes",
+         true},
     };
     for (const auto &c : cases)
         for (const bool withFields : {true, false})
