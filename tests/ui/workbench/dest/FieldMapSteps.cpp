@@ -77,4 +77,14 @@ void TypeNullIf(QWidget &page, const QString &fileColumn, const QString &text)
     EXPECT_EQ(grid.Cell(4, row).GetAsString(), text) << fileColumn.toStdString();
 }
 
+void ClickHeader(QWidget &page, int column)
+{
+    TGrReportGrid &grid = FieldGrid(page);
+    const TGrCustomColumn &header = grid.Columns().Item(column);
+    const TRect headers = grid.GetHeaderRect();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      QPoint(header.ScreenLeft() + header.Width() / 2,
+                             (headers.Top + headers.Bottom) / 2));
+}
+
 } // namespace tolvane::test

@@ -18,5 +18,7 @@ void ToggleInclude(QWidget &page, const QString &column);
 // click on its cell opens the editor, the old text is selected and replaced, Return ends the
 // edit.
 void TypeNullIf(QWidget &page, const QString &fileColumn, const QString &text);
+// Clicks the header of the field map's column, as the user sorts the map by it.
+void ClickHeader(QWidget &page, int column);
 
 } // namespace tolvane::test

@@ -5,6 +5,7 @@
 #include "WizardChainRig.h"
 #include "core/model/USessionContext.h"
 #include "platform/UIniFile.h"
+#include "ui/workbench/pages/summary/UStringGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -489,6 +490,77 @@ TEST_F(WizardChainRig, LoadTypeAndUpdateKeyKeepTheUsersMap)
 
     RunFromTheDestPage(1);
     EXPECT_EQ(Rows(), ExampleRowsWithout(4));
+}
+
+// The field map sorted by a click on a header of the destination page, with or without a row
+// unticked: the summary's preview shows each column's own values under its table field, and
+// only the unticked column is hidden.
+TEST_F(WizardChainRig, TheSummaryPreviewFollowsASortedMap)
+{
+    // The first line's value of each table field, in the file's order.
+    const QStringList first{QStringLiteral("ORDER_ID=1001"),   QStringLiteral("STATUS=new"),
+                            QStringLiteral("CUSTOMER=Ann Lee"), QStringLiteral("CITY=Oslo"),
+                            QStringLiteral("ORDERED=2024-03-05"), QStringLiteral("LINE_ID=1"),
+                            QStringLiteral("SKU=A-100"),        QStringLiteral("QTY=2"),
+                            QStringLiteral("PRICE_CENTS=950")};
+    const struct
+    {
+        const char *what;
+        int header, clicks;
+        // The row unticked before the sort, and its table field.
+        const char *unticked, *hiddenField;
+        // The map's first row after the sort; any order but the file's when none is given.
+        const char *firstRow;
+    } cases[] = {
+        {"File Column ascending", 1, 1, nullptr, "", "customer.city=CITY"},
+        {"File Column descending", 1, 2, nullptr, "", "status=STATUS"},
+        {"File Column ascending, customer.city unticked", 1, 1, "customer.city", "CITY",
+         "customer.city=-"},
+        {"File Column descending, id unticked", 1, 2, "id", "ORDER_ID", "status=STATUS"},
+        {"Include, status unticked", 0, 1, "status", "STATUS", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        NewWizard<T1To1Wizard>("XmlToTable");
+        Page(0).show();
+        FillSourcePage(0, ExampleXml);
+        Next(0);
+        ExpectShown(1);
+        Choose(Control<QComboBox>(1, "cbbDestSchema"), FSchema);
+        Choose(Control<QComboBox>(1, "cbbDestTable"), QStringLiteral("ORDER_LINES"));
+        ASSERT_EQ(FieldMap(1), ExampleMap);
+        QStringList fileOrder = ExampleMap;
+        if (c.unticked) {
+            ToggleInclude(1, QLatin1String(c.unticked));
+            fileOrder = Unticked(ExampleMap, QLatin1String(c.unticked));
+        }
+        for (int click = 0; click < c.clicks; ++click)
+            test::ClickHeader(Page(1), c.header);
+        QStringList map = FieldMap(1);
+        if (c.firstRow) {
+            ASSERT_EQ(map.first(), QLatin1String(c.firstRow)) << map.join(u' ').toStdString();
+        }
+        ASSERT_NE(map, fileOrder);
+        map.sort();
+        fileOrder.sort();
+        ASSERT_EQ(map, fileOrder);
+        Next(1);
+        ASSERT_EQ(FPrompter->Messages, QStringList());
+        ExpectShown(2);
+
+        // The preview's columns stand in the file's order; the hidden one has no width.
+        auto &preview = Control<TStringGrid>(2, "grdPreview");
+        QStringList shown;
+        for (int column = 1; column < preview.ColCount(); ++column)
+            if (preview.ColWidth(column) > 0)
+                shown << preview.Cell(column, 0) + u'=' + preview.Cell(column, 1);
+        QStringList expected = first;
+        expected.removeIf([&](const QString &field) {
+            return field.startsWith(QLatin1String(c.hiddenField) + u'=');
+        });
+        EXPECT_EQ(shown, expected);
+        FWizard.reset();
+    }
 }
 
 // A saved session opened on a file whose columns stand elsewhere in its selection, or that

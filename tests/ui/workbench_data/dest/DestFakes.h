@@ -146,6 +146,7 @@ struct TFakeMapRow
 {
     bool Include = false;
     QString FileColumn;
+    int SourceColumn = -1;
     int Field = -1;
     QString DataFormat, NullIf;
 };
@@ -163,6 +164,8 @@ public:
     void SetInclude(int row, bool value) override { Rows[row].Include = value; }
     QString GetFileColumn(int row) const override { return Rows[row].FileColumn; }
     void SetFileColumn(int row, const QString &text) override { Rows[row].FileColumn = text; }
+    int GetSourceColumn(int row) const override { return Rows[row].SourceColumn; }
+    void SetSourceColumn(int row, int column) override { Rows[row].SourceColumn = column; }
     QString GetDataFormat(int row) const override { return Rows[row].DataFormat; }
     void SetDataFormat(int row, const QString &text) override { Rows[row].DataFormat = text; }
     QString GetNullIf(int row) const override { return Rows[row].NullIf; }

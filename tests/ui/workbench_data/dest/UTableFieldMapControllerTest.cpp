@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace tolvane;
 using namespace tolvane::test;
 
@@ -305,6 +308,114 @@ TEST_F(TTableFieldMapControllerTest, ChangesKeepWhatTheUserSetInEachRow)
     FSource->Give(moved, {});
     controller->SourceSetChanged();
     expectKept(moved);
+}
+
+// The grid sorted by a header: each row still stands for its own source column. The saved map
+// selects the source columns by their numbers in the file, in the grid's order, beside their
+// names and items; each source column finds the item of its own field (as the preview shows it);
+// a picked field's format comes from the row's own column of the sample; the map loads back.
+TEST_F(TTableFieldMapControllerTest, ASortedMapKeepsEachRowsSourceColumn)
+{
+    using TKey = std::function<QString(const TFakeMapRow &)>;
+    const TKey byFileColumn = [](const TFakeMapRow &row) { return row.FileColumn; };
+    const TKey byNullIf = [](const TFakeMapRow &row) { return row.NullIf; };
+    // In the file: name 0, order.id 1, born 2 (the sample's date column).
+    const QStringList columns{QStringLiteral("name"), QStringLiteral("order.id"), QStringLiteral("born")};
+    const QMap<QString, QString> fieldOf{{QStringLiteral("name"), QStringLiteral("NAME")},
+                                         {QStringLiteral("order.id"), QStringLiteral("ORDER_ID")},
+                                         {QStringLiteral("born"), QStringLiteral("BORN")}};
+    const struct
+    {
+        const char *name;
+        TKey key;
+        bool descending;
+        const char *unticked;
+        QStringList selectedNames, selectedIndexes;
+    } cases[] = {
+        {"unsorted", nullptr, false, nullptr,
+         {QStringLiteral("name"), QStringLiteral("order.id"), QStringLiteral("born")},
+         {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}},
+        {"file column ascending", byFileColumn, false, nullptr,
+         {QStringLiteral("born"), QStringLiteral("name"), QStringLiteral("order.id")},
+         {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1")}},
+        {"file column descending", byFileColumn, true, nullptr,
+         {QStringLiteral("order.id"), QStringLiteral("name"), QStringLiteral("born")},
+         {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2")}},
+        {"NULLIF ascending", byNullIf, false, nullptr,
+         {QStringLiteral("order.id"), QStringLiteral("born"), QStringLiteral("name")},
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0")}},
+        {"file column ascending, name unticked", byFileColumn, false, "name",
+         {QStringLiteral("born"), QStringLiteral("order.id")},
+         {QStringLiteral("2"), QStringLiteral("1")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FSource->ClearSelectedColumns();
+        FDest->ClearItems();
+        TFakeFieldMapPackage package;
+        auto controller = NewController(columns, package);
+        controller->DestSetChanged();
+        TFakeFieldMapView &view = *package.View;
+        const QStringList nullIfs{QStringLiteral("z"), QStringLiteral("x"), QStringLiteral("y")};
+        for (int row = 0; row < view.RowCount(); ++row)
+            view.SetNullIf(row, nullIfs[row]);
+        if (c.key)
+            std::stable_sort(view.Rows.begin(), view.Rows.end(),
+                             [&](const TFakeMapRow &a, const TFakeMapRow &b) {
+                                 return c.descending ? c.key(b) < c.key(a) : c.key(a) < c.key(b);
+                             });
+        const auto rowOf = [](const TFakeFieldMapView &page, const QString &column) {
+            for (int row = 0; row < page.RowCount(); ++row)
+                if (page.GetFileColumn(row) == column)
+                    return row;
+            return -1;
+        };
+        if (c.unticked)
+            view.SetInclude(rowOf(view, QLatin1String(c.unticked)), false);
+        // The user picks BORN again for born: its format comes from born's own sample values.
+        const int born = rowOf(view, QStringLiteral("born"));
+        view.SetDataFormat(born, QString());
+        view.Selected = born;
+        view.EditorIndex = int(view.Names.indexOf(QStringLiteral("BORN")));
+        view.OnFieldNameSelected(born);
+        const QString bornFormat = FDest->DateFormatMatcher()->MatchColumnFormat(
+            QStringLiteral("BORN"), 2, FSource->SampleRows());
+        ASSERT_FALSE(bornFormat.isEmpty());
+        EXPECT_EQ(view.GetDataFormat(born), bornFormat);
+
+        controller->SaveAllSessionOptions();
+        EXPECT_EQ(FSource->SelectedColumnNames(), c.selectedNames);
+        EXPECT_EQ(FSource->SelectedIndexes(), c.selectedIndexes);
+        for (int column = 0; column < columns.size(); ++column) {
+            SCOPED_TRACE(columns[column].toStdString());
+            const int item = FSource->ItemOfColumn(column);
+            const bool unticked = c.unticked && columns[column] == QLatin1String(c.unticked);
+            ASSERT_EQ(item < 0, unticked);
+            if (!unticked) {
+                EXPECT_EQ(FDest->GetItemName(item), fieldOf[columns[column]]);
+                EXPECT_EQ(FDest->GetItemNullIf(item), nullIfs[column]);
+            }
+        }
+
+        // Loaded back, whether into this sorted page or into a new one.
+        TFakeFieldMapPackage again;
+        auto fresh = NewController(columns, again);
+        for (auto *loaded : {controller.get(), fresh.get()}) {
+            loaded->LoadAllSessionOptions();
+            auto &page = static_cast<TFakeFieldMapView &>(*loaded->TableFieldMapView());
+            for (int row = 0; row < page.RowCount(); ++row) {
+                const QString column = page.GetFileColumn(row);
+                SCOPED_TRACE(column.toStdString());
+                const bool unticked = c.unticked && column == QLatin1String(c.unticked);
+                EXPECT_EQ(page.GetInclude(row), !unticked);
+                EXPECT_EQ(page.GetFieldName(row), unticked ? QString() : fieldOf[column]);
+                if (!unticked) {
+                    EXPECT_EQ(page.GetNullIf(row), nullIfs[int(columns.indexOf(column))]);
+                }
+            }
+            EXPECT_EQ(page.GetDataFormat(rowOf(page, QStringLiteral("born"))), bornFormat);
+        }
+    }
 }
 
 TEST_F(TTableFieldMapControllerTest, UpdateKeyMustBeAMappedFieldOfTheSameCase)

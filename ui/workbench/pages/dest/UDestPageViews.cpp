@@ -303,6 +303,17 @@ void TWidgetTableFieldMapView::SetFileColumn(int row, const QString &text)
     FGrid->Cell(clmFileData, row).SetAsString(text);
 }
 
+// Kept as the reference of the row's file-column cell, which the grid's sort moves with the row.
+int TWidgetTableFieldMapView::GetSourceColumn(int row) const
+{
+    return int(FGrid->Cell(clmFileData, row).Reference());
+}
+
+void TWidgetTableFieldMapView::SetSourceColumn(int row, int column)
+{
+    FGrid->Cell(clmFileData, row).SetReference(column);
+}
+
 QString TWidgetTableFieldMapView::GetDataFormat(int row) const
 {
     return FGrid->Cell(clmDataFormat, row).GetAsString();

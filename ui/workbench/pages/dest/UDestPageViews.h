@@ -93,6 +93,8 @@ public:
     void SetInclude(int row, bool value) override;
     QString GetFileColumn(int row) const override;
     void SetFileColumn(int row, const QString &text) override;
+    int GetSourceColumn(int row) const override;
+    void SetSourceColumn(int row, int column) override;
     QString GetDataFormat(int row) const override;
     void SetDataFormat(int row, const QString &text) override;
     QString GetNullIf(int row) const override;

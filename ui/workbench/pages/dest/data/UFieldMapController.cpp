@@ -17,12 +17,12 @@ void TFieldMapController::SetDestOptions(TDestOptions *options)
         FillDateFormats();
 }
 
-QString TFieldMapController::MatchDataFormat(const QString &fieldName, int row) const
+QString TFieldMapController::MatchDataFormat(const QString &fieldName, int column) const
 {
     const TDateFormatMatcher *matcher = FDestOptions ? FDestOptions->DateFormatMatcher() : nullptr;
     if (!matcher || !FSourceOptions)
         return QString();
-    return matcher->MatchColumnFormat(fieldName, row, FSourceOptions->SampleRows());
+    return matcher->MatchColumnFormat(fieldName, column, FSourceOptions->SampleRows());
 }
 
 void TFieldMapController::FillDateFormats()
@@ -60,7 +60,7 @@ void TFieldMapController::SaveSessionOptions()
     FSourceOptions->ClearSelectedColumns();
     FDestOptions->ClearItems();
     for (int row : view.GetIncludedRows()) {
-        FSourceOptions->AddSelectedColumn(row, view.GetFileColumn(row));
+        FSourceOptions->AddSelectedColumn(view.GetSourceColumn(row), view.GetFileColumn(row));
         FDestOptions->AddItem({view.GetFieldName(row), view.GetDataFormat(row),
                                view.GetNullIf(row), view.GetIsKey(row)});
     }
@@ -93,7 +93,7 @@ void TFieldMapController::LoadRow(int row)
     // Each row shows the item of its own column, wherever the column stands in the selection:
     // a session opened on a file whose columns moved, or that lacks a selected one, pairs
     // them as the run does.
-    const int item = FSourceOptions->ItemOfColumn(row);
+    const int item = FSourceOptions->ItemOfColumn(view.GetSourceColumn(row));
     const bool selected = item >= 0;
     view.SetInclude(row, selected);
     if (!selected) {

@@ -18,8 +18,9 @@ class TFieldMapController : public TDataConvertController, public IFieldMapContr
 public:
     void SaveSessionOptions() override;
     void LoadSessionOptions() override;
-    // The format the matcher detects for the field in the source's sample; empty when none.
-    virtual QString MatchDataFormat(const QString &fieldName, int row) const;
+    // The format the matcher detects for the field in the source column's sample; empty when
+    // none.
+    virtual QString MatchDataFormat(const QString &fieldName, int column) const;
     virtual void FillSourceColumns() = 0;
     virtual void FillDestFields() = 0;
     void SetDestOptions(TDestOptions *options) override;
@@ -40,7 +41,7 @@ protected:
     void StoreDestOptions(TDestOptions *options) { FDestOptions = options; }
 
 private:
-    // The row from the session's selection and items.
+    // The row from the session's selection and items: the item of the row's own source column.
     void LoadRow(int row);
 
     TSourceOptions *FSourceOptions = nullptr;

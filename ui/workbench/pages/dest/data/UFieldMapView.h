@@ -43,6 +43,10 @@ public:
     virtual void SetInclude(int row, bool value) = 0;
     virtual QString GetFileColumn(int row) const = 0;
     virtual void SetFileColumn(int row, const QString &text) = 0;
+    // The number of the source column a row shows: it goes with the row wherever a sort of the
+    // grid puts it, so that the row's place is never taken for the column's.
+    virtual int GetSourceColumn(int row) const = 0;
+    virtual void SetSourceColumn(int row, int column) = 0;
     virtual QString GetDataFormat(int row) const = 0;
     virtual void SetDataFormat(int row, const QString &text) = 0;
     virtual QString GetNullIf(int row) const = 0;

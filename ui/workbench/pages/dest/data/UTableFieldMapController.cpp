@@ -42,6 +42,7 @@ void TTableFieldMapController::FillSourceColumns()
     for (int row = 0; row < names.size(); ++row) {
         FView->SetInclude(row, true);
         FView->SetFileColumn(row, names[row]);
+        FView->SetSourceColumn(row, row);
         FView->SetFieldName(row, QString());
         FView->SetNullIf(row, QStringLiteral("NULL"));
     }
@@ -155,22 +156,26 @@ void TTableFieldMapController::AutoMatch()
     for (int row = 0; row < rows; ++row) {
         if (!FView->GetFieldName(row).isEmpty())
             continue;
-        const QString name = columns[row].trimmed();
+        const QString name = columns.value(FView->GetSourceColumn(row)).trimmed();
         if (GiveFreeField(row, name) || GiveFreeField(row, NormalizeName(name)))
             matched << row;
     }
+    // The position is the source column's, not the row's place in the grid.
     if (fields.size() == rows)
         for (int row = 0; row < rows; ++row)
-            if (FView->GetFieldName(row).isEmpty() && GiveFreeField(row, fields[row]))
+            if (FView->GetFieldName(row).isEmpty()
+                && GiveFreeField(row, fields.value(FView->GetSourceColumn(row))))
                 matched << row;
     for (int row : matched)
-        FView->SetDataFormat(row, MatchDataFormat(FView->GetFieldName(row), row));
+        FView->SetDataFormat(row, MatchDataFormat(FView->GetFieldName(row),
+                                                  FView->GetSourceColumn(row)));
 }
 
 void TTableFieldMapController::FieldNameSelected(int row)
 {
     if (row >= 0)
-        FView->SetDataFormat(row, MatchDataFormat(FView->GetSelectedFieldName(), row));
+        FView->SetDataFormat(row, MatchDataFormat(FView->GetSelectedFieldName(),
+                                                  FView->GetSourceColumn(row)));
 }
 
 bool TTableFieldMapController::CheckUpdateKey()
