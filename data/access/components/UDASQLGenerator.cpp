@@ -232,9 +232,37 @@ void TDASQLGenerator::AddFieldToCondition(TDAParamsInfo &paramsInfo, QString &bu
     }
 }
 
+void TDASQLGenerator::CheckKeyInResult()
+{
+    // Without its whole key a record would be looked for by what is left, or by other
+    // columns, and another record of the table could be hit.
+    const QStringList missing = FRecordSet->MissingKeyFields();
+    if (!missing.isEmpty())
+        FService->RaiseError(
+            QStringLiteral("The record cannot be found in table %1: its key column(s) %2 are "
+                           "not among the result's columns of that table")
+                .arg(FTable->TableName(), missing.join(QStringLiteral(", "))));
+}
+
+void TDASQLGenerator::CheckModifiedFieldsWritten()
+{
+    for (const auto &f : FRecordSet->Data().Fields()) {
+        TFieldDesc *field = f.get();
+        if (field->FieldDescKind != TFieldDesc::fkData || field->ParentField
+            || std::find(FDataFields.begin(), FDataFields.end(), field) != FDataFields.end())
+            continue;
+        if (FieldModified(*field))
+            FService->RaiseError(
+                QStringLiteral("Column %1 cannot be saved: only columns of table %2 are "
+                               "written from this result")
+                    .arg(field->Name, FTable->TableName()));
+    }
+}
+
 void TDASQLGenerator::GenerateConditions(TDAParamsInfo &paramsInfo, QString &builder, int index,
                                          TStatementType type)
 {
+    CheckKeyInResult();
     if (!FKeyFields.empty()) {
         for (const TFieldDesc *field : FKeyFields)
             AddFieldToCondition(paramsInfo, builder, index, type, *field);
@@ -286,6 +314,7 @@ void TDASQLGenerator::AddFieldToUpdateSQL(TDAParamsInfo &paramsInfo, const TFiel
 void TDASQLGenerator::GenerateUpdateSQL(TDAParamsInfo &paramsInfo, int index,
                                         bool modifiedFieldsOnly)
 {
+    CheckModifiedFieldsWritten();
     for (const TFieldDesc *field : FDataFields)
         if (!modifiedFieldsOnly || FieldModified(*field))
             AddFieldToUpdateSQL(paramsInfo, *field, index);
@@ -359,6 +388,7 @@ void TDASQLGenerator::GenerateRefreshQuickSQL(TDAParamsInfo &paramsInfo)
 
 void TDASQLGenerator::GenerateRefreshCheckDeletedSQL()
 {
+    CheckKeyInResult();
     FHeader = QStringLiteral("SELECT ");
     for (const TFieldDesc *field : FKeyFields) {
         AppendItem(FFld, SelectedColumn(*field, Qt::CaseInsensitive), QStringLiteral(", "));

@@ -41,6 +41,7 @@ void TDlRecordSet::ClearCachedKeyFields()
     FKeyFieldsCached[0] = FKeyFieldsCached[1] = false;
     FCachedKeyFields[0].clear();
     FCachedKeyFields[1].clear();
+    FMissingKeyFields.clear();
 }
 
 void TDlRecordSet::ClearCachedFields()
@@ -152,7 +153,37 @@ TFieldDescArray TDlRecordSet::GetKeyFieldsFromDB()
         return {};
     if (!OnGetDBKeyList)
         throw EAssertionFailed(QStringLiteral("GetKeyFieldsFromDB"));
-    return FieldsByNames(OnGetDBKeyList(table->TableName()), false);
+    // A key value taken from a column of that name of another table of a join, or from a
+    // computed column, would find another record: only the table's own columns count, and
+    // a key the result does not wholly hold identifies nothing.
+    FMissingKeyFields.clear();
+    TFieldDescArray fields;
+    const QStringList names =
+        OnGetDBKeyList(table->TableName()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &item : names) {
+        const QString name = SQLInfo().NormalizeName(item.trimmed(), false, true);
+        if (name.isEmpty())
+            continue;
+        if (TDlFieldDesc *field = OwnColumn(*table, name))
+            fields.push_back(field);
+        else
+            FMissingKeyFields.append(name);
+    }
+    if (!FMissingKeyFields.isEmpty())
+        fields.clear();
+    return fields;
+}
+
+TDlFieldDesc *TDlRecordSet::OwnColumn(const TDlTableInfo &table, const QString &name) const
+{
+    // Names compare as a field is found by its name.
+    for (const auto &f : FFields) {
+        auto *field = static_cast<TDlFieldDesc *>(f.get());
+        if (IsDataField(*field) && field->TableInfo == &table && field->Expression.isEmpty()
+            && field->ActualName.compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    }
+    return nullptr;
 }
 
 TFieldDescArray TDlRecordSet::GetCachedDataFields(bool allTables)

@@ -309,6 +309,66 @@ TEST_F(TODBCRecordSetTest, UpdatingTableAndKeyFieldsMustName)
     EXPECT_TRUE(recordSet->UpdatingTableIsArtificial());
 }
 
+// The key of the updating table T1 (ID) is read from the result only where the result holds
+// T1's own column: a column of that name from another table of a join, or a computed one,
+// would find another record of T1.
+TEST_F(TODBCRecordSetTest, KeyFieldsAreTheUpdatingTablesOwnColumns)
+{
+    FFake.CatalogResult("SQLColumnsW",
+                        "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,COLUMN_NAME:-9,DATA_TYPE:5,"
+                        "TYPE_NAME:-9,COLUMN_SIZE:4,BUFFER_LENGTH:4,DECIMAL_DIGITS:5,"
+                        "NUM_PREC_RADIX:5,NULLABLE:5,REMARKS:-9,COLUMN_DEF:-9",
+                        "|S|T1|ID|4|INTEGER|10|4|0|10|0||<null>\n"
+                        "|S|T1|V|12|VARCHAR|10|10|||1||<null>");
+    const struct
+    {
+        const char *Sql;
+        const char *Columns;
+        int Key; // the field that is the key, -1 none
+    } cases[] = {
+        {"SELECT V, ID FROM T1", "V:12:10,ID:4:10", 1},
+        {"SELECT * FROM T1", "ID:4:10,V:12:10", 0},
+        {"SELECT T1.V, T1.ID FROM T1", "V:12:10,ID:4:10", 1},
+        {"SELECT X.ID, X.V FROM T1 X", "ID:4:10,V:12:10", 0},
+        // computed, and renamed after the key
+        {"SELECT V, ID + 1 AS ID FROM T1", "V:12:10,ID:4:10", -1},
+        {"SELECT V, 7 AS ID FROM T1", "V:12:10,ID:4:10", -1},
+        // the key's name from the other table of a join
+        {"SELECT T1.V, T2.ID FROM T1 JOIN T2 ON T1.ID = T2.ID + 1", "V:12:10,ID:4:10", -1},
+        // ... and T1's own key beside it
+        {"SELECT T2.ID, T1.* FROM T1 JOIN T2 ON T1.ID = T2.ID + 1", "ID:4:10,ID:4:10,V:12:10",
+         1},
+        {"SELECT T2.ID, T1.ID, T1.V FROM T1 JOIN T2 ON T1.ID = T2.ID + 1",
+         "ID:4:10,ID:4:10,V:12:10", 1},
+        // not in the result at all
+        {"SELECT V FROM T1", "V:12:10", -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const QString row = QStringList(Q(c.Columns).count(u',') + 1, Q("1")).join(u'|');
+        FFake.TypedResult(c.Sql, c.Columns, row.toUtf8().constData());
+        auto recordSet = RecordSet(25);
+        recordSet->SetSQL(Q(c.Sql));
+        recordSet->SetProp(prExtendedFieldsInfo, Variant(true));
+        recordSet->OnGetDBKeyList = [](const QString &table) {
+            return table == Q("T1") ? Q("ID") : QString();
+        };
+        recordSet->Open();
+        const TFieldDescArray keys = recordSet->GetKeyFields();
+        if (c.Key < 0) {
+            EXPECT_TRUE(keys.empty());
+            EXPECT_EQ(recordSet->MissingKeyFields(), QStringList({Q("ID")}));
+        } else {
+            ASSERT_EQ(keys.size(), 1u);
+            EXPECT_EQ(keys.front(), recordSet->Fields()[c.Key]);
+            EXPECT_TRUE(recordSet->MissingKeyFields().isEmpty());
+        }
+        // The refresh statements ask the same.
+        EXPECT_EQ(recordSet->GetKeyFields(true), keys);
+        recordSet->Close();
+    }
+}
+
 // The catalog is asked about every table of the statement only for field origins; otherwise
 // the updating table's columns are all that updating needs.
 TEST_F(TODBCRecordSetTest, ExtendedFieldsInfoLooksUpTheUpdatingTableAlone)

@@ -380,6 +380,93 @@ TEST_F(SqlFormRig, AnEditReachingSeveralRowsChangesNone)
     }
 }
 
+// An edit or delete in a result reaches the row shown, or is refused in red with the edit kept:
+// the key of the updating table (T1's ID) counts only as T1's own column, never as the column
+// of that name of a joined table or as a computed one, and a changed column of another table
+// is never dropped without a word.
+TEST_F(SqlFormRig, EditsOfJoinedOrComputedColumnsReachTheRowShownOrAreRefused)
+{
+    const QString t1 = FTable + QStringLiteral("_T1");
+    const QString t2 = FTable + QStringLiteral("_T2");
+    const TScopeExit drop([&] {
+        Run(QStringLiteral("drop table if exists %1").arg(t1));
+        Run(QStringLiteral("drop table if exists %1").arg(t2));
+    });
+    const QString noKey = QStringLiteral("The record cannot be found in table %1").arg(t1);
+    const QString notSaved = QStringLiteral("Column W cannot be saved");
+    const struct
+    {
+        const char *name;
+        const char *select; // %1 is T1, %2 is T2
+        int row;
+        QStringList edits; // column=value; none: the row is deleted
+        QString refusal;   // empty: posted
+        QStringList t1After, t2After;
+    } cases[] = {
+        {"computed key", "select V, ID + 1 as ID from %1 order by V", 0, {"0=ZZ"}, noKey,
+         {"one", "two", "three"}, {"a", "b"}},
+        {"key of the joined table",
+         "select %1.V, %2.ID from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 0,
+         {"0=XX"}, noKey, {"one", "two", "three"}, {"a", "b"}},
+        {"delete by the joined table's key",
+         "select %1.V, %2.ID from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 1, {}, noKey,
+         {"one", "two", "three"}, {"a", "b"}},
+        {"own key beside the joined one",
+         "select %2.ID, %1.* from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 0,
+         {"2=YY"}, {}, {"one", "YY", "three"}, {"a", "b"}},
+        {"delete by the own key beside the joined one",
+         "select %2.ID, %1.* from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 1, {}, {},
+         {"one", "two"}, {"a", "b"}},
+        {"column of the joined table",
+         "select %1.ID, %1.V, %2.W from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 0,
+         {"2=jn"}, notSaved, {"one", "two", "three"}, {"a", "b"}},
+        {"with a column of the table",
+         "select %1.ID, %1.V, %2.W from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 0,
+         {"1=both", "2=jn"}, notSaved, {"one", "two", "three"}, {"a", "b"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(QStringLiteral("drop table if exists %1").arg(t1));
+        Run(QStringLiteral("drop table if exists %1").arg(t2));
+        Run(QStringLiteral("create table %1 (ID integer primary key, V varchar(10))").arg(t1));
+        Run(QStringLiteral("create table %1 (ID integer, W varchar(10))").arg(t2));
+        Run(QStringLiteral("insert into %1 values (1, 'one'), (2, 'two'), (3, 'three')").arg(t1));
+        Run(QStringLiteral("insert into %1 values (1, 'a'), (2, 'b')").arg(t2));
+        RunInWindow(QString::fromUtf8(c.select)
+                        .replace(QStringLiteral("%1"), t1)
+                        .replace(QStringLiteral("%2"), t2));
+        TResultGridModel &model = FForm->SqlGrid->Model();
+        ASSERT_GT(model.rowCount(), c.row);
+        FForm->SqlGrid->setCurrentIndex(model.index(c.row, 0));
+        if (c.edits.isEmpty()) {
+            FPrompter->Answers = {mrYes};
+            FForm->actDelete->trigger();
+        }
+        for (const QString &edit : c.edits) {
+            const int column = edit.section(u'=', 0, 0).toInt();
+            ASSERT_TRUE(model.setData(model.index(c.row, column), edit.section(u'=', 1)));
+        }
+        FPrompter->Messages.clear();
+        FForm->actPost->trigger();
+        const QString info = Info().join(u'\n');
+        if (c.refusal.isEmpty()) {
+            EXPECT_FALSE(FForm->Controller().InfoRed()) << info.toStdString();
+        } else {
+            EXPECT_TRUE(FForm->Controller().InfoRed());
+            EXPECT_TRUE(info.contains(c.refusal)) << info.toStdString();
+            // Told in a box as well.
+            EXPECT_EQ(FPrompter->Messages.filter(c.refusal).size(), 1)
+                << FPrompter->Messages.join(u'\n').toStdString();
+            EXPECT_TRUE(FForm->Controller().GridEditsPending());
+        }
+        EXPECT_EQ(FirstColumn(QStringLiteral("select V from %1 order by ID").arg(t1)),
+                  c.t1After);
+        EXPECT_EQ(FirstColumn(QStringLiteral("select W from %1 order by ID").arg(t2)),
+                  c.t2After);
+        FForm->actCancel->trigger();
+    }
+}
+
 TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)
 {
     RunInWindow(Sql("insert into %1 values (1, 'a');\n"
