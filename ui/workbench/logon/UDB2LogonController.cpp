@@ -51,7 +51,7 @@ void TDB2LogonController::OptionToForm(const TDBLogonOption &option)
     values.Hostname = db2.Hostname;
     // A logon without a port has the value 0, as the field has with no text; one that is not a
     // whole number raises. The field shows the value's digits.
-    values.Port = db2.Port.trimmed().isEmpty() ? 0 : StrToInt(db2.Port);
+    values.Port = db2.Port.trimmed().isEmpty() ? 0 : StrToInt64(db2.Port);
     values.PortText = QString::number(values.Port);
     values.UseUnicode = ReadTruthText(db2.UseUnicode);
     Values = values;

@@ -15,7 +15,7 @@ struct TDB2LogonValues
     QString Hostname = QStringLiteral("127.0.0.1");
     // The port edit's value, and the text its field holds: the value as shown, or what is being
     // typed.
-    int Port = 50000;
+    qint64 Port = 50000;
     QString PortText = QStringLiteral("50000");
     bool SavePassword = false;
     bool UseUnicode = true;

@@ -78,11 +78,13 @@ void TDB2LogonForm::ForwardInput()
         if (!FShowing)
             values.Password = FUi->edtPassword->Text();
     });
-    // The field's text decides whether a port was given; its value is the port.
+    // The field's text decides whether a port was given; its value is the port. The value is
+    // read whole: the edit's 32-bit Value gives 0, DB2's default port, for a number beyond that
+    // range, and the logon would go on to a port nobody typed instead of refusing the number.
     connect(FUi->edtPort, &TVxCustomEdit::OnChange, this, [this, &values] {
         if (FShowing)
             return;
-        values.Port = FUi->edtPort->Value().AsInteger();
+        values.Port = FUi->edtPort->AsInteger();
         values.PortText = FUi->edtPort->Text();
     });
     connect(FUi->edtServer, &QComboBox::editTextChanged, this, [this, &values](const QString &text) {

@@ -50,7 +50,7 @@ void TDBLogonForm::BindControls()
     FConnectButton = Bound<QPushButton>(this, "btnConnect");
     FHelpButton = Bound<QPushButton>(this, "btnHelp");
     FRecentLogons = Bound<QComboBox>(this, "cbbRecentDatabases");
-    FConnectBaseWidth = FConnectButton->minimumWidth();
+    FConnectBaseWidth = FConnectButton->sizeHint().width();
     connect(FConnectButton, &QPushButton::clicked, this, [this] { Guarded([this] { ConnectClick(); }); });
     connect(FHelpButton, &QPushButton::clicked, this, [this] { Guarded([this] { HelpClick(); }); });
     connect(FRecentLogons, &QComboBox::activated, this, [this](int index) {

@@ -179,12 +179,17 @@ TEST_F(TDB2LogonFormTest, TheShownPortIsThePortConnected)
     const struct
     {
         const char *Way;
+        const char *Typed;
         bool Leave;
         const char *Shown;
         QStringList Messages;
+        const char *Connected; // the port the driver is given, or none when nothing connects
     } cases[] = {
-        {"being edited", false, "", {QStringLiteral("Please input Port.")}},
-        {"left", true, "0", {}},
+        {"being edited", "", false, "", {QStringLiteral("Please input Port.")}, nullptr},
+        {"left", "", true, "0", {}, ";port=50000"},
+        {"typed", "50001", true, "50001", {}, ";port=50001"},
+        // A number no port can be is refused where the logon reads it, never taken as 0.
+        {"beyond any port", "99999999999", true, "99999999999", {}, nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Way);
@@ -200,7 +205,7 @@ TEST_F(TDB2LogonFormTest, TheShownPortIsThePortConnected)
             Type(dialog, "edtPassword", QStringLiteral("pw"));
             auto *port = Control<QLineEdit>(dialog, "edtPort");
             port->setFocus();
-            Type(dialog, "edtPort", QString());
+            Type(dialog, "edtPort", QString::fromLatin1(c.Typed));
             if (c.Leave) {
                 QTest::keyClick(port, Qt::Key_Tab);
                 EXPECT_EQ(port->text(), QLatin1String(c.Shown));
@@ -213,16 +218,20 @@ TEST_F(TDB2LogonFormTest, TheShownPortIsThePortConnected)
             EXPECT_EQ(port->text(), QLatin1String(c.Shown));
             return dialog.result();
         };
-        EXPECT_EQ(logon.LogonByForm(), c.Messages.isEmpty());
-        EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u'\n').toStdString();
+        const bool connected = logon.LogonByForm();
+        EXPECT_EQ(connected, c.Connected != nullptr);
+        if (c.Connected || !c.Messages.isEmpty())
+            EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u'\n').toStdString();
+        else
+            EXPECT_EQ(FErrors, QStringList{QStringLiteral("'99999999999' is not a valid integer value")});
+        FErrors.clear();
         EXPECT_EQ(FPrompter->Messages, c.Messages);
         const QStringList connects = fake.Calls(QStringLiteral("SQLDriverConnectW"));
-        if (c.Messages.isEmpty()) {
+        if (c.Connected) {
             ASSERT_FALSE(connects.isEmpty());
-            EXPECT_TRUE(connects.last().contains(QStringLiteral(";port=50000")))
-                << connects.last().toStdString();
+            EXPECT_TRUE(connects.last().contains(QLatin1String(c.Connected))) << connects.last().toStdString();
         } else {
-            EXPECT_TRUE(connects.isEmpty());
+            EXPECT_TRUE(connects.isEmpty()) << connects.join(u'\n').toStdString();
         }
         logon.Logoff();
     }
@@ -387,6 +396,23 @@ TEST_F(TDB2LogonFormTest, TheProtocolsAreTwoBareButtons)
             drawn += alone.pixel(x, y) != alone.pixel(0, 0);
     EXPECT_EQ(drawn, 0);
     EXPECT_EQ(group->Button(0)->geometry().left(), 0);
+}
+
+// In the configuration mode the connect button is 16 pixels wider than in the others, at
+// least, and wide enough for its longer caption.
+TEST_F(TDB2LogonFormTest, TheConfigurationModeWidensTheConnectButton)
+{
+    TUniConnection connection;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    TDB2LogonForm form;
+    form.SetConnection(&connection);
+    auto *button = Control<QPushButton>(form, "btnConnect");
+    form.SetFormUseMode(fumSingleLogon);
+    const int normal = std::max(button->minimumWidth(), button->sizeHint().width());
+    form.SetFormUseMode(fumConfig);
+    EXPECT_GE(button->minimumWidth(), normal + 16);
+    form.SetFormUseMode(fumSingleLogon);
+    EXPECT_EQ(std::max(button->minimumWidth(), button->sizeHint().width()), normal);
 }
 
 TEST_F(TDB2LogonFormTest, HelpOpensTheLogonPage)
