@@ -23,13 +23,13 @@ void TFieldEditLimit::Apply(QLineEdit &editor, const TField &field)
     if (!dynamic_cast<const TStringField *>(&field))
         return;
     editor.setMaxLength(field.Size());
-    auto *limit = new TFieldEditLimit(editor, field.DisplayName());
+    auto *limit = new TFieldEditLimit(editor, FieldLimitText(field));
     editor.installEventFilter(limit);
     connect(&editor, &QLineEdit::inputRejected, limit, [limit] { limit->ShowLimit(); });
 }
 
-TFieldEditLimit::TFieldEditLimit(QLineEdit &editor, QString fieldName)
-    : QObject(&editor), FEditor(editor), FFieldName(std::move(fieldName))
+TFieldEditLimit::TFieldEditLimit(QLineEdit &editor, QString limitText)
+    : QObject(&editor), FEditor(editor), FLimitText(std::move(limitText))
 {
 }
 
@@ -92,7 +92,7 @@ void TFieldEditLimit::PopupMenu(const QPoint &globalPos)
 
 void TFieldEditLimit::ShowLimit(qsizetype refusedLength)
 {
-    QString message = FieldLimitText(FFieldName, FEditor.maxLength());
+    QString message = FLimitText;
     if (refusedLength >= 0)
         message += QStringLiteral(": the %1 characters to paste were not pasted").arg(refusedLength);
     QToolTip::showText(FEditor.mapToGlobal(QPoint(0, FEditor.height())), message, &FEditor);

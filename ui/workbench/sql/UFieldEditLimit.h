@@ -25,7 +25,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TFieldEditLimit(QLineEdit &editor, QString fieldName);
+    TFieldEditLimit(QLineEdit &editor, QString limitText);
     // Whether an insertion of that length fits; the selection makes room when it is replaced.
     bool Fits(qsizetype length, bool replacesSelection) const;
     // The editor's own menu, whose Paste is disabled when the clipboard's text does not fit.
@@ -34,7 +34,8 @@ private:
     void ShowLimit(qsizetype refusedLength = -1);
 
     QLineEdit &FEditor;
-    QString FFieldName;
+    // What the field holds at most, as the grid tells it.
+    QString FLimitText;
 };
 
 } // namespace tolvane

@@ -81,7 +81,7 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
                     QAbstractItemView::AnyKeyPressed);
     // Fixed row heights: a million rows cost nothing to lay out.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    FitRowsToFont();
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
     LayoutChanged();
     horizontalHeader()->setSectionsClickable(true);
@@ -92,6 +92,10 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { Guarded([&] { CellClick(index); }); });
     connect(&FModel, &QAbstractItemModel::rowsInserted, this, [this] { WidenForRowsInSight(); });
+    // Rows read anew (a new result) leave the view without a current cell, and no move is
+    // told: row and cell copies take the first record, where the new result stands.
+    connect(&FModel, &QAbstractItemModel::modelReset, this,
+            [this] { FSelectOptions.SetCurrentRow(0); });
 }
 
 void TPanDBGrid::DataSetChanged()
@@ -133,6 +137,14 @@ void TPanDBGrid::CommitEditor()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TPanDBGrid::DropEditor()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void TPanDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -222,6 +234,18 @@ void TPanDBGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
     WidenForRowsInSight();
+}
+
+void TPanDBGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitRowsToFont();
+}
+
+void TPanDBGrid::FitRowsToFont()
+{
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
 }
 
 void TPanDBGrid::WidenForRowsInSight()

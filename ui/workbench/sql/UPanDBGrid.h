@@ -29,6 +29,8 @@ public:
     // Hands the text of an open cell editor to its cell and closes the editor, as Enter does;
     // an editor nobody typed into is closed without writing.
     void CommitEditor();
+    // Closes an open cell editor without handing its text to its cell.
+    void DropEditor();
     // A cell editor is open and holds text the user changed.
     bool EditorChanged() const;
 
@@ -50,12 +52,16 @@ signals:
 protected:
     void scrollContentsBy(int dx, int dy) override;
     void showEvent(QShowEvent *event) override;
+    // A new font resizes the rows to it.
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // Row and cell copies take the record the user moved to, by mouse or keyboard.
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // The rows take the height of the grid's font, so that no text is cut.
+    void FitRowsToFont();
     // Widens the record-number column for the last row in sight.
     void WidenForRowsInSight();
     // Widens the record-number column when the record number needs more room.

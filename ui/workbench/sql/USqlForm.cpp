@@ -610,7 +610,8 @@ void TSqlForm::btnWrapClick()
 void TSqlForm::dbnvgr1Click(TNavigateBtn button)
 {
     // The button takes no focus: a cell still being typed into would keep its text otherwise.
-    SqlGrid->CommitEditor();
+    if (button != TNavigateBtn::Cancel)
+        SqlGrid->CommitEditor();
     switch (button) {
     case TNavigateBtn::First:
         SqlGrid->MoveToRow(0);
@@ -637,8 +638,7 @@ void TSqlForm::dbnvgr1Click(TNavigateBtn button)
         dbnvgr1Post();
         break;
     case TNavigateBtn::Cancel:
-        FController.Query().CancelUpdates();
-        SqlGrid->DataSetChanged();
+        dbnvgr1Cancel();
         break;
     case TNavigateBtn::Refresh:
         // Reading the records again lets go of what is not posted: asked first, as a new run is.
@@ -660,6 +660,14 @@ void TSqlForm::dbnvgr1Post()
         query.Post();
     FController.ApplyUpdates();
     SqlGrid->MoveToRow(posted);
+}
+
+void TSqlForm::dbnvgr1Cancel()
+{
+    SqlGrid->DropEditor();
+    const int row = SqlGrid->currentIndex().row();
+    SqlGrid->Model().CancelRecord(row);
+    SqlGrid->MoveToRow(std::min(row, SqlGrid->Model().rowCount() - 1));
 }
 
 void TSqlForm::dbnvgr1Insert()

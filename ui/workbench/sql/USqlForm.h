@@ -77,6 +77,9 @@ public:
     void dbnvgr1Click(TNavigateBtn button);
     // The navigator's post applies the cached edits.
     void dbnvgr1Post();
+    // The navigator's cancel: the text being typed and the current row's edits not yet applied
+    // go; the other rows keep theirs.
+    void dbnvgr1Cancel();
     // The navigator's insert opens a new record before the current one for the user to fill
     // (Post adds it); its delete asks first.
     void dbnvgr1Insert();

@@ -475,9 +475,17 @@ TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)
     EXPECT_TRUE(FForm->Controller().InfoRed());
     EXPECT_FALSE(Info()[0].isEmpty());
     EXPECT_EQ(Names(), QStringList{QStringLiteral("a")});
+    // The failed statement's message is followed by an empty line, the query's is not.
+    const QStringList &lines = FForm->Controller().InfoLines();
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.mid(1, 2), QStringList({QString(), QStringLiteral("1 Affected")}));
     RunInWindow(Sql("select NOPE from %1"));
     EXPECT_TRUE(FForm->Controller().InfoRed());
     EXPECT_TRUE(FForm->pnlInfo->isVisible());
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(lines[0].isEmpty());
+    EXPECT_EQ(lines[1], QStringLiteral("0 Affected"));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" seconds. ")));
 }
 
 // A failed statement affects no row: the script's sum counts only the statements that ran.
@@ -515,6 +523,7 @@ TEST_F(SqlFormRig, APostTheServerRefusesIsToldInRed)
     Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
     RunInWindow(Sql("select ID, NAME from %1 order by ID"));
     TResultGridModel &model = FForm->SqlGrid->Model();
+    FForm->SqlGrid->setCurrentIndex(model.index(1, 0));
     ASSERT_TRUE(model.setData(model.index(1, 0), QStringLiteral("1")));
     FPrompter->Messages.clear();
     FForm->actPost->trigger();

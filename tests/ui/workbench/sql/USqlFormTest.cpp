@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -214,6 +215,35 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("ID\tNOTE\tRAW\n1\tnote 1\t")));
 }
 
+// After a new result, with no cell chosen in it yet, a row or cell copy takes the result's
+// current record, the first, not the row chosen in the result before.
+TEST_F(SqlGridTable, ACopyAfterANewResultTakesItsCurrentRecord)
+{
+    const std::pair<const char *, std::function<void(TPanDBGrid &)>> choices[] = {
+        {"cell", [](TPanDBGrid &grid) {
+             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                               grid.visualRect(grid.Model().index(2, 0)).center());
+         }},
+        {"row", [](TPanDBGrid &grid) { ClickSection(grid.verticalHeader(), 2); }},
+    };
+    for (const auto &[name, choose] : choices) {
+        SCOPED_TRACE(name);
+        TPanDBGrid grid;
+        grid.resize(400, 300);
+        grid.Model().SetDataSet(&FTable);
+        grid.DataSetChanged();
+        grid.show();
+        choose(grid);
+        TVirtualTable next;
+        FillNumbers(next, 3);
+        grid.Model().SetDataSet(&next);
+        grid.DataSetChanged();
+        grid.CopySelection();
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1"));
+        grid.Model().SetDataSet(nullptr);
+    }
+}
+
 TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
 {
     TVirtualTable big;
@@ -239,6 +269,33 @@ TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
     const int wide = grid.IndicatorWidth();
     grid.scrollToTop();
     EXPECT_EQ(grid.IndicatorWidth(), wide);
+}
+
+// The rows follow the grid's font, growing and shrinking with it: a larger font is not cut off
+// by rows of the old height, and the record numbers beside them are not either.
+TEST(SqlGrid, RowsFollowTheFontSoNothingIsCut)
+{
+    TVirtualTable table;
+    FillNumbers(table, 3);
+    TPanDBGrid grid;
+    grid.resize(300, 400);
+    grid.Model().SetDataSet(&table);
+    grid.DataSetChanged();
+    grid.show();
+    int largeHeight = 0;
+    for (const int points : {28, 9}) {
+        SCOPED_TRACE(points);
+        QFont font = grid.font();
+        font.setPointSize(points);
+        grid.setFont(font);
+        const int textHeight = QFontMetrics(font).height();
+        EXPECT_GE(grid.rowHeight(0), textHeight);
+        EXPECT_GE(grid.verticalHeader()->sectionSize(0), textHeight);
+        if (largeHeight > 0)
+            EXPECT_LT(grid.rowHeight(0), largeHeight);
+        largeHeight = grid.rowHeight(0);
+    }
+    grid.Model().SetDataSet(nullptr);
 }
 
 // The navigator's First shows the first record, also when it is the current one already and
@@ -682,6 +739,38 @@ TEST_F(SqlGridTable, AnEditorLeftUntouchedWritesNothing)
             FTable.Next();
             EXPECT_TRUE(FTable.FieldByName(QStringLiteral("ID"))->IsNull());
         }
+    }
+}
+
+// The navigator's Cancel takes back the current row's edits not yet applied, whether posted to
+// the cache, still being typed or in a new row, and keeps those of the other rows.
+TEST(SqlGrid, CancelTakesBackTheCurrentRowsEditsOnly)
+{
+    TScriptedPrompterScope prompter;
+    const std::pair<const char *, std::function<void(TGridForm &)>> edits[] = {
+        {"a value taken",
+         [](TGridForm &grid) { ASSERT_TRUE(grid.Model().setData(grid.Model().index(1, 0), 20)); }},
+        {"a value being typed", [](TGridForm &grid) { grid.TypeWithoutEnter(QStringLiteral("20")); }},
+        {"a new row", [](TGridForm &grid) {
+             grid.Click(grid.Form.actInsert);
+             grid.TypeWithoutEnter(QStringLiteral("20"));
+         }},
+    };
+    for (const auto &[name, edit] : edits) {
+        SCOPED_TRACE(name);
+        TVirtualTable table;
+        table.SetCachedUpdates(true);
+        FillNumbers(table, 3);
+        table.CommitUpdates();
+        TGridForm grid(table);
+        ASSERT_TRUE(grid.Model().setData(grid.Model().index(0, 0), 10));
+        grid.Form.SqlGrid->setCurrentIndex(grid.Model().index(1, 0));
+        grid.Form.SqlGrid->setFocus();
+        edit(grid);
+        grid.Click(grid.Form.actCancel);
+        EXPECT_EQ(grid.Ids(), QStringList({"10", "2", "3"}));
+        EXPECT_TRUE(table.UpdatesPending());
+        EXPECT_EQ(prompter->Messages, QStringList());
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <QAbstractItemModelTester>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -127,7 +129,7 @@ TEST(ResultGridEdits, ARefusedValueIsSaidAndTheNextEditIsTaken)
 
 // A text its field would cut is refused and said in a plain message box, not reported as a
 // fault of the program, in a record and in the new row alike, and the cell keeps its value: a
-// wide field counts characters, another the bytes of their UTF-8.
+// wide field counts characters, another the bytes of their UTF-8, and the message says which.
 TEST(ResultGridEdits, ATextLongerThanItsFieldIsRefusedNotCut)
 {
     OneRecordGrid grid({{"WIDE", ftWideString, 5, "w"}, {"BYTES", ftString, 5, "b"}});
@@ -162,11 +164,39 @@ TEST(ResultGridEdits, ATextLongerThanItsFieldIsRefusedNotCut)
         EXPECT_EQ(cell.data().toString(), c.taken ? value : before);
         EXPECT_EQ(prompter->Messages,
                   c.taken ? QStringList()
-                          : QStringList(QStringLiteral("Field '%1' holds at most 5 characters")
-                                            .arg(c.column == 0 ? "WIDE" : "BYTES")));
+                          : QStringList(c.column == 0 ? "Field 'WIDE' holds at most 5 characters"
+                                                      : "Field 'BYTES' holds at most 5 bytes"));
         EXPECT_EQ(grid.Errors, QStringList());
         EXPECT_EQ(table.State(), dsBrowse);
         model.CancelNewRow();
+    }
+}
+
+// A value's own line breaks reach the clipboard as they stand, whatever the copy: pasted back,
+// the value is unchanged. Only the lines a column or all copy makes end with the system's break.
+TEST(ResultGridCopies, AValuesOwnLineBreaksAreCopiedAsTheyStand)
+{
+    OneRecordGrid grid({{"ID", ftWideString, 10, "1"}, {"NOTE", ftWideString, 20, "a\r\nb\nc\r"}});
+    const struct
+    {
+        const char *name;
+        std::function<void(TDBGridSelectOptions &)> select;
+        QString copied;
+    } cases[] = {
+        {"column", [](TDBGridSelectOptions &o) { o.SelectColumn(1); }, "NOTE\na\r\nb\nc\r\n"},
+        {"row", [](TDBGridSelectOptions &o) { o.SelectRow(1); }, "1\ta\r\nb\nc\r"},
+        {"cell", [](TDBGridSelectOptions &o) { o.SelectCell(1, 0); }, "a\r\nb\nc\r"},
+        {"all", [](TDBGridSelectOptions &o) { o.SelectAll(); }, "ID\tNOTE\n1\ta\r\nb\nc\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDBGridSelectOptions options;
+        options.SetGrid(&grid.Model);
+        QString clipboard;
+        options.SetClipboardText = [&](const QString &text) { clipboard = text; };
+        c.select(options);
+        options.CopyToClipboard();
+        EXPECT_EQ(clipboard, c.copied);
     }
 }
 

@@ -135,8 +135,8 @@ TEST(SqlRun, StopReachesTheRunningWorkUntilItEnds)
     }
 }
 
-// A run that cannot reach its database ends as any failed statement: the message in red, the
-// affected line and the time, and busy off again; a blank text starts nothing and says so.
+// A run that cannot reach its database ends as a query that fails to open: the message in red,
+// the affected line and the time, and busy off again; a blank text starts nothing and says so.
 TEST(SqlFormController, ARunThatCannotConnectEndsInRed)
 {
     const TApp app;
@@ -155,7 +155,8 @@ TEST(SqlFormController, ARunThatCannotConnectEndsInRed)
     EXPECT_FALSE(controller.Running());
     EXPECT_TRUE(controller.InfoRed());
     EXPECT_FALSE(controller.GridShown());
-    ASSERT_EQ(controller.InfoLines().size(), 4);
+    // The query's error is its message alone, no empty line after it.
+    ASSERT_EQ(controller.InfoLines().size(), 3);
     EXPECT_FALSE(controller.InfoLines()[0].isEmpty());
-    EXPECT_EQ(controller.InfoLines()[2], QStringLiteral("0 Affected"));
+    EXPECT_EQ(controller.InfoLines()[1], QStringLiteral("0 Affected"));
 }

@@ -1,6 +1,5 @@
 #include "ui/workbench/sql/data/UDBGridSelectOptions.h"
 
-#include "platform/UTextFiles.h"
 #include "platform/dataset/UDataSet.h"
 #include "ui/workbench/sql/data/UResultGridModel.h"
 
@@ -10,7 +9,9 @@ namespace tolvane {
 
 namespace {
 
-const QString LineEnd = QStringLiteral("\r\n");
+// Ends each line of a column or all copy: the system's line break. A value's own line breaks
+// are copied as they stand, so that it pastes back unchanged.
+const QString LineEnd = QStringLiteral("\n");
 
 QString ValueText(const TField *field)
 {
@@ -124,7 +125,7 @@ void TDBGridSelectOptions::CopyToClipboard() const
     // A column chosen in an earlier result with more columns is no selection.
     const bool columnGone = (FMode == smColumn || FMode == smCell) && !FGrid->Field(FColumnIndex);
     if (HasRecords() && FMode != smNone && !columnGone && SetClipboardText)
-        SetClipboardText(LfLineBreaks(CopyText()));
+        SetClipboardText(CopyText());
 }
 
 QString TDBGridSelectOptions::ColumnCopy() const

@@ -28,8 +28,7 @@ public:
 
     // The selection as text; empty for no selection or no records.
     QString CopyText() const;
-    // Puts CopyText on the clipboard, with LF line breaks; nothing without a selection or
-    // records.
+    // Puts CopyText on the clipboard; nothing without a selection or records.
     void CopyToClipboard() const;
 
     TMode Mode() const { return FMode; }

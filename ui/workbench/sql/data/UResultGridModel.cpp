@@ -151,6 +151,25 @@ void TResultGridModel::CancelNewRow()
     endRemoveRows();
 }
 
+void TResultGridModel::CancelRecord(int row)
+{
+    if (row >= 0 && row == FNewRow) {
+        CancelNewRow();
+        return;
+    }
+    if (!MoveTo(row))
+        return;
+    if (auto *cached = dynamic_cast<TMemDataSet *>(FDataSet); cached && cached->CachedUpdates())
+        cached->RevertRecord();
+    else if (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert)
+        FDataSet->Cancel();
+    // A record inserted and not applied goes with its edits: the rows are read anew.
+    if (HeldRecords() != FRows)
+        Reset();
+    else
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 bool TResultGridModel::NewRowTyped() const
 {
     return std::any_of(FNewValues.begin(), FNewValues.end(),
@@ -306,19 +325,30 @@ void TResultGridModel::RowsFetched()
     endInsertRows();
 }
 
-QString FieldLimitText(const QString &fieldName, int size)
+namespace {
+
+// A wide field keeps Size UTF-16 units, another Size bytes of UTF-8.
+bool CountsCharacters(const TField &field)
 {
-    return QStringLiteral("Field '%1' holds at most %2 characters").arg(fieldName).arg(size);
+    return dynamic_cast<const TWideStringField *>(&field);
+}
+
+} // namespace
+
+QString FieldLimitText(const TField &field)
+{
+    return QStringLiteral("Field '%1' holds at most %2 %3")
+        .arg(field.DisplayName())
+        .arg(field.Size())
+        .arg(CountsCharacters(field) ? QStringLiteral("characters") : QStringLiteral("bytes"));
 }
 
 QString FieldRefusal(const TField &field, const QString &value)
 {
     if (!dynamic_cast<const TStringField *>(&field))
         return {};
-    // A wide field keeps Size UTF-16 units, another Size bytes of UTF-8.
-    const bool wide = dynamic_cast<const TWideStringField *>(&field);
-    if ((wide ? value.size() : value.toUtf8().size()) > field.Size())
-        return FieldLimitText(field.DisplayName(), field.Size());
+    if ((CountsCharacters(field) ? value.size() : value.toUtf8().size()) > field.Size())
+        return FieldLimitText(field);
     return {};
 }
 

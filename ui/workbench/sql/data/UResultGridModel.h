@@ -60,6 +60,9 @@ public:
     // open.
     int PostNewRow();
     void CancelNewRow();
+    // The navigator's Cancel on the row: the new record's row goes, another record takes back
+    // the values it had before its edits not yet applied. The other rows keep their edits.
+    void CancelRecord(int row);
     // What the dataset does with a record in insert when it moves on: posts the new record
     // when the user typed into it, else drops it.
     void LeaveNewRow();
@@ -101,8 +104,9 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
 
-// What the grid tells when a text is longer than the field, of that size, holds.
-QString FieldLimitText(const QString &fieldName, int size);
+// What the grid tells when a text is longer than the text field holds: its size in characters
+// for a wide field, in bytes for another.
+QString FieldLimitText(const TField &field);
 
 // FieldLimitText when the field holds text and would cut the value to its size, else empty.
 QString FieldRefusal(const TField &field, const QString &value);

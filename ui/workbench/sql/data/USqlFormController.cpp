@@ -193,8 +193,10 @@ void TSqlFormController::EndRun(const QString &error)
         return;
     }
     const TBusyEnd busyEnd{*this};
+    // The run's own error (the query's open, the connection) is its message alone; a failed
+    // statement of a script has added its lines already.
     if (!error.isEmpty())
-        AddError(error);
+        AddErrorLines({error});
     if (!FInfoLines.isEmpty())
         FInfoLines.removeFirst();
     if (FStopped || (FStopRequested && !error.isEmpty()))
@@ -262,9 +264,9 @@ void TSqlFormController::OpenQuery()
     }
 }
 
-void TSqlFormController::AddError(const QString &message)
+void TSqlFormController::AddErrorLines(const QStringList &lines)
 {
-    FInfoLines << message << QString();
+    FInfoLines << lines;
     FInfoRed = true;
     FGridShown = false;
     Changed();
@@ -286,7 +288,7 @@ void TSqlFormController::scrSqlAfterExecute(int affected)
 
 void TSqlFormController::scrSqlError(const QString &message, TErrorAction &action)
 {
-    AddError(message);
+    AddErrorLines({message, QString()});
     action = eaAbort;
 }
 

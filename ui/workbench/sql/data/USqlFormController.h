@@ -117,7 +117,8 @@ private:
     // The query finds the macros of its text afresh, empty: they take the values the user gave
     // the script's.
     void TakeMacroValues();
-    void AddError(const QString &message);
+    // Adds the lines of an error in red, the info pane in sight.
+    void AddErrorLines(const QStringList &lines);
     void Changed();
     void SetBusy(bool running);
 
