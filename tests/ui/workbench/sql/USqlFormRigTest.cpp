@@ -432,9 +432,13 @@ TEST_F(SqlFormRig, EditsOfJoinedOrComputedColumnsReachTheRowShownOrAreRefused)
         Run(QStringLiteral("create table %1 (ID integer, W varchar(10))").arg(t2));
         Run(QStringLiteral("insert into %1 values (1, 'one'), (2, 'two'), (3, 'three')").arg(t1));
         Run(QStringLiteral("insert into %1 values (1, 'a'), (2, 'b')").arg(t2));
+        // A refused delete of the case before stays pending (Cancel takes back edits, not
+        // deletes): the run asks about it, and No lets it go.
+        FPrompter->Answers = {mrNo};
         RunInWindow(QString::fromUtf8(c.select)
                         .replace(QStringLiteral("%1"), t1)
                         .replace(QStringLiteral("%2"), t2));
+        FPrompter->Answers.clear();
         TResultGridModel &model = FForm->SqlGrid->Model();
         ASSERT_GT(model.rowCount(), c.row);
         FForm->SqlGrid->setCurrentIndex(model.index(c.row, 0));
