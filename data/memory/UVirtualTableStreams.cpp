@@ -883,7 +883,9 @@ void TVirtualTable::CheckFieldsMatch(const TSavedHead &head, const TFieldDefs &d
             CheckCanHold(saved.Name, type, 0);
         const TFieldDef *def = defs.Find(saved.Name);
         if (!def) {
-            if (saved.Kind == fkData && defsDescribe)
+            // A data field finds a definition made from the fields when they describe the
+            // columns; an aggregate field never does, and the open would refuse it.
+            if ((saved.Kind == fkData && defsDescribe) || saved.Kind == fkAggregate)
                 DatabaseError(QStringLiteral("Field '%1' not found").arg(saved.Name), Name);
             continue;
         }

@@ -2292,9 +2292,9 @@ namespace {
 
 using TNamedTypes = std::initializer_list<std::pair<const char *, TFieldType>>;
 
-// A binary form of version 4 with these definitions (name and type), these data fields of
-// size 10, and no record.
-QByteArray FormOf(TNamedTypes defs, TNamedTypes fields = {})
+// A binary form of version 4 with these definitions (name and type), these fields of the kind
+// and of size 10, and no record.
+QByteArray FormOf(TNamedTypes defs, TNamedTypes fields = {}, TFieldKind kind = fkData)
 {
     QByteArray made;
     const auto number = [&made](auto value) {
@@ -2313,7 +2313,7 @@ QByteArray FormOf(TNamedTypes defs, TNamedTypes fields = {})
     for (const auto &[name, type] : fields) {
         number(quint16(qstrlen(name)));
         made.append(name);
-        number(quint16(fkData));
+        number(quint16(kind));
         number(quint16(type));
         number(quint16(10));
     }
@@ -2362,6 +2362,9 @@ TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
         {"a field missing from the definitions that describe the columns",
          FormOf({{"A", ftInteger}, {"C", ftInteger}}, {{"B", ftInteger}}),
          "Field 'B' not found", true},
+        {"an aggregate field missing from the definitions",
+         FormOf({{"A", ftInteger}}, {{"B", ftInteger}}, fkAggregate), "Field 'B' not found",
+         true},
         {"two XML columns of one name", twiceNamedXml, "Invalid XML document", true},
         {"a column wider than the table holds", wideXml,
          "Size 70000 of field 'NAME' is out of range: a column holds 0 to 65535 characters or "
