@@ -441,23 +441,30 @@ void TVirtualTable::CheckCanHoldFieldsOf(const TDataSet &source) const
 
 void TVirtualTable::DefineFieldsOf(TDataSet &source)
 {
-    // The table lays itself out once, for all the definitions.
+    // The table lays itself out once, for all the definitions; a refusal of them is raised.
     FieldDefs().BeginUpdate();
-    TScopeExit endUpdate([this] { FieldDefs().EndUpdate(); });
-    for (const auto &field : source.Fields()) {
-        const TFieldType type = OwnTypeOf(field->DataType());
-        // Refused before anything was given up, unless skipped.
-        if (!IsSupportedFieldType(type))
-            continue;
-        TFieldDef *def = FieldDefs().Add(field->FieldName, type, field->Size(), field->Required);
-        def->Attributes = field->Required ? faRequired : 0;
-        if (ReadOnly)
-            def->Attributes |= faReadonly;
-        if (const TFieldDef *sourceDef = source.FieldDefs().Find(field->FieldName))
-            def->Attributes |= sourceDef->Attributes & faFixed;
-        if (dynamic_cast<const TBCDField *>(field.get()))
-            def->Precision = field->Precision;
+    {
+        TScopeFail endUpdate([this] { FieldDefs().EndUpdate(); });
+        for (const auto &field : source.Fields())
+            DefineFieldOf(source, *field);
     }
+    FieldDefs().EndUpdate();
+}
+
+void TVirtualTable::DefineFieldOf(const TDataSet &source, const TField &field)
+{
+    const TFieldType type = OwnTypeOf(field.DataType());
+    // Refused before anything was given up, unless skipped.
+    if (!IsSupportedFieldType(type))
+        return;
+    TFieldDef *def = FieldDefs().Add(field.FieldName, type, field.Size(), field.Required);
+    def->Attributes = field.Required ? faRequired : 0;
+    if (ReadOnly)
+        def->Attributes |= faReadonly;
+    if (const TFieldDef *sourceDef = source.FieldDefs().Find(field.FieldName))
+        def->Attributes |= sourceDef->Attributes & faFixed;
+    if (dynamic_cast<const TBCDField *>(&field))
+        def->Precision = field.Precision;
 }
 
 void TVirtualTable::CopyRecordsOf(TDataSet &source)

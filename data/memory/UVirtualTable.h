@@ -304,6 +304,8 @@ private:
     // just given goes again, one changed in place gets back what its column was laid out as.
     void RefuseDefsItCannotHold();
     void DefineFieldsOf(TDataSet &source);
+    // Adds the definition of one column of the source; a type the table cannot hold is skipped.
+    void DefineFieldOf(const TDataSet &source, const TField &field);
     // Lays the records out anew after the definitions changed: through the binary form. A
     // change the records cannot be laid out anew for is refused with its error: what describes
     // the columns is put back (defsFromFields: whether the definitions were made from the
@@ -359,12 +361,17 @@ private:
     void ReadBinaryRecords(QIODevice &stream, const std::vector<TStreamColumn> &columns,
                            int count, bool wideLengths);
     // Reads one value laid out as the stream's column type; the field, when there is one,
-    // takes it.
-    void ReadValue(QIODevice &stream, TField *field, TFieldType streamType, bool wideLengths);
+    // takes it, else the column of the records (desc), when the table holds one.
+    void ReadValue(QIODevice &stream, const TStreamColumn &column, TField *field,
+                   TFieldDesc *desc, bool wideLengths);
     // Puts a value laid out as the field's own type into it.
     void StoreValue(TField *field, const QByteArray &bytes);
-    // Gives the field a value of another type, read and converted.
-    void ConvertValue(TField *field, const std::function<Variant()> &read);
+    // Puts a value laid out as the column's own type into the record being filled.
+    void StoreInColumn(TFieldDesc *desc, const QByteArray &bytes);
+    // Puts a value read as another type (put); one the column's type cannot hold is refused,
+    // naming the column and the value.
+    void ConvertValue(const QString &column, const Variant &value,
+                      const std::function<void()> &put);
     void CopyRecordsOf(TDataSet &source);
 
     TVirtualTableOptions FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;

@@ -139,6 +139,41 @@ Variant StreamValue(TData &data, const QByteArray &bytes, TFieldType type)
                                  false, false, false, int(bytes.size()), 0);
 }
 
+// The value a stream column holds as another type takes it; null for a column of a type no
+// value can be read of.
+Variant ReadableValue(TData &data, const QByteArray &bytes, TFieldType type)
+{
+    try {
+        return StreamValue(data, bytes, type);
+    } catch (const Exception &) {
+        return Variant::Null();
+    }
+}
+
+// A value as a refusal names it.
+QString ValueText(const Variant &value)
+{
+    try {
+        return value.AsString();
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+// Whether values of the type are held in the record slot itself, at the slot's size.
+bool IsFixedSlot(quint16 dataType)
+{
+    switch (dataType) {
+    case dtInt8: case dtInt16: case dtInt32: case dtInt64: case dtUInt8: case dtUInt16:
+    case dtUInt32: case dtSingle: case dtFloat: case dtExtended: case dtCurrency: case dtBoolean:
+    case dtBytes: case dtGuid: case dtBCD: case dtFMTBCD: case dtDate: case dtTime:
+    case dtDateTime: case dtSQLTimeStamp:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsTextField(TFieldType type)
 {
     switch (type) {
@@ -543,6 +578,11 @@ void TVirtualTable::WriteRecords(QIODevice &stream, const std::vector<TSavedColu
             const char *slot = TData::FieldPtr(record, desc);
             const quint16 type = desc->GetDataType();
             QByteArray bytes;
+            if (IsFixedSlot(type)) {
+                writer.Number(qint32(desc->Size));
+                writer.Bytes(QByteArray(slot, desc->Size));
+                continue;
+            }
             switch (type) {
             case dtString:
                 bytes = QByteArray(slot, qstrnlen(slot, uint(desc->Size)));
@@ -559,12 +599,6 @@ void TVirtualTable::WriteRecords(QIODevice &stream, const std::vector<TSavedColu
                     bytes = QByteArray(2, '\0');
                 break;
             }
-            case dtInt8: case dtInt16: case dtInt32: case dtInt64: case dtUInt8: case dtUInt16:
-            case dtUInt32: case dtSingle: case dtFloat: case dtExtended: case dtCurrency:
-            case dtBoolean: case dtBytes: case dtGuid: case dtBCD: case dtFMTBCD: case dtDate:
-            case dtTime: case dtDateTime: case dtSQLTimeStamp:
-                bytes = QByteArray(slot, desc->Size);
-                break;
             case dtVarBytes: {
                 quint16 length = 0;
                 std::memcpy(&length, slot, 2);
@@ -576,9 +610,11 @@ void TVirtualTable::WriteRecords(QIODevice &stream, const std::vector<TSavedColu
                 break;
             }
             case dtBlob: case dtMemo: case dtWideMemo: {
-                const qint64 size = data.GetBlobSize(desc, record, false);
+                // A wide memo goes as UTF-16 text, as it is read back.
+                const bool wide = type == dtWideMemo;
+                const qint64 size = data.GetBlobSize(desc, record, wide);
                 bytes.resize(size);
-                data.ReadBlob(desc, record, 0, size, bytes.data(), false);
+                data.ReadBlob(desc, record, 0, size, bytes.data(), wide);
                 break;
             }
             case dtVariant: {
@@ -724,6 +760,9 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
         Fields().Clear();
         FieldDefs().Clear();
         FAutoIncSettings.clear();
+        // The stream's definitions are the table's own from now on, not made from its fields.
+        FDefsFromFields = false;
+        FDefsMadeFromFields.clear();
     }
     // Without fields the stream's definitions only name the columns of its records.
     TFieldDefs streamDefs(nullptr);
@@ -831,8 +870,9 @@ void TVirtualTable::CheckFieldsMatch(const TSavedHead &head, const TFieldDefs &d
     const auto dataFields = std::count_if(head.Fields.begin(), head.Fields.end(),
                                           [](const auto &saved) { return saved.Kind == fkData; });
     // As many definitions as data fields describe the columns, each field's among them;
-    // otherwise the fields describe them.
-    const bool defsDescribe = defs.Count() >= dataFields && !FDefsFromFields;
+    // otherwise the fields describe them. Loaded with fields, the definitions are the stream's
+    // own, never made from fields.
+    const bool defsDescribe = defs.Count() >= dataFields;
     for (const TSavedHead::TFieldEntry &saved : head.Fields) {
         // Neither kind is bound to a column.
         if (saved.Kind == fkLookup || saved.Kind == fkCalculated)
@@ -843,7 +883,9 @@ void TVirtualTable::CheckFieldsMatch(const TSavedHead &head, const TFieldDefs &d
             CheckCanHold(saved.Name, type, 0);
         const TFieldDef *def = defs.Find(saved.Name);
         if (!def) {
-            if (saved.Kind == fkData && defsDescribe)
+            // A data field finds a definition made from the fields when they describe the
+            // columns; an aggregate field never does, and the open would refuse it.
+            if ((saved.Kind == fkData && defsDescribe) || saved.Kind == fkAggregate)
                 DatabaseError(QStringLiteral("Field '%1' not found").arg(saved.Name), Name);
             continue;
         }
@@ -874,9 +916,20 @@ void TVirtualTable::LoadRecords(const std::function<void()> &read)
 void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<TStreamColumn> &columns,
                                       int count, bool wideLengths)
 {
-    std::vector<TField *> fields;
-    for (const TStreamColumn &column : columns)
-        fields.push_back(FindField(column.Name));
+    // Each column goes to the field of its name; a column the table holds that no field shows
+    // takes its values all the same, straight into the record.
+    struct TTarget
+    {
+        TField *Field;
+        TFieldDesc *Column;
+    };
+    std::vector<TTarget> targets;
+    for (const TStreamColumn &column : columns) {
+        TField *field = FindField(column.Name);
+        TFieldDesc *desc = field ? nullptr : RecordSet()->FindField(column.Name);
+        const bool held = desc && desc->FieldDescKind == TFieldDesc::fkData;
+        targets.push_back({field, held ? desc : nullptr});
+    }
     if (OnProgress)
         OnProgress(*this, 0);
     // A record the table refuses (a required column without a value) is cancelled rather than
@@ -894,8 +947,9 @@ void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<TStre
         {
             // The record keeps the values set before a failing one.
             TScopeFail postFilled(post);
-            for (size_t column = 0; column < fields.size(); ++column)
-                ReadValue(stream, fields[column], columns[column].Type, wideLengths);
+            for (size_t column = 0; column < targets.size(); ++column)
+                ReadValue(stream, columns[column], targets[column].Field, targets[column].Column,
+                          wideLengths);
         }
         post();
         if (OnProgress)
@@ -903,37 +957,59 @@ void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<TStre
     }
 }
 
-void TVirtualTable::ReadValue(QIODevice &stream, TField *field, TFieldType streamType,
-                              bool wideLengths)
+void TVirtualTable::ReadValue(QIODevice &stream, const TStreamColumn &column, TField *field,
+                              TFieldDesc *desc, bool wideLengths)
 {
     TBinaryReader reader(stream);
-    // The stream's column says how its value is laid out, whether or not a field takes it.
-    const TSavedValue value = ReadSavedValue(reader, streamType, wideLengths);
-    if (!field || value.Length == 0)
+    // The stream's column says how its value is laid out, whether or not the table takes it.
+    const TSavedValue value = ReadSavedValue(reader, column.Type, wideLengths);
+    if ((!field && !desc) || value.Length == 0)
         return;
-    if (streamType == ftVariant)
-        ConvertValue(field, [&] { return VariantOf(value.Bytes, value.VariantType); });
-    else if (field->DataType() == streamType)
-        StoreValue(field, value.Bytes);
-    else
-        ConvertValue(field, [&] { return StreamValue(*RecordSet(), value.Bytes, streamType); });
+    if (column.Type != ftVariant) {
+        if (field && field->DataType() == column.Type) {
+            StoreValue(field, value.Bytes);
+            return;
+        }
+        const bool sameSlot = desc && IsFixedSlot(desc->GetDataType())
+            && desc->GetDataType() == TFieldTypeMap::Instance().GetDataType(column.Type, 0)
+            && value.Bytes.size() == desc->Size;
+        if (sameSlot) {
+            StoreInColumn(desc, value.Bytes);
+            return;
+        }
+    }
+    const Variant read = column.Type == ftVariant
+        ? VariantOf(value.Bytes, value.VariantType)
+        : ReadableValue(*RecordSet(), value.Bytes, column.Type);
+    if (read.IsNull())
+        return;
+    ConvertValue(column.Name, read, [&] {
+        if (field) {
+            // Bytes read as text keep every byte, as an ANSI value does.
+            if (read.IsByteArray() && IsTextField(field->DataType()))
+                field->SetValue(Variant(read.Bytes()));
+            else
+                field->SetValue(read);
+            return;
+        }
+        char *record = nullptr;
+        if (GetActiveRecBuf(record) && record)
+            RecordSet()->PutFieldAsVariant(desc, record, read);
+    });
 }
 
-void TVirtualTable::ConvertValue(TField *field, const std::function<Variant()> &read)
+void TVirtualTable::ConvertValue(const QString &column, const Variant &value,
+                                 const std::function<void()> &put)
 {
-    // A column whose type changed keeps what its new type can hold. A value it cannot hold
-    // (text that is no number, a number out of range), or one of a column type no value can be
-    // read of, is left null rather than stopping the load, which would lose every record after
-    // it.
+    // A value the column's type cannot hold (text that is no number, a number out of range) is
+    // never dropped in silence: the load stops, and a change of definitions is refused with
+    // every record kept.
     try {
-        const Variant value = read();
-        // Bytes read as text keep every byte, as an ANSI value does.
-        if (value.IsByteArray() && IsTextField(field->DataType()))
-            field->SetValue(Variant(value.Bytes()));
-        else
-            field->SetValue(value);
-    } catch (const Exception &) {
-        field->Clear();
+        put();
+    } catch (const Exception &error) {
+        DatabaseError(QStringLiteral("Field '%1' cannot hold the value '%2': %3")
+                          .arg(column, ValueText(value), error.Message()),
+                      Name);
     }
 }
 
@@ -956,14 +1032,18 @@ void TVirtualTable::StoreValue(TField *field, const QByteArray &bytes)
         break;
     }
     // Every other value goes into the record as it was held there.
-    TFieldDesc *desc = GetFieldDesc(field);
+    StoreInColumn(GetFieldDesc(field), bytes);
+    CountPast(field);
+}
+
+void TVirtualTable::StoreInColumn(TFieldDesc *desc, const QByteArray &bytes)
+{
     char *record = nullptr;
     if (!desc || !GetActiveRecBuf(record) || !record)
         return;
     std::memcpy(TData::FieldPtr(record, desc), bytes.constData(),
                 size_t(qMin(qsizetype(desc->Size), bytes.size())));
     RecordSet()->SetNull(desc, record, false);
-    CountPast(field);
 }
 
 // --- Stored with the component -----------------------------------------------------------------

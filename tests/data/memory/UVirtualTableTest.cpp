@@ -950,7 +950,7 @@ TEST(TVirtualTableStreamTest, DefinitionsWithoutRecordsLoadInTheTablesOwnState)
 }
 
 // A column whose type changes keeps its values, each converted from the type it was written
-// with; a value the new type cannot hold is left null, and the other records and columns stay.
+// with, and the other records and columns stay.
 TEST(TVirtualTableRebuildTest, ARetypedColumnKeepsItsValuesConverted)
 {
     const struct
@@ -960,7 +960,7 @@ TEST(TVirtualTableRebuildTest, ARetypedColumnKeepsItsValuesConverted)
         Variant value;
         TFieldType to;
         int toSize;
-        const char *expected; // nullptr: null
+        const char *expected;
     } cases[] = {
         {ftInteger, 0, Variant(7), ftFloat, 0, "7"},
         {ftInteger, 0, Variant(65), ftString, 10, "65"},
@@ -968,12 +968,10 @@ TEST(TVirtualTableRebuildTest, ARetypedColumnKeepsItsValuesConverted)
         {ftInteger, 0, Variant(65), ftVariant, 0, "65"},
         {ftInteger, 0, Variant(7), ftSmallint, 0, "7"},
         {ftSmallint, 0, Variant(-3), ftLargeint, 0, "-3"},
-        {ftLargeint, 0, Variant(qint64(5000000000)), ftInteger, 0, nullptr}, // out of range
         {ftFloat, 0, Variant(3.75), ftInteger, 0, "4"},
         {ftFloat, 0, Variant(2.5), ftString, 10, "2.5"},
         {ftString, 10, Variant(Q("42")), ftInteger, 0, "42"},
         {ftString, 10, Variant(Q("12.5")), ftFloat, 0, "12.5"},
-        {ftString, 10, Variant(Q("abc")), ftInteger, 0, nullptr}, // no number
         {ftString, 10, Variant(Q("Zoë")), ftWideString, 10, "Zoë"},
         {ftWideString, 10, Variant(Q("Zoë")), ftString, 10, "Zoë"},
         {ftWideString, 10, Variant(Q("Zoë")), ftMemo, 0, "Zoë"},
@@ -983,7 +981,6 @@ TEST(TVirtualTableRebuildTest, ARetypedColumnKeepsItsValuesConverted)
         {ftBoolean, 0, Variant(true), ftInteger, 0, "-1"},
         {ftCurrency, 0, Variant(1.25), ftFloat, 0, "1.25"},
         {ftVariant, 0, Variant(12), ftInteger, 0, "12"},
-        {ftVariant, 0, Variant(Q("abc")), ftInteger, 0, nullptr}, // no number
         {ftVarBytes, 10, Variant::FromBytes("ab"), ftString, 10, "ab"},
     };
     for (const bool open : {true, false}) {
@@ -1013,10 +1010,7 @@ TEST(TVirtualTableRebuildTest, ARetypedColumnKeepsItsValuesConverted)
             TField &field = *table.FieldByName(Q("A"));
             EXPECT_EQ(field.DataType(), c.to);
             table.First();
-            if (c.expected)
-                EXPECT_EQ(field.AsString(), Q(c.expected));
-            else
-                EXPECT_TRUE(field.IsNull());
+            EXPECT_EQ(field.AsString(), Q(c.expected));
             table.Next();
             EXPECT_TRUE(field.IsNull());
         }
@@ -1495,9 +1489,10 @@ TEST(TVirtualTableRebuildTest, TheTablesEditChecksKeepNoRecordOut)
             for (const int key : {1, 2, 3}) {
                 table.Append();
                 table.FieldByName(Q("K"))->SetAsInteger(key);
-                if (key != 2)
+                if (key != 2) {
                     table.FieldByName(Q("A"))->SetAsInteger(key * 10);
-                table.FieldByName(Q("S"))->SetAsString(key == 2 ? Q("abc") : QString::number(key));
+                    table.FieldByName(Q("S"))->SetAsString(QString::number(key));
+                }
                 table.Post();
             }
             table.SetActive(open);
@@ -2297,9 +2292,9 @@ namespace {
 
 using TNamedTypes = std::initializer_list<std::pair<const char *, TFieldType>>;
 
-// A binary form of version 4 with these definitions (name and type), these data fields of
-// size 10, and no record.
-QByteArray FormOf(TNamedTypes defs, TNamedTypes fields = {})
+// A binary form of version 4 with these definitions (name and type), these fields of the kind
+// and of size 10, and no record.
+QByteArray FormOf(TNamedTypes defs, TNamedTypes fields = {}, TFieldKind kind = fkData)
 {
     QByteArray made;
     const auto number = [&made](auto value) {
@@ -2318,7 +2313,7 @@ QByteArray FormOf(TNamedTypes defs, TNamedTypes fields = {})
     for (const auto &[name, type] : fields) {
         number(quint16(qstrlen(name)));
         made.append(name);
-        number(quint16(fkData));
+        number(quint16(kind));
         number(quint16(type));
         number(quint16(10));
     }
@@ -2367,6 +2362,9 @@ TEST_F(TVirtualTableTest, ARefusedStreamLeavesTheTableAsItWas)
         {"a field missing from the definitions that describe the columns",
          FormOf({{"A", ftInteger}, {"C", ftInteger}}, {{"B", ftInteger}}),
          "Field 'B' not found", true},
+        {"an aggregate field missing from the definitions",
+         FormOf({{"A", ftInteger}}, {{"B", ftInteger}}, fkAggregate), "Field 'B' not found",
+         true},
         {"two XML columns of one name", twiceNamedXml, "Invalid XML document", true},
         {"a column wider than the table holds", wideXml,
          "Size 70000 of field 'NAME' is out of range: a column holds 0 to 65535 characters or "
@@ -2530,4 +2528,219 @@ TEST(TVirtualTableStreamTest, AValueOfAnUnknownColumnTypeLoadsAsNull)
     EXPECT_EQ(table.RecordCount(), 2);
     for (table.First(); !table.Eof(); table.Next())
         EXPECT_TRUE(table.FieldByName(Q("K"))->IsNull());
+}
+
+namespace {
+
+// A table defining A and B whose only persistent field is A; its record holds 1 and the value.
+void FillWithoutFieldOfB(TVirtualTable &table, TFieldType type, int size, const Variant &value)
+{
+    table.AddField(Q("A"), ftInteger);
+    table.AddField(Q("B"), type, size);
+    table.Open();
+    table.Append();
+    table.FieldByName(Q("A"))->SetAsInteger(1);
+    table.FieldByName(Q("B"))->SetValue(value);
+    table.Post();
+    table.Close();
+    table.TDataSet::AddField<TIntegerField>(Q("A"));
+    table.Open();
+}
+
+// The values of a column as the table's binary form holds them, whatever its fields show.
+std::vector<QString> SavedColumn(TVirtualTable &table, const char *name)
+{
+    TVirtualTable reader;
+    Load(reader, Saved(table, false), true);
+    reader.Open();
+    return ColumnOf(reader, name);
+}
+
+} // namespace
+
+// A column no persistent field shows still holds its values: laying the table out anew, or
+// copying it, puts them back with the others.
+TEST(TVirtualTableRebuildTest, AColumnWithoutAFieldKeepsItsValues)
+{
+    const struct
+    {
+        const char *name;
+        std::function<TVirtualTable &(TVirtualTable &table, TVirtualTable &copy)> change;
+        const char *column;
+    } changes[] = {
+        {"a column added",
+         [](TVirtualTable &table, TVirtualTable &) -> TVirtualTable & {
+             table.AddField(Q("C"), ftInteger);
+             return table;
+         },
+         "B"},
+        {"renamed",
+         [](TVirtualTable &table, TVirtualTable &) -> TVirtualTable & {
+             table.FieldDefs()[1]->Name = Q("W");
+             table.FieldDefs().Changed();
+             return table;
+         },
+         "W"},
+        {"copied",
+         [](TVirtualTable &table, TVirtualTable &copy) -> TVirtualTable & {
+             copy.Assign(table);
+             return copy;
+         },
+         "B"},
+    };
+    const struct
+    {
+        TFieldType type;
+        int size;
+        Variant value;
+        const char *text;
+    } kinds[] = {
+        {ftInteger, 0, Variant(2), "2"},
+        {ftFloat, 0, Variant(2.5), "2.5"},
+        {ftDateTime, 0, Variant::FromDateTime(45293), "2024-01-02"},
+        {ftString, 10, Variant(Q("ab")), "ab"},
+        {ftWideString, 10, Variant(Q("Zoë")), "Zoë"},
+        {ftMemo, 0, Variant(Q("a longer text")), "a longer text"},
+        {ftWideMemo, 0, Variant(Q("Zoë's")), "Zoë's"},
+        {ftBlob, 0, Variant::FromBytes("xy"), "xy"},
+        {ftVarBytes, 10, Variant::FromBytes("ab"), "ab"},
+        {ftVariant, 0, Variant(Q("v")), "v"},
+    };
+    for (const auto &change : changes) {
+        for (const auto &kind : kinds) {
+            SCOPED_TRACE(testing::Message() << change.name << " " << FieldTypeName(kind.type));
+            TVirtualTable table;
+            FillWithoutFieldOfB(table, kind.type, kind.size, kind.value);
+            ASSERT_EQ(table.Fields().Count(), 1);
+            ASSERT_EQ(SavedColumn(table, "B"), Texts({kind.text}));
+            TVirtualTable copy;
+            TVirtualTable &changed = change.change(table, copy);
+            EXPECT_EQ(SavedColumn(changed, "A"), Texts({"1"}));
+            EXPECT_EQ(SavedColumn(changed, change.column), Texts({kind.text}));
+        }
+    }
+    // Retyped, the values are converted.
+    TVirtualTable table;
+    FillWithoutFieldOfB(table, ftInteger, 0, Variant(2));
+    table.FieldDefs()[1]->DataType = ftString;
+    table.FieldDefs()[1]->Size = 10;
+    table.FieldDefs().Changed();
+    EXPECT_EQ(table.FieldDefs()[1]->DataType, ftString);
+    EXPECT_EQ(SavedColumn(table, "B"), Texts({"2"}));
+}
+
+// A table whose definitions were once made from its persistent fields takes a stream's
+// definitions as they stand, loaded or copied, and keeps them at every open.
+TEST(TVirtualTableStreamTest, ALoadTakesExactlyTheStreamsDefinitions)
+{
+    TVirtualTable source;
+    source.AddField(Q("A"), ftInteger);
+    source.AddField(Q("B"), ftInteger);
+    source.TDataSet::AddField<TIntegerField>(Q("A"));
+    source.Open();
+    source.Append();
+    source.FieldByName(Q("A"))->SetAsInteger(1);
+    source.Post();
+    const QByteArray saved = Saved(source, true);
+    const struct
+    {
+        const char *name;
+        std::function<void(TVirtualTable &)> load;
+    } cases[] = {
+        {"loaded", [&](TVirtualTable &target) { Load(target, saved, true); }},
+        {"copied", [&](TVirtualTable &target) { target.Assign(source); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVirtualTable target;
+        target.TDataSet::AddField<TIntegerField>(Q("X"));
+        target.Open();
+        target.Close();
+        ASSERT_EQ(target.FieldDefs().Count(), 1);
+        c.load(target);
+        for (int open = 0; open < 2; ++open) {
+            target.Open();
+            ASSERT_EQ(target.FieldDefs().Count(), 2);
+            EXPECT_EQ(target.FieldDefs()[0]->Name, Q("A"));
+            EXPECT_EQ(target.FieldDefs()[1]->Name, Q("B"));
+            ASSERT_EQ(target.Fields().Count(), 1);
+            EXPECT_EQ(ColumnOf(target, "A"), Texts({"1"}));
+            target.Close();
+        }
+        TVirtualTable reader;
+        Load(reader, Saved(target, true), true);
+        EXPECT_EQ(reader.FieldDefs().Count(), 2);
+    }
+}
+
+// A retyped column whose values the new type cannot hold is refused, naming the column and the
+// value: the definition and every record stay as they were.
+TEST(TVirtualTableRebuildTest, ARetypeItsValuesCannotFollowIsRefusedKeepingThem)
+{
+    const struct
+    {
+        TFieldType from;
+        int fromSize;
+        Variant value;
+        const char *text;
+    } cases[] = {
+        {ftLargeint, 0, Variant(qint64(5000000000)), "5000000000"},
+        {ftString, 10, Variant(Q("abc")), "abc"},
+        {ftVariant, 0, Variant(Q("abc")), "abc"},
+    };
+    for (const bool open : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << FieldTypeName(c.from) << " open " << open);
+            TVirtualTable table;
+            table.AddField(Q("K"), ftInteger);
+            table.AddField(Q("A"), c.from, c.fromSize);
+            table.Open();
+            for (const int key : {1, 2}) {
+                table.Append();
+                table.FieldByName(Q("K"))->SetAsInteger(key);
+                table.FieldByName(Q("A"))->SetValue(key == 1 ? Variant(1) : c.value);
+                table.Post();
+            }
+            table.SetActive(open);
+            TFieldDef &def = *table.FieldDefs()[1];
+            def.DataType = ftInteger;
+            def.Size = 0;
+            const QString error = ErrorOf([&] { table.FieldDefs().Changed(); });
+            EXPECT_TRUE(error.startsWith(Q("Field 'A' cannot hold the value '%1'").arg(Q(c.text))))
+                << error.toStdString();
+            EXPECT_EQ(table.Active(), open);
+            ASSERT_EQ(table.FieldDefs().Count(), 2);
+            EXPECT_EQ(table.FieldDefs()[1]->DataType, c.from);
+            table.Open();
+            EXPECT_EQ(table.FieldByName(Q("A"))->DataType(), c.from);
+            EXPECT_EQ(ColumnOf(table, "K"), Texts({"1", "2"}));
+            EXPECT_EQ(ColumnOf(table, "A"), Texts({"1", c.text}));
+        }
+    }
+}
+
+namespace {
+
+// A table whose definition changes are refused once it defines any column.
+class TDefinitionRefusingTable : public TVirtualTable
+{
+protected:
+    void FieldDefsChanged() override
+    {
+        if (FieldDefs().Count() > 0)
+            throw Exception(Q("refused"));
+        TVirtualTable::FieldDefsChanged();
+    }
+};
+
+} // namespace
+
+// The columns of a copied dataset that the table refuses stop the copy with the refusal.
+TEST(TVirtualTableCopyTest, RefusedColumnsOfACopyAreRaised)
+{
+    TVirtualTable source;
+    source.AddField(Q("K"), ftInteger);
+    source.Open();
+    TDefinitionRefusingTable table;
+    EXPECT_EQ(ErrorOf([&] { table.LoadFromDataSet(source); }), Q("refused"));
 }
