@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <memory>
 
 namespace tolvane {
@@ -237,11 +236,7 @@ bool TGrCustomButtonEdit::RefusesKey(const QKeyEvent &event) const
 
 bool TGrCustomButtonEdit::TypesCharacters(const QKeyEvent &event)
 {
-    // Whole code points: a character beyond the BMP arrives as a surrogate pair, and format
-    // characters such as the zero-width non-joiner are typed like letters.
-    const QList<uint> codes = event.text().toUcs4();
-    return std::any_of(codes.begin(), codes.end(),
-                       [](uint code) { return QChar::category(code) != QChar::Other_Control; });
+    return !TypedCharacters(event.text()).isEmpty();
 }
 
 bool TGrCustomButtonEdit::IsTypingKey(const QKeyEvent &event)

@@ -208,12 +208,24 @@ void TGrStringsColumn::PrepareEditor()
     editor->SetShowPreview(FDisplayMode != dmTextOnly);
 }
 
-int TGrStringsColumn::ItemByFirstChar(QChar key) const
+namespace {
+
+// The text's first character, both units of a surrogate pair taken as one.
+char32_t FirstCharacter(const QString &text)
 {
-    const QString wanted = QString(key).toLower();
+    if (text.size() >= 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(0), text.at(1));
+    return text.at(0).unicode();
+}
+
+} // namespace
+
+int TGrStringsColumn::ItemByFirstChar(char32_t key) const
+{
+    const char32_t wanted = QChar::toLower(key);
     for (int i = 0; i < FItems.Count(); ++i) {
         const QString &item = FItems[i];
-        if (!item.isEmpty() && QString(item.front()).toLower() == wanted)
+        if (!item.isEmpty() && QChar::toLower(FirstCharacter(item)) == wanted)
             return i;
     }
     return -1;
@@ -243,11 +255,13 @@ void TGrComboBoxColumn::PrepareEditor()
     if (!editor)
         return;
     editor->SetStyle(FStyle == cbsDropDownList ? dsDropDownList : dsDropDown);
-    editor->SetAutoComplete(FAutoComplete);
+    // A choice-only editor drops a letter it does not complete: the letter that opened it, and
+    // those typed after it, pick the first item that begins with them.
+    editor->SetAutoComplete(FAutoComplete || FStyle == cbsDropDownList);
     editor->SetDisplayMode(FDataMode);
 }
 
-bool TGrComboBoxColumn::IsEditKey(QChar key) const
+bool TGrComboBoxColumn::IsEditKey(char32_t key) const
 {
     if (FStyle != cbsDropDownList)
         return TGrStringsColumn::IsEditKey(key);
@@ -318,7 +332,7 @@ QString TGrListColumn::CellDrawText(const TCellInfo &info) const
     return TextBefore() + Items()[info.AsInteger] + TextAfter();
 }
 
-bool TGrListColumn::IsEditKey(QChar key) const
+bool TGrListColumn::IsEditKey(char32_t key) const
 {
     return ItemByFirstChar(key) >= 0;
 }

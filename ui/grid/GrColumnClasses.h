@@ -32,7 +32,7 @@ public:
     bool TextStyle() const override { return FMultiLine; }
     QString CellDrawText(const TCellInfo &info) const override;
     // Any printable character but the space starts an edit.
-    bool IsEditKey(QChar key) const override { return key.unicode() > 32; }
+    bool IsEditKey(char32_t key) const override { return key > 32; }
     void PrepareEditor() override;
     // A text's width in the column's display + 5.
     int ContentWidth(const QString &text) override;
@@ -133,7 +133,7 @@ public:
 
     void PrepareEditor() override;
     // The first non-empty item that begins with the key, ignoring case; -1 when none.
-    int ItemByFirstChar(QChar key) const;
+    int ItemByFirstChar(char32_t key) const;
     // The combo box the column edits with, when it is one.
     TGrComboBox *ComboEditor();
 
@@ -164,7 +164,14 @@ public:
     void SetStyle(TCompoBoxStyle value) { FStyle = value; }
 
     void PrepareEditor() override;
-    bool IsEditKey(QChar key) const override;
+    bool IsEditKey(char32_t key) const override;
+    // The column's own choice-only editor opened by a key starts on the cell's item: a key that
+    // picks no item leaves the cell as it was instead of emptying it. An assigned editor is not
+    // prepared by the column and starts empty.
+    bool KeyEditKeepsCellText() const override
+    {
+        return FStyle == cbsDropDownList && !InplaceEdit();
+    }
     void EditorTextLoaded() override;
 
 protected:
@@ -190,7 +197,7 @@ public:
 
     void PrepareEditor() override;
     QString CellDrawText(const TCellInfo &info) const override;
-    bool IsEditKey(QChar key) const override;
+    bool IsEditKey(char32_t key) const override;
     void EditorTextLoaded() override;
     void EditorValueToText(QString &text) const override;
     QString GetInputDrawText() const override { return InputItem(); }

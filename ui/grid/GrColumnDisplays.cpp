@@ -187,9 +187,9 @@ void TCheckBoxColumnPlay::Toggle()
     Apply();
 }
 
-void TCheckBoxColumnPlay::KeyPress(QChar key)
+void TCheckBoxColumnPlay::KeyPress(char32_t key)
 {
-    if (key == u' ')
+    if (key == U' ')
         Toggle();
 }
 

@@ -88,7 +88,7 @@ class TCheckBoxColumnPlay : public TColumnPlay
 {
 public:
     using TColumnPlay::TColumnPlay;
-    void KeyPress(QChar key) override;
+    void KeyPress(char32_t key) override;
     void MouseUp(const QPoint &point, const TRect &cellRect) override;
     void Apply() override;
     void Paint(QPainter &painter) override;

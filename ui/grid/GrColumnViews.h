@@ -94,7 +94,7 @@ public:
     std::function<void(TColumnPlay &)> OnValueChanged;
     std::function<void(TColumnPlay &)> OnExpandToggle;
 
-    virtual void KeyPress(QChar key) { (void)key; }
+    virtual void KeyPress(char32_t key) { (void)key; }
     virtual void MouseDown(const QPoint &point) { (void)point; }
     // The point in cell coordinates: the cell's top-left corner is (0, 0).
     virtual void MouseUp(const QPoint &point, const TRect &cellRect)

@@ -238,7 +238,7 @@ void ChopCharacter(QString &text)
     text.chop(pair ? 2 : 1);
 }
 
-// The keys that type a character but neither search nor open the list.
+// The keys whose control character restarts the type-ahead clock but searches nothing.
 bool IsControlCharacterKey(int key)
 {
     switch (key) {
@@ -478,7 +478,7 @@ void TGrComboBox::keyPressEvent(QKeyEvent *event)
         }
         if (key == Qt::Key_Tab && FAutoDropDown && DroppedDown()) {
             SetDroppedDown(false);
-        } else if (FAutoDropDown && !event->text().isEmpty() && !IsControlCharacterKey(key)) {
+        } else if (FAutoDropDown && TypesCharacters(*event)) {
             SetDroppedDown(true);
         }
         if (FAutoComplete && HandleAutoCompleteKey(event)) {

@@ -414,10 +414,17 @@ bool TGrCustomGrid::LeavesKeyToForm(const QKeyEvent &event) const
 void TGrCustomGrid::GridKeyDown(int key, TShiftState shift, const QString &text)
 {
     HandleNavigationKey(key, shift);
-    if (text.size() == 1 && key != Qt::Key_Tab && key != Qt::Key_Backtab)
-        KeyPress(text.front());
-    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-        KeyPress(QChar(13));
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        KeyPress(13);
+        return;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return;
+    // A key that types one character, whole; the control characters of Backspace, Delete,
+    // Escape or Ctrl with a letter neither start an edit nor search.
+    const QList<char32_t> typed = TypedCharacters(text);
+    if (typed.size() == 1)
+        KeyPress(typed.front());
 }
 
 void TGrCustomGrid::HandleNavigationKey(int key, TShiftState shift)
@@ -516,22 +523,22 @@ void TGrCustomGrid::PageDown()
     }
 }
 
-void TGrCustomGrid::KeyPress(QChar key)
+void TGrCustomGrid::KeyPress(char32_t key)
 {
     if (IsEditing() || IsInputEditing() || Options().testFlag(goDisableKeys) ||
-        key.unicode() == 27)
+        key == 27)
         return;
     if (InputSelected()) {
         // No input cell is edited here (its editor takes its own Enter), so the row is
         // appended from the input values as they stand.
-        if (key.unicode() == 13 && FWantReturns && FInputEnterMode == imAllways)
+        if (key == 13 && FWantReturns && FInputEnterMode == imAllways)
             AddInputRow();
-        else if (Columns().IsValidIndex(SelectedColumn()) && key.unicode() != 13 &&
+        else if (Columns().IsValidIndex(SelectedColumn()) && key != 13 &&
                  Columns().Item(SelectedColumn()).IsEditKey(key))
             EditInputByKey(Columns().Item(SelectedColumn()), key);
         return;
     }
-    if (key.unicode() == 13 && FWantReturns) {
+    if (key == 13 && FWantReturns) {
         switch (FSelectionMoveDirection) {
         case mdUp:
             MoveUp(0);
@@ -556,7 +563,7 @@ void TGrCustomGrid::KeyPress(QChar key)
     TGrCustomColumn &column = Columns().Item(col);
     if (CanPlay(column, row) && PreparePlay(col, row, true))
         column.Play()->KeyPress(key);
-    if (key.unicode() != 13 && key.unicode() != 9 && column.IsEditKey(key))
+    if (key != 13 && key != 9 && column.IsEditKey(key))
         EditCellByKey(col, row, key);
     if (column.Options().testFlag(coEditing))
         return;
@@ -564,7 +571,7 @@ void TGrCustomGrid::KeyPress(QChar key)
         if (Columns().Item(index).Options().testFlag(coSearchColumn)) {
             FSearchTimer.SetEnabled(false);
             FSearchTimer.SetEnabled(true);
-            FSearchText += key;
+            FSearchText += QString::fromUcs4(&key, 1);
             IncrementalSearch(index);
             return;
         }

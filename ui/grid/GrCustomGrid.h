@@ -51,7 +51,7 @@ protected:
     // A key down and the character it types, as the grid or its editor received them.
     void GridKeyDown(int key, TShiftState shift, const QString &text) override;
     // A typed character that no editor took.
-    void KeyPress(QChar key);
+    void KeyPress(char32_t key);
 
     // The wheel scrolls the rows a line (a page with Ctrl), or the columns when the rows
     // cannot move; not while a cell is edited.

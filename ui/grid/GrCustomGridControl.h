@@ -451,7 +451,7 @@ public:
     // The in-place editor: opened on a cell, written back by ApplyEditing, closed by
     // EndEditing (which never writes the cell).
     void EditCell(int column, int row, const QString &text);
-    void EditCellByKey(int column, int row, QChar key);
+    void EditCellByKey(int column, int row, char32_t key);
     bool ApplyEditing();
     // False when OnEndEditing kept the editor open. OnEditExit is told once the editor has
     // hidden, while EditCol and EditRow still name the cell left.
@@ -467,7 +467,7 @@ public:
     bool InputSelected() const { return FInputSelected; }
     void SetInputSelected(bool value);
     void EditInput(TGrCustomColumn &column, const QString &text);
-    void EditInputByKey(TGrCustomColumn &column, QChar key);
+    void EditInputByKey(TGrCustomColumn &column, char32_t key);
     void AddInputRow();
     bool IsInputEditing() const { return FInputEditing; }
     bool IsEditing() const { return FEditing; }
@@ -763,8 +763,9 @@ private:
     TInputAcceptEvent FOnInputAccept;
     TNotifyEvent FOnInputAdded;
     TColumnEvent FOnInputSelectCell;
-    // Opens the editor on the column's input cell with the text, or with the key typed.
-    void OpenInputEditor(TGrCustomColumn &column, const QString &text, QChar key);
+    // Opens the editor on the column's input cell with the text, or with the key typed (0: no
+    // key).
+    void OpenInputEditor(TGrCustomColumn &column, const QString &text, char32_t key);
     int FAnchorRow = -1;
     // Ctrl toggles the row, Shift marks the range from the anchor; true when it did either.
     bool MarkRows(int row, TShiftState shift);

@@ -15,6 +15,15 @@
 
 namespace tolvane {
 
+QList<char32_t> TypedCharacters(const QString &keyText)
+{
+    QList<char32_t> typed;
+    for (const char32_t code : keyText.toUcs4())
+        if (QChar::category(code) != QChar::Other_Control)
+            typed.append(code);
+    return typed;
+}
+
 namespace {
 
 constexpr int PreviewWidth = 20;

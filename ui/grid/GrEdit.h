@@ -15,6 +15,12 @@ namespace tolvane {
 
 class TGrCustomEdit;
 
+// The characters a key's text types, each whole: a character beyond the BMP is one, not its two
+// halves. The control characters that keys such as Backspace, Return, Delete and Ctrl with a
+// letter carry type nothing and are left out; format characters such as the zero-width
+// non-joiner are typed like letters.
+QList<char32_t> TypedCharacters(const QString &keyText);
+
 // Extra left and right text margins of an edit; a change applies them at once.
 class TGrEditMargins
 {

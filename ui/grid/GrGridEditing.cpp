@@ -465,7 +465,7 @@ void TGrCustomGridControl::EditCell(int column, int row, const QString &text)
         FOnEditEnter(*this);
 }
 
-void TGrCustomGridControl::EditCellByKey(int column, int row, QChar key)
+void TGrCustomGridControl::EditCellByKey(int column, int row, char32_t key)
 {
     if (!MayEdit(column, row))
         return;
@@ -473,9 +473,12 @@ void TGrCustomGridControl::EditCellByKey(int column, int row, QChar key)
     TGrCustomEdit &editor = *col.Editor();
     if (!AttachEditor(editor, col, column, row))
         return;
-    SetEditorText(QString());
+    if (col.KeyEditKeepsCellText())
+        SetEditorText(GetCells(column, row), &col);
+    else
+        SetEditorText(QString());
     UpdateEditorPosition();
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&key, 1));
     QApplication::sendEvent(&editor, &press);
     editor.end(false);
     if (FOnEditEnter)
@@ -497,7 +500,7 @@ void TGrCustomGridControl::SetInputSelected(bool value)
 }
 
 void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QString &text,
-                                           QChar key)
+                                           char32_t key)
 {
     SetInputSelected(true);
     FSelectedColumn = FColumns->IndexOf(column);
@@ -513,13 +516,14 @@ void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QStrin
     FInputEditing = true;
     FInputCol = col;
     column.SetInputEditing(true);
-    SetEditorText(key.isNull() ? (text.isEmpty() ? column.InputValue() : text) : QString(),
+    const bool startsEmpty = key != 0 && !column.KeyEditKeepsCellText();
+    SetEditorText(startsEmpty ? QString() : (text.isEmpty() ? column.InputValue() : text),
                   &column);
     FEditCol = col;
     FEditRow = -1;
     UpdateEditorPosition();
-    if (!key.isNull()) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+    if (key != 0) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&key, 1));
         QApplication::sendEvent(editor, &press);
         editor->end(false);
     } else if (column.Options().testFlag(coEditorAutoSelect)) {
@@ -533,10 +537,10 @@ void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QStrin
 
 void TGrCustomGridControl::EditInput(TGrCustomColumn &column, const QString &text)
 {
-    OpenInputEditor(column, text, QChar());
+    OpenInputEditor(column, text, 0);
 }
 
-void TGrCustomGridControl::EditInputByKey(TGrCustomColumn &column, QChar key)
+void TGrCustomGridControl::EditInputByKey(TGrCustomColumn &column, char32_t key)
 {
     OpenInputEditor(column, QString(), key);
 }

@@ -124,21 +124,23 @@ TEST(GrColumnKinds, TypedKeysThatStartAnEdit)
     TGrTextColumn text;
     TGrComboBoxColumn choice;
     choice.SetStyle(cbsDropDownList);
-    choice.Items().SetCommaText(QStringLiteral("INTEGER,\"\",VARCHAR"));
+    choice.Items().SetCommaText(QStringLiteral("INTEGER,\"\",VARCHAR,𝒳ML"));
     TGrComboBoxColumn freeText;
     freeText.Items().Assign(choice.Items());
     TGrListColumn list;
     list.Items().SetCommaText(QStringLiteral("UNIQUE,NON_UNIQUE"));
-    const struct { QChar key; bool text, choice, freeText, list; } cases[] = {
-        {u'a', true, false, true, false},
-        {u'v', true, true, true, false},
-        {u'N', true, false, true, true},
-        {u'u', true, false, true, true},
-        {u' ', false, false, false, false},
-        {QChar(8), false, false, false, false},
+    const struct { char32_t key; bool text, choice, freeText, list; } cases[] = {
+        {U'a', true, false, true, false},
+        {U'v', true, true, true, false},
+        {U'N', true, false, true, true},
+        {U'u', true, false, true, true},
+        {U'𝒳', true, true, true, false},
+        {U'𝒜', true, false, true, false},
+        {U' ', false, false, false, false},
+        {U'\b', false, false, false, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(QString(c.key).toStdString());
+        SCOPED_TRACE(QString::fromUcs4(&c.key, 1).toStdString());
         EXPECT_EQ(text.IsEditKey(c.key), c.text);
         EXPECT_EQ(choice.IsEditKey(c.key), c.choice);
         EXPECT_EQ(freeText.IsEditKey(c.key), c.freeText);

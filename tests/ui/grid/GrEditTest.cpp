@@ -596,6 +596,40 @@ TEST_F(TComboTest, DisabledTypingComesBeforeAutoCompletion)
     }
 }
 
+// With AutoDropDown a key that types a character opens the list, in either style; the keys
+// whose text is a control character (Delete, Backspace, Return, Ctrl with a letter) and keys
+// without text leave it closed.
+TEST_F(TComboTest, AutoDropDownOpensTheListOnTypedCharactersOnly)
+{
+    combo.SetAutoDropDown(true);
+    combo.setFocus();
+    const struct
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool opens;
+    } keys[] = {
+        {Qt::Key_D, {}, QStringLiteral("d"), true},
+        {Qt::Key_unknown, {}, QStringLiteral("𝒜"), true},
+        {Qt::Key_Delete, {}, QStringLiteral("\x7f"), false},
+        {Qt::Key_Backspace, {}, QStringLiteral("\b"), false},
+        {Qt::Key_Return, {}, QStringLiteral("\r"), false},
+        {Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), false},
+        {Qt::Key_F5, {}, QString(), false},
+    };
+    for (const TDropDownStyle style : {dsDropDown, dsDropDownList}) {
+        for (const auto &k : keys) {
+            SCOPED_TRACE(testing::Message() << "style " << style << " key " << k.key);
+            combo.SetStyle(style);
+            QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+            QApplication::sendEvent(&combo, &press);
+            EXPECT_EQ(combo.DroppedDown(), k.opens);
+            combo.SetDroppedDown(false);
+        }
+    }
+}
+
 TEST_F(TComboTest, TypeAheadClicksBeforeItSelectsAndOnlyOnAnotherItem)
 {
     combo.Items().SetCommaText(QStringLiteral("Abc,abd,Bcd"));

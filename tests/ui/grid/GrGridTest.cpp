@@ -456,6 +456,106 @@ TEST_F(GridFixture, LettersTypedOnAListCellPickTheItem)
     }
 }
 
+// A letter typed on a choice-only combo cell opens its editor on the first item that begins
+// with it (any case) and the letters after it go on searching. A key that picks no item leaves
+// the cell's own text, so the cell never turns into one that is not an item.
+TEST_F(GridFixture, LettersTypedOnAChoiceOnlyComboCellPickTheItem)
+{
+    auto &combo = dynamic_cast<TGrComboBoxColumn &>(
+        grid->Columns().Add(std::make_unique<TGrComboBoxColumn>()));
+    combo.Items().SetCommaText(QStringLiteral("INTEGER,VARCHAR,VARGRAPHIC,DATE"));
+    combo.SetStyle(cbsDropDownList);
+    combo.SetOptions(combo.Options() | coEditing);
+    Fill(1);
+    const struct
+    {
+        const char *cell;
+        bool autoDropDown;
+        const char *typed, *shown;
+        int endKey;
+        const char *stored;
+    } cases[] = {
+        {"INTEGER", false, "v", "VARCHAR", Qt::Key_Return, "VARCHAR"},
+        {"INTEGER", false, "d", "DATE", Qt::Key_Return, "DATE"},
+        {"INTEGER", false, "varg", "VARGRAPHIC", Qt::Key_Return, "VARGRAPHIC"},
+        {"INTEGER", false, "v", "VARCHAR", Qt::Key_Escape, "INTEGER"},
+        {"INTEGER", true, "x", "INTEGER", Qt::Key_Return, "INTEGER"},
+        {"BIGINT", true, "x", "BIGINT", Qt::Key_Return, "BIGINT"},
+        {"DATE", true, "i", "INTEGER", Qt::Key_Return, "INTEGER"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cell << " " << c.typed);
+        combo.SetAutoDropDown(c.autoDropDown);
+        grid->SetCells(3, 0, QString::fromUtf8(c.cell));
+        grid->setFocus();
+        grid->SelectCell(3, 0, false, true, 0);
+        Type(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(grid->IsEditing());
+        EXPECT_EQ(grid->ActiveEditor()->text(), QString::fromUtf8(c.shown));
+        Key(c.endKey);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->GetCells(3, 0), QString::fromUtf8(c.stored));
+    }
+
+    // The input cell likewise keeps its value when the key picks no item.
+    grid->SetOptions(grid->Options() | goInput);
+    combo.SetOptions(combo.Options() | coCanInput);
+    const struct
+    {
+        char32_t key;
+        const char *value;
+    } typedOnInput[] = {{U'x', "DATE"}, {U'v', "VARCHAR"}};
+    for (const auto &c : typedOnInput) {
+        SCOPED_TRACE(c.value);
+        combo.SetInputValue(QStringLiteral("DATE"));
+        grid->EditInputByKey(combo, c.key);
+        ASSERT_TRUE(grid->IsInputEditing());
+        EXPECT_EQ(grid->ActiveEditor()->text(), QString::fromUtf8(c.value));
+        grid->ApplyEditing();
+        grid->EndEditing();
+        EXPECT_EQ(combo.InputValue(), QString::fromUtf8(c.value));
+    }
+}
+
+// A key starts an edit with the whole character it types, one beyond the BMP included; a key
+// whose text is a control character (Delete, Ctrl with a letter) types nothing and leaves the
+// cell alone.
+TEST_F(GridFixture, TypedCharactersStartAnEditWhole)
+{
+    auto &list = grid->Columns().Add(std::make_unique<TGrListColumn>());
+    list.Items().Add(QStringLiteral("XML"));
+    list.Items().Add(QStringLiteral("𝒳ML"));
+    list.SetOptions(list.Options() | coEditing);
+    Fill(1);
+    const struct
+    {
+        int column, key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool edits;
+        QString stored; // after Return
+    } cases[] = {
+        {1, Qt::Key_unknown, {}, QStringLiteral("𝒜"), true, QStringLiteral("𝒜")},
+        {1, Qt::Key_A, {}, QStringLiteral("a"), true, QStringLiteral("a")},
+        {1, Qt::Key_Delete, {}, QStringLiteral("\x7f"), false, QStringLiteral("t0")},
+        {1, Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"), false, QStringLiteral("t0")},
+        {3, Qt::Key_unknown, {}, QStringLiteral("𝒳"), true, QStringLiteral("1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << " key " << c.key);
+        grid->SetCells(1, 0, QStringLiteral("t0"));
+        grid->SetCells(3, 0, QStringLiteral("0"));
+        grid->setFocus();
+        grid->SelectCell(c.column, 0, false, true, 0);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        QApplication::sendEvent(Target(grid), &press);
+        EXPECT_EQ(grid->IsEditing(), c.edits);
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->GetCells(c.column, 0), c.stored);
+    }
+}
+
 TEST_F(GridFixture, PagingKeysMoveByTheRowsInView)
 {
     Fill(40);
@@ -1041,7 +1141,7 @@ TEST_F(GridFixture, TheInputEditorSelectsItsValueWhenTheColumnAsks)
     EXPECT_EQ(grid->ActiveEditor()->selectedText(), QStringLiteral("kept"));
     grid->EndEditing();
 
-    grid->EditInputByKey(text, QChar('n'));
+    grid->EditInputByKey(text, U'n');
     EXPECT_EQ(grid->ActiveEditor()->text(), QStringLiteral("n"));
     EXPECT_EQ(grid->ActiveEditor()->selectedText(), QString());
     EXPECT_EQ(grid->ActiveEditor()->cursorPosition(), 1);
@@ -3222,7 +3322,7 @@ TEST_F(GridFixture, TheInputEditorReportsTypingAndEditorsWriteInTheColumnFontsCo
     grid->EndEditing();
 
     edits.clear();
-    grid->EditInputByKey(text, QChar('n'));
+    grid->EditInputByKey(text, U'n');
     EXPECT_EQ(edits, Events{"1,-1 n"});
     grid->EndEditing();
 

@@ -453,11 +453,15 @@ public:
     virtual QString CellEditText(const TCellInfo &info) const { return CellDrawText(info); }
     virtual QString GetInputDrawText() const { return FInputValue; }
     virtual QString GetInputText() const { return FInputValue; }
-    virtual bool IsEditKey(QChar key) const
+    // Whether the typed character (whole, a character beyond the BMP is one) starts an edit.
+    virtual bool IsEditKey(char32_t key) const
     {
         (void)key;
         return false;
     }
+    // Whether an edit that a typed key opens starts from the cell's text: by default it starts
+    // empty and the key begins the new value.
+    virtual bool KeyEditKeepsCellText() const { return false; }
     virtual void AdjustEditorRect(int level, TRect &rect) const
     {
         (void)level;
