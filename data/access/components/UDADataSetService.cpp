@@ -55,7 +55,6 @@ public:
         dataFields = RecordSet().GetCachedDataFields(forRefresh);
     }
     TFieldDesc *IdentityField() override { return RecordSet().IdentityField(); }
-    QStringList MissingKeyFields() override { return RecordSet().MissingKeyFields(); }
     QString ActualNameQuoted(const TFieldDesc &field, bool quoteNames) override
     {
         return static_cast<const TDlFieldDesc &>(field).GetActualNameQuoted(SQLInfo(),

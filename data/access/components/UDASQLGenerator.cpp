@@ -232,18 +232,6 @@ void TDASQLGenerator::AddFieldToCondition(TDAParamsInfo &paramsInfo, QString &bu
     }
 }
 
-void TDASQLGenerator::CheckKeyInResult()
-{
-    // Without its whole key a record would be looked for by what is left, or by other
-    // columns, and another record of the table could be hit.
-    const QStringList missing = FRecordSet->MissingKeyFields();
-    if (!missing.isEmpty())
-        FService->RaiseError(
-            QStringLiteral("The record cannot be found in table %1: its key column(s) %2 are "
-                           "not among the result's columns of that table")
-                .arg(FTable->TableName(), missing.join(QStringLiteral(", "))));
-}
-
 void TDASQLGenerator::CheckModifiedFieldsWritten()
 {
     for (const auto &f : FRecordSet->Data().Fields()) {
@@ -262,7 +250,6 @@ void TDASQLGenerator::CheckModifiedFieldsWritten()
 void TDASQLGenerator::GenerateConditions(TDAParamsInfo &paramsInfo, QString &builder, int index,
                                          TStatementType type)
 {
-    CheckKeyInResult();
     if (!FKeyFields.empty()) {
         for (const TFieldDesc *field : FKeyFields)
             AddFieldToCondition(paramsInfo, builder, index, type, *field);
@@ -388,7 +375,6 @@ void TDASQLGenerator::GenerateRefreshQuickSQL(TDAParamsInfo &paramsInfo)
 
 void TDASQLGenerator::GenerateRefreshCheckDeletedSQL()
 {
-    CheckKeyInResult();
     FHeader = QStringLiteral("SELECT ");
     for (const TFieldDesc *field : FKeyFields) {
         AppendItem(FFld, SelectedColumn(*field, Qt::CaseInsensitive), QStringLiteral(", "));

@@ -36,9 +36,6 @@ public:
     virtual void GetKeyAndDataFields(std::vector<TFieldDesc *> &keyFields,
                                      std::vector<TFieldDesc *> &dataFields, bool forRefresh) = 0;
     virtual TFieldDesc *IdentityField() = 0;
-    // The key columns of the updating table that the result does not hold as that table's own
-    // columns (asked after the key fields).
-    virtual QStringList MissingKeyFields() { return {}; }
     // The column name as a statement writes it: quoted when asked or when it needs quotes.
     virtual QString ActualNameQuoted(const TFieldDesc &field, bool quoteNames) = 0;
     // The table the field comes from.
@@ -177,7 +174,6 @@ private:
     void AddKeyToCondition(TDlRecordSet &recordSet, const TFieldDesc &field, void *record,
                            int itemIndex, TDAParamsInfo &paramsInfo);
     // Refuses to look for a record by a key the result does not wholly hold.
-    void CheckKeyInResult();
     // Refuses an update that would drop an edit of a column it does not write.
     void CheckModifiedFieldsWritten();
 

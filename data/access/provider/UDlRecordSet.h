@@ -269,10 +269,6 @@ public:
 
     // Key fields, data fields, the updating table and the fields' tables of origin.
     TFieldDescArray GetKeyFields(bool forRefresh = false);
-    // The key columns of the updating table that the result does not hold as that table's own
-    // columns, as the last key lookup in the database found them; while any is missing the
-    // key fields are empty and no record of the table can be found by its key.
-    const QStringList &MissingKeyFields() const { return FMissingKeyFields; }
     TFieldDescArray GetCachedDataFields(bool allTables);
     TDlTableInfo *GetUpdatingTableInfo() const;
     int UpdatingTableIndex() const { return FUpdatingTableIndex; }
@@ -409,7 +405,6 @@ protected:
     // The key fields of every use and those of refresh statements.
     bool FKeyFieldsCached[2] = {false, false};
     TFieldDescArray FCachedKeyFields[2];
-    QStringList FMissingKeyFields;
     bool FDataFieldsCached[2] = {false, false};
     TFieldDescArray FCachedDataFields[2];
     int FUpdatingTableIndex = -1;

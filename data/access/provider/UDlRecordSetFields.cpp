@@ -41,7 +41,6 @@ void TDlRecordSet::ClearCachedKeyFields()
     FKeyFieldsCached[0] = FKeyFieldsCached[1] = false;
     FCachedKeyFields[0].clear();
     FCachedKeyFields[1].clear();
-    FMissingKeyFields.clear();
 }
 
 void TDlRecordSet::ClearCachedFields()
@@ -154,9 +153,9 @@ TFieldDescArray TDlRecordSet::GetKeyFieldsFromDB()
     if (!OnGetDBKeyList)
         throw EAssertionFailed(QStringLiteral("GetKeyFieldsFromDB"));
     // A key value taken from a column of that name of another table of a join, or from a
-    // computed column, would find another record: only the table's own columns count, and
-    // a key the result does not wholly hold identifies nothing.
-    FMissingKeyFields.clear();
+    // computed column, would find another record: only the table's own columns count. A key
+    // the result does not wholly hold identifies nothing, and the record is then looked for
+    // by the table's own columns it holds (the strict update refuses a miss or a second hit).
     TFieldDescArray fields;
     const QStringList names =
         OnGetDBKeyList(table->TableName()).split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -164,13 +163,11 @@ TFieldDescArray TDlRecordSet::GetKeyFieldsFromDB()
         const QString name = SQLInfo().NormalizeName(item.trimmed(), false, true);
         if (name.isEmpty())
             continue;
-        if (TDlFieldDesc *field = OwnColumn(*table, name))
-            fields.push_back(field);
-        else
-            FMissingKeyFields.append(name);
+        TDlFieldDesc *field = OwnColumn(*table, name);
+        if (!field)
+            return {};
+        fields.push_back(field);
     }
-    if (!FMissingKeyFields.isEmpty())
-        fields.clear();
     return fields;
 }
 

@@ -30,7 +30,6 @@ public:
     QStringList KeyNames{QStringLiteral("K")};
     // Fields of another table: neither key nor written.
     QStringList OtherTableNames;
-    QStringList Missing;
     bool HasTable = true;
     bool NoFields = false;
     bool Full = false;
@@ -52,7 +51,6 @@ public:
                 (KeyNames.contains(field->Name) ? keys : data).push_back(field.get());
     }
     TFieldDesc *IdentityField() override { return nullptr; }
-    QStringList MissingKeyFields() override { return Missing; }
     QString ActualNameQuoted(const TFieldDesc &field, bool quote) override
     {
         return quote || Info.QuotesNeeded(field.Name) ? Info.QuoteName(field.Name) : field.Name;
@@ -234,39 +232,26 @@ TEST_F(TDASQLGeneratorTest, OtherStatementsAndFailures)
     EXPECT_EQ(Generate(stUpdate), QString());
 }
 
-// A record is never looked for without its whole key, and an edit the update would not write
-// is refused rather than dropped.
-TEST_F(TDASQLGeneratorTest, RecordsOfAResultThatCannotBeWrittenAreRefused)
+// An edit the update would not write is refused rather than dropped.
+TEST_F(TDASQLGeneratorTest, EditsTheUpdateWouldNotWriteAreRefused)
 {
-    const QString noKey = QStringLiteral(
-        "The record cannot be found in table T: its key column(s) K are not among the result's "
-        "columns of that table");
     const QString notWritten = QStringLiteral(
         "Column B cannot be saved: only columns of table T are written from this result");
     const struct
     {
         const char *name;
-        QStringList missing;
         QStringList otherTable;
         std::vector<Variant> newValues; // over the old values 1, 2, 3
         TStatementType type;
         QString message; // empty: a statement
     } cases[] = {
-        {"update without key", {"K"}, {}, {1, 5, 3}, stUpdate, noKey},
-        {"delete without key", {"K"}, {}, {1, 2, 3}, stDelete, noKey},
-        {"refresh without key", {"K"}, {}, {1, 2, 3}, stRefresh, noKey},
-        {"quick refresh without key", {"K"}, {}, {1, 2, 3}, stRefreshQuick, noKey},
-        {"deleted check without key", {"K"}, {}, {1, 2, 3}, stRefreshCheckDeleted, noKey},
-        {"insert without key", {"K"}, {}, {1, 5, 3}, stInsert, {}},
-        {"nothing to update without key", {"K"}, {}, {1, 2, 3}, stUpdate, {}},
-        {"another table's column alone", {}, {"B"}, {1, 2, 9}, stUpdate, notWritten},
-        {"with a column of the table", {}, {"B"}, {1, 5, 9}, stUpdate, notWritten},
-        {"the table's column alone", {}, {"B"}, {1, 5, 3}, stUpdate, {}},
-        {"another table's column at delete", {}, {"B"}, {1, 2, 9}, stDelete, {}},
+        {"another table's column alone", {"B"}, {1, 2, 9}, stUpdate, notWritten},
+        {"with a column of the table", {"B"}, {1, 5, 9}, stUpdate, notWritten},
+        {"the table's column alone", {"B"}, {1, 5, 3}, stUpdate, {}},
+        {"another table's column at delete", {"B"}, {1, 2, 9}, stDelete, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FRecordSet.Missing = c.missing;
         FRecordSet.OtherTableNames = c.otherTable;
         SetRecords({1, 2, 3}, c.newValues);
         try {

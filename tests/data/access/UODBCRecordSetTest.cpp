@@ -357,11 +357,9 @@ TEST_F(TODBCRecordSetTest, KeyFieldsAreTheUpdatingTablesOwnColumns)
         const TFieldDescArray keys = recordSet->GetKeyFields();
         if (c.Key < 0) {
             EXPECT_TRUE(keys.empty());
-            EXPECT_EQ(recordSet->MissingKeyFields(), QStringList({Q("ID")}));
         } else {
             ASSERT_EQ(keys.size(), 1u);
             EXPECT_EQ(keys.front(), recordSet->Fields()[c.Key]);
-            EXPECT_TRUE(recordSet->MissingKeyFields().isEmpty());
         }
         // The refresh statements ask the same.
         EXPECT_EQ(recordSet->GetKeyFields(true), keys);

@@ -392,7 +392,6 @@ TEST_F(SqlFormRig, EditsOfJoinedOrComputedColumnsReachTheRowShownOrAreRefused)
         Run(QStringLiteral("drop table if exists %1").arg(t1));
         Run(QStringLiteral("drop table if exists %1").arg(t2));
     });
-    const QString noKey = QStringLiteral("The record cannot be found in table %1").arg(t1);
     const QString notSaved = QStringLiteral("Column W cannot be saved");
     const struct
     {
@@ -403,14 +402,15 @@ TEST_F(SqlFormRig, EditsOfJoinedOrComputedColumnsReachTheRowShownOrAreRefused)
         QString refusal;   // empty: posted
         QStringList t1After, t2After;
     } cases[] = {
-        {"computed key", "select V, ID + 1 as ID from %1 order by V", 0, {"0=ZZ"}, noKey,
-         {"one", "two", "three"}, {"a", "b"}},
+        // Without the table's own key the record is found by the table's own columns shown.
+        {"computed key", "select V, ID + 1 as ID from %1 order by V", 0, {"0=ZZ"}, {},
+         {"ZZ", "two", "three"}, {"a", "b"}},
         {"key of the joined table",
          "select %1.V, %2.ID from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 0,
-         {"0=XX"}, noKey, {"one", "two", "three"}, {"a", "b"}},
+         {"0=XX"}, {}, {"one", "XX", "three"}, {"a", "b"}},
         {"delete by the joined table's key",
-         "select %1.V, %2.ID from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 1, {}, noKey,
-         {"one", "two", "three"}, {"a", "b"}},
+         "select %1.V, %2.ID from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 1, {}, {},
+         {"one", "two"}, {"a", "b"}},
         {"own key beside the joined one",
          "select %2.ID, %1.* from %1 join %2 on %1.ID = %2.ID + 1 order by %2.ID", 0,
          {"2=YY"}, {}, {"one", "YY", "three"}, {"a", "b"}},
