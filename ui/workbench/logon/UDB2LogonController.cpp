@@ -72,7 +72,12 @@ void TDB2LogonController::FormToOption(TDBLogonOption &option) const
     db2.Hostname = Values.Hostname.trimmed();
     db2.SavePassword = Values.SavePassword;
     db2.Protocol = Protocol();
-    db2.Port = QString::number(Values.Port);
+    // A text the edit reads as no number (a lone sign, more digits than any number holds) goes
+    // as it stands, and the logon refuses it: its value, 0, would connect to the default port.
+    const QString portText = Values.PortText.trimmed();
+    db2.Port = Values.Port == 0 && !portText.isEmpty() && portText != QLatin1String("0")
+                   ? portText
+                   : QString::number(Values.Port);
     db2.UseUnicode = TruthText(Values.UseUnicode);
 }
 

@@ -184,12 +184,18 @@ TEST_F(TDB2LogonFormTest, TheShownPortIsThePortConnected)
         const char *Shown;
         QStringList Messages;
         const char *Connected; // the port the driver is given, or none when nothing connects
+        const char *Error;     // raised by the logon, when it refuses the port
     } cases[] = {
-        {"being edited", "", false, "", {QStringLiteral("Please input Port.")}, nullptr},
-        {"left", "", true, "0", {}, ";port=50000"},
-        {"typed", "50001", true, "50001", {}, ";port=50001"},
-        // A number no port can be is refused where the logon reads it, never taken as 0.
-        {"beyond any port", "99999999999", true, "99999999999", {}, nullptr},
+        {"being edited", "", false, "", {QStringLiteral("Please input Port.")}, nullptr, nullptr},
+        {"left", "", true, "0", {}, ";port=50000", nullptr},
+        {"typed", "50001", true, "50001", {}, ";port=50001", nullptr},
+        // A number no port can be, or a text that is no number, is refused where the logon
+        // reads it, never taken as 0.
+        {"beyond any port", "99999999999", true, "99999999999", {}, nullptr,
+         "'99999999999' is not a valid integer value"},
+        {"beyond any number", "99999999999999999999", false, "99999999999999999999", {}, nullptr,
+         "'99999999999999999999' is not a valid integer value"},
+        {"a lone sign", "-", false, "-", {}, nullptr, "'-' is not a valid integer value"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Way);
@@ -220,10 +226,7 @@ TEST_F(TDB2LogonFormTest, TheShownPortIsThePortConnected)
         };
         const bool connected = logon.LogonByForm();
         EXPECT_EQ(connected, c.Connected != nullptr);
-        if (c.Connected || !c.Messages.isEmpty())
-            EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u'\n').toStdString();
-        else
-            EXPECT_EQ(FErrors, QStringList{QStringLiteral("'99999999999' is not a valid integer value")});
+        EXPECT_EQ(FErrors, c.Error ? QStringList{QString::fromLatin1(c.Error)} : QStringList());
         FErrors.clear();
         EXPECT_EQ(FPrompter->Messages, c.Messages);
         const QStringList connects = fake.Calls(QStringLiteral("SQLDriverConnectW"));
