@@ -232,14 +232,18 @@ void TDASQLGenerator::AddFieldToCondition(TDAParamsInfo &paramsInfo, QString &bu
     }
 }
 
-void TDASQLGenerator::CheckModifiedFieldsWritten()
+void TDASQLGenerator::CheckModifiedFieldsWritten(bool inserting)
 {
     for (const auto &f : FRecordSet->Data().Fields()) {
         TFieldDesc *field = f.get();
+        const auto among = [field](const std::vector<TFieldDesc *> &fields) {
+            return std::find(fields.begin(), fields.end(), field) != fields.end();
+        };
         if (field->FieldDescKind != TFieldDesc::fkData || field->ParentField
-            || std::find(FDataFields.begin(), FDataFields.end(), field) != FDataFields.end())
+            || among(FDataFields) || among(FKeyFields))
             continue;
-        if (FieldModified(*field))
+        // A new record's every value was given to it: one the insert leaves out is lost.
+        if (inserting ? !FieldIsNull(*field, false) : FieldModified(*field))
             FService->RaiseError(
                 QStringLiteral("Column %1 cannot be saved: only columns of table %2 are "
                                "written from this result")
@@ -278,6 +282,7 @@ void TDASQLGenerator::AddFieldToInsertSQL(TDAParamsInfo &paramsInfo, const TFiel
 void TDASQLGenerator::GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
                                         bool modifiedFieldsOnly)
 {
+    CheckModifiedFieldsWritten(true);
     TData &data = FRecordSet->Data();
     for (const TFieldDesc *field : FDataFields) {
         if (modifiedFieldsOnly && FieldIsNull(*field, false)
@@ -301,7 +306,7 @@ void TDASQLGenerator::AddFieldToUpdateSQL(TDAParamsInfo &paramsInfo, const TFiel
 void TDASQLGenerator::GenerateUpdateSQL(TDAParamsInfo &paramsInfo, int index,
                                         bool modifiedFieldsOnly)
 {
-    CheckModifiedFieldsWritten();
+    CheckModifiedFieldsWritten(false);
     for (const TFieldDesc *field : FDataFields)
         if (!modifiedFieldsOnly || FieldModified(*field))
             AddFieldToUpdateSQL(paramsInfo, *field, index);

@@ -175,7 +175,7 @@ private:
                            int itemIndex, TDAParamsInfo &paramsInfo);
     // Refuses to look for a record by a key the result does not wholly hold.
     // Refuses an update that would drop an edit of a column it does not write.
-    void CheckModifiedFieldsWritten();
+    void CheckModifiedFieldsWritten(bool inserting);
 
     QString FRefreshedEncryptedFields;
     bool FRefreshByFieldIndex = false;

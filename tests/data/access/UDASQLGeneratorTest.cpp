@@ -249,6 +249,10 @@ TEST_F(TDASQLGeneratorTest, EditsTheUpdateWouldNotWriteAreRefused)
         {"with a column of the table", {"B"}, {1, 5, 9}, stUpdate, notWritten},
         {"the table's column alone", {"B"}, {1, 5, 3}, stUpdate, {}},
         {"another table's column at delete", {"B"}, {1, 2, 9}, stDelete, {}},
+        {"another table's column given to a new record", {"B"}, {1, 5, 9}, stInsert, notWritten},
+        {"another table's column left empty in a new record", {"B"}, {1, 5, Variant()}, stInsert,
+         {}},
+        {"a new record of the table's columns", {}, {1, 5, 9}, stInsert, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
