@@ -166,15 +166,15 @@ protected:
 
 private:
     const TSQLInfo &SQLInfo() { return FRecordSet->SQLInfo(); }
-    // The key column, its marker and a parameter descriptor with the item's key value.
     // The column with table prefix, and " AS " and the field's name when its actual name differs.
     QString SelectedColumn(const TFieldDesc &field, Qt::CaseSensitivity sensitivity);
     void MoveFooterParamsToEnd(TDlCommand &command, TDAParamsInfo &paramsInfo,
                                size_t firstKeyParam);
+    // The key column, its marker and a parameter descriptor with the item's key value.
     void AddKeyToCondition(TDlRecordSet &recordSet, const TFieldDesc &field, void *record,
                            int itemIndex, TDAParamsInfo &paramsInfo);
-    // Refuses to look for a record by a key the result does not wholly hold.
-    // Refuses an update that would drop an edit of a column it does not write.
+    // Refuses an update that would drop an edit of a column it does not write, or an insert
+    // that would drop a value given to such a column.
     void CheckModifiedFieldsWritten(bool inserting);
 
     QString FRefreshedEncryptedFields;
