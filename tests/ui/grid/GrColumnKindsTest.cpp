@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -405,6 +406,41 @@ TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
                 rightmost = std::max(rightmost, x);
     EXPECT_GE(rightmost, 52);
     EXPECT_LE(rightmost, 57); // 2 pixels inside the cell's right edge
+}
+
+// A path too long for its cell loses folders from its middle and keeps its file name whole;
+// measuring it still counts the whole path.
+TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
+{
+    const QString path = QStringLiteral("/home/user/imports/2024/orders-of-the-year.xml");
+    // Each shown text is the widest the cell holds: one more character of the folders would
+    // not fit.
+    for (const QString &shown : {QStringLiteral("/home/user.../orders-of-the-year.xml"),
+                                QStringLiteral("/home.../orders-of-the-year.xml")}) {
+        SCOPED_TRACE(shown.toStdString());
+        TGrTextColumn column;
+        column.SetWrapKind(wkPathEllipsis);
+        TColumnDisplay &display = column.Display();
+        // The content rectangle is 2 pixels inside the cell at each side.
+        const int width = QFontMetrics(QFont()).horizontalAdvance(shown) + 4;
+        display.CellRect = {0, 0, width, 16};
+        display.Value = TextInfo(path);
+        QImage drawn = Canvas(width, 16);
+        QPainter painter(&drawn);
+        painter.setPen(Qt::black);
+        display.Paint(painter);
+        painter.end();
+        QImage expected = Canvas(width, 16);
+        painter.begin(&expected);
+        painter.setPen(Qt::black);
+        painter.drawText(display.ContentRect().ToQRect(),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute |
+                             Qt::TextSingleLine,
+                         shown);
+        painter.end();
+        EXPECT_TRUE(drawn == expected);
+        EXPECT_GT(display.TextWidth(path, QFont()), width);
+    }
 }
 
 // Right-to-left reading keeps the side the column's alignment names.
