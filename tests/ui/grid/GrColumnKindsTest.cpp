@@ -590,11 +590,15 @@ TEST_F(TStyleDisplayTest, FootersFormatTheirCaption)
         {"(999) 000-0000;0;_", "5551234567", "(555) 123-4567"},
         {"(999) 000-0000;1;_", "(555) 123-4567", "(555) 123-4567"},
         {">LL-00", "ab12", "AB-12"},
+        // A short text leaves the mask's blank in the places it does not reach; a mask that
+        // names none leaves spaces.
         {"\\A-00", "7", "A-7 "},
+        {"00;0;", "1", "1 "},
+        {"000-000;0;*", "12", "12*-***"},
         // "!" leaves the blanks of a short text at the start, the literals in their places.
-        {"(999) 000;0;_", "5551", "(555) 1  "},
-        {"!(999) 000;0;_", "5551", "(  5) 551"},
-        {"!(999) 000;1;_", "5) 551", "(  5) 551"},
+        {"(999) 000;0;_", "5551", "(555) 1__"},
+        {"!(999) 000;0;_", "5551", "(__5) 551"},
+        {"!(999) 000;1;_", "5) 551", "(__5) 551"},
         {"!>LL-00", "b12", " B-12"},
     };
     for (const auto &m : masks) {
