@@ -2,6 +2,7 @@
 
 #include "ui/grid/GrEdit.h"
 #include "ui/grid/GrSharedCommon.h"
+#include "ui/widgets/data/UVxSupportUtils.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -59,7 +60,7 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
         if (column.WrapKind() == wkEllipsis)
             shown = metrics.elidedText(text, Qt::ElideRight, rect.Width());
         else if (column.WrapKind() == wkPathEllipsis)
-            shown = metrics.elidedText(text, Qt::ElideMiddle, rect.Width());
+            shown = ShortenPathToWidth(text, metrics, rect.Width());
         painter.drawText(rect.ToQRect(), int(alignment) | Qt::TextSingleLine, shown);
     }
     painter.setLayoutDirection(direction);

@@ -1,6 +1,5 @@
 #include "ui/grid/GrCustomGrid.h"
 
-#include "platform/UException.h"
 #include "platform/UGuard.h"
 #include "ui/grid/GrEdit.h"
 
@@ -44,13 +43,8 @@ bool TGrCustomGrid::CanPlay(const TGrCustomColumn &column, int row) const
 
 bool TGrCustomGrid::PreparePlay(int column, int row, bool fireBeforeEdit)
 {
-    const TGrCustomColumn *const played = &Columns().Item(column);
     if (fireBeforeEdit && !AcceptBeforeEdit(column, row))
         return false;
-    // An OnBeforeEdit handler that deleted or moved the column, or the row, leaves nothing to
-    // play on: the press or key that asked ends quietly, since its caller still holds the column.
-    if (!Columns().IsValidIndex(column) || &Columns().Item(column) != played || !IsValidRow(row))
-        Abort();
     TColumnPlay &play = *Columns().Item(column).Play();
     play.Col = column;
     play.Row = row;

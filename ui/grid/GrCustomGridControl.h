@@ -575,7 +575,8 @@ protected:
     // Whether the editor may open on the cell: editable column, grid not read-only,
     // OnBeforeEdit accepts.
     bool MayEdit(int column, int row);
-    // OnBeforeEdit's verdict on a cell; true without a handler.
+    // OnBeforeEdit's verdict on a valid cell; true without a handler. Aborts when the handler
+    // took the cell away (its column deleted or moved, a row deleted).
     bool AcceptBeforeEdit(int column, int row);
     // The key handling of the grid that the editor passes the keys it acts on to.
     virtual void GridKeyDown(int key, TShiftState shift, const QString &text)

@@ -87,19 +87,22 @@ std::vector<TMaskPlace> MaskPlaces(const QString &mask, bool &fromRight)
 }
 
 // An edit mask applied to a text: "mask;save literals;blank". Each placeholder takes the next
-// character of the text, or a blank when the text is used up; when the mask saves literals
-// the text holds them too, and a literal of the text in its place is passed over. A text
-// shorter than the mask leaves its blanks at the end, or with "!" at the start: the text is
-// then matched from its last character and the mask's last place backwards.
+// character of the text, or the mask's blank (a space when it names none) when the text is
+// used up; when the mask saves literals the text holds them too, and a literal of the text in
+// its place is passed over. A text shorter than the mask leaves its blanks at the end, or with
+// "!" at the start: the text is then matched from its last character and the mask's last place
+// backwards.
 QString FormatMaskText(const QString &editMask, const QString &value)
 {
     const QStringList sections = editMask.split(u';');
     const bool saveLiterals = sections.size() < 2 || sections[1] != QLatin1String("0");
+    const QChar blank =
+        sections.size() > 2 && !sections[2].isEmpty() ? sections[2].front() : QChar(u' ');
     bool fromRight = false;
     const std::vector<TMaskPlace> places = MaskPlaces(sections.front(), fromRight);
     const qsizetype count = qsizetype(places.size());
     const qsizetype step = fromRight ? -1 : 1;
-    QString result(count, QChar(u' '));
+    QString result(count, blank);
     qsizetype next = fromRight ? value.size() - 1 : 0;
     for (qsizetype k = 0; k < count; ++k) {
         const qsizetype i = fromRight ? count - 1 - k : k;

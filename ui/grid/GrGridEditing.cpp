@@ -1,5 +1,7 @@
 // Selection, navigation between cells and the in-place editor of the grid control.
 #include "ui/grid/GrCustomGridControl.h"
+
+#include "platform/UException.h"
 #include "ui/grid/GrEdit.h"
 
 #include <QApplication>
@@ -376,9 +378,18 @@ bool TGrCustomGridControl::MayEdit(int column, int row)
 
 bool TGrCustomGridControl::AcceptBeforeEdit(int column, int row)
 {
+    if (!FOnBeforeEdit)
+        return true;
+    const TGrCustomColumn *const asked = &FColumns->Item(column);
+    const int rows = GetRowCount();
     bool accept = true;
-    if (FOnBeforeEdit)
-        FOnBeforeEdit(*this, column, row, accept);
+    FOnBeforeEdit(*this, column, row, accept);
+    // A handler that deleted or moved the column, or deleted a row, may have left another cell
+    // at this place or none: the press or key that asked ends quietly, since its callers still
+    // hold the column and the cell's place.
+    if (!FColumns->IsValidIndex(column) || &FColumns->Item(column) != asked ||
+        !IsValidRow(row) || GetRowCount() < rows)
+        Abort();
     return accept;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -407,6 +408,41 @@ TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
     EXPECT_LE(rightmost, 57); // 2 pixels inside the cell's right edge
 }
 
+// A path too long for its cell loses folders from its middle and keeps its file name whole;
+// measuring it still counts the whole path.
+TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
+{
+    const QString path = QStringLiteral("/home/user/imports/2024/orders-of-the-year.xml");
+    // Each shown text is the widest the cell holds: one more character of the folders would
+    // not fit.
+    for (const QString &shown : {QStringLiteral("/home/user.../orders-of-the-year.xml"),
+                                QStringLiteral("/home.../orders-of-the-year.xml")}) {
+        SCOPED_TRACE(shown.toStdString());
+        TGrTextColumn column;
+        column.SetWrapKind(wkPathEllipsis);
+        TColumnDisplay &display = column.Display();
+        // The content rectangle is 2 pixels inside the cell at each side.
+        const int width = QFontMetrics(QFont()).horizontalAdvance(shown) + 4;
+        display.CellRect = {0, 0, width, 16};
+        display.Value = TextInfo(path);
+        QImage drawn = Canvas(width, 16);
+        QPainter painter(&drawn);
+        painter.setPen(Qt::black);
+        display.Paint(painter);
+        painter.end();
+        QImage expected = Canvas(width, 16);
+        painter.begin(&expected);
+        painter.setPen(Qt::black);
+        painter.drawText(display.ContentRect().ToQRect(),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::AlignAbsolute |
+                             Qt::TextSingleLine,
+                         shown);
+        painter.end();
+        EXPECT_TRUE(drawn == expected);
+        EXPECT_GT(display.TextWidth(path, QFont()), width);
+    }
+}
+
 // Right-to-left reading keeps the side the column's alignment names.
 TEST(GrColumnKinds, RightToLeftTextKeepsTheColumnsAlignment)
 {
@@ -554,11 +590,15 @@ TEST_F(TStyleDisplayTest, FootersFormatTheirCaption)
         {"(999) 000-0000;0;_", "5551234567", "(555) 123-4567"},
         {"(999) 000-0000;1;_", "(555) 123-4567", "(555) 123-4567"},
         {">LL-00", "ab12", "AB-12"},
+        // A short text leaves the mask's blank in the places it does not reach; a mask that
+        // names none leaves spaces.
         {"\\A-00", "7", "A-7 "},
+        {"00;0;", "1", "1 "},
+        {"000-000;0;*", "12", "12*-***"},
         // "!" leaves the blanks of a short text at the start, the literals in their places.
-        {"(999) 000;0;_", "5551", "(555) 1  "},
-        {"!(999) 000;0;_", "5551", "(  5) 551"},
-        {"!(999) 000;1;_", "5) 551", "(  5) 551"},
+        {"(999) 000;0;_", "5551", "(555) 1__"},
+        {"!(999) 000;0;_", "5551", "(__5) 551"},
+        {"!(999) 000;1;_", "5) 551", "(__5) 551"},
         {"!>LL-00", "b12", " B-12"},
     };
     for (const auto &m : masks) {

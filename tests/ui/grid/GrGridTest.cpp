@@ -996,6 +996,59 @@ TEST_F(GridFixture, ABeforeEditHandlerThatDeletesTheColumnEndsThePlay)
     }
 }
 
+// An OnBeforeEdit handler may delete the column or the row of the cell about to be edited,
+// whether a letter opens the editor or an arrow onto an auto-edit cell does: no editor opens,
+// neither on the cell now at that place nor on a cell that is gone.
+TEST_F(GridFixture, ABeforeEditHandlerThatDeletesTheCellOpensNoEditor)
+{
+    const struct
+    {
+        const char *what;
+        int col, row; // selected before the key
+        int key;
+        bool deletesRow; // else the column
+    } cases[] = {
+        {"a letter on the last column", 2, 1, Qt::Key_A, false},
+        {"a letter on a column with one after it", 1, 1, Qt::Key_A, false},
+        {"an arrow onto the last column", 1, 1, Qt::Key_Right, false},
+        {"an arrow onto a column with one after it", 0, 1, Qt::Key_Right, false},
+        {"a letter on the last row", 1, 2, Qt::Key_A, true},
+        {"a letter on a row with one after it", 1, 0, Qt::Key_A, true},
+        {"an arrow onto the last row", 1, 1, Qt::Key_Down, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SetOnBeforeEdit({});
+        grid->ClearRows();
+        while (grid->Columns().Count() < 3) {
+            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+            column.SetWidth(100);
+            column.SetOptions(column.Options() | coEditing);
+        }
+        Fill(3);
+        for (int col = 1; col < 3; ++col)
+            grid->Columns().Item(col).SetAutoEdit(true);
+        grid->setFocus();
+        grid->SelectCell(c.col, c.row, false, true, 0);
+        const int columns = grid->Columns().Count();
+        const int rows = grid->RowCount();
+        bool armed = true;
+        grid->SetOnBeforeEdit([&](auto &g, int col, int row, bool &) {
+            if (!std::exchange(armed, false))
+                return;
+            if (c.deletesRow)
+                grid->DeleteRow(row);
+            else
+                g.Columns().Delete(g.Columns().Item(col));
+        });
+        Key(c.key);
+        EXPECT_FALSE(armed);
+        EXPECT_EQ(grid->Columns().Count(), columns - (c.deletesRow ? 0 : 1));
+        EXPECT_EQ(grid->RowCount(), rows - (c.deletesRow ? 1 : 0));
+        EXPECT_FALSE(grid->IsEditing());
+    }
+}
+
 TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
 {
     Fill(3);
