@@ -53,6 +53,7 @@ void TDB2LogonController::OptionToForm(const TDBLogonOption &option)
     // whole number raises. The field shows the value's digits.
     values.Port = db2.Port.trimmed().isEmpty() ? 0 : StrToInt64(db2.Port);
     values.PortText = QString::number(values.Port);
+    values.PortValueText = values.PortText;
     values.UseUnicode = ReadTruthText(db2.UseUnicode);
     Values = values;
 }
@@ -72,11 +73,13 @@ void TDB2LogonController::FormToOption(TDBLogonOption &option) const
     db2.Hostname = Values.Hostname.trimmed();
     db2.SavePassword = Values.SavePassword;
     db2.Protocol = Protocol();
-    // A text the edit reads as no number (a lone sign, more digits than any number holds) goes
-    // as it stands, and the logon refuses it: its value, 0, would connect to the default port.
-    const QString portText = Values.PortText.trimmed();
-    db2.Port = Values.Port == 0 && !portText.isEmpty() && portText != QLatin1String("0")
-                   ? portText
+    // A port typed that the edit reads as no number (a lone sign, more digits than any number
+    // holds) goes as it was typed, and the logon refuses it: its value, 0, would connect to
+    // the default port. Without TCP the port is not used.
+    const QString typed = Values.PortValueText.trimmed();
+    int64_t number = 0;
+    db2.Port = HostFieldsVisible() && !typed.isEmpty() && !TryStrToInt64(typed, number)
+                   ? typed
                    : QString::number(Values.Port);
     db2.UseUnicode = TruthText(Values.UseUnicode);
 }

@@ -13,10 +13,12 @@ struct TDB2LogonValues
     // The item of the protocol chosen (TDB2LogonController::Protocols), -1 for none.
     int ProtocolIndex = 0;
     QString Hostname = QStringLiteral("127.0.0.1");
-    // The port edit's value, and the text its field holds: the value as shown, or what is being
-    // typed.
+    // The port edit's value, the text its field holds (the value as shown, or what is being
+    // typed) and the value text the edit keeps (what was typed, also once the field shows the
+    // value it reads from it).
     qint64 Port = 50000;
     QString PortText = QStringLiteral("50000");
+    QString PortValueText = QStringLiteral("50000");
     bool SavePassword = false;
     bool UseUnicode = true;
 

@@ -86,6 +86,7 @@ void TDB2LogonForm::ForwardInput()
             return;
         values.Port = FUi->edtPort->AsInteger();
         values.PortText = FUi->edtPort->Text();
+        values.PortValueText = FUi->edtPort->EditText();
     });
     connect(FUi->edtServer, &QComboBox::editTextChanged, this, [this, &values](const QString &text) {
         if (!FShowing)

@@ -186,6 +186,25 @@ TEST_F(TDB2LogonControllerTest, OptionToFormAndBack)
         EXPECT_EQ(back.UseUnicode, QLatin1String(c.storedUnicode));
         EXPECT_TRUE(back.SavePassword);
     }
+    // A port typed that is no number goes as typed, for the logon to refuse, never as 0; a
+    // logon without TCP does not use its port.
+    const struct
+    {
+        int protocol;
+        const char *typed;
+        const char *stored;
+    } typedPorts[] = {{0, "-", "-"}, {0, "99999999999999999999", "99999999999999999999"},
+                      {0, "", "0"}, {1, "-", "0"}};
+    for (const auto &t : typedPorts) {
+        SCOPED_TRACE(t.typed);
+        FController.Values.ProtocolIndex = t.protocol;
+        FController.Values.Port = 0;
+        FController.Values.PortText = QStringLiteral("0");
+        FController.Values.PortValueText = QString::fromLatin1(t.typed);
+        TDB2DBLogonOption typed;
+        FController.FormToOption(typed);
+        EXPECT_EQ(typed.Port, QLatin1String(t.stored));
+    }
     // A remembered port that is not a whole number cannot be shown.
     TDB2DBLogonOption broken;
     broken.Port = QStringLiteral("50k");

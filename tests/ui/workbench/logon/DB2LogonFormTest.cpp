@@ -195,7 +195,10 @@ TEST_F(TDB2LogonFormTest, TheShownPortIsThePortConnected)
          "'99999999999' is not a valid integer value"},
         {"beyond any number", "99999999999999999999", false, "99999999999999999999", {}, nullptr,
          "'99999999999999999999' is not a valid integer value"},
+        {"beyond any number, left", "99999999999999999999", true, "0", {}, nullptr,
+         "'99999999999999999999' is not a valid integer value"},
         {"a lone sign", "-", false, "-", {}, nullptr, "'-' is not a valid integer value"},
+        {"a lone sign, left", "-", true, "0", {}, nullptr, "'-' is not a valid integer value"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Way);
