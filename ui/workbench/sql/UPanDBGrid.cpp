@@ -162,8 +162,13 @@ void TPanDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint
 void TPanDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (current.isValid())
-        FSelectOptions.SetCurrentRow(current.row());
+    if (!current.isValid())
+        return;
+    FSelectOptions.SetCurrentRow(current.row());
+    // A chosen cell is the grid's current cell, however the user moved to it: a copy takes the
+    // cell the keyboard went to, not the one clicked last.
+    if (FSelectOptions.Mode() == TDBGridSelectOptions::smCell)
+        FSelectOptions.SelectCell(current.column(), current.row());
 }
 
 void TPanDBGrid::CopySelection()

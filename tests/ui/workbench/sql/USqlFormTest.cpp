@@ -201,6 +201,10 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     QTest::keyClick(&grid, Qt::Key_Up);
     grid.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("2"));
+    // ... and the column it moved to.
+    QTest::keyClick(&grid, Qt::Key_Right);
+    grid.CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("note 2"));
 
     // Only the top-left fixed cell selects everything.
     grid.FixedCellClick(0, 1);
