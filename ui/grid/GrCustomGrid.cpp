@@ -47,16 +47,21 @@ bool TGrCustomGrid::PreparePlay(int column, int row, bool fireBeforeEdit)
     const TGrCustomColumn *const played = &Columns().Item(column);
     if (fireBeforeEdit && !AcceptBeforeEdit(column, row))
         return false;
-    // An OnBeforeEdit handler that deleted or moved the column, or the row, leaves nothing to
-    // play on: the press or key that asked ends quietly, since its caller still holds the column.
-    if (!Columns().IsValidIndex(column) || &Columns().Item(column) != played || !IsValidRow(row))
-        Abort();
+    // The caller still holds the column.
+    AbortUnlessPlayedCellStands(column, row, played);
     TColumnPlay &play = *Columns().Item(column).Play();
     play.Col = column;
     play.Row = row;
     LoadPlay(play);
     play.OnValueChanged = [this](TColumnPlay &changed) { ApplyPlay(changed); };
     return true;
+}
+
+void TGrCustomGrid::AbortUnlessPlayedCellStands(int column, int row,
+                                                const TGrCustomColumn *played)
+{
+    if (!Columns().IsValidIndex(column) || &Columns().Item(column) != played || !IsValidRow(row))
+        Abort();
 }
 
 // ---- mouse ----
@@ -121,8 +126,10 @@ void TGrCustomGrid::CellPress(const TGridCellPos &pressed, const QMouseEvent &ev
         return;
     TGrCustomColumn &column = Columns().Item(col);
     const TRect cellRect = GetCellRect(col, pressed.Row);
-    if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true))
+    if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true)) {
         column.Play()->MouseDown(point - QPoint(cellRect.Left, cellRect.Top));
+        AbortUnlessPlayedCellStands(col, pressed.Row, &column);
+    }
     const TShiftState shift = ShiftStateFromQt(event.modifiers(), event.buttons());
     SelectCell(col, pressed.Row, column.AutoEdit(),
                PressResetsSelection(event.button(), pressed.Row, shift), shift);
@@ -206,8 +213,10 @@ void TGrCustomGrid::CellClick(const TGridCellPos &pressed, const QMouseEvent &ev
         return;
     TGrCustomColumn &column = Columns().Item(released.Col);
     const TRect cellRect = GetCellRect(released.Col, released.Row);
-    if (CanPlay(column, released.Row) && PreparePlay(released.Col, released.Row, true))
+    if (CanPlay(column, released.Row) && PreparePlay(released.Col, released.Row, true)) {
         column.Play()->MouseUp(point - QPoint(cellRect.Left, cellRect.Top), cellRect);
+        AbortUnlessPlayedCellStands(released.Col, released.Row, &column);
+    }
     if ((!Options().testFlag(goSecondClickEdit) || FSecondClick) &&
         CanSelectCell(released.Col, released.Row))
         EditCell(released.Col, released.Row, QString());
@@ -561,8 +570,10 @@ void TGrCustomGrid::KeyPress(char32_t key)
     if (!IsValidCell(col, row))
         return;
     TGrCustomColumn &column = Columns().Item(col);
-    if (CanPlay(column, row) && PreparePlay(col, row, true))
+    if (CanPlay(column, row) && PreparePlay(col, row, true)) {
         column.Play()->KeyPress(key);
+        AbortUnlessPlayedCellStands(col, row, &column);
+    }
     if (key != 13 && key != 9 && column.IsEditKey(key))
         EditCellByKey(col, row, key);
     if (column.Options().testFlag(coEditing))
