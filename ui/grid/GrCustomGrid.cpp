@@ -11,6 +11,22 @@
 
 namespace tolvane {
 
+namespace {
+
+// The text a key event types as characters: none for a key pressed as a command.
+QString TypedText(const QKeyEvent &event)
+{
+    // Alt, Ctrl or Meta with a key make a command, though X11 gives Alt with a letter its
+    // letter. AltGr types: it comes as the group switch, or on some setups as Ctrl with Alt.
+    const Qt::KeyboardModifiers commands =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool altGr = event.modifiers().testFlag(Qt::GroupSwitchModifier) ||
+                       commands == (Qt::ControlModifier | Qt::AltModifier);
+    return commands && !altGr ? QString() : event.text();
+}
+
+} // namespace
+
 TGrCustomGrid::TGrCustomGrid(QWidget *parent) : TGrCustomGridControl(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -400,7 +416,7 @@ void TGrCustomGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     Guarded([&] {
-        GridKeyDown(event->key(), ShiftStateFromQt(event->modifiers()), event->text());
+        GridKeyDown(event->key(), ShiftStateFromQt(event->modifiers()), TypedText(*event));
     });
 }
 

@@ -1069,6 +1069,57 @@ TEST_F(GridFixture, AToggleHandlerThatTakesTheCellAwayEndsTheToggle)
     SetExceptionHandler(previous);
 }
 
+// Only a character typed as such starts an edit or a search: Alt, Ctrl or Meta with a key
+// make a command even where the platform gives the key its letter, while characters typed
+// with AltGr (the group switch, or Ctrl with Alt) are typed like any other.
+TEST_F(GridFixture, OnlyTypedCharactersStartAnEditOrASearch)
+{
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool types;
+    } cases[] = {
+        {{}, QStringLiteral("q"), true},
+        {Qt::ShiftModifier, QStringLiteral("Q"), true},
+        {Qt::AltModifier, QStringLiteral("q"), false},
+        {Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("Q"), false},
+        {Qt::ControlModifier, QStringLiteral("q"), false},
+        {Qt::MetaModifier, QStringLiteral("q"), false},
+        {Qt::GroupSwitchModifier, QStringLiteral("@"), true},
+        {Qt::GroupSwitchModifier | Qt::ShiftModifier, QStringLiteral("Ω"), true},
+        {Qt::ControlModifier | Qt::AltModifier, QStringLiteral("@"), true},
+        {Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, QStringLiteral("@"), false},
+    };
+    auto &names = grid->Columns().Item(1);
+    names.SetOptions(names.Options() | coSearchColumn);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.toStdString() << " with "
+                                        << c.modifiers.toInt());
+        Fill(3);
+        grid->SetCells(1, 2, c.text + QStringLiteral("x"));
+        TTimer::AdvanceManualClock(800); // a fresh search
+        const auto send = [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, c.modifiers, c.text);
+            QApplication::sendEvent(Target(grid), &press);
+        };
+        // The check-box column edits no text: a character searches.
+        grid->setFocus();
+        grid->SelectCell(0, 0, false, true, 0);
+        send();
+        EXPECT_EQ(grid->SelectedRow(), c.types ? 2 : 0);
+        EXPECT_FALSE(grid->IsEditing());
+        // A text column opens its editor on the character.
+        grid->SelectCell(1, 0, false, true, 0);
+        send();
+        EXPECT_EQ(grid->IsEditing(), c.types);
+        if (c.types)
+            EXPECT_EQ(grid->ActiveEditor()->text(), c.text);
+        grid->EndEditing();
+        EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
+    }
+}
+
 TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
 {
     Fill(3);
