@@ -10,6 +10,22 @@
 
 namespace tolvane {
 
+namespace {
+
+// The text a key event types as characters: none for a key pressed as a command.
+QString TypedText(const QKeyEvent &event)
+{
+    // Alt, Ctrl or Meta with a key make a command, though X11 gives Alt with a letter its
+    // letter. AltGr types: it comes as the group switch, or on some setups as Ctrl with Alt.
+    const Qt::KeyboardModifiers commands =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool altGr = event.modifiers().testFlag(Qt::GroupSwitchModifier) ||
+                       commands == (Qt::ControlModifier | Qt::AltModifier);
+    return commands && !altGr ? QString() : event.text();
+}
+
+} // namespace
+
 TGrCustomGrid::TGrCustomGrid(QWidget *parent) : TGrCustomGridControl(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -51,6 +67,13 @@ bool TGrCustomGrid::PreparePlay(int column, int row, bool fireBeforeEdit)
     LoadPlay(play);
     play.OnValueChanged = [this](TColumnPlay &changed) { ApplyPlay(changed); };
     return true;
+}
+
+void TGrCustomGrid::AbortUnlessPlayedCellStands(int column, int row,
+                                                const TGrCustomColumn *played)
+{
+    if (!Columns().IsValidIndex(column) || &Columns().Item(column) != played || !IsValidRow(row))
+        Abort();
 }
 
 // ---- mouse ----
@@ -115,8 +138,10 @@ void TGrCustomGrid::CellPress(const TGridCellPos &pressed, const QMouseEvent &ev
         return;
     TGrCustomColumn &column = Columns().Item(col);
     const TRect cellRect = GetCellRect(col, pressed.Row);
-    if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true))
+    if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true)) {
         column.Play()->MouseDown(point - QPoint(cellRect.Left, cellRect.Top));
+        AbortUnlessPlayedCellStands(col, pressed.Row, &column);
+    }
     const TShiftState shift = ShiftStateFromQt(event.modifiers(), event.buttons());
     SelectCell(col, pressed.Row, column.AutoEdit(),
                PressResetsSelection(event.button(), pressed.Row, shift), shift);
@@ -200,8 +225,10 @@ void TGrCustomGrid::CellClick(const TGridCellPos &pressed, const QMouseEvent &ev
         return;
     TGrCustomColumn &column = Columns().Item(released.Col);
     const TRect cellRect = GetCellRect(released.Col, released.Row);
-    if (CanPlay(column, released.Row) && PreparePlay(released.Col, released.Row, true))
+    if (CanPlay(column, released.Row) && PreparePlay(released.Col, released.Row, true)) {
         column.Play()->MouseUp(point - QPoint(cellRect.Left, cellRect.Top), cellRect);
+        AbortUnlessPlayedCellStands(released.Col, released.Row, &column);
+    }
     if ((!Options().testFlag(goSecondClickEdit) || FSecondClick) &&
         CanSelectCell(released.Col, released.Row))
         EditCell(released.Col, released.Row, QString());
@@ -385,7 +412,7 @@ void TGrCustomGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     Guarded([&] {
-        GridKeyDown(event->key(), ShiftStateFromQt(event->modifiers()), event->text());
+        GridKeyDown(event->key(), ShiftStateFromQt(event->modifiers()), TypedText(*event));
     });
 }
 
@@ -555,8 +582,10 @@ void TGrCustomGrid::KeyPress(char32_t key)
     if (!IsValidCell(col, row))
         return;
     TGrCustomColumn &column = Columns().Item(col);
-    if (CanPlay(column, row) && PreparePlay(col, row, true))
+    if (CanPlay(column, row) && PreparePlay(col, row, true)) {
         column.Play()->KeyPress(key);
+        AbortUnlessPlayedCellStands(col, row, &column);
+    }
     if (key != 13 && key != 9 && column.IsEditKey(key))
         EditCellByKey(col, row, key);
     if (column.Options().testFlag(coEditing))

@@ -43,6 +43,9 @@ protected:
     // Readies the column's play for a cell: OnBeforeEdit when asked (false when refused), then
     // the cell's value. Aborts when the handler took the cell away.
     bool PreparePlay(int column, int row, bool fireBeforeEdit);
+    // Aborts when a handler has deleted or moved the played column, or deleted the row: the
+    // press or key that played ends there, touching nothing that is gone.
+    void AbortUnlessPlayedCellStands(int column, int row, const TGrCustomColumn *played);
     // Loads the cell's value into the play.
     virtual void LoadPlay(TColumnPlay &play) = 0;
     // Writes the play's value into its cell.

@@ -1,5 +1,6 @@
 #include "ui/grid/GrGrid.h"
 
+#include "platform/UException.h"
 #include "platform/UFormatSettings.h"
 #include "ui/grid/GrEdit.h"
 
@@ -614,16 +615,31 @@ void TGrReportGrid::ApplyPlay(TColumnPlay &play)
 {
     if (!IsValidCell(play.Col, play.Row))
         return;
+    // A handler may delete the column, and the play with it, or the row, so that another row
+    // takes its place: the toggle then ends.
+    const int col = play.Col;
+    const int row = play.Row;
+    const TGrCustomColumn *const column = &play.Column();
+    const TRow *const played = &Row(row);
+    const bool boolValue = play.BoolValue;
+    const QString text = play.Text;
+    const auto abortUnlessCellStands = [&] {
+        AbortUnlessPlayedCellStands(col, row, column);
+        if (&Row(row) != played)
+            Abort();
+    };
     bool accept = true;
-    FireEditAccept(play.Col, play.Row, play.Text, accept);
+    FireEditAccept(col, row, text, accept);
+    abortUnlessCellStands();
     if (!accept)
         return;
-    TCell &cell = FCellStore->GetCell(play.Col, play.Row);
-    if (play.Column().DataKind() == dkBoolean)
-        cell.SetAsBoolean(play.BoolValue);
-    else if (play.Column().DataKind() == dkInteger)
-        cell.SetAsInteger(play.Text.toInt());
-    FireAfterEdit(play.Col, play.Row, GetCells(play.Col, play.Row));
+    TCell &cell = FCellStore->GetCell(col, row);
+    if (column->DataKind() == dkBoolean)
+        cell.SetAsBoolean(boolValue);
+    else if (column->DataKind() == dkInteger)
+        cell.SetAsInteger(text.toInt());
+    FireAfterEdit(col, row, GetCells(col, row));
+    abortUnlessCellStands();
 }
 
 } // namespace tolvane

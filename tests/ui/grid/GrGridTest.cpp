@@ -8,6 +8,7 @@
 #include "ui/grid/GrColumnDisplays.h"
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrEdit.h"
+#include "platform/UGuard.h"
 #include "ui/base/UTimer.h"
 
 #include <QApplication>
@@ -993,6 +994,129 @@ TEST_F(GridFixture, ABeforeEditHandlerThatDeletesTheColumnEndsThePlay)
         EXPECT_FALSE(armed);
         EXPECT_EQ(grid->Columns().Count(), columns - 1);
         grid->SetOnBeforeEdit({});
+    }
+}
+
+// A handler of a check box's toggle may take the column or the row away: the toggle ends
+// there, quietly, touching nothing that was deleted and setting no other row's box.
+TEST_F(GridFixture, AToggleHandlerThatTakesTheCellAwayEndsTheToggle)
+{
+    enum Handler { Accept, AfterEdit, Change };
+    const struct
+    {
+        const char *what;
+        Handler handler;
+        bool deletesRow; // else the column
+        bool press;      // a press on the box, else a space
+        int row;         // of three
+    } cases[] = {
+        {"accept deletes the column on a space", Accept, false, false, 1},
+        {"accept deletes the column on a press", Accept, false, true, 1},
+        {"after-edit deletes the column on a space", AfterEdit, false, false, 1},
+        {"after-edit deletes the column on a press", AfterEdit, false, true, 1},
+        {"the box's change deletes its column on a space", Change, false, false, 1},
+        {"accept deletes the last row on a space", Accept, true, false, 2},
+        {"accept deletes the last row on a press", Accept, true, true, 2},
+        {"accept deletes a row another takes the place of", Accept, true, false, 1},
+    };
+    std::vector<std::string> errors;
+    const TExceptionHandler previous =
+        SetExceptionHandler([&](const std::exception &error) { errors.push_back(error.what()); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        grid->ClearRows();
+        Fill(3);
+        auto &box = static_cast<TGrCheckBoxColumn &>(
+            grid->Columns().Add(std::make_unique<TGrCheckBoxColumn>()));
+        box.SetWidth(40);
+        box.SetPosition(0);
+        const int at = grid->Columns().IndexOf(box);
+        const int columns = grid->Columns().Count();
+        bool armed = true;
+        const auto takeAway = [&](Handler handler, int col, int row) {
+            if (handler != c.handler || !std::exchange(armed, false))
+                return;
+            if (c.deletesRow)
+                grid->DeleteRow(row);
+            else
+                grid->Columns().Delete(grid->Columns().Item(col));
+        };
+        grid->SetOnEditAccept(
+            [&](auto &, int col, int row, const QString &, bool &) { takeAway(Accept, col, row); });
+        grid->SetOnAfterEdit(
+            [&](auto &, int col, int row, const QString &) { takeAway(AfterEdit, col, row); });
+        box.OnChange = [&](TGrCheckBoxColumn &) { takeAway(Change, at, c.row); };
+        grid->setFocus();
+        if (c.press) {
+            const TRect cell = grid->GetCellRect(at, c.row);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, {cell.Left + 8, cell.Top + 8});
+        } else {
+            grid->SelectCell(at, c.row, false, true, 0);
+            Key(Qt::Key_Space);
+        }
+        EXPECT_FALSE(armed);
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+        EXPECT_EQ(grid->Columns().Count(), c.deletesRow ? columns : columns - 1);
+        EXPECT_EQ(grid->RowCount(), c.deletesRow ? 2 : 3);
+        EXPECT_FALSE(grid->IsEditing());
+        if (c.deletesRow) {
+            for (int row = 0; row < grid->RowCount(); ++row)
+                EXPECT_FALSE(grid->Cell(at, row).GetAsBoolean()) << row;
+            grid->Columns().Delete(box);
+        }
+    }
+    SetExceptionHandler(previous);
+}
+
+// Only a character typed as such starts an edit or a search: Alt, Ctrl or Meta with a key
+// make a command even where the platform gives the key its letter, while characters typed
+// with AltGr (the group switch, or Ctrl with Alt) are typed like any other.
+TEST_F(GridFixture, OnlyTypedCharactersStartAnEditOrASearch)
+{
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        bool types;
+    } cases[] = {
+        {{}, QStringLiteral("q"), true},
+        {Qt::ShiftModifier, QStringLiteral("Q"), true},
+        {Qt::AltModifier, QStringLiteral("q"), false},
+        {Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("Q"), false},
+        {Qt::ControlModifier, QStringLiteral("q"), false},
+        {Qt::MetaModifier, QStringLiteral("q"), false},
+        {Qt::GroupSwitchModifier, QStringLiteral("@"), true},
+        {Qt::GroupSwitchModifier | Qt::ShiftModifier, QStringLiteral("Ω"), true},
+        {Qt::ControlModifier | Qt::AltModifier, QStringLiteral("@"), true},
+        {Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier, QStringLiteral("@"), false},
+    };
+    auto &names = grid->Columns().Item(1);
+    names.SetOptions(names.Options() | coSearchColumn);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.toStdString() << " with "
+                                        << c.modifiers.toInt());
+        Fill(3);
+        grid->SetCells(1, 2, c.text + QStringLiteral("x"));
+        TTimer::AdvanceManualClock(800); // a fresh search
+        const auto send = [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, c.modifiers, c.text);
+            QApplication::sendEvent(Target(grid), &press);
+        };
+        // The check-box column edits no text: a character searches.
+        grid->setFocus();
+        grid->SelectCell(0, 0, false, true, 0);
+        send();
+        EXPECT_EQ(grid->SelectedRow(), c.types ? 2 : 0);
+        EXPECT_FALSE(grid->IsEditing());
+        // A text column opens its editor on the character.
+        grid->SelectCell(1, 0, false, true, 0);
+        send();
+        EXPECT_EQ(grid->IsEditing(), c.types);
+        if (c.types)
+            EXPECT_EQ(grid->ActiveEditor()->text(), c.text);
+        grid->EndEditing();
+        EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
     }
 }
 
