@@ -59,8 +59,13 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
         QString shown = text;
         if (column.WrapKind() == wkEllipsis)
             shown = metrics.elidedText(text, Qt::ElideRight, rect.Width());
-        else if (column.WrapKind() == wkPathEllipsis)
+        else if (column.WrapKind() == wkPathEllipsis) {
             shown = ShortenPathToWidth(text, metrics, rect.Width());
+            // No folder left to drop (no path at all, or a file name wider than the cell): the
+            // middle of the text goes, so what is shown fits and its ellipsis is where text went.
+            if (metrics.horizontalAdvance(shown) > rect.Width())
+                shown = metrics.elidedText(text, Qt::ElideMiddle, rect.Width());
+        }
         painter.drawText(rect.ToQRect(), int(alignment) | Qt::TextSingleLine, shown);
     }
     painter.setLayoutDirection(direction);

@@ -412,19 +412,36 @@ TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
 // measuring it still counts the whole path.
 TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
 {
+    const QFontMetrics metrics{QFont()};
     const QString path = QStringLiteral("/home/user/imports/2024/orders-of-the-year.xml");
-    // Each shown text is the widest the cell holds: one more character of the folders would
-    // not fit.
-    for (const QString &shown : {QStringLiteral("/home/user.../orders-of-the-year.xml"),
-                                QStringLiteral("/home.../orders-of-the-year.xml")}) {
+    const QString text = QStringLiteral("Customer order reference number");
+    const QString longName = QStringLiteral("/in/a-file-name-wider-than-the-cell.xml");
+    // A path loses folders and keeps its file name: each shown text is the widest the cell
+    // holds, one more character of the folders would not fit. With no folder to drop the middle
+    // of the text goes.
+    const struct
+    {
+        QString value;
+        QString shown;
+        int contentWidth;
+    } cases[] = {
+        {path, QStringLiteral("/home/user.../orders-of-the-year.xml"),
+         metrics.horizontalAdvance(QStringLiteral("/home/user.../orders-of-the-year.xml"))},
+        {path, QStringLiteral("/home.../orders-of-the-year.xml"),
+         metrics.horizontalAdvance(QStringLiteral("/home.../orders-of-the-year.xml"))},
+        {text, metrics.elidedText(text, Qt::ElideMiddle, 60), 60},
+        {longName, metrics.elidedText(longName, Qt::ElideMiddle, 80), 80},
+    };
+    for (const auto &c : cases) {
+        const QString &shown = c.shown;
         SCOPED_TRACE(shown.toStdString());
         TGrTextColumn column;
         column.SetWrapKind(wkPathEllipsis);
         TColumnDisplay &display = column.Display();
         // The content rectangle is 2 pixels inside the cell at each side.
-        const int width = QFontMetrics(QFont()).horizontalAdvance(shown) + 4;
+        const int width = c.contentWidth + 4;
         display.CellRect = {0, 0, width, 16};
-        display.Value = TextInfo(path);
+        display.Value = TextInfo(c.value);
         QImage drawn = Canvas(width, 16);
         QPainter painter(&drawn);
         painter.setPen(Qt::black);
@@ -439,7 +456,7 @@ TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
                          shown);
         painter.end();
         EXPECT_TRUE(drawn == expected);
-        EXPECT_GT(display.TextWidth(path, QFont()), width);
+        EXPECT_GT(display.TextWidth(c.value, QFont()), width);
     }
 }
 
