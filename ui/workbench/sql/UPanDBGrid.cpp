@@ -101,6 +101,7 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
 void TPanDBGrid::DataSetChanged()
 {
     FModel.Reset();
+    FSelectOptions.RemarkColumns();
     for (int column = 0; column < FModel.columnCount(); ++column) {
         resizeColumnToContents(column);
         if (columnWidth(column) > 200)
@@ -204,7 +205,8 @@ void TPanDBGrid::IndicatorClick(int row)
 
 void TPanDBGrid::FixedCellClick(int column, int row)
 {
-    if (column != 0 || row != 0 || FSelectOptions.Mode() == TDBGridSelectOptions::smAll)
+    if (!FModel.Usable() || column != 0 || row != 0
+        || FSelectOptions.Mode() == TDBGridSelectOptions::smAll)
         return;
     FSelectOptions.SelectAll();
     ApplyOptions();

@@ -219,6 +219,29 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("ID\tNOTE\tRAW\n1\tnote 1\t")));
 }
 
+// The blue of a chosen column, or of every column, stays when the result is read again; a
+// select-all pressed before there is any result chooses nothing.
+TEST_F(SqlGridTable, ColumnMarksLastAReadAndWaitForAResult)
+{
+    TPanDBGrid grid;
+    grid.resize(400, 300);
+    grid.show();
+    grid.selectAll();
+    EXPECT_EQ(grid.SelectOptions().Mode(), TDBGridSelectOptions::smNone);
+    grid.Model().SetDataSet(&FTable);
+    grid.DataSetChanged();
+    grid.FixedCellClick(0, 0);
+    EXPECT_TRUE(grid.Model().ColumnMarked(0) && grid.Model().ColumnMarked(2));
+    grid.DataSetChanged();
+    EXPECT_TRUE(grid.Model().ColumnMarked(0) && grid.Model().ColumnMarked(2));
+    ClickSection(grid.horizontalHeader(), 1);
+    grid.DataSetChanged();
+    EXPECT_EQ(QList<bool>({grid.Model().ColumnMarked(0), grid.Model().ColumnMarked(1),
+                           grid.Model().ColumnMarked(2)}),
+              QList<bool>({false, true, false}));
+    grid.Model().SetDataSet(nullptr);
+}
+
 // After a new result, with no cell chosen in it yet, a row or cell copy takes the result's
 // current record, the first, not the row chosen in the result before.
 TEST_F(SqlGridTable, ACopyAfterANewResultTakesItsCurrentRecord)

@@ -1,5 +1,6 @@
 // The path a text takes, the record-count rules, the retried errors and the texts of a run.
 #include "ui/workbench/sql/data/USqlRunRules.h"
+#include "platform/UFormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,12 @@ TEST(SqlRunRules, Texts)
     EXPECT_EQ(TSqlRunRules::ProgressLine(2000), QStringLiteral("Executing... 2000 Affected"));
     EXPECT_EQ(TSqlRunRules::AffectedLine(2500), QStringLiteral("2500 Affected"));
     EXPECT_EQ(TSqlRunRules::ElapsedLine(250), QStringLiteral("0.25 seconds. "));
+    {
+        TFormatSettingsOverride german(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
+        EXPECT_EQ(TSqlRunRules::ElapsedLine(250), QStringLiteral("0,25 seconds. "));
+        EXPECT_EQ(TSqlRunRules::QueryStatus(true, 12, 1500),
+                  QStringLiteral("12 record(s)  1,5 second(s)"));
+    }
     EXPECT_EQ(TSqlRunRules::SavedMessage(QStringLiteral("/q/a.sql")),
               QStringLiteral("Sql File \"/q/a.sql\" Saved"));
     EXPECT_EQ(TSqlRunRules::SqlTextFor(QStringLiteral("Access"), QStringLiteral("select * from [a b]")),

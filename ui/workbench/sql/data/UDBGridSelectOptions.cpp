@@ -94,6 +94,12 @@ void TDBGridSelectOptions::SelectAll()
     }
 }
 
+void TDBGridSelectOptions::RemarkColumns() const
+{
+    if (FGrid)
+        FGrid->MarkColumns(FMode == smColumn ? FColumnIndex : -1, FMode == smAll);
+}
+
 bool TDBGridSelectOptions::HasRecords() const
 {
     return FGrid && FGrid->DataSet() && FGrid->DataSet()->Active() && !FGrid->DataSet()->IsEmpty();

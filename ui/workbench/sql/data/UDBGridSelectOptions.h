@@ -23,6 +23,9 @@ public:
     // The row counted from 0.
     void SelectCell(int index, int row);
     void SelectAll();
+    // Marks the grid's columns blue again as the selection has them (a reset of the grid's
+    // rows clears the marks, not the selection).
+    void RemarkColumns() const;
     // The grid's current record moved (row counted from 0): row and cell copies take it.
     void SetCurrentRow(int row) { FCurrentRow = row; }
 

@@ -86,8 +86,10 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-private:
+    // The model shows a dataset that is open.
     bool Usable() const;
+
+private:
     int HeldRecords() const;
     // The dataset's record (from 0) a row shows; -1 for the new record's row.
     int RecordAt(int row) const;

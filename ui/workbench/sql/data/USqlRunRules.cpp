@@ -1,5 +1,7 @@
 #include "ui/workbench/sql/data/USqlRunRules.h"
 
+#include "platform/UFormatSettings.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -124,7 +126,8 @@ QString TSqlRunRules::WithoutDefineLines(const QString &statement)
 
 QString TSqlRunRules::Seconds(qint64 milliseconds)
 {
-    return QString::number(double(milliseconds) / 1000.0, 'g', 15);
+    // The program's float text: the locale's decimal separator, as the grids show numbers.
+    return FloatToStr(double(milliseconds) / 1000.0);
 }
 
 QString TSqlRunRules::QueryStatus(bool recordCount, int records, qint64 milliseconds)
