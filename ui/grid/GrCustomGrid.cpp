@@ -84,6 +84,7 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
     Guarded([&] {
         const QPoint point = event->position().toPoint();
         FPressCell = CellAt(point);
+        FPressRow = RowRecord(FPressCell.Row);
         FCellPressPoint = point;
         FDragPending = false;
         // The grid's focused editor keeps the keyboard: a press that ends the edit passes it to
@@ -127,6 +128,7 @@ void TGrCustomGrid::CellPress(const TGridCellPos &pressed, const QMouseEvent &ev
         if (input)
             AddInputRow();
         EndEditing();
+        AbortUnlessPressedRowStands(pressed.Row);
     }
     FSecondClick = pressed.Col == SelectedColumn() && pressed.Row == SelectedRow();
     if (!IsValidRow(pressed.Row))
@@ -213,8 +215,13 @@ void TGrCustomGrid::CellClick(const TGridCellPos &pressed, const QMouseEvent &ev
     const QPoint point = event.position().toPoint();
     const TGridCellPos released = CellAt(point);
     const bool same = released == pressed;
-    if (same && IsValidRow(released.Row) && FOnCellClick)
-        FOnCellClick(*this, released.Col, released.Row);
+    if (same && IsValidRow(released.Row)) {
+        AbortUnlessPressedRowStands(released.Row);
+        if (FOnCellClick) {
+            FOnCellClick(*this, released.Col, released.Row);
+            AbortUnlessPressedRowStands(released.Row);
+        }
+    }
     if (!Columns().IsValidIndex(released.Col))
         return;
     if (released.Row < 0 && HasMultiSelection()) {
@@ -232,6 +239,12 @@ void TGrCustomGrid::CellClick(const TGridCellPos &pressed, const QMouseEvent &ev
     if ((!Options().testFlag(goSecondClickEdit) || FSecondClick) &&
         CanSelectCell(released.Col, released.Row))
         EditCell(released.Col, released.Row, QString());
+}
+
+void TGrCustomGrid::AbortUnlessPressedRowStands(int row) const
+{
+    if (RowRecord(row) != FPressRow)
+        Abort();
 }
 
 void TGrCustomGrid::mouseDoubleClickEvent(QMouseEvent *event)

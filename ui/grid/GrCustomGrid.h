@@ -8,6 +8,8 @@ class QPanGesture;
 
 namespace tolvane {
 
+struct TRow;
+
 enum TSelectionMoveDirection { mdNone, mdUp, mdDown, mdLeft, mdRight };
 enum THomeEndBehaviour { hebTopBottom, hebLeftRight };
 // Whether Enter on the selected input row appends a row even while no input cell is edited.
@@ -50,6 +52,9 @@ protected:
     virtual void LoadPlay(TColumnPlay &play) = 0;
     // Writes the play's value into its cell.
     virtual void ApplyPlay(TColumnPlay &play) = 0;
+    // The record of a row, which stays with the row as rows are inserted or deleted before
+    // it; none for a place without a row.
+    virtual const TRow *RowRecord(int row) const = 0;
     virtual void HandleNavigationKey(int key, TShiftState shift);
     // A key down and the character it types, as the grid or its editor received them.
     void GridKeyDown(int key, TShiftState shift, const QString &text) override;
@@ -85,6 +90,9 @@ protected:
 private:
     void CellPress(const TGridCellPos &cell, const QMouseEvent &event);
     void CellClick(const TGridCellPos &cell, const QMouseEvent &event);
+    // Aborts when a handler has deleted or inserted rows since the press, so that another
+    // record, or none, stands at the pressed row: the press or click ends there, quietly.
+    void AbortUnlessPressedRowStands(int row) const;
     // Whether a press of the button on a row ends a multi-selection; notes a pending drag
     // where the press may start dragging rows instead.
     bool PressResetsSelection(Qt::MouseButton button, int row, TShiftState shift);
@@ -113,6 +121,7 @@ private:
     // Clears the search text after a pause in typing.
     TTimer FSearchTimer;
     TGridCellPos FPressCell;
+    const TRow *FPressRow = nullptr;
     bool FHoveringCell = false;
     // The cell whose play last had the mouse.
     TGridCellPos FHotCell;

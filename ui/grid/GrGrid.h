@@ -103,6 +103,10 @@ protected:
     bool IsCellHidden(int column, int row) override;
     void LoadPlay(TColumnPlay &play) override;
     void ApplyPlay(TColumnPlay &play) override;
+    const TRow *RowRecord(int row) const override
+    {
+        return IsValidRow(row) ? &Row(row) : nullptr;
+    }
 
 private:
     // What became of a row: inserting and deleting move the rows after it in the store,

@@ -1069,6 +1069,63 @@ TEST_F(GridFixture, AToggleHandlerThatTakesTheCellAwayEndsTheToggle)
     SetExceptionHandler(previous);
 }
 
+// A click toggles the box of the row that was pressed. When a handler fired by the press or by
+// the click deletes or inserts a row, another row stands at the pressed place: the click ends
+// there, quietly, setting no box.
+TEST_F(GridFixture, AClickWhoseRowAHandlerMovedTogglesNoOtherRow)
+{
+    enum Handler { None, CellClick, AfterEdit };
+    const struct
+    {
+        const char *what;
+        Handler handler;
+        bool deletes; // the handler's row, else it inserts a row before it
+        const char *rows;
+    } cases[] = {
+        {"no handler changes the rows", None, false, "t0=0 t1=1 t2=0"},
+        {"the click deletes the clicked row", CellClick, true, "t0=0 t2=0"},
+        {"the click inserts a row before the clicked one", CellClick, false, "t0=0 =0 t1=0 t2=0"},
+        {"the press's after-edit deletes the edited row", AfterEdit, true, "t1=0 t2=0"},
+        {"the press's after-edit inserts a row before the edited one", AfterEdit, false,
+         "=0 t0x=0 t1=0 t2=0"},
+    };
+    std::vector<std::string> errors;
+    const TExceptionHandler previous =
+        SetExceptionHandler([&](const std::exception &error) { errors.push_back(error.what()); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        grid->ClearRows();
+        Fill(3);
+        grid->setFocus();
+        bool armed = c.handler != None;
+        const auto change = [&](Handler handler, int row) {
+            if (handler != c.handler || !std::exchange(armed, false))
+                return;
+            if (c.deletes)
+                grid->DeleteRow(row);
+            else
+                grid->InsertRow(row);
+        };
+        grid->SetOnCellClick([&](auto &, int, int row) { change(CellClick, row); });
+        grid->SetOnAfterEdit([&](auto &, int, int row, const QString &) { change(AfterEdit, row); });
+        if (c.handler == AfterEdit) {
+            Click(1, 0);
+            Type(QStringLiteral("x"));
+            ASSERT_TRUE(grid->IsEditing());
+        }
+        ClickBox(1);
+        EXPECT_FALSE(armed);
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+        QStringList rows;
+        for (int row = 0; row < grid->RowCount(); ++row)
+            rows << grid->Cell(1, row).GetAsString() + "=" +
+                        QString::number(grid->Cell(0, row).GetAsBoolean());
+        EXPECT_EQ(rows.join(' ').toStdString(), c.rows);
+    }
+    SetExceptionHandler(previous);
+}
+
 // Only a character typed as such starts an edit or a search: Alt, Ctrl or Meta with a key
 // make a command even where the platform gives the key its letter, while characters typed
 // with AltGr (the group switch, or Ctrl with Alt) are typed like any other.
