@@ -8,8 +8,6 @@ class QPanGesture;
 
 namespace tolvane {
 
-struct TRow;
-
 enum TSelectionMoveDirection { mdNone, mdUp, mdDown, mdLeft, mdRight };
 enum THomeEndBehaviour { hebTopBottom, hebLeftRight };
 // Whether Enter on the selected input row appends a row even while no input cell is edited.
@@ -52,9 +50,6 @@ protected:
     virtual void LoadPlay(TColumnPlay &play) = 0;
     // Writes the play's value into its cell.
     virtual void ApplyPlay(TColumnPlay &play) = 0;
-    // The record of a row, which stays with the row as rows are inserted or deleted before
-    // it; none for a place without a row.
-    virtual const TRow *RowRecord(int row) const = 0;
     virtual void HandleNavigationKey(int key, TShiftState shift);
     // A key down and the character it types, as the grid or its editor received them.
     void GridKeyDown(int key, TShiftState shift, const QString &text) override;

@@ -99,6 +99,7 @@ enum THeaderStyle {
 
 class TStyleDisplay;
 class TGrCustomEdit;
+struct TRow;
 
 // The key that moved the selection sideways, as OnSelectionMove is told.
 enum TMoveSelectionKey { mkUndefined, mkArrows, mkTab, mkEnter };
@@ -268,6 +269,13 @@ public:
     {
         (void)index;
         return 0;
+    }
+    // The record of a row, which stays with the row as rows are inserted, deleted or
+    // reordered; none for a place without a row, and none here, where rows hold no records.
+    virtual const TRow *RowRecord(int row) const
+    {
+        (void)row;
+        return nullptr;
     }
     virtual int GetVisibleRowCount() const = 0;
     virtual void AddRow(int count) = 0;
@@ -569,6 +577,8 @@ protected:
     // The focus left the editor or the grid: unless it went to the grid, the editor or one of
     // their popups, the edit is written back and closed.
     void CloseEditorOnLeaving(Qt::FocusReason reason);
+    // Tab, Enter and Esc in the editor; whether the key is used up.
+    bool EditorKeyPress(const QKeyEvent &key);
     // Closes the cell editor; once closed the grid's key handling gets the key (Enter moving
     // on with WantReturns).
     void CloseEditorAndPassOn(const QKeyEvent &key);
@@ -576,7 +586,8 @@ protected:
     // OnBeforeEdit accepts.
     bool MayEdit(int column, int row);
     // OnBeforeEdit's verdict on a valid cell; true without a handler. Aborts when the handler
-    // took the cell away (its column deleted or moved, a row deleted).
+    // took the cell away (its column deleted or moved, a row deleted, another record put at
+    // its place).
     bool AcceptBeforeEdit(int column, int row);
     // The key handling of the grid that the editor passes the keys it acts on to.
     virtual void GridKeyDown(int key, TShiftState shift, const QString &text)

@@ -2,6 +2,7 @@
 #include "ui/grid/GrCustomGridControl.h"
 
 #include "platform/UException.h"
+#include "platform/UGuard.h"
 #include "ui/grid/GrEdit.h"
 
 #include <QApplication>
@@ -381,14 +382,15 @@ bool TGrCustomGridControl::AcceptBeforeEdit(int column, int row)
     if (!FOnBeforeEdit)
         return true;
     const TGrCustomColumn *const asked = &FColumns->Item(column);
+    const TRow *const record = RowRecord(row);
     const int rows = GetRowCount();
     bool accept = true;
     FOnBeforeEdit(*this, column, row, accept);
-    // A handler that deleted or moved the column, or deleted a row, may have left another cell
-    // at this place or none: the press or key that asked ends quietly, since its callers still
-    // hold the column and the cell's place.
+    // A handler that deleted or moved the column, or deleted, inserted or reordered rows, may
+    // have left another cell at this place or none: the press or key that asked ends quietly,
+    // since its callers still hold the column and the cell's place.
     if (!FColumns->IsValidIndex(column) || &FColumns->Item(column) != asked ||
-        !IsValidRow(row) || GetRowCount() < rows)
+        !IsValidRow(row) || GetRowCount() < rows || RowRecord(row) != record)
         Abort();
     return accept;
 }
@@ -598,12 +600,17 @@ bool TGrCustomGridControl::ApplyEditing()
     QString value = FActiveEditor->text();
     if (FColumns->IsValidIndex(FEditCol))
         FColumns->Item(FEditCol).EditorValueToText(value);
+    // A handler that changes the rows or columns closes the edit: its text then has no cell
+    // to go to, and nothing is written.
     bool accept = true;
     FireEditAccept(FEditCol, FEditRow, value, accept);
     if (!accept || !IsValidCell(FEditCol, FEditRow))
         return false;
-    if (FOnEditText)
+    if (FOnEditText) {
         FOnEditText(*this, FEditCol, FEditRow, value);
+        if (!IsValidCell(FEditCol, FEditRow))
+            return false;
+    }
     SetCells(FEditCol, FEditRow, value);
     FireAfterEdit(FEditCol, FEditRow, value);
     return true;
@@ -769,60 +776,67 @@ void TGrCustomGridControl::CloseEditorAndPassOn(const QKeyEvent &key)
     GridKeyDown(key.key(), ShiftStateFromQt(key.modifiers()), key.text());
 }
 
+bool TGrCustomGridControl::EditorKeyPress(const QKeyEvent &key)
+{
+    const TShiftState shift = ShiftStateFromQt(key.modifiers());
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        ApplyEditing();
+        if (!CloseEditor())
+            return true;
+        // A grid that wants no Tab lets the focus go on to the form's next control.
+        if (FWantTabs) {
+            GridKeyDown(key.key(), shift, key.text());
+        } else {
+            setFocus(Qt::OtherFocusReason);
+            TGrScrollControl::focusNextPrevChild(key.key() == Qt::Key_Tab &&
+                                                 !key.modifiers().testFlag(Qt::ShiftModifier));
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (key.modifiers().testFlag(Qt::ControlModifier))
+            return false;
+        if (FInputEditing) {
+            ApplyEditing();
+            AddInputRow();
+            // A handler of the new row (accept, added, data change) may have ended the edit,
+            // say by selecting the row it added: then there is no editor left to reload.
+            if (FInputEditing && FActiveEditor && FInputCol >= 0) {
+                SetEditorText(FColumns->Item(FInputCol).InputValue());
+                FColumns->Item(FInputCol).SetInputEditing(true);
+            }
+            return true;
+        }
+        if (FColumns->Item(FEditCol).BehaviourFlags() & cbEnterKeepsEditor)
+            return false;
+        ApplyEditing();
+        CloseEditorAndPassOn(key);
+        return true;
+    case Qt::Key_Escape:
+        if (FActiveEditor->KeepsEscape())
+            return false;
+        if (FOptions.testFlag(goEscClearEdit)) {
+            FActiveEditor->clear();
+            return true;
+        }
+        CloseEditorAndPassOn(key);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != FActiveEditor || !(FEditing || FInputEditing))
         return TGrScrollControl::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const TShiftState shift = ShiftStateFromQt(key->modifiers());
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-            ApplyEditing();
-            if (!CloseEditor())
-                return true;
-            // A grid that wants no Tab lets the focus go on to the form's next control.
-            if (FWantTabs) {
-                GridKeyDown(key->key(), shift, key->text());
-            } else {
-                setFocus(Qt::OtherFocusReason);
-                TGrScrollControl::focusNextPrevChild(key->key() == Qt::Key_Tab &&
-                                                     !key->modifiers().testFlag(Qt::ShiftModifier));
-            }
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (key->modifiers().testFlag(Qt::ControlModifier))
-                return false;
-            if (FInputEditing) {
-                ApplyEditing();
-                AddInputRow();
-                // A handler of the new row (accept, added, data change) may have ended the edit,
-                // say by selecting the row it added: then there is no editor left to reload.
-                if (FInputEditing && FActiveEditor && FInputCol >= 0) {
-                    SetEditorText(FColumns->Item(FInputCol).InputValue());
-                    FColumns->Item(FInputCol).SetInputEditing(true);
-                }
-                return true;
-            }
-            if (FColumns->Item(FEditCol).BehaviourFlags() & cbEnterKeepsEditor)
-                return false;
-            ApplyEditing();
-            CloseEditorAndPassOn(*key);
-            return true;
-        case Qt::Key_Escape:
-            if (FActiveEditor->KeepsEscape())
-                return false;
-            if (FOptions.testFlag(goEscClearEdit)) {
-                FActiveEditor->clear();
-                return true;
-            }
-            CloseEditorAndPassOn(*key);
-            return true;
-        default:
-            return false;
-        }
+        // Used up when a handler the key reached ended it quietly.
+        bool used = true;
+        Guarded([&] { used = EditorKeyPress(*static_cast<QKeyEvent *>(event)); });
+        return used;
     }
     if (event->type() == QEvent::FocusOut)
         CloseEditorOnLeaving(static_cast<QFocusEvent *>(event)->reason());

@@ -9,6 +9,7 @@
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrEdit.h"
 #include "platform/UGuard.h"
+#include "ui/base/UGuard.h"
 #include "ui/base/UTimer.h"
 
 #include <QApplication>
@@ -1126,6 +1127,73 @@ TEST_F(GridFixture, AClickWhoseRowAHandlerMovedTogglesNoOtherRow)
     SetExceptionHandler(previous);
 }
 
+// An OnBeforeEdit handler may insert or reorder rows, so that another record stands at the
+// place of the cell about to be toggled or edited: the press or key ends there, quietly,
+// setting no record's box and opening no editor on another record. A change that leaves the
+// record in its place lets it go on.
+TEST_F(GridFixture, ABeforeEditHandlerThatMovesTheRowsTouchesNoOtherRecord)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        bool recordStands; // the pressed row's record is still at its place
+    } changes[] = {
+        {"inserts a row above", [this] { grid->InsertRow(0); }, false},
+        {"moves a row above it", [this] { grid->MoveRow(2, 0); }, false},
+        {"swaps it with the row above", [this] { grid->SwapRows(0, 1); }, false},
+        {"appends a row", [this] { grid->InsertRow(grid->RowCount()); }, true},
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> act; // on row 1
+        bool toggles;              // else edits the text
+        int ask;                   // of OnBeforeEdit that the handler changes the rows on
+    } acts[] = {
+        // The box toggles on the release, which asks again.
+        {"a press on the box", [this] { ClickBox(1); }, true, 2},
+        {"a space on the box",
+         [this] {
+             grid->SelectCell(0, 1, false, true, 0);
+             Key(Qt::Key_Space);
+         },
+         true, 1},
+        {"a letter on the text",
+         [this] {
+             grid->SelectCell(1, 1, false, true, 0);
+             Key(Qt::Key_A);
+         },
+         false, 1},
+    };
+    for (const auto &change : changes) {
+        for (const auto &act : acts) {
+            SCOPED_TRACE(testing::Message() << act.what << ", the handler " << change.what);
+            grid->SetOnBeforeEdit({});
+            grid->ClearRows();
+            Fill(3);
+            grid->setFocus();
+            int asks = 0;
+            grid->SetOnBeforeEdit([&](auto &, int, int, bool &) {
+                if (++asks == act.ask)
+                    change.change();
+            });
+            act.act();
+            EXPECT_EQ(asks, act.ask);
+            for (int row = 0; row < grid->RowCount(); ++row) {
+                const bool acted = change.recordStands && grid->GetCells(1, row) == "t1";
+                EXPECT_EQ(grid->Cell(0, row).GetAsBoolean(), acted && act.toggles)
+                    << grid->GetCells(1, row).toStdString();
+            }
+            EXPECT_EQ(grid->IsEditing(), change.recordStands && !act.toggles);
+            if (grid->IsEditing())
+                EXPECT_EQ(grid->EditRow(), 1);
+            grid->EndEditing();
+        }
+    }
+    grid->SetOnBeforeEdit({});
+}
+
 // Only a character typed as such starts an edit or a search: Alt, Ctrl or Meta with a key
 // make a command even where the platform gives the key its letter, while characters typed
 // with AltGr (the group switch, or Ctrl with Alt) are typed like any other.
@@ -1228,6 +1296,122 @@ TEST_F(GridFixture, ABeforeEditHandlerThatDeletesTheCellOpensNoEditor)
         EXPECT_EQ(grid->RowCount(), rows - (c.deletesRow ? 1 : 0));
         EXPECT_FALSE(grid->IsEditing());
     }
+}
+
+// An OnEditText handler may change the rows or the columns, which closes the edit: the text is
+// written nowhere, OnAfterEdit is not told, and the edit reports no success.
+TEST_F(GridFixture, AnEditTextHandlerThatChangesTheCellsWritesNothing)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(int col, int row)> change;
+    } cases[] = {
+        {"deletes the row", [this](int, int row) { grid->DeleteRow(row); }},
+        {"inserts a row above", [this](int, int) { grid->InsertRow(0); }},
+        {"deletes the column",
+         [this](int col, int) { grid->Columns().Delete(grid->Columns().Item(col)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->ClearRows();
+        while (grid->Columns().Count() < 3) {
+            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+            column.SetWidth(100);
+            column.SetOptions(column.Options() | coEditing);
+        }
+        Fill(3);
+        grid->EditCell(1, 1, QString());
+        ASSERT_TRUE(grid->IsEditing());
+        grid->ActiveEditor()->setText(QStringLiteral("new"));
+        grid->SetOnEditText([&](auto &, int col, int row, QString &) { c.change(col, row); });
+        log.clear();
+        EXPECT_FALSE(grid->ApplyEditing());
+        EXPECT_EQ(log.front(), "accept 1,1");
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string &event) {
+                                    return event.rfind("afterEdit", 0) == 0;
+                                }),
+                  0);
+        for (int col = 0; col < grid->Columns().Count(); ++col) {
+            for (int row = 0; row < grid->RowCount(); ++row)
+                EXPECT_NE(grid->GetCells(col, row), QStringLiteral("new")) << col << "," << row;
+        }
+        grid->SetOnEditText({});
+    }
+}
+
+// The editor's Enter or Tab moves on to an auto-edit cell whose OnBeforeEdit handler takes the
+// cell away: the key ends quietly within the grid's own handling of it, nothing of the abort
+// reaching the application's event dispatch, and no editor opens.
+TEST_F(GridFixture, AKeyInTheEditorOntoACellTakenAwayEndsWithinTheGrid)
+{
+    // Notes whether anything raised crossed the dispatch of an event to the editor.
+    struct TCrossingWatch : IEventInterceptor
+    {
+        const QObject *Watched = nullptr;
+        bool Crossed = false;
+        bool Intercepts(const QObject *receiver) const override { return receiver == Watched; }
+        bool Deliver(QObject *, QEvent *, const std::function<bool()> &deliver) override
+        {
+            try {
+                return deliver();
+            } catch (...) {
+                Crossed = true;
+                throw;
+            }
+        }
+    };
+    const struct
+    {
+        const char *what;
+        int key;
+        bool deletesRow; // else the column
+    } cases[] = {
+        {"Enter onto the row below", Qt::Key_Return, true},
+        {"Tab onto the next column", Qt::Key_Tab, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SetOnBeforeEdit({});
+        grid->ClearRows();
+        while (grid->Columns().Count() < 3) {
+            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+            column.SetWidth(100);
+            column.SetOptions(column.Options() | coEditing);
+        }
+        Fill(3);
+        for (int col = 1; col < 3; ++col)
+            grid->Columns().Item(col).SetAutoEdit(true);
+        grid->SetWantReturns(true);
+        grid->SetWantTabs(true);
+        grid->setFocus();
+        grid->SelectCell(1, 0, false, true, 0);
+        grid->EditCell(1, 0, QString());
+        ASSERT_TRUE(grid->IsEditing());
+        bool armed = true;
+        grid->SetOnBeforeEdit([&](auto &g, int col, int row, bool &) {
+            if (!std::exchange(armed, false))
+                return;
+            if (c.deletesRow)
+                grid->DeleteRow(row);
+            else
+                g.Columns().Delete(g.Columns().Item(col));
+        });
+        TCrossingWatch watch;
+        watch.Watched = grid->ActiveEditor();
+        SetEventInterceptor(&watch);
+        Key(c.key);
+        SetEventInterceptor(nullptr);
+        EXPECT_FALSE(armed);
+        EXPECT_FALSE(watch.Crossed);
+        EXPECT_EQ(grid->RowCount(), c.deletesRow ? 2 : 3);
+        EXPECT_EQ(grid->Columns().Count(), c.deletesRow ? 3 : 2);
+        EXPECT_FALSE(grid->IsEditing());
+    }
+    grid->SetOnBeforeEdit({});
+    grid->SetWantReturns(false);
+    grid->SetWantTabs(false);
 }
 
 TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
