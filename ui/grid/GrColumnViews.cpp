@@ -8,11 +8,79 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPolygon>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tolvane {
+
+namespace {
+
+// Lays the text out in lines of the width as an edit control breaks them: at word boundaries,
+// and a word wider than the line at the line's edge. Line ends in the text start new lines.
+void LayOutWrapped(QTextLayout &layout, const QString &text, int width, Qt::Alignment alignment,
+                   Qt::LayoutDirection direction)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    lines.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
+    layout.setText(lines);
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal top = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+    }
+    layout.endLayout();
+}
+
+// Draws the wrapped text from the top of the rectangle, moved down for a bottom or centred
+// column. A last line that would only partly show is left out; the first line always shows.
+void DrawWrapped(QPainter &painter, TRect rect, Qt::Alignment alignment,
+                 TVerticalAlignment vertical, const QString &text)
+{
+    QTextLayout layout(QString(), painter.font(), painter.device());
+    LayOutWrapped(layout, text, rect.Width(), alignment, painter.layoutDirection());
+    int shown = std::min(1, layout.lineCount());
+    while (shown < layout.lineCount()) {
+        const QTextLine line = layout.lineAt(shown);
+        if (std::ceil(line.y() + line.height()) > rect.Height())
+            break;
+        ++shown;
+    }
+    if (shown == 0)
+        return;
+    const QTextLine last = layout.lineAt(shown - 1);
+    const int spare = rect.Height() - int(std::ceil(last.y() + last.height()));
+    if (spare > 0 && vertical != taAlignTop)
+        rect.Top += vertical == taAlignBottom ? spare : int(std::lround(spare / 2.0));
+    for (int i = 0; i < shown; ++i)
+        layout.lineAt(i).draw(&painter, QPointF(rect.Left, rect.Top));
+}
+
+// Drops folders from the path until it fits, writing the cut as the same ellipsis character
+// the other cuts of the column show.
+QString ShortenPath(const QString &path, const QFontMetrics &metrics, int width)
+{
+    const QString dots = QStringLiteral("...");
+    const QString ellipsis(QChar(0x2026));
+    // The folders are cut to fit with the wider dots, which then give way to the ellipsis.
+    const int slack = metrics.horizontalAdvance(dots) - metrics.horizontalAdvance(ellipsis);
+    QString shown = ShortenPathToWidth(path, metrics, width + std::max(0, slack));
+    if (shown == path)
+        return shown;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype tail = slash < 0 ? path.size() : path.size() - slash;
+    return shown.replace(shown.size() - tail - dots.size(), dots.size(), ellipsis);
+}
+
+} // namespace
 
 TRect TColumnDisplay::ContentRect() const
 {
@@ -23,12 +91,22 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
 {
     const TGrCustomColumn &column = Column();
     const bool wrap = column.WrapKind() == wkWordWrap;
-    const bool multiLine = wrap || column.TextStyle();
+    // A word-wrapping column places its lines itself (DrawWrapped).
+    const bool multiLine = !wrap && column.TextStyle();
     // The column's alignment stands as set: right-to-left reading changes the order of the
     // characters, not the side the text keeps to.
     Qt::Alignment alignment = HorizontalAlignment(column.Alignment()) | Qt::AlignAbsolute;
     const QFontMetrics metrics(painter.font());
-    if (!multiLine) {
+    if (multiLine) {
+        alignment |= Qt::AlignTop;
+        if (column.VerticalAlignment() != taAlignTop) {
+            const int spare =
+                rect.Height() - metrics.boundingRect(rect.ToQRect(), int(alignment), text).height();
+            rect.Top += column.VerticalAlignment() == taAlignBottom
+                            ? spare
+                            : int(std::lround(spare / 2.0));
+        }
+    } else if (!wrap) {
         switch (column.VerticalAlignment()) {
         case taAlignBottom:
             alignment |= Qt::AlignBottom;
@@ -39,28 +117,21 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
         default:
             alignment |= Qt::AlignTop;
         }
-    } else {
-        alignment |= Qt::AlignTop;
-        if (column.VerticalAlignment() != taAlignTop) {
-            const int flags = int(alignment) | (wrap ? Qt::TextWordWrap : 0);
-            const int spare = rect.Height() - metrics.boundingRect(rect.ToQRect(), flags, text).height();
-            rect.Top += column.VerticalAlignment() == taAlignBottom
-                            ? spare
-                            : int(std::lround(spare / 2.0));
-        }
     }
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (column.BiDiMode() != bdLeftToRight)
         painter.setLayoutDirection(Qt::RightToLeft);
     // A single line that fits needs no ellipsis and is drawn from the layout kept for it.
-    if (multiLine) {
-        painter.drawText(rect.ToQRect(), int(alignment) | (wrap ? Qt::TextWordWrap : 0), text);
+    if (wrap) {
+        DrawWrapped(painter, rect, alignment, column.VerticalAlignment(), text);
+    } else if (multiLine) {
+        painter.drawText(rect.ToQRect(), int(alignment), text);
     } else if (!FTextCache.Draw(painter, rect.ToQRect(), alignment, text)) {
         QString shown = text;
         if (column.WrapKind() == wkEllipsis)
             shown = metrics.elidedText(text, Qt::ElideRight, rect.Width());
         else if (column.WrapKind() == wkPathEllipsis) {
-            shown = ShortenPathToWidth(text, metrics, rect.Width());
+            shown = ShortenPath(text, metrics, rect.Width());
             // No folder left to drop (no path at all, or a file name wider than the cell): the
             // middle of the text goes, so what is shown fits and its ellipsis is where text went.
             if (metrics.horizontalAdvance(shown) > rect.Width())
@@ -74,12 +145,24 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
 QRect TColumnDisplay::TextBounds(const QString &text, const QFont &font) const
 {
     const TGrCustomColumn &column = Column();
-    int flags = int(HorizontalAlignment(column.Alignment()));
-    if (column.WrapKind() == wkWordWrap)
-        flags |= Qt::TextWordWrap;
-    else if (!column.TextStyle())
+    const QRect content = ContentRect().ToQRect();
+    const Qt::Alignment alignment = HorizontalAlignment(column.Alignment());
+    if (column.WrapKind() == wkWordWrap) {
+        QTextLayout layout(QString(), font);
+        LayOutWrapped(layout, text, content.width(), alignment, Qt::LeftToRight);
+        qreal width = 0;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            width = std::max(width, layout.lineAt(i).naturalTextWidth());
+        const qreal height = layout.lineCount() == 0
+                                 ? 0
+                                 : layout.lineAt(layout.lineCount() - 1).y() +
+                                       layout.lineAt(layout.lineCount() - 1).height();
+        return {content.topLeft(), QSize(int(std::ceil(width)), int(std::ceil(height)))};
+    }
+    int flags = int(alignment);
+    if (!column.TextStyle())
         flags |= Qt::TextSingleLine;
-    return QFontMetrics(font).boundingRect(ContentRect().ToQRect(), flags, text);
+    return QFontMetrics(font).boundingRect(content, flags, text);
 }
 
 int TColumnDisplay::TextWidth(const QString &text, const QFont &font) const

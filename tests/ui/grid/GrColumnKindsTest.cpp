@@ -418,17 +418,17 @@ TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
     const QString longName = QStringLiteral("/in/a-file-name-wider-than-the-cell.xml");
     // A path loses folders and keeps its file name: each shown text is the widest the cell
     // holds, one more character of the folders would not fit. With no folder to drop the middle
-    // of the text goes.
+    // of the text goes. Both cuts show the same ellipsis character.
     const struct
     {
         QString value;
         QString shown;
         int contentWidth;
     } cases[] = {
-        {path, QStringLiteral("/home/user.../orders-of-the-year.xml"),
-         metrics.horizontalAdvance(QStringLiteral("/home/user.../orders-of-the-year.xml"))},
-        {path, QStringLiteral("/home.../orders-of-the-year.xml"),
-         metrics.horizontalAdvance(QStringLiteral("/home.../orders-of-the-year.xml"))},
+        {path, QStringLiteral("/home/user\u2026/orders-of-the-year.xml"),
+         metrics.horizontalAdvance(QStringLiteral("/home/user\u2026/orders-of-the-year.xml"))},
+        {path, QStringLiteral("/home\u2026/orders-of-the-year.xml"),
+         metrics.horizontalAdvance(QStringLiteral("/home\u2026/orders-of-the-year.xml"))},
         {text, metrics.elidedText(text, Qt::ElideMiddle, 60), 60},
         {longName, metrics.elidedText(longName, Qt::ElideMiddle, 80), 80},
     };
@@ -457,6 +457,66 @@ TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
         painter.end();
         EXPECT_TRUE(drawn == expected);
         EXPECT_GT(display.TextWidth(c.value, QFont()), width);
+    }
+}
+
+// A word-wrapping column breaks lines at word boundaries and a word wider than the cell at the
+// cell's edge, measures the lines it breaks, and leaves out a last line that would only partly
+// show.
+TEST(GrColumnKinds, WordWrapBreaksLikeAnEditControl)
+{
+    const QFontMetrics metrics{QFont()};
+    const int lineHeight = metrics.height();
+    // A word of nine W in a cell that holds three of them on a line.
+    const QString longWord(9, u'W');
+    const int threeWide = 3 * metrics.horizontalAdvance(u'W') + 5;
+    const struct
+    {
+        QString value;
+        int width;
+        int height;      // of the cell
+        int lines;       // the text needs
+        int shownLines;  // drawn in the cell
+    } cases[] = {
+        {longWord, threeWide, 10 * lineHeight, 3, 3},
+        {QStringLiteral("two words"), 200, 4 * lineHeight, 1, 1},
+        {QStringLiteral("short words that wrap"), metrics.horizontalAdvance(QStringLiteral("short words")) + 8,
+         4 * lineHeight, 2, 2},
+        {longWord, threeWide, lineHeight * 3 / 2, 3, 1},
+        {QStringLiteral("short words that wrap"),
+         metrics.horizontalAdvance(QStringLiteral("short words")) + 8, lineHeight * 3 / 2, 2, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value.toStdString() << " " << c.width << "x"
+                                        << c.height);
+        TGrTextColumn column;
+        column.SetWrapKind(wkWordWrap);
+        column.SetVerticalAlignment(taAlignTop);
+        TColumnDisplay &display = column.Display();
+        display.CellRect = {0, 0, c.width, c.height};
+        display.Value = TextInfo(c.value);
+        const int contentWidth = display.ContentRect().Width();
+        EXPECT_LE(display.TextWidth(c.value, QFont()), contentWidth);
+        const int height = display.TextHeight(c.value, QFont());
+        EXPECT_GE(height, c.lines * lineHeight - 1);
+        EXPECT_LT(height, (c.lines + 1) * lineHeight - 1);
+
+        QImage image = Canvas(c.width, c.height);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        display.Paint(painter);
+        painter.end();
+        int rightmost = -1;
+        int lowest = -1;
+        for (int x = 0; x < c.width; ++x)
+            for (int y = 0; y < c.height; ++y)
+                if (Pixel(image, x, y) != 0xFFFFFFu) {
+                    rightmost = std::max(rightmost, x);
+                    lowest = std::max(lowest, y);
+                }
+        EXPECT_LT(rightmost, display.ContentRect().Right);
+        EXPECT_GT(lowest, (c.shownLines - 1) * lineHeight);
+        EXPECT_LT(lowest, c.shownLines * lineHeight);
     }
 }
 
