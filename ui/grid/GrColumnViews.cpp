@@ -64,22 +64,6 @@ void DrawWrapped(QPainter &painter, TRect rect, Qt::Alignment alignment,
         layout.lineAt(i).draw(&painter, QPointF(rect.Left, rect.Top));
 }
 
-// Drops folders from the path until it fits, writing the cut as the same ellipsis character
-// the other cuts of the column show.
-QString ShortenPath(const QString &path, const QFontMetrics &metrics, int width)
-{
-    const QString dots = QStringLiteral("...");
-    const QString ellipsis(QChar(0x2026));
-    // The folders are cut to fit with the wider dots, which then give way to the ellipsis.
-    const int slack = metrics.horizontalAdvance(dots) - metrics.horizontalAdvance(ellipsis);
-    QString shown = ShortenPathToWidth(path, metrics, width + std::max(0, slack));
-    if (shown == path)
-        return shown;
-    const qsizetype slash = path.lastIndexOf(u'/');
-    const qsizetype tail = slash < 0 ? path.size() : path.size() - slash;
-    return shown.replace(shown.size() - tail - dots.size(), dots.size(), ellipsis);
-}
-
 } // namespace
 
 TRect TColumnDisplay::ContentRect() const
@@ -131,7 +115,8 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
         if (column.WrapKind() == wkEllipsis)
             shown = metrics.elidedText(text, Qt::ElideRight, rect.Width());
         else if (column.WrapKind() == wkPathEllipsis) {
-            shown = ShortenPath(text, metrics, rect.Width());
+            // The cut written as the same ellipsis character the column's other cuts show.
+            shown = ShortenPathToWidth(text, metrics, rect.Width(), QString(QChar(0x2026)));
             // No folder left to drop (no path at all, or a file name wider than the cell): the
             // middle of the text goes, so what is shown fits and its ellipsis is where text went.
             if (metrics.horizontalAdvance(shown) > rect.Width())

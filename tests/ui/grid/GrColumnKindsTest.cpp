@@ -432,7 +432,24 @@ TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
         {text, metrics.elidedText(text, Qt::ElideMiddle, 60), 60},
         {longName, metrics.elidedText(longName, Qt::ElideMiddle, 80), 80},
     };
-    for (const auto &c : cases) {
+    // At every width from the file name alone to a cut of four characters the file name stays
+    // whole, whichever of the ellipsis and the dots the font draws wider. (Closer to the whole
+    // path's width the text layout, measuring in fractions, may find the whole path fitting.)
+    std::vector<std::remove_const_t<std::remove_all_extents_t<decltype(cases)>>> widths(
+        std::begin(cases), std::end(cases));
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString tail = path.mid(slash);
+    for (int content = metrics.horizontalAdvance(u'\u2026' + tail);
+         content < metrics.horizontalAdvance(path.left(slash - 4) + u'\u2026' + tail); ++content) {
+        QString widest;
+        for (qsizetype keep = 0; keep <= slash; ++keep) {
+            const QString candidate = path.left(keep) + u'\u2026' + tail;
+            if (metrics.horizontalAdvance(candidate) <= content)
+                widest = candidate;
+        }
+        widths.push_back({path, widest, content});
+    }
+    for (const auto &c : widths) {
         const QString &shown = c.shown;
         SCOPED_TRACE(shown.toStdString());
         TGrTextColumn column;

@@ -353,7 +353,8 @@ uint32_t ShellDllVersion()
     return version;
 }
 
-QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width)
+QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width,
+                           const QString &ellipsis)
 {
     if (metrics.horizontalAdvance(path) <= width)
         return path;
@@ -361,11 +362,11 @@ QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int
     const QString tail = slash < 0 ? path : path.mid(slash);
     const QString head = slash < 0 ? QString() : path.left(slash);
     for (qsizetype keep = head.size(); keep >= 0; --keep) {
-        const QString candidate = head.left(keep) + QStringLiteral("...") + tail;
+        const QString candidate = head.left(keep) + ellipsis + tail;
         if (metrics.horizontalAdvance(candidate) <= width)
             return candidate;
     }
-    return QStringLiteral("...") + tail;
+    return ellipsis + tail;
 }
 
 QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width)

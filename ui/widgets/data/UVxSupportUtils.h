@@ -82,7 +82,8 @@ uint32_t ModuleFileVersionHigh(const QString &fileName);
 uint32_t ShellDllVersion();
 
 // The path with folders in its middle replaced by "..." until it fits the width.
-QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width);
+QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width,
+                           const QString &ellipsis = QStringLiteral("..."));
 // The text cut at the end and "..." appended until it fits the width; never less than "...".
 QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width);
 // Draws the first length characters into the rectangle with Qt alignment and text flags.

@@ -92,6 +92,9 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { Guarded([&] { CellClick(index); }); });
     connect(&FModel, &QAbstractItemModel::rowsInserted, this, [this] { WidenForRowsInSight(); });
+    // Every reset of the rows (a result read again, a navigator Cancel, Delete or Post) clears
+    // the marks, not the selection.
+    connect(&FModel, &QAbstractItemModel::modelReset, this, [this] { FSelectOptions.RemarkColumns(); });
     // Rows read anew (a new result) leave the view without a current cell, and no move is
     // told: row and cell copies take the first record, where the new result stands.
     connect(&FModel, &QAbstractItemModel::modelReset, this,
@@ -101,7 +104,6 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
 void TPanDBGrid::DataSetChanged()
 {
     FModel.Reset();
-    FSelectOptions.RemarkColumns();
     for (int column = 0; column < FModel.columnCount(); ++column) {
         resizeColumnToContents(column);
         if (columnWidth(column) > 200)

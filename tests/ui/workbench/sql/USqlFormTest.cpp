@@ -239,6 +239,9 @@ TEST_F(SqlGridTable, ColumnMarksLastAReadAndWaitForAResult)
     EXPECT_EQ(QList<bool>({grid.Model().ColumnMarked(0), grid.Model().ColumnMarked(1),
                            grid.Model().ColumnMarked(2)}),
               QList<bool>({false, true, false}));
+    // A row reset of the model's own (a navigator Cancel, Delete or Post) keeps them too.
+    grid.Model().Reset();
+    EXPECT_TRUE(grid.Model().ColumnMarked(1));
     grid.Model().SetDataSet(nullptr);
 }
 
