@@ -117,10 +117,6 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
         else if (column.WrapKind() == wkPathEllipsis) {
             // The cut written as the same ellipsis character the column's other cuts show.
             shown = ShortenPathToWidth(text, metrics, rect.Width(), QString(QChar(0x2026)));
-            // No folder left to drop (no path at all, or a file name wider than the cell): the
-            // middle of the text goes, so what is shown fits and its ellipsis is where text went.
-            if (metrics.horizontalAdvance(shown) > rect.Width())
-                shown = metrics.elidedText(text, Qt::ElideMiddle, rect.Width());
         }
         painter.drawText(rect.ToQRect(), int(alignment) | Qt::TextSingleLine, shown);
     }

@@ -410,6 +410,24 @@ TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
 
 // A path too long for its cell loses folders from its middle and keeps its file name whole;
 // measuring it still counts the whole path.
+namespace {
+
+// The widest text that keeps the same number of characters from each end of the value (one
+// more at the front on an odd count) around the ellipsis character and fits the width.
+QString WidestMiddleCut(const QString &value, const QFontMetrics &metrics, int width)
+{
+    QString widest;
+    for (qsizetype kept = 0; kept < value.size(); ++kept) {
+        const QString candidate =
+            value.left((kept + 1) / 2) + u'\u2026' + value.right(kept / 2);
+        if (metrics.horizontalAdvance(candidate) <= width)
+            widest = candidate;
+    }
+    return widest;
+}
+
+} // namespace
+
 TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
 {
     const QFontMetrics metrics{QFont()};
@@ -429,8 +447,8 @@ TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
          metrics.horizontalAdvance(QStringLiteral("/home/user\u2026/orders-of-the-year.xml"))},
         {path, QStringLiteral("/home\u2026/orders-of-the-year.xml"),
          metrics.horizontalAdvance(QStringLiteral("/home\u2026/orders-of-the-year.xml"))},
-        {text, metrics.elidedText(text, Qt::ElideMiddle, 60), 60},
-        {longName, metrics.elidedText(longName, Qt::ElideMiddle, 80), 80},
+        {text, WidestMiddleCut(text, metrics, 60), 60},
+        {longName, WidestMiddleCut(longName, metrics, 80), 80},
     };
     // At every width from the file name alone to a cut of four characters the file name stays
     // whole, whichever of the ellipsis and the dots the font draws wider. (Closer to the whole

@@ -300,6 +300,42 @@ TEST(VxSupportUtils, ShorteningToAPixelWidth)
     EXPECT_EQ(ShortenPathToWidth(path, metrics, 10000), path);
 }
 
+TEST(VxSupportUtils, APathTooWideForItsFoldersToGoIsCutInTheMiddle)
+{
+    const QFontMetrics metrics(QFont(S("DejaVu Sans"), 10));
+    const struct {
+        const char *path;
+        const char *widthOf; // the width given is that of this text
+        const char *ellipsis;
+    } cases[] = {
+        {"orders-of-the-year.xml", "orders-of", "..."},
+        {"/in/a-file-name-wider-than-the-cell.xml", "a-file-name", "..."},
+        {"/in/a-file-name-wider-than-the-cell.xml", "a-file-name", "\u2026"},
+        {"/\U0001F4C1-folder/\U0001F4C4\U0001F4C4\U0001F4C4.xml", "/\U0001F4C1-f", "..."},
+        {"/in/orders.xml", "", "..."},
+    };
+    for (const auto &c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        const QString ellipsis = QString::fromUtf8(c.ellipsis);
+        const int width = metrics.horizontalAdvance(QString::fromUtf8(c.widthOf));
+        SCOPED_TRACE(c.path);
+        const QString shortened = ShortenPathToWidth(path, metrics, width, ellipsis);
+        EXPECT_LE(metrics.horizontalAdvance(shortened), width) << shortened.toStdString();
+        if (metrics.horizontalAdvance(ellipsis) > width) {
+            EXPECT_EQ(shortened, QString());
+            continue;
+        }
+        // What is left is the text's own start and end around one ellipsis, and nothing of a
+        // character outside the basic plane is split.
+        const qsizetype at = shortened.indexOf(ellipsis);
+        ASSERT_GE(at, 0) << shortened.toStdString();
+        EXPECT_TRUE(path.startsWith(shortened.left(at))) << shortened.toStdString();
+        EXPECT_TRUE(path.endsWith(shortened.mid(at + ellipsis.size()))) << shortened.toStdString();
+        EXPECT_TRUE(shortened.isValidUtf16()) << shortened.toStdString();
+        EXPECT_GT(shortened.size(), ellipsis.size()) << "the width holds more than the ellipsis";
+    }
+}
+
 namespace {
 
 // Counts the events of each type delivered to it and keeps the last quit's exit code.

@@ -353,20 +353,55 @@ uint32_t ShellDllVersion()
     return version;
 }
 
+namespace {
+
+// The text with characters from its middle replaced by the ellipsis, keeping as many as fit
+// from both ends (one more at the front on an odd count); empty when not even the ellipsis fits.
+QString CutMiddleToWidth(const QString &text, const QFontMetrics &metrics, int width,
+                         const QString &ellipsis)
+{
+    const auto cut = [&](qsizetype kept) {
+        qsizetype front = (kept + 1) / 2;
+        qsizetype back = kept - front;
+        // A character outside the basic plane stays whole on either side of the cut.
+        if (front > 0 && text.at(front - 1).isHighSurrogate())
+            --front;
+        if (back > 0 && text.at(text.size() - back).isLowSurrogate())
+            --back;
+        return text.left(front) + ellipsis + text.right(back);
+    };
+    // The width grows with the characters kept, so the most that fit is found by halving.
+    qsizetype fits = -1;
+    for (qsizetype low = 0, high = text.size() - 1; low <= high;) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (metrics.horizontalAdvance(cut(middle)) <= width) {
+            fits = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return fits < 0 ? QString() : cut(fits);
+}
+
+} // namespace
+
 QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width,
                            const QString &ellipsis)
 {
     if (metrics.horizontalAdvance(path) <= width)
         return path;
     const qsizetype slash = path.lastIndexOf(u'/');
-    const QString tail = slash < 0 ? path : path.mid(slash);
-    const QString head = slash < 0 ? QString() : path.left(slash);
-    for (qsizetype keep = head.size(); keep >= 0; --keep) {
-        const QString candidate = head.left(keep) + ellipsis + tail;
-        if (metrics.horizontalAdvance(candidate) <= width)
-            return candidate;
+    if (slash > 0) {
+        const QString tail = path.mid(slash);
+        for (qsizetype keep = slash; keep >= 0; --keep) {
+            const QString candidate = path.left(keep) + ellipsis + tail;
+            if (metrics.horizontalAdvance(candidate) <= width)
+                return candidate;
+        }
     }
-    return ellipsis + tail;
+    // No folder to drop, or the file name alone is too wide: the middle of the text goes.
+    return CutMiddleToWidth(path, metrics, width, ellipsis);
 }
 
 QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width)

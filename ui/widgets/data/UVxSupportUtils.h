@@ -47,8 +47,8 @@ QString SubstituteText(const QString &text, const QString &searched, const QStri
 // position then stands after that delimiter.
 QString NextDelimitedToken(const QString &text, int &position, const QString &delimiters);
 
-// Digits 0-9 then A-Z of the value's low 32 bits (unsigned), padded with "0" to the digit
-// count; "0" for 0 and empty when the low 32 bits are zero.
+// Digits 0-9 then A-Z of the value, padded with "0" to the digit count; a negative value is
+// its magnitude's digits after a minus sign. Throws on a base outside 2..36.
 QString IntegerToBaseText(int64_t value, int base, int digits);
 // Reads the digits without checking them.
 int64_t BaseTextToInteger(const QString &text, int base);
@@ -81,7 +81,9 @@ void SplitCommandLine(const QString &commandLine, QString &program, QString &par
 uint32_t ModuleFileVersionHigh(const QString &fileName);
 uint32_t ShellDllVersion();
 
-// The path with folders in its middle replaced by "..." until it fits the width.
+// The path with folders in its middle replaced by the ellipsis until it fits the width; when
+// dropping folders is not enough, characters from the middle of the text go instead. Empty
+// when not even the ellipsis fits.
 QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width,
                            const QString &ellipsis = QStringLiteral("..."));
 // The text cut at the end and "..." appended until it fits the width; never less than "...".

@@ -222,8 +222,15 @@ void TPanDBGrid::selectAll()
 
 void TPanDBGrid::ApplyOptions()
 {
-    setSelectionBehavior(FModel.Options().testFlag(dgRowSelect) ? QAbstractItemView::SelectRows
-                                                                : QAbstractItemView::SelectItems);
+    if (FModel.Options().testFlag(dgRowSelect)) {
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        return;
+    }
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The behaviour only rules later selections: a row highlighted before goes now, and the
+    // current cell alone stays highlighted.
+    if (currentIndex().isValid())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
 }
 
 void TPanDBGrid::DrawColumnCell(const QModelIndex &index)

@@ -196,6 +196,8 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     const QRect cell = grid.visualRect(grid.Model().index(2, 0));
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectItems);
+    // The row chosen before is no longer highlighted: only the clicked cell is.
+    EXPECT_EQ(grid.selectionModel()->selectedIndexes(), QModelIndexList{grid.Model().index(2, 0)});
     grid.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("3"));
     QTest::keyClick(&grid, Qt::Key_Up);
@@ -212,8 +214,10 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     EXPECT_EQ(grid.SelectOptions().Mode(), TDBGridSelectOptions::smCell);
     auto *corner = grid.findChild<QAbstractButton *>();
     ASSERT_TRUE(corner);
+    ClickSection(grid.verticalHeader(), 0);
     QTest::mouseClick(corner, Qt::LeftButton);
     EXPECT_EQ(grid.SelectOptions().Mode(), TDBGridSelectOptions::smAll);
+    EXPECT_EQ(grid.selectionModel()->selectedIndexes().size(), 1) << "no row stays highlighted";
     EXPECT_TRUE(grid.Model().ColumnMarked(0) && grid.Model().ColumnMarked(2));
     grid.CopySelection();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("ID\tNOTE\tRAW\n1\tnote 1\t")));
