@@ -2080,6 +2080,34 @@ void FillFiltered(TVirtualTable &table, const char *filter, bool ofFields = fals
     table.SetFiltered(true);
 }
 
+// A master of one record, of key id, in its column ID.
+void FillMaster(TVirtualTable &master, int id)
+{
+    master.AddField(Q("ID"), ftInteger);
+    master.Open();
+    master.Append();
+    master.FieldByName(Q("ID"))->SetAsInteger(id);
+    master.Post();
+}
+
+// Links the table's column K to the master's ID.
+void LinkToMaster(TVirtualTable &table, TDataSource &master)
+{
+    table.SetMasterSource(&master);
+    table.SetMasterFields(Q("ID"));
+    table.SetDetailFields(Q("K"));
+}
+
+// Empties both columns of the first record.
+void ClearFirstRecord(TVirtualTable &table)
+{
+    table.First();
+    table.Edit();
+    table.FieldByName(Q("K"))->Clear();
+    table.FieldByName(Q("NAME"))->Clear();
+    table.Post();
+}
+
 } // namespace
 
 // A change the filter cannot follow is refused, and every record comes back with the
@@ -2164,23 +2192,16 @@ TEST(TVirtualTableRebuildTest, RecordsHiddenBeforeACloseShowWhenTheirFilterIsOff
         for (const auto &a : afterwards) {
             SCOPED_TRACE(testing::Message() << s.name << ", " << a.name);
             TVirtualTable master;
-            master.AddField(Q("ID"), ftInteger);
-            master.Open();
-            master.Append();
-            master.FieldByName(Q("ID"))->SetAsInteger(2);
-            master.Post();
+            FillMaster(master, 2);
             TDataSource source(&master);
             TVirtualTable table;
             FillFiltered(table, "NAME = 'b'");
             table.SetFiltered(false);
             // Either the filter or the link hides the records but that of key 2.
-            if (std::string(s.name) == "filter") {
+            if (std::string(s.name) == "filter")
                 table.SetFiltered(true);
-            } else {
-                table.SetMasterSource(&source);
-                table.SetMasterFields(Q("ID"));
-                table.SetDetailFields(Q("K"));
-            }
+            else
+                LinkToMaster(table, source);
             ASSERT_EQ(table.RecordCount(), 1);
             table.Close();
             s.switchOff(table);
@@ -2207,11 +2228,7 @@ TEST(TVirtualTableRebuildTest, ANullTakesNoDefaultAndNoMastersKeyOnItsWayBack)
              TVirtualTable other;
              FillFiltered(other, "");
              other.SetFiltered(false);
-             other.First();
-             other.Edit();
-             other.FieldByName(Q("K"))->Clear();
-             other.FieldByName(Q("NAME"))->Clear();
-             other.Post();
+             ClearFirstRecord(other);
              Load(table, Saved(other, false), false);
          }},
     };
@@ -2225,27 +2242,16 @@ TEST(TVirtualTableRebuildTest, ANullTakesNoDefaultAndNoMastersKeyOnItsWayBack)
         for (const auto &w : ways) {
             SCOPED_TRACE(testing::Message() << t.name << ", " << w.name);
             TVirtualTable master;
-            master.AddField(Q("ID"), ftInteger);
-            master.Open();
-            master.Append();
-            master.FieldByName(Q("ID"))->SetAsInteger(7);
-            master.Post();
+            FillMaster(master, 7);
             TDataSource source(&master);
             TVirtualTable table;
             FillFiltered(table, "", t.defaulted);
             table.SetFiltered(false);
-            table.First();
-            table.Edit();
-            table.FieldByName(Q("K"))->Clear();
-            table.FieldByName(Q("NAME"))->Clear();
-            table.Post();
+            ClearFirstRecord(table);
             if (t.defaulted)
                 table.FieldByName(Q("NAME"))->DefaultExpression = Q("'dflt'");
-            if (t.linked) {
-                table.SetMasterSource(&source);
-                table.SetMasterFields(Q("ID"));
-                table.SetDetailFields(Q("K"));
-            }
+            if (t.linked)
+                LinkToMaster(table, source);
             w.takeBack(table);
             table.SetMasterSource(nullptr);
             EXPECT_EQ(ColumnOf(table, "K"), Texts({"", "2", "3"}));

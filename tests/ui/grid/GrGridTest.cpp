@@ -86,6 +86,32 @@ struct GridFixture : testing::Test
         for (int row = 0; row < rows; ++row)
             grid->Cell(1, row).SetAsString(QStringLiteral("t%1").arg(row));
     }
+    // Brings back the set-up's columns a case deleted (the check box and two editable text
+    // columns), with the given rows filled afresh.
+    void RestoreColumnsAndFill(int rows)
+    {
+        grid->ClearRows();
+        while (grid->Columns().Count() < 3) {
+            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+            column.SetWidth(100);
+            column.SetOptions(column.Options() | coEditing);
+        }
+        Fill(rows);
+    }
+    // The next OnBeforeEdit, and only that one, deletes the row or the column of its cell;
+    // armed reads false once it has.
+    void TakeAwayTheNextCellEdited(bool &armed, bool deletesRow)
+    {
+        armed = true;
+        grid->SetOnBeforeEdit([&armed, deletesRow, this](auto &g, int col, int row, bool &) {
+            if (!std::exchange(armed, false))
+                return;
+            if (deletesRow)
+                grid->DeleteRow(row);
+            else
+                g.Columns().Delete(g.Columns().Item(col));
+        });
+    }
     void Log(const char *what, int c, int r)
     {
         log.push_back(std::string(what) + " " + std::to_string(c) + "," + std::to_string(r));
@@ -1268,34 +1294,22 @@ TEST_F(GridFixture, ABeforeEditHandlerThatDeletesTheCellOpensNoEditor)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         grid->SetOnBeforeEdit({});
-        grid->ClearRows();
-        while (grid->Columns().Count() < 3) {
-            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
-            column.SetWidth(100);
-            column.SetOptions(column.Options() | coEditing);
-        }
-        Fill(3);
+        RestoreColumnsAndFill(3);
         for (int col = 1; col < 3; ++col)
             grid->Columns().Item(col).SetAutoEdit(true);
         grid->setFocus();
         grid->SelectCell(c.col, c.row, false, true, 0);
         const int columns = grid->Columns().Count();
         const int rows = grid->RowCount();
-        bool armed = true;
-        grid->SetOnBeforeEdit([&](auto &g, int col, int row, bool &) {
-            if (!std::exchange(armed, false))
-                return;
-            if (c.deletesRow)
-                grid->DeleteRow(row);
-            else
-                g.Columns().Delete(g.Columns().Item(col));
-        });
+        bool armed = false;
+        TakeAwayTheNextCellEdited(armed, c.deletesRow);
         Key(c.key);
         EXPECT_FALSE(armed);
         EXPECT_EQ(grid->Columns().Count(), columns - (c.deletesRow ? 0 : 1));
         EXPECT_EQ(grid->RowCount(), rows - (c.deletesRow ? 1 : 0));
         EXPECT_FALSE(grid->IsEditing());
     }
+    grid->SetOnBeforeEdit({});
 }
 
 // An OnEditText handler may change the rows or the columns, which closes the edit: the text is
@@ -1314,13 +1328,7 @@ TEST_F(GridFixture, AnEditTextHandlerThatChangesTheCellsWritesNothing)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        grid->ClearRows();
-        while (grid->Columns().Count() < 3) {
-            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
-            column.SetWidth(100);
-            column.SetOptions(column.Options() | coEditing);
-        }
-        Fill(3);
+        RestoreColumnsAndFill(3);
         grid->EditCell(1, 1, QString());
         ASSERT_TRUE(grid->IsEditing());
         grid->ActiveEditor()->setText(QStringLiteral("new"));
@@ -1374,13 +1382,7 @@ TEST_F(GridFixture, AKeyInTheEditorOntoACellTakenAwayEndsWithinTheGrid)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         grid->SetOnBeforeEdit({});
-        grid->ClearRows();
-        while (grid->Columns().Count() < 3) {
-            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
-            column.SetWidth(100);
-            column.SetOptions(column.Options() | coEditing);
-        }
-        Fill(3);
+        RestoreColumnsAndFill(3);
         for (int col = 1; col < 3; ++col)
             grid->Columns().Item(col).SetAutoEdit(true);
         grid->SetWantReturns(true);
@@ -1389,15 +1391,8 @@ TEST_F(GridFixture, AKeyInTheEditorOntoACellTakenAwayEndsWithinTheGrid)
         grid->SelectCell(1, 0, false, true, 0);
         grid->EditCell(1, 0, QString());
         ASSERT_TRUE(grid->IsEditing());
-        bool armed = true;
-        grid->SetOnBeforeEdit([&](auto &g, int col, int row, bool &) {
-            if (!std::exchange(armed, false))
-                return;
-            if (c.deletesRow)
-                grid->DeleteRow(row);
-            else
-                g.Columns().Delete(g.Columns().Item(col));
-        });
+        bool armed = false;
+        TakeAwayTheNextCellEdited(armed, c.deletesRow);
         TCrossingWatch watch;
         watch.Watched = grid->ActiveEditor();
         SetEventInterceptor(&watch);
