@@ -78,8 +78,9 @@ TEST(VxSupportUtils, CaretAndPositionArithmetic)
     EXPECT_EQ(std::pair(column, line), std::pair(1, 3));
 
     const struct { const char *text; int position, column, line; } positions[] = {
-        {"ab\ncd", 4, 0, 1}, {"ab\ncd", 2, 2, 0}, {"ab\ncd", 6, -1, -1}, {"ab", -1, -1, -1},
-        {"a\nb\ncd", 6, 1, 2},
+        {"ab\ncd", 0, 0, 0}, {"ab\ncd", 2, 2, 0}, {"ab\ncd", 3, 0, 1}, {"ab\ncd", 4, 1, 1},
+        {"ab\ncd", 5, 2, 1}, {"ab\ncd", 6, -1, -1}, {"ab", -1, -1, -1}, {"a\nb\ncd", 6, 2, 2},
+        {"a\n\n", 3, 0, 2},
     };
     for (const auto &c : positions) {
         SCOPED_TRACE(c.position);
@@ -148,6 +149,12 @@ TEST(VxSupportUtils, BuildingAndTrimmingTexts)
     EXPECT_EQ(NextDelimitedToken(text, position, S(",;")), S(""));
     EXPECT_EQ(NextDelimitedToken(text, position, S(",;")), S("c"));
     EXPECT_EQ(position, 7);
+    // A position before the first character reads from the first.
+    for (int before : {0, -3}) {
+        position = before;
+        EXPECT_EQ(NextDelimitedToken(text, position, S(",;")), S("a"));
+        EXPECT_EQ(position, 3);
+    }
 }
 
 TEST(VxSupportUtils, NumberTexts)

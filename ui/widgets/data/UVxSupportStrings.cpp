@@ -106,8 +106,11 @@ void PositionToColumnLine(const QString &text, int position, int &column, int &l
     }
     const QString head = text.left(position);
     line = static_cast<int>(head.count(u'\n'));
-    const auto lastLineFeed = head.lastIndexOf(u'\n'); // 0-based, so +1 is the 1-based index
-    column = lastLineFeed < 0 ? position : position - static_cast<int>(lastLineFeed + 2);
+    // The column counts the characters between the last line feed and the position, as it
+    // does from the start of the text on the first line: a position just after a line feed is
+    // column 0, and the end of every line is its length.
+    const auto lastLineFeed = head.lastIndexOf(u'\n');
+    column = position - static_cast<int>(lastLineFeed + 1);
 }
 
 int FirstNonBlankPos(const QString &text)

@@ -142,6 +142,7 @@ QString SubstituteText(const QString &text, const QString &searched, const QStri
 
 QString NextDelimitedToken(const QString &text, int &position, const QString &delimiters)
 {
+    position = std::max(position, 1); // positions count from 1
     const int start = position;
     while (position <= text.size() && !delimiters.contains(text.at(position - 1)))
         ++position;

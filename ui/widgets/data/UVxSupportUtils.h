@@ -44,7 +44,7 @@ QString StripOuterBlanks(const QString &text);
 QString RemoveChar(const QString &text, QChar character);
 QString SubstituteText(const QString &text, const QString &searched, const QString &replacement);
 // The characters from the position up to the next one of the delimiters (or the end); the
-// position then stands after that delimiter.
+// position then stands after that delimiter. Positions count from 1; one below reads from 1.
 QString NextDelimitedToken(const QString &text, int &position, const QString &delimiters);
 
 // Digits 0-9 then A-Z of the value, padded with "0" to the digit count; a negative value is
