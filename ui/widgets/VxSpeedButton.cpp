@@ -453,8 +453,26 @@ bool TVxCustomSpeedButton::event(QEvent *event)
     return TVxExGraphicControl::event(event);
 }
 
+bool TVxCustomSpeedButton::DiscardsPress(const QMouseEvent &event) const
+{
+    return FDiscardingPendingPresses && event.button() == Qt::LeftButton
+           && rect().contains(event.position().toPoint());
+}
+
+void TVxCustomSpeedButton::DiscardPendingPresses()
+{
+    // Input from the window system already waiting is delivered before anything posted while a
+    // press is handled, so the discard ends after the presses that were pending when it began.
+    if (std::exchange(FDiscardingPendingPresses, true))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { FDiscardingPendingPresses = false; }, Qt::QueuedConnection);
+}
+
 void TVxCustomSpeedButton::mousePressEvent(QMouseEvent *event)
 {
+    if (DiscardsPress(*event))
+        return;
     TVxExGraphicControl::mousePressEvent(event);
     MouseDown(event->button(), event->position().toPoint());
     if (event->button() == Qt::RightButton)
@@ -476,8 +494,9 @@ void TVxCustomSpeedButton::MouseDown(Qt::MouseButton button, QPoint)
     FDragging = true;
     if (CheckMenuDropDown(false))
         FinishPress(Qt::LeftButton, QPoint(-1, -1)); // no click: the menu is being tracked
-    DiscardPendingMessage(this, QEvent::MouseButtonPress);
-    DiscardPendingMessage(this, QEvent::MouseButtonDblClick);
+    // Clicks the user made while this press waited (faster than the program answered) are
+    // not pressed again.
+    DiscardPendingPresses();
     if (FAllowTimer) {
         if (!FRepeatTimer) {
             FRepeatTimer = std::make_unique<TTimer>();
@@ -540,7 +559,7 @@ void TVxCustomSpeedButton::FinishPress(Qt::MouseButton button, QPoint at)
 
 void TVxCustomSpeedButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (FMenuTracking)
+    if (FMenuTracking || DiscardsPress(*event))
         return;
     // Qt delivers the second press of a double click as this event: it presses as well.
     mousePressEvent(event);

@@ -131,6 +131,10 @@ protected:
 
 private:
     void MouseDown(Qt::MouseButton button, QPoint at);
+    // From a left press until the events already waiting are delivered, a further left press
+    // or double click inside the button is dropped.
+    void DiscardPendingPresses();
+    bool DiscardsPress(const QMouseEvent &event) const;
     void MouseMove(QPoint at);
     void FinishPress(Qt::MouseButton button, QPoint at);
     void UpdateExclusive();
@@ -149,6 +153,7 @@ private:
     bool FAllowAllUp = false;
     bool FAllowTimer = false;
     bool FDown = false;
+    bool FDiscardingPendingPresses = false;
     bool FDragging = false;
     QPointer<QMenu> FDropDownMenu;
     bool FFlat = false;

@@ -26,6 +26,7 @@ using namespace tolvane;
 using test::Paint;
 using test::Enter;
 using test::Leave;
+using test::UserClick;
 
 namespace {
 
@@ -66,12 +67,12 @@ TEST(VxSpeedButton, GroupKeepsOneButtonDown)
     EXPECT_TRUE(first.Down());
 
     QSignalSpy clicks(&second, &TVxCustomSpeedButton::OnClick);
-    QTest::mouseClick(&second, Qt::LeftButton, {}, Inside);
+    UserClick(second, Inside);
     EXPECT_TRUE(second.Down());
     EXPECT_FALSE(first.Down());
     EXPECT_EQ(first.State(), rbsUp);
     EXPECT_EQ(clicks.count(), 1);
-    QTest::mouseClick(&second, Qt::LeftButton, {}, Inside); // clicking it again keeps it down
+    UserClick(second, Inside); // clicking it again keeps it down
     EXPECT_TRUE(second.Down());
 
     loose.SetDown(true); // outside a group a button never stays down
@@ -82,8 +83,40 @@ TEST(VxSpeedButton, GroupKeepsOneButtonDown)
     EXPECT_TRUE(first.AllowAllUp());
     EXPECT_TRUE(second.AllowAllUp());
     EXPECT_FALSE(loose.AllowAllUp());
-    QTest::mouseClick(&second, Qt::LeftButton, {}, Inside);
+    UserClick(second, Inside);
     EXPECT_FALSE(second.Down());
+}
+
+// Clicks made while the program had not yet answered a press (they wait behind it) press
+// nothing: the waiting double click of a quick user, or clicks on a busy window. A click
+// made once the press was answered counts again.
+TEST(VxSpeedButton, ClicksWaitingBehindAPressAreDropped)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
+    QSignalSpy doubleClicks(&button, &TVxCustomSpeedButton::OnDblClick);
+    button.SetGroupIndex(1);
+    button.SetAllowAllUp(true);
+    const QPoint global = button.mapToGlobal(Inside);
+    for (const QEvent::Type type :
+         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+          QEvent::MouseButtonRelease, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QCoreApplication::postEvent(&button, new QMouseEvent(type, Inside, global, Qt::LeftButton,
+                                                             held, Qt::NoModifier));
+    }
+    QCoreApplication::sendPostedEvents(); // the clicks waiting
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(doubleClicks.count(), 0);
+    EXPECT_TRUE(button.Down()) << "pressed once, not three times";
+    EXPECT_EQ(button.State(), rbsExclusive);
+
+    QCoreApplication::sendPostedEvents(); // what answering them posted
+    UserClick(button, Inside);
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_FALSE(button.Down());
 }
 
 TEST(VxSpeedButton, ReleasingOutsideGivesNoClick)

@@ -1,6 +1,9 @@
 #include "ui/widgets/VxToolEdit.h"
 #include "platform/UGuard.h"
 
+#include "WidgetTestSupport.h"
+
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -58,7 +61,7 @@ struct TComboEditFixture : testing::Test
         QApplication::setActiveWindow(&window);
         edit->setFocus();
     }
-    void ClickButton() { QTest::mouseClick(edit->Button(), Qt::LeftButton); }
+    void ClickButton() { test::UserClick(*edit->Button()); }
     QWidget window;
     QLineEdit popup;
     TVxCustomComboEdit *edit;

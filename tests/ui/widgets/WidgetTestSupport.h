@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -23,6 +24,14 @@ inline QImage Paint(QWidget &widget, qreal ratio = 1)
     image.fill(Qt::magenta);
     widget.render(&image);
     return image;
+}
+
+// A left click as a user makes one: the program has answered it (what it posted has run) before
+// the next input comes.
+inline void UserClick(QWidget &widget, QPoint at = QPoint())
+{
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, at);
+    QCoreApplication::sendPostedEvents();
 }
 
 inline void Enter(QWidget &widget)
