@@ -105,20 +105,25 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (column.BiDiMode() != bdLeftToRight)
         painter.setLayoutDirection(Qt::RightToLeft);
+    // The cut the wrap kind asks for a line wider than the cell: an end ellipsis, or a path
+    // ellipsis (written as the same ellipsis character) that keeps the file name.
+    const auto cut = [&](const QString &line) {
+        switch (column.WrapKind()) {
+        case wkEllipsis:
+            return metrics.elidedText(line, Qt::ElideRight, rect.Width());
+        case wkPathEllipsis:
+            return ShortenPathToWidth(line, metrics, rect.Width(), QString(QChar(0x2026)));
+        default:
+            return line;
+        }
+    };
     // A single line that fits needs no ellipsis and is drawn from the layout kept for it.
     if (wrap) {
         DrawWrapped(painter, rect, alignment, column.VerticalAlignment(), text);
     } else if (multiLine) {
-        painter.drawText(rect.ToQRect(), int(alignment), text);
+        painter.drawText(rect.ToQRect(), int(alignment), CutEachLine(text, cut));
     } else if (!FTextCache.Draw(painter, rect.ToQRect(), alignment, text)) {
-        QString shown = text;
-        if (column.WrapKind() == wkEllipsis)
-            shown = metrics.elidedText(text, Qt::ElideRight, rect.Width());
-        else if (column.WrapKind() == wkPathEllipsis) {
-            // The cut written as the same ellipsis character the column's other cuts show.
-            shown = ShortenPathToWidth(text, metrics, rect.Width(), QString(QChar(0x2026)));
-        }
-        painter.drawText(rect.ToQRect(), int(alignment) | Qt::TextSingleLine, shown);
+        painter.drawText(rect.ToQRect(), int(alignment) | Qt::TextSingleLine, cut(text));
     }
     painter.setLayoutDirection(direction);
 }

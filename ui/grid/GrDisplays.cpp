@@ -165,7 +165,11 @@ void TStyleDisplay::DrawCaption(const TRect &rect, const QString &text, TAlignme
 {
     QPainter &painter = Canvas();
     const QFontMetrics metrics(painter.font());
-    const QString shown = multiLine ? text : metrics.elidedText(text, Qt::ElideRight, rect.Width());
+    // Each line of a caption of several lines ends in an ellipsis where it is cut.
+    const auto cut = [&](const QString &line) {
+        return metrics.elidedText(line, Qt::ElideRight, rect.Width());
+    };
+    const QString shown = multiLine ? CutEachLine(text, cut) : cut(text);
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (RightToLeft)
         painter.setLayoutDirection(Qt::RightToLeft);

@@ -119,4 +119,12 @@ void SetClipRect(QPainter &painter, const TRect &rect)
     painter.setClipRect(rect.ToQRect(), Qt::ReplaceClip);
 }
 
+QString CutEachLine(const QString &text, const std::function<QString(const QString &)> &cut)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = cut(line);
+    return lines.join(u'\n');
+}
+
 } // namespace tolvane

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QRgb>
+#include <QString>
 
 #include <functional>
 
@@ -39,5 +40,7 @@ void DrawBlended(QPainter &painter, int x, int y, const QImage &picture,
                  const std::function<QRgb(QRgb source, QRgb background)> &blend);
 // Replaces the painter's clip by the rectangle.
 void SetClipRect(QPainter &painter, const TRect &rect);
+// A text of several lines with each line cut on its own: cut gives what of a line is shown.
+QString CutEachLine(const QString &text, const std::function<QString(const QString &)> &cut);
 
 } // namespace tolvane

@@ -408,8 +408,6 @@ TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
     EXPECT_LE(rightmost, 57); // 2 pixels inside the cell's right edge
 }
 
-// A path too long for its cell loses folders from its middle and keeps its file name whole;
-// measuring it still counts the whole path.
 namespace {
 
 // The widest text that keeps the same number of characters from each end of the value (one
@@ -428,6 +426,8 @@ QString WidestMiddleCut(const QString &value, const QFontMetrics &metrics, int w
 
 } // namespace
 
+// A path too long for its cell loses folders from its middle and keeps its file name whole;
+// measuring it still counts the whole path.
 TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
 {
     const QFontMetrics metrics{QFont()};
@@ -492,6 +492,51 @@ TEST(GrColumnKinds, PathEllipsisKeepsTheFileNameWhole)
         painter.end();
         EXPECT_TRUE(drawn == expected);
         EXPECT_GT(display.TextWidth(c.value, QFont()), width);
+    }
+}
+
+// A column of several lines cuts each line too wide for the cell as its wrap kind says, and
+// leaves the lines that fit.
+TEST(GrColumnKinds, EachLineOfAMultiLineCellIsCutOnItsOwn)
+{
+    const QFontMetrics metrics{QFont()};
+    const QString wide = QStringLiteral("WWWWWWWWWWWWWWWWWWWW");
+    const QString path = QStringLiteral("/home/user/imports/orders.xml");
+    const QString pathCut = QStringLiteral("/h\u2026/orders.xml");
+    const int content = metrics.horizontalAdvance(pathCut);
+    const QString b = QStringLiteral("b");
+    const struct
+    {
+        TWrapKind kind;
+        QString value, shown;
+    } cases[] = {
+        {wkEllipsis, wide + u'\n' + b, metrics.elidedText(wide, Qt::ElideRight, content) + u'\n' + b},
+        {wkPathEllipsis, b + u'\n' + path, b + u'\n' + pathCut},
+        {wkNone, wide + u'\n' + b, wide + u'\n' + b},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        ASSERT_NE(c.shown.contains(QChar(0x2026)), c.kind == wkNone);
+        TGrTextColumn column;
+        column.SetMultiLine(true);
+        column.SetVerticalAlignment(taAlignTop);
+        column.SetWrapKind(c.kind);
+        TColumnDisplay &display = column.Display();
+        const int width = content + 4;
+        display.CellRect = {0, 0, width, 40};
+        display.Value = TextInfo(c.value);
+        QImage drawn = Canvas(width, 40);
+        QPainter painter(&drawn);
+        painter.setPen(Qt::black);
+        display.Paint(painter);
+        painter.end();
+        QImage expected = Canvas(width, 40);
+        painter.begin(&expected);
+        painter.setPen(Qt::black);
+        painter.drawText(display.ContentRect().ToQRect(),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::AlignAbsolute, c.shown);
+        painter.end();
+        EXPECT_TRUE(drawn == expected);
     }
 }
 

@@ -371,8 +371,12 @@ void TGrCustomColumn::SetFontColor(TColor value)
 
 void TGrCustomColumn::CopyGridFont(const QFont &font)
 {
-    if (FParentFont)
-        FFont = font;
+    if (!FParentFont)
+        return;
+    FFont = font;
+    // The grid's font is drawn in the window text colour: a colour of the column's own goes
+    // with its own font.
+    FFontColor = clWindowText;
 }
 
 TGrColumnViews &TGrCustomColumn::Views()
@@ -423,8 +427,8 @@ void TGrCustomColumn::SetPadding(int value)
 void TGrCustomColumn::SetParentFont(bool value)
 {
     FParentFont = value;
-    if (value && Host())
-        FFont = Host()->GridFont();
+    if (value)
+        CopyGridFont(Host() ? Host()->GridFont() : FFont);
 }
 
 void TGrCustomColumn::SetParentCellColor(bool value)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 
 namespace tolvane {
 
@@ -356,6 +357,23 @@ uint32_t ShellDllVersion()
 
 namespace {
 
+// The most of 0..most that still fits when the width grows with it, found by halving (a long
+// text is measured a few dozen times, not once per character); -1 when not even 0 fits.
+qsizetype MostThatFits(qsizetype most, const std::function<bool(qsizetype)> &fits)
+{
+    qsizetype found = -1;
+    for (qsizetype low = 0, high = most; low <= high;) {
+        const qsizetype middle = low + (high - low) / 2;
+        if (fits(middle)) {
+            found = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return found;
+}
+
 // The text with characters from its middle replaced by the ellipsis, keeping as many as fit
 // from both ends (one more at the front on an odd count); empty when not even the ellipsis fits.
 QString CutMiddleToWidth(const QString &text, const QFontMetrics &metrics, int width,
@@ -371,18 +389,10 @@ QString CutMiddleToWidth(const QString &text, const QFontMetrics &metrics, int w
             --back;
         return text.left(front) + ellipsis + text.right(back);
     };
-    // The width grows with the characters kept, so the most that fit is found by halving.
-    qsizetype fits = -1;
-    for (qsizetype low = 0, high = text.size() - 1; low <= high;) {
-        const qsizetype middle = low + (high - low) / 2;
-        if (metrics.horizontalAdvance(cut(middle)) <= width) {
-            fits = middle;
-            low = middle + 1;
-        } else {
-            high = middle - 1;
-        }
-    }
-    return fits < 0 ? QString() : cut(fits);
+    const qsizetype kept = MostThatFits(text.size() - 1, [&](qsizetype kept) {
+        return metrics.horizontalAdvance(cut(kept)) <= width;
+    });
+    return kept < 0 ? QString() : cut(kept);
 }
 
 } // namespace
@@ -394,12 +404,19 @@ QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int
         return path;
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash > 0) {
-        const QString tail = path.mid(slash);
-        for (qsizetype keep = slash; keep >= 0; --keep) {
-            const QString candidate = path.left(keep) + ellipsis + tail;
-            if (metrics.horizontalAdvance(candidate) <= width)
-                return candidate;
-        }
+        // Folders go from the end of the folder part: the file name stays whole.
+        const QString tail = ellipsis + path.mid(slash);
+        const auto shortened = [&](qsizetype keep) {
+            qsizetype front = keep;
+            if (front > 0 && path.at(front - 1).isHighSurrogate())
+                --front;
+            return path.left(front) + tail;
+        };
+        const qsizetype keep = MostThatFits(slash - 1, [&](qsizetype keep) {
+            return metrics.horizontalAdvance(shortened(keep)) <= width;
+        });
+        if (keep >= 0)
+            return shortened(keep);
     }
     // No folder to drop, or the file name alone is too wide: the middle of the text goes.
     return CutMiddleToWidth(path, metrics, width, ellipsis);

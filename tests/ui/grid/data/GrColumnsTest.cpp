@@ -243,6 +243,14 @@ TEST(GrColumns, AColumnFontOfItsOwnStopsFollowingTheGrid)
     EXPECT_FALSE(column.ParentFont());
     grid.Columns.GridFontChanged();
     EXPECT_EQ(column.Font().pointSize(), 8);
+
+    // Following the grid again takes its whole font back, the colour of the column's own too.
+    column.SetFontColor(clRed);
+    column.SetParentFont(true);
+    EXPECT_EQ(column.Font().pointSize(), 11);
+    EXPECT_EQ(column.FontColor(), clWindowText);
+    column.SetFontColor(clRed);
+    EXPECT_FALSE(column.ParentFont());
 }
 
 TEST(GrColumns, EditingFlagsNeedAnEnabledEditingKind)
