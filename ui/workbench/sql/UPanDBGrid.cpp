@@ -236,7 +236,7 @@ void TPanDBGrid::ApplyOptions()
 void TPanDBGrid::DrawColumnCell(const QModelIndex &index)
 {
     if (index.column() == 0)
-        WidenIndicator(index.row() + 1);
+        WidenIndicator(FModel.RecordAt(index.row()) + 1);
 }
 
 void TPanDBGrid::scrollContentsBy(int dx, int dy)

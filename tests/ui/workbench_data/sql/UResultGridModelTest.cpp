@@ -211,8 +211,15 @@ TEST_F(ResultGrid, ANewRecordIsARowOfItsOwnUntilPosted)
             shown << FModel.index(row, 0).data().toString();
         return shown;
     };
+    const auto numbers = [this] {
+        QStringList shown;
+        for (int row = 0; row < FModel.rowCount(); ++row)
+            shown << FModel.headerData(row, Qt::Vertical, Qt::DisplayRole).toString();
+        return shown;
+    };
     FModel.InsertNewRow(2);
     EXPECT_EQ(ids(), QStringList({"1", "2", "", "3"}));
+    EXPECT_EQ(numbers(), QStringList({"1", "2", "", "3"})) << "each record keeps its number";
     EXPECT_FALSE(FModel.MoveTo(2));
     ASSERT_TRUE(FModel.setData(FModel.index(2, 0), QStringLiteral("9")));
     EXPECT_EQ(FTable.RecordCount(), 3);

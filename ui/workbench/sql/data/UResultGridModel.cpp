@@ -291,8 +291,12 @@ QVariant TResultGridModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (role != Qt::DisplayRole)
         return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
+    if (orientation == Qt::Vertical) {
+        // Rows below a new record not yet posted still show their own record numbers; the new
+        // record has none yet.
+        const int record = RecordAt(section);
+        return record < 0 ? QVariant(QString()) : QVariant(record + 1);
+    }
     TField *field = Field(section);
     return field ? field->DisplayName() : QVariant();
 }

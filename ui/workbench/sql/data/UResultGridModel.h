@@ -51,6 +51,8 @@ public:
     void InsertNewRow(int row);
     // The new record's row; -1 when none is open.
     int NewRow() const { return FNewRow; }
+    // The dataset's record (from 0) a row shows; -1 for the new record's row.
+    int RecordAt(int row) const;
     // The user typed into the new record's row: only then is it an edit to keep.
     bool NewRowTyped() const;
     // The new record goes into the dataset, before the record it stands before, and is posted
@@ -91,8 +93,6 @@ public:
 
 private:
     int HeldRecords() const;
-    // The dataset's record (from 0) a row shows; -1 for the new record's row.
-    int RecordAt(int row) const;
 
     TDataSet *FDataSet = nullptr;
     // The dataset's records the model shows; the new record's row comes on top of them.
