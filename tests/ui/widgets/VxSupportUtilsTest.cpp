@@ -298,6 +298,12 @@ TEST(VxSupportUtils, ShorteningToAPixelWidth)
     }
     EXPECT_EQ(ShortenTextToWidth(text, metrics, metrics.horizontalAdvance(S("a ra..."))),
               S("a ra..."));
+    // Characters outside the basic plane are cut whole at every width.
+    const QString faces = S("ab\U0001F600\U0001F600cd");
+    for (int width = 0; width <= metrics.horizontalAdvance(faces); ++width) {
+        const QString shortened = ShortenTextToWidth(faces, metrics, width);
+        EXPECT_TRUE(shortened.isValidUtf16()) << width;
+    }
 
     const QString path = S("/home/user/projects/imports/orders.xml");
     const int width = metrics.horizontalAdvance(S("/home/us.../orders.xml"));

@@ -427,7 +427,11 @@ QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int
     QString result = text;
     qsizetype keep = text.size() - 2;
     while (metrics.horizontalAdvance(result) > width && result != u"...") {
-        result = text.left(std::max<qsizetype>(keep, 0)) + QStringLiteral("...");
+        keep = std::max<qsizetype>(keep, 0);
+        // A character outside the basic plane goes whole, never half of it.
+        if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+            --keep;
+        result = text.left(keep) + QStringLiteral("...");
         --keep;
     }
     return result;
