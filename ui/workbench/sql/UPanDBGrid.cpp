@@ -85,6 +85,13 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
     LayoutChanged();
     horizontalHeader()->setSectionsClickable(true);
+    // A press on a title or a record number chooses what a copy takes and nothing else: the
+    // view's own selecting of the whole column or row would move the current cell to the top
+    // row or the leftmost column, where a paste or a typed key would then land.
+    for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
+        disconnect(header, SIGNAL(sectionPressed(int)), this, nullptr);
+        disconnect(header, SIGNAL(sectionEntered(int)), this, nullptr);
+    }
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { Guarded([&] { TitleClick(column); }); });
     connect(verticalHeader(), &QHeaderView::sectionClicked, this,
@@ -201,7 +208,11 @@ void TPanDBGrid::IndicatorClick(int row)
 {
     FSelectOptions.SelectRow(row + 1);
     ApplyOptions();
-    selectRow(row);
+    // The record moves, the column stays where it was.
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    selectionModel()->setCurrentIndex(FModel.index(row, column),
+                                      QItemSelectionModel::ClearAndSelect |
+                                          QItemSelectionModel::Rows);
     viewport()->update();
 }
 

@@ -178,12 +178,19 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     grid.CopySelection(); // nothing chosen yet
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 
+    // Titles and record numbers choose what a copy takes; the record stays on a title click
+    // and the column on a record number's, so a paste or a typed key goes where it went before.
+    grid.setCurrentIndex(grid.Model().index(2, 1));
     ClickSection(grid.horizontalHeader(), 0);
     EXPECT_TRUE(grid.Model().ColumnMarked(0));
+    EXPECT_EQ(grid.currentIndex(), grid.Model().index(2, 0));
     grid.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ID\n1\n2\n3\n"));
 
+    grid.setCurrentIndex(grid.Model().index(0, 1));
     ClickSection(grid.verticalHeader(), 1);
+    EXPECT_EQ(grid.currentIndex(), grid.Model().index(1, 1));
+    EXPECT_EQ(grid.selectionModel()->selectedRows(), QModelIndexList{grid.Model().index(1, 0)});
     EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
     grid.CopySelection();
     EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("2\tnote 2\t")));
