@@ -27,12 +27,11 @@ constexpr int SchemeLineSlot = 2;
 constexpr int SchemeSeparatorSlot = 10;
 constexpr int SchemeFillSlot = 11;
 
+// A single line is centred in the height; the lines of a multi-line text start at the top.
 int TextFlags(TAlignment alignment, bool multiLine)
 {
-    int flags = Qt::AlignVCenter | int(HorizontalAlignment(alignment));
-    if (!multiLine)
-        flags |= Qt::TextSingleLine;
-    return flags;
+    const int flags = int(HorizontalAlignment(alignment));
+    return multiLine ? flags | Qt::AlignTop : flags | Qt::AlignVCenter | Qt::TextSingleLine;
 }
 
 // The filled 9 × 5 sort arrow at (x, y), pointing up for ascending.

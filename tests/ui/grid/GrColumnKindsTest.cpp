@@ -848,6 +848,38 @@ TEST_F(TStyleDisplayTest, ScreenshotOfTheSevenLooks)
         }
 }
 
+// A multi-line caption starts at the top of its header, each line cut with an ellipsis where it
+// is too wide.
+TEST_F(TStyleDisplayTest, AMultiLineCaptionStartsAtTheTopAndCutsEachLine)
+{
+    TDefaultStyleDisplay display(nullptr);
+    display.DrawHeaderBackgrounds = false;
+    first->Header().SetMultiLine(true);
+    first->Header().SetCaption(QStringLiteral("Ab\nWWWWWWWWWWWWWWWW"));
+    const QImage image = [&] {
+        QImage drawn = Canvas(120, 100);
+        QPainter painter(&drawn);
+        display.Painter = &painter;
+        display.DrawHeader(*first, {0, 0, 120, 100});
+        return drawn;
+    }();
+    // The text's pixels are those unlike the header's face, away from its frame.
+    const QRgb face = Pixel(image, 60, 90);
+    int top = -1, right = -1;
+    for (int y = 2; y < 96; ++y)
+        for (int x = 2; x < 116; ++x)
+            if (Pixel(image, x, y) != face) {
+                top = top < 0 ? y : top;
+                right = std::max(right, x);
+            }
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_GE(top, 0);
+    EXPECT_LT(top, metrics.height()) << "drawn from the top, not centred";
+    // The second line is cut to the header: it fills it without running to its edge.
+    EXPECT_GT(right, 60);
+    EXPECT_LT(right, 115);
+}
+
 TEST_F(TStyleDisplayTest, IndicatorMarksTheSelectedRow)
 {
     TDefaultStyleDisplay display(nullptr);
