@@ -279,8 +279,12 @@ void TPanDBGrid::WidenForRowsInSight()
 {
     if (FModel.rowCount() == 0)
         return;
-    const int lastRow = rowAt(viewport()->height() - 1);
-    WidenIndicator((lastRow < 0 ? FModel.rowCount() - 1 : lastRow) + 1);
+    int lastRow = rowAt(viewport()->height() - 1);
+    if (lastRow < 0)
+        lastRow = FModel.rowCount() - 1;
+    // The highest record number in sight: a new record above it has no number of its own.
+    const int newRow = FModel.NewRow();
+    WidenIndicator(lastRow + 1 - (newRow >= 0 && newRow <= lastRow ? 1 : 0));
 }
 
 void TPanDBGrid::WidenIndicator(int recordNumber)

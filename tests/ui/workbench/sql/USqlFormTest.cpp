@@ -312,6 +312,26 @@ TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
     EXPECT_EQ(grid.IndicatorWidth(), wide);
 }
 
+// A new record not yet posted has no number: 99 records and the new one need two digits.
+TEST_F(SqlGridTable, ANewRecordWidensTheRecordNumbersForNoNumberOfItsOwn)
+{
+    TVirtualTable table;
+    FillNumbers(table, 99);
+    TPanDBGrid grid;
+    QFont font = grid.font();
+    font.setPointSize(8);
+    grid.setFont(font);
+    grid.resize(300, 200);
+    grid.Model().SetDataSet(&table);
+    grid.DataSetChanged();
+    grid.show();
+    grid.Model().InsertNewRow(50);
+    grid.scrollToBottom();
+    for (int row = 0; row < grid.Model().rowCount(); ++row)
+        grid.DrawColumnCell(grid.Model().index(row, 0));
+    EXPECT_EQ(grid.IndicatorWidth(), 30) << "two digits fit the width it starts with";
+}
+
 // The rows follow the grid's font, growing and shrinking with it: a larger font is not cut off
 // by rows of the old height, and the record numbers beside them are not either.
 TEST(SqlGrid, RowsFollowTheFontSoNothingIsCut)

@@ -286,7 +286,7 @@ TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
     // The new row, not posted yet, copies what was typed into it.
     FModel.InsertNewRow(1);
     ASSERT_TRUE(FModel.setData(FModel.index(1, 1), QStringLiteral("new")));
-    FOptions.SelectRow(2); // the indicator shows record numbers from 1
+    FOptions.SelectRow(2); // the row chosen on the indicator, counted from 1
     FOptions.CopyToClipboard();
     EXPECT_EQ(FClipboard, QStringLiteral("\tnew"));
     FOptions.SelectCell(1, 1);
