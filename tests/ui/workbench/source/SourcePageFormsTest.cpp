@@ -22,6 +22,7 @@
 #include "ui/workbench/pages/source/data/UXmlSourceController.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -445,16 +446,21 @@ TEST_F(FolderPage, ALongFirstFilePathLeavesThePageItsWidth)
     ASSERT_TRUE(QDir().mkpath(folder));
     WriteFile(folder + "/a.xml", OrdersXml);
     Package.edtDataFolder->SetDirectory(folder);
+    QApplication::processEvents();
+    const int width = Page.width();
     const QSize minimum = Page.minimumSizeHint();
     const QSize hint = Page.sizeHint();
 
     QTest::mouseClick(Package.btnPreview, Qt::LeftButton);
+    QApplication::processEvents(); // the layout takes the label's new size
     ASSERT_EQ(Package.lblFileCount->text(), QStringLiteral("Files : 1"));
     const QString whole = "First File : " + folder + "/a.xml";
     EXPECT_EQ(Package.lblFirstFile->text(), whole);
     EXPECT_EQ(Package.lblFirstFile->toolTip(), whole);
     EXPECT_EQ(Page.minimumSizeHint().width(), minimum.width());
     EXPECT_EQ(Page.sizeHint().width(), hint.width());
+    EXPECT_EQ(Page.width(), width);
+    EXPECT_LE(Package.lblFirstFile->minimumSizeHint().width(), Package.lblFirstFile->width());
     auto *label = qobject_cast<TVxPathLabel *>(Package.lblFirstFile);
     ASSERT_TRUE(label);
     EXPECT_TRUE(label->ShownText().endsWith(QStringLiteral(".../a.xml")))
