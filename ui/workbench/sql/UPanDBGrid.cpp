@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -155,6 +156,26 @@ void TPanDBGrid::DropEditor()
         return;
     if (QWidget *editor = indexWidget(currentIndex()))
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TPanDBGrid::CancelCurrentRecord()
+{
+    DropEditor();
+    const int row = currentIndex().row();
+    FModel.CancelRecord(row);
+    MoveToRow(std::min(row, FModel.rowCount() - 1));
+}
+
+void TPanDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    // An open editor takes its own Escape (it closes without writing) before the grid sees it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && state() != EditingState && FModel.RecordChanged(currentIndex().row())) {
+        CancelCurrentRecord();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TPanDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

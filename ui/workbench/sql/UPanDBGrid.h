@@ -31,6 +31,10 @@ public:
     void CommitEditor();
     // Closes an open cell editor without handing its text to its cell.
     void DropEditor();
+    // The current row's edits not yet applied are taken back, a new record not yet posted goes
+    // (an open cell editor is closed without writing); the row stays current, or the last row
+    // when it went.
+    void CancelCurrentRecord();
     // A cell editor is open and holds text the user changed.
     bool EditorChanged() const;
 
@@ -58,6 +62,9 @@ protected:
     // Row and cell copies take the record the user moved to, by mouse or keyboard.
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Escape with no cell editor open cancels the current row's changes, as a data grid does;
+    // on a row with none it goes on to the window (a dialog closes).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The rows take the height of the grid's font, so that no text is cut.

@@ -664,10 +664,7 @@ void TSqlForm::dbnvgr1Post()
 
 void TSqlForm::dbnvgr1Cancel()
 {
-    SqlGrid->DropEditor();
-    const int row = SqlGrid->currentIndex().row();
-    SqlGrid->Model().CancelRecord(row);
-    SqlGrid->MoveToRow(std::min(row, SqlGrid->Model().rowCount() - 1));
+    SqlGrid->CancelCurrentRecord();
 }
 
 void TSqlForm::dbnvgr1Insert()

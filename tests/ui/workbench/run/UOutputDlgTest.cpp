@@ -109,6 +109,28 @@ TEST_P(RunPages, SmokeAtScaleOneAndTwo)
     }
 }
 
+// The end of a run names the source file in the wrapped status: a long path, with a folder name
+// longer than a line, breaks into lines of the page's width and leaves the page its size.
+TEST_P(RunPages, AStatusWithALongPathKeepsThePageItsSize)
+{
+    auto page = NewPage(GetParam());
+    page->show();
+    QApplication::processEvents();
+    const QSize size = page->size();
+    auto *message = page->findChild<QLabel *>(QStringLiteral("lblMessage"));
+    ASSERT_TRUE(message);
+    const QString text = QStringLiteral("6 records,    Elapsed: 00:00:01.    From File: /tmp/")
+                         + QString(90, u'x') + QStringLiteral("/a folder with blanks/o1.xml,    "
+                                                              "To Table: APP.ORDERS.    ");
+    message->setText(text);
+    QApplication::processEvents();
+    EXPECT_EQ(page->size(), size);
+    EXPECT_LE(message->minimumSizeHint().width(), message->width());
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_GT(message->height(), 2 * message->fontMetrics().height());
+    EXPECT_EQ(message->text(), text);
+}
+
 TEST_P(RunPages, ARunHoldsOffCloseAndStopReachesTheWizard)
 {
     auto page = NewPage(GetParam());

@@ -13,6 +13,7 @@
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/widgets/VxFileDirEdit.h"
+#include "ui/widgets/VxPathLabel.h"
 #include "ui/workbench/pages/source/UFolderChoiceFormPackage.h"
 #include "ui/workbench/pages/source/UOpenFolderDlg.h"
 #include "ui/workbench/pages/source/UOpenXmlDlg.h"
@@ -21,6 +22,7 @@
 #include "ui/workbench/pages/source/data/UXmlSourceController.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -432,6 +434,42 @@ TEST_F(FolderPage, PreviewCountsTheFilesAndAnEditAsksForItAgain)
     EXPECT_TRUE(Package.chkWithoutExt->isEnabled());
     EXPECT_TRUE(Package.edtMoveToFolder->isEnabled());
     EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// The first file of a deep folder does not widen the page: its label shows the path shortened
+// to its width, the file name whole, and the whole text as its hint.
+TEST_F(FolderPage, ALongFirstFilePathLeavesThePageItsWidth)
+{
+    QString folder = In;
+    for (int i = 0; i < 5; ++i)
+        folder += QStringLiteral("/a folder of level %1 whose name is rather long").arg(i);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    WriteFile(folder + "/a.xml", OrdersXml);
+    Package.edtDataFolder->SetDirectory(folder);
+    QApplication::processEvents();
+    const int width = Page.width();
+    const QSize minimum = Page.minimumSizeHint();
+    const QSize hint = Page.sizeHint();
+
+    QTest::mouseClick(Package.btnPreview, Qt::LeftButton);
+    QApplication::processEvents(); // the layout takes the label's new size
+    ASSERT_EQ(Package.lblFileCount->text(), QStringLiteral("Files : 1"));
+    const QString whole = "First File : " + folder + "/a.xml";
+    EXPECT_EQ(Package.lblFirstFile->text(), whole);
+    EXPECT_EQ(Package.lblFirstFile->toolTip(), whole);
+    EXPECT_EQ(Page.minimumSizeHint().width(), minimum.width());
+    EXPECT_EQ(Page.sizeHint().width(), hint.width());
+    EXPECT_EQ(Page.width(), width);
+    EXPECT_LE(Package.lblFirstFile->minimumSizeHint().width(), Package.lblFirstFile->width());
+    auto *label = qobject_cast<TVxPathLabel *>(Package.lblFirstFile);
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->ShownText().endsWith(QStringLiteral(".../a.xml")))
+        << label->ShownText().toStdString();
+    test::SmokeForm(Page,
+                    {"edtDataFolder", "cbbFilter", "chkRecursive", "btnPreview",
+                     "chkFileNameAsColumn", "chkMoveFiles", "btnNext", "btnCancel",
+                     "edtDataFolder"},
+                    QStringLiteral("OpenFolderDlgLongPath"));
 }
 
 TEST_F(FolderPage, SmokeAtScaleOneAndTwo)

@@ -72,8 +72,11 @@ void TFolderChoiceFormView::SetFileCount(const QString &text)
 
 void TFolderChoiceFormView::SetFirstFile(const QString &text)
 {
-    if (FPackage.lblFirstFile)
-        FPackage.lblFirstFile->setText(text);
+    if (!FPackage.lblFirstFile)
+        return;
+    // The label may show the path shortened: its hint holds it whole.
+    FPackage.lblFirstFile->setText(text);
+    FPackage.lblFirstFile->setToolTip(text);
 }
 
 QString TFolderChoiceFormView::DataFolderText() const
