@@ -345,11 +345,40 @@ TEST_F(XmlPage, TheValueNodeShowsTheRecordsNameAsWritten)
         const QString shown = u'<' + element + u'>';
         EXPECT_EQ(Package.lblValueNode->text(), shown);
         EXPECT_EQ(Package.lblRows->text(), QStringLiteral("2 Rows"));
-        // As wide as the text needs: markup would show an empty label.
-        EXPECT_GE(Package.lblValueNode->sizeHint().width(),
-                  Package.lblValueNode->fontMetrics().horizontalAdvance(shown));
+        // Drawn whole as plain text: markup would show an empty label.
+        auto *label = qobject_cast<TVxPathLabel *>(Package.lblValueNode);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->ShownText(), shown);
     }
     EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// A record name longer than the page is wide is shortened in its middle: the page keeps its
+// width, and the whole name shows in the tooltip.
+TEST_F(XmlPage, ALongRecordNameLeavesThePageItsWidth)
+{
+    const QString element = QStringLiteral("customer_order_line_item_detail_").repeated(4);
+    const QString file = Dir.filePath(QStringLiteral("long.xml"));
+    WriteFile(file, QStringLiteral("<r><%1><k>1</k></%1><%1><k>2</k></%1></r>").arg(element).toUtf8());
+    const int width = Page.width();
+    const int minimum = Page.minimumSizeHint().width();
+    Controller.SetDataFile(file);
+    const QModelIndex record = Node(Package.tvNodes->model()->index(0, 0), u'<' + element + u'>');
+    ASSERT_TRUE(record.isValid());
+    Package.tvNodes->setCurrentIndex(record);
+    QApplication::processEvents(); // the layout takes the label's new size
+    const QString whole = u'<' + element + u'>';
+    EXPECT_EQ(Package.lblValueNode->text(), whole);
+    EXPECT_EQ(Package.lblValueNode->toolTip(), whole);
+    EXPECT_EQ(Page.width(), width);
+    EXPECT_EQ(Page.minimumSizeHint().width(), minimum);
+    auto *label = qobject_cast<TVxPathLabel *>(Package.lblValueNode);
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->ShownText().startsWith(QStringLiteral("<customer")))
+        << label->ShownText().toStdString();
+    EXPECT_TRUE(label->ShownText().endsWith(QStringLiteral("detail_>")))
+        << label->ShownText().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->ShownText()), label->width());
 }
 
 // The bundled example's preview shows every value whole: a column is as wide as its text

@@ -183,7 +183,9 @@ bool TXmlSourceFormView::SelectRecordOn(const QString &name)
 
 void TXmlSourceFormView::SetValueNodeText(const QString &text)
 {
+    // A long element name is shortened in its middle; the whole of it shows in the tooltip.
     FPackage.lblValueNode->setText(text);
+    FPackage.lblValueNode->setToolTip(text);
 }
 
 void TXmlSourceFormView::SetRowsText(const QString &text)
