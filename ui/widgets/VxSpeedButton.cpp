@@ -217,9 +217,12 @@ void TVxCustomSpeedButton::SetHotTrack(bool value)
     Store(FHotTrack, value);
 }
 
-void TVxCustomSpeedButton::SetHotTrackFont(const QFont &value)
+void TVxCustomSpeedButton::SetHotTrackFont(const QFont &value, TColor color)
 {
+    if (value == FHotTrackFont && color == FHotTrackFontColor)
+        return;
     FHotTrackFont = value;
+    FHotTrackFontColor = color;
     update();
 }
 
@@ -242,15 +245,21 @@ void TVxCustomSpeedButton::Assign(IVxHotTrack &source)
     if (&source == this)
         return;
     SetHotTrack(source.HotTrack());
-    SetHotTrackFont(source.HotTrackFont());
+    SetHotTrackFont(source.HotTrackFont(), source.HotTrackFontColor());
     SetHotTrackFontOptions(source.HotTrackFontOptions());
     SetHotTrackOptions(&source.HotTrackOptions());
 }
 
 void TVxCustomSpeedButton::FollowFont()
 {
-    ApplyTrackFont(FHotTrackFont, FHotTrackFontColor, font(),
-                   palette().color(QPalette::ButtonText), FHotTrackFontOptions);
+    // The button's text colour is its font colour. A kept colour stays as it was set, so a
+    // system colour goes on following the palette.
+    const QColor before = ToQColor(FHotTrackFontColor, palette());
+    QColor color = before;
+    ApplyTrackFont(FHotTrackFont, color, font(), palette().color(QPalette::ButtonText),
+                   FHotTrackFontOptions);
+    if (color != before)
+        FHotTrackFontColor = FromQColor(color);
     update();
 }
 
@@ -302,14 +311,21 @@ bool TVxCustomSpeedButton::CheckMenuDropDown(bool)
     if (QWidget *active = QApplication::activePopupWidget())
         active->close();
     FMenuTracking = true;
-    connect(FDropDownMenu, &QMenu::aboutToHide, this,
-            [this] {
-                FMenuTracking = false;
-                UpdateTracking();
-            },
+    connect(FDropDownMenu, &QMenu::aboutToHide, this, &TVxCustomSpeedButton::MenuClosed,
             Qt::SingleShotConnection);
     FDropDownMenu->popup(mapToGlobal(DropDownPoint()));
     return true;
+}
+
+void TVxCustomSpeedButton::MenuClosed()
+{
+    FMenuTracking = false;
+    // The press that opened the menu left a group button that is not down showing pressed.
+    if (FState == rbsDown && !FDragging) {
+        FState = rbsUp;
+        update();
+    }
+    UpdateTracking();
 }
 
 void TVxCustomSpeedButton::RepeatTick()
@@ -399,7 +415,7 @@ void TVxCustomSpeedButton::HandleColorChanged()
 {
     FGlyph->Invalidate(); // the derived looks carry the old button colours
     TVxExGraphicControl::HandleColorChanged();
-    update();
+    FollowFont(); // the palette holds the text colour too; this repaints
 }
 
 void TVxCustomSpeedButton::HandleMouseEnter(QWidget *control)
@@ -445,6 +461,13 @@ void TVxCustomSpeedButton::GroupMessage(int groupIndex, TVxCustomSpeedButton *se
 
 bool TVxCustomSpeedButton::event(QEvent *event)
 {
+    // Dropped here, before any handler (of a derived button too) sees the press.
+    if ((event->type() == QEvent::MouseButtonPress
+         || event->type() == QEvent::MouseButtonDblClick)
+        && DiscardsPress(*static_cast<QMouseEvent *>(event))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == TVxGroupEvent::EventType()) {
         const auto *message = static_cast<TVxGroupEvent *>(event);
         GroupMessage(message->GroupIndex, message->Sender);
@@ -471,8 +494,6 @@ void TVxCustomSpeedButton::DiscardPendingPresses()
 
 void TVxCustomSpeedButton::mousePressEvent(QMouseEvent *event)
 {
-    if (DiscardsPress(*event))
-        return;
     TVxExGraphicControl::mousePressEvent(event);
     MouseDown(event->button(), event->position().toPoint());
     if (event->button() == Qt::RightButton)
@@ -559,9 +580,14 @@ void TVxCustomSpeedButton::FinishPress(Qt::MouseButton button, QPoint at)
 
 void TVxCustomSpeedButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (FMenuTracking || DiscardsPress(*event))
+    // Qt delivers the second press of a double click as this event: it presses as well. Only
+    // the left button's makes a double click; the others are plain presses.
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
         return;
-    // Qt delivers the second press of a double click as this event: it presses as well.
+    }
+    if (FMenuTracking)
+        return;
     mousePressEvent(event);
     if (FDown)
         emit OnDblClick();
@@ -575,7 +601,8 @@ bool TVxCustomSpeedButton::Themed() const
 void TVxCustomSpeedButton::SelectFont(QPainter &canvas, bool hot)
 {
     canvas.setFont(hot ? FHotTrackFont : font());
-    canvas.setPen(hot ? FHotTrackFontColor : palette().color(QPalette::ButtonText));
+    canvas.setPen(hot ? ToQColor(FHotTrackFontColor, palette())
+                      : palette().color(QPalette::ButtonText));
 }
 
 void TVxCustomSpeedButton::paintEvent(QPaintEvent *)
@@ -646,7 +673,7 @@ void TVxCustomSpeedButton::PaintFrame(QPainter &canvas, QRect &rect, bool presse
     }
     if (look.ShadowPolyline) {
         const QColor shadow = ToQColor(clBtnShadow, palette());
-        canvas.fillRect(rect.left(), rect.top(), 1, rect.height() - 1, shadow);
+        canvas.fillRect(rect.left(), rect.top(), 1, rect.height(), shadow);
         canvas.fillRect(rect.left(), rect.top(), rect.width(), 1, shadow);
     }
     rect.adjust(1, 1, -1, -1);
@@ -660,10 +687,12 @@ void TVxCustomSpeedButton::PaintHotTrack(QPainter &canvas)
     if (FDown)
         brush.setTextureImage(HotDownBrushBitmap(FromQColor(color)));
     if (options.FrameVisible()) {
+        const QPen pen = canvas.pen(); // the font colour of the caption
         canvas.setBrush(brush);
         canvas.setPen(ToQColor(options.FrameColor(), palette()));
         canvas.drawRect(QRect(0, 0, width(), height()).adjusted(0, 0, -1, -1));
         canvas.setBrush(Qt::NoBrush);
+        canvas.setPen(pen);
     } else {
         canvas.fillRect(rect().adjusted(1, FFlat ? 1 : 2, -1, FFlat ? -1 : -2), brush);
     }
@@ -697,7 +726,6 @@ void TVxCustomSpeedButton::PaintClassic(QPainter &canvas)
         SelectFont(canvas, true);
         if (FHotTrackOptions->Enabled())
             PaintHotTrack(canvas);
-        canvas.setPen(FHotTrackFontColor);
     } else {
         SelectFont(canvas, false);
     }

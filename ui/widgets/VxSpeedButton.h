@@ -79,7 +79,8 @@ public:
     bool HotTrack() const override { return FHotTrack; }
     void SetHotTrack(bool value) override;
     QFont HotTrackFont() const override { return FHotTrackFont; }
-    void SetHotTrackFont(const QFont &value) override;
+    TColor HotTrackFontColor() const override { return FHotTrackFontColor; }
+    void SetHotTrackFont(const QFont &value, TColor color) override;
     TVxTrackFontOptions HotTrackFontOptions() const override { return FHotTrackFontOptions; }
     void SetHotTrackFontOptions(TVxTrackFontOptions value) override;
     TVxHotTrackOptions &HotTrackOptions() override { return *FHotTrackOptions; }
@@ -137,6 +138,8 @@ private:
     bool DiscardsPress(const QMouseEvent &event) const;
     void MouseMove(QPoint at);
     void FinishPress(Qt::MouseButton button, QPoint at);
+    // The drop-down menu closed: the menu is no longer tracked.
+    void MenuClosed();
     void UpdateExclusive();
     void GroupMessage(int groupIndex, TVxCustomSpeedButton *sender);
     void PrebuildGlyph();
@@ -161,7 +164,7 @@ private:
     int FGroupIndex = 0;
     bool FHotTrack = false;
     QFont FHotTrackFont;
-    QColor FHotTrackFontColor;
+    TColor FHotTrackFontColor = clBtnText; // a system colour follows the palette
     TVxTrackFontOptions FHotTrackFontOptions = 69;
     TVxHotTrackOptions *FHotTrackOptions; // a child of the button
     bool FInactiveGrayed = true;

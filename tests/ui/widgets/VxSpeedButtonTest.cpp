@@ -3,6 +3,7 @@
 #include "tests/support/UiTestSupport.h"
 #include "platform/UGuard.h"
 #include "ui/base/UTimer.h"
+#include "ui/widgets/UVxGraphicUtils.h"
 
 #include "WidgetTestSupport.h"
 
@@ -27,6 +28,7 @@ using test::Paint;
 using test::Enter;
 using test::Leave;
 using test::UserClick;
+using test::CountNear;
 
 namespace {
 
@@ -119,6 +121,46 @@ TEST(VxSpeedButton, ClicksWaitingBehindAPressAreDropped)
     EXPECT_FALSE(button.Down());
 }
 
+// The second press of a double click presses as a single one would; only the left button's, on a
+// button held down in its group, is a double click. Right and middle presses press nothing.
+TEST(VxSpeedButton, OnlyALeftDoubleClickOnADownButtonIsADoubleClick)
+{
+    const struct {
+        const char *what;
+        Qt::MouseButton mouse;
+        bool downInGroup;
+        TVxButtonState duringSecondPress;
+        int doubleClicks;
+        int clicks;
+    } cases[] = {
+        {"left, loose", Qt::LeftButton, false, rbsDown, 0, 2},
+        {"left, down", Qt::LeftButton, true, rbsExclusive, 1, 2},
+        {"right, loose", Qt::RightButton, false, rbsUp, 0, 0},
+        {"right, down", Qt::RightButton, true, rbsExclusive, 0, 0},
+        {"middle, loose", Qt::MiddleButton, false, rbsUp, 0, 0},
+        {"middle, down", Qt::MiddleButton, true, rbsExclusive, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget parent;
+        TVxImageSpeedButton button(&parent);
+        if (c.downInGroup) {
+            button.SetGroupIndex(1);
+            button.SetDown(true);
+        }
+        QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
+        QSignalSpy doubleClicks(&button, &TVxCustomSpeedButton::OnDblClick);
+        UserClick(button, Inside, c.mouse);
+        QTest::mouseDClick(&button, c.mouse, {}, Inside); // the second press
+        EXPECT_EQ(button.State(), c.duringSecondPress);
+        QTest::mouseRelease(&button, c.mouse, {}, Inside);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(doubleClicks.count(), c.doubleClicks);
+        EXPECT_EQ(clicks.count(), c.clicks);
+        EXPECT_EQ(button.Down(), c.downInGroup);
+    }
+}
+
 TEST(VxSpeedButton, ReleasingOutsideGivesNoClick)
 {
     QWidget parent;
@@ -188,6 +230,34 @@ TEST(VxSpeedButton, PressOpensTheDropDownMenuWithoutClick)
         button.SetDropDownMenu(&gone);
     }
     EXPECT_EQ(button.DropDownMenu(), nullptr); // a freed menu is dropped
+}
+
+// While its menu is open the button may show the press that opened it; once the menu closes it
+// is drawn up again, or held down when it is down in its group.
+TEST(VxSpeedButton, ButtonIsDrawnUpAgainWhenItsMenuCloses)
+{
+    const struct { int groupIndex; bool down; TVxButtonState afterMenu; } cases[] = {
+        {0, false, rbsUp}, {1, false, rbsUp}, {1, true, rbsExclusive}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "group " << c.groupIndex << ", down " << c.down);
+        QWidget parent;
+        parent.resize(200, 100);
+        TVxImageSpeedButton button(&parent);
+        button.setGeometry(10, 10, 40, 22);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Recent session"));
+        button.SetDropDownMenu(&menu);
+        button.SetGroupIndex(c.groupIndex);
+        button.SetDown(c.down);
+        parent.show();
+        QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+        ASSERT_TRUE(menu.isVisible());
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+        menu.hide();
+        EXPECT_FALSE(button.MenuTracking());
+        EXPECT_EQ(button.State(), c.afterMenu);
+        EXPECT_EQ(button.Down(), c.down);
+    }
 }
 
 TEST(VxSpeedButton, FlatButtonHotTracksOnEnterAndLeave)
@@ -291,6 +361,38 @@ TEST(VxSpeedButton, ClassicExclusiveButtonShowsThePattern)
         EXPECT_NE(a, b);
         EXPECT_EQ(image.pixelColor(8, 6), a);
     }
+}
+
+// Pressed, a raised old-style button shows a window-frame ring and, inside it, a shadow line
+// down the whole left column and along the whole top row.
+TEST(VxSpeedButton, ClassicWin31PressedButtonShadowsTheLeftAndTopInsideItsRing)
+{
+    TClassicButton classic;
+    TVxImageSpeedButton &button = classic.Button;
+    button.SetStyle(bsWin31);
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    ASSERT_EQ(button.State(), rbsDown);
+    const QImage image = Paint(button);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+    const auto painted = [&](TColor color) {
+        return ToQColor(ColorToRGB(color, button.palette()), button.palette()); // 8-bit channels
+    };
+    const QColor frame = painted(clWindowFrame);
+    const QColor shadow = painted(clBtnShadow);
+    const QColor face = painted(clBtnFace);
+    ASSERT_NE(frame, shadow);
+    ASSERT_NE(face, shadow);
+    // The ring takes the outermost pixels of the 40 x 30 button.
+    for (int y = 0; y < 30; ++y)
+        for (const int x : {0, 39})
+            ASSERT_EQ(image.pixelColor(x, y), frame) << x << "," << y;
+    for (int y = 1; y < 29; ++y)
+        ASSERT_EQ(image.pixelColor(1, y), shadow) << "1," << y;
+    for (int x = 1; x < 39; ++x)
+        ASSERT_EQ(image.pixelColor(x, 1), shadow) << x << ",1";
+    EXPECT_EQ(image.pixelColor(38, 28), face); // the other two sides have no line
+    EXPECT_EQ(image.pixelColor(2, 28), face);
+    EXPECT_EQ(image.pixelColor(38, 2), face);
 }
 
 TEST(VxSpeedButton, AcceleratorWithAltClicks)
@@ -423,12 +525,57 @@ TEST(VxSpeedButton, HotTrackFontFollowsTheButtonFont)
     EXPECT_EQ(button.HotTrackFont().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_FALSE(button.HotTrackFont().bold());
 
+    // Without hoPreserveColor the colour follows the button's text colour too.
+    button.SetHotTrackFont(button.HotTrackFont(), clRed);
+    button.SetHotTrackFontOptions(TrackFontOptionBit(hoFollowFont));
+    EXPECT_EQ(button.HotTrackFontColor(), ColorToRGB(clBtnText, button.palette()));
+    QPalette blueText = button.palette();
+    blueText.setColor(QPalette::ButtonText, Qt::blue);
+    button.setPalette(blueText);
+    EXPECT_EQ(button.HotTrackFontColor(), clBlue);
+
     TVxImageSpeedButton other(&parent);
     other.SetHotTrack(true);
     other.HotTrackOptions().SetColor(clRed);
+    QFont italic = other.font();
+    italic.setItalic(true);
+    other.SetHotTrackFont(italic, clMaroon);
     button.Assign(other);
     EXPECT_TRUE(button.HotTrack());
     EXPECT_EQ(button.HotTrackOptions().Color(), clRed);
+    // The options taken after the font make it follow the button's font again, except in
+    // what they preserve: the style and the colour.
+    EXPECT_TRUE(button.HotTrackFont().italic());
+    EXPECT_EQ(button.HotTrackFontColor(), clMaroon);
+    EXPECT_EQ(button.HotTrackFontOptions(), other.HotTrackFontOptions());
+}
+
+// Under the mouse the caption is drawn in the hot-track font's colour: one set for it, or by
+// default the palette's button text, also in a dark palette.
+TEST(VxSpeedButton, HotCaptionIsDrawnInTheHotTrackFontColour)
+{
+    const struct { const char *what; bool darkPalette; TColor set; QColor hotCaption; } cases[] = {
+        {"a colour of its own", false, clRed, Qt::red},
+        {"the default, dark palette", true, clNone, Qt::white},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TClassicButton classic;
+        TVxImageSpeedButton &button = classic.Button;
+        if (c.darkPalette) {
+            QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20));
+            dark.setColor(QPalette::ButtonText, Qt::white);
+            classic.Parent.setPalette(dark);
+        }
+        button.SetCaption(QStringLiteral("Go"));
+        button.SetHotTrack(true);
+        if (c.set != clNone)
+            button.SetHotTrackFont(button.HotTrackFont(), c.set);
+        if (!c.darkPalette)
+            EXPECT_EQ(CountNear(Paint(button), c.hotCaption), 0);
+        Enter(button);
+        EXPECT_GT(CountNear(Paint(button), c.hotCaption), 10);
+    }
 }
 
 TEST(VxHotTrackOptions, SettersAnnounceTheirPropertyAndAssignIsOneChange)

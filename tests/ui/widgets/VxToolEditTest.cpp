@@ -209,6 +209,32 @@ TEST_F(TComboEditFixture, ClickKeyAndButtonOpenThePopupBelowTheEdit)
     EXPECT_TRUE(edit->PopupVisible());
 }
 
+// Clicks waiting behind the click that opens the drop-down (the second half of a quick double
+// click, or clicks on a busy window) are dropped before the button handles them: the drop-down
+// stays open. A click made once it is shown closes it.
+TEST_F(TComboEditFixture, ClicksWaitingBehindTheOpeningClickLeaveTheDropDownOpen)
+{
+    QWidget &button = *edit->Button();
+    const QPoint at = button.rect().center();
+    const QPoint global = button.mapToGlobal(at);
+    for (const QEvent::Type second : {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}) {
+        SCOPED_TRACE(second == QEvent::MouseButtonPress ? "a press" : "a double click");
+        ASSERT_FALSE(edit->PopupVisible());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                        second, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held =
+                type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QCoreApplication::postEvent(&button, new QMouseEvent(type, at, global, Qt::LeftButton,
+                                                                 held, Qt::NoModifier));
+        }
+        QCoreApplication::sendPostedEvents(); // the clicks waiting
+        EXPECT_TRUE(edit->PopupVisible());
+        QCoreApplication::sendPostedEvents(); // what answering them posted
+        ClickButton();
+        EXPECT_FALSE(edit->PopupVisible());
+    }
+}
+
 TEST_F(TComboEditFixture, EnterAcceptsThePopupValueAndEscapeDropsIt)
 {
     const struct { Qt::Key key; const char *expected; int accepted; } cases[] = {

@@ -53,8 +53,10 @@ public:
 
     virtual bool HotTrack() const = 0;
     virtual void SetHotTrack(bool value) = 0;
+    // The hot-track font and its colour (the font's text colour, kept beside the QFont).
     virtual QFont HotTrackFont() const = 0;
-    virtual void SetHotTrackFont(const QFont &value) = 0;
+    virtual TColor HotTrackFontColor() const = 0;
+    virtual void SetHotTrackFont(const QFont &value, TColor color) = 0;
     virtual TVxTrackFontOptions HotTrackFontOptions() const = 0;
     virtual void SetHotTrackFontOptions(TVxTrackFontOptions value) = 0;
     virtual TVxHotTrackOptions &HotTrackOptions() = 0;
