@@ -105,6 +105,8 @@ TEST(VxSupportUtils, SubstringsAndSeparatedParts)
             {"a;b;c", 0, ";", 1, "a"}, {"a;b;c", 1, ";", 1, "b"}, {"a;b;c", 2, ";", 1, "c"},
             {"a;b;c", 3, ";", 1, ""},  {"a;b;c", -1, ";", 1, ""}, {";b", 0, ";", 1, ""},
             {"a::b::c", 1, "::", 1, "b"}, {"a;b;c", 0, ";", 3, "b"}, {"a;", 1, ";", 1, ""},
+            // Only the whole separator at the start makes the first part empty.
+            {":a::b", 0, "::", 1, ":a"}, {":a::b", 1, "::", 1, "b"}, {"::b", 0, "::", 1, ""},
         };
     for (const auto &c : parts) {
         SCOPED_TRACE(c.index);

@@ -41,8 +41,10 @@ int FindSubstringFrom(const QString &substring, const QString &text, int start)
 QString ExtractSeparatedPart(const QString &text, int index, const QString &separator, int start)
 {
     start = std::max(start, 1);
+    // A first part is empty when the whole separator stands at the start, not only its first
+    // character: ":a::b" with "::" has ":a" as its first part.
     if (text.isEmpty() || separator.isEmpty() || start > text.size() || index < 0 ||
-        (index == 0 && text.at(start - 1) == separator.at(0)))
+        (index == 0 && SubstringMatchesAt(text, start, separator)))
         return QString();
     int position = start;
     for (int i = 0; i < index; ++i) {
