@@ -230,7 +230,9 @@ public:
     virtual void CheckIsValid() = 0;
     // Asks the server to end the statement this connection runs now; called from another
     // thread than the one running it. Nothing where the provider cannot, or nothing runs.
-    virtual void CancelRunningStatement() {}
+    // Whether the cancel went to a statement: one that has just ended all the same may have
+    // lost what was left to read of it.
+    virtual bool CancelRunningStatement() { return false; }
     virtual void Assign(const TDlConnection &source);
     virtual void AssignConnect(TDlConnection *source) = 0;
     virtual bool GetCapability() const = 0;

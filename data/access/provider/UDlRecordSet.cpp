@@ -149,6 +149,9 @@ void TDlRecordSet::InternalOpen(bool disableInitFields)
         else
             OpenSmartFetch();
     } catch (...) {
+        // The bindings of a fetch that failed point at the fields described for it, which the
+        // next open describes afresh.
+        FreeFetchBuffer();
         if (!FPrepared)
             InternalUnPrepare();
         if (FCommand->GetCursorState() > 6)

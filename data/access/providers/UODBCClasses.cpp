@@ -154,18 +154,20 @@ TODBCCliAPI &TODBCConnection::Cli() const
     return FEnvironment->GetCliAPI();
 }
 
-void TODBCConnection::CancelRunningStatement()
+bool TODBCConnection::CancelRunningStatement()
 {
     std::lock_guard lock(FRunningLock);
     if (!FRunningStatement)
-        return;
+        return false;
     try {
         // The running call returns with the server's error for a cancelled statement.
         FRunningCancelled = true;
         Cli().SQLCancel(FRunningStatement);
+        return true;
     } catch (...) {
         // A library without SQLCancel: the statement runs to its end.
         LogCleanupFailure(QStringLiteral("Cancelling the running statement"));
+        return false;
     }
 }
 

@@ -82,7 +82,7 @@ public:
 
     TODBCCliAPI &Cli() const;
     // SQLCancel on the statement whose execution or fetch runs now (TRunningStatement).
-    void CancelRunningStatement() override;
+    bool CancelRunningStatement() override;
     SQLHDBC Handle() const { return FHandle; }
     // Counts the handles the connection has taken. A driver may give a new handle the value of
     // one it freed, so this, not the value, tells whether the handle is still the same.

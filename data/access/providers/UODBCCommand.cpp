@@ -357,7 +357,10 @@ void TODBCCommand::InternalExecute()
             FBatchRowsProcessed = 0;
         }
     }
-    if (!closed && (!connection.DetectFieldsOnPrepare() || FCommandType != ctCursor))
+    // A closed statement has no rows to read, whatever it was known to return before.
+    if (closed)
+        FCommandType = ctStatement;
+    else if (!connection.DetectFieldsOnPrepare() || FCommandType != ctCursor)
         DetectResults();
     if (!FExecutingRowByRow)
         ReadOutParams(FBatchIters, FBatchOffset);

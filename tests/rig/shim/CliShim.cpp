@@ -396,6 +396,8 @@ struct TBoundText
 struct TStatementState
 {
     bool Catalog = false;
+    // The text last prepared or run on the statement, as the program gave it.
+    std::u16string Text;
     SQLLEN RowBindType = 0;
     SQLULEN *RowsFetched = nullptr;
     std::map<SQLUSMALLINT, TBoundText> Columns;
@@ -481,6 +483,53 @@ void SwapCaseOfNames(SQLHSTMT stmt)
     }
 }
 
+void SetText(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)
+{
+    const QString text = FromWide(in, length);
+    std::lock_guard<std::mutex> guard(Statements().Lock);
+    Statements().States[stmt].Text = text.toStdU16String();
+}
+
+// The test's hook on the calls that run a statement or fetch its rows (TolvaneRigSetCallHook).
+struct TCallHook
+{
+    std::mutex Lock;
+    void (*Hook)(void *, const char *, const char16_t *, bool) = nullptr;
+    void *Context = nullptr;
+};
+
+TCallHook &CallHook()
+{
+    static TCallHook hook;
+    return hook;
+}
+
+void Watch(SQLHSTMT stmt, const char *call, bool answered)
+{
+    std::unique_lock<std::mutex> guard(CallHook().Lock);
+    const auto hook = CallHook().Hook;
+    void *const context = CallHook().Context;
+    guard.unlock();
+    if (!hook)
+        return;
+    std::u16string text;
+    {
+        std::lock_guard<std::mutex> statements(Statements().Lock);
+        text = Statements().States[stmt].Text;
+    }
+    hook(context, call, text.c_str(), answered);
+}
+
+// Watches the call around the driver manager's answer.
+template <typename F>
+SQLRETURN Watched(SQLHSTMT stmt, const char *call, F run)
+{
+    Watch(stmt, call, false);
+    const SQLRETURN rc = run();
+    Watch(stmt, call, true);
+    return rc;
+}
+
 } // namespace
 
 #define SHIM_FORWARD(name, params, args)                                                        \
@@ -491,6 +540,19 @@ void SwapCaseOfNames(SQLHSTMT stmt)
     }
 
 extern "C" {
+
+// For tests of what a program does at a given moment of a statement's life: the hook runs on
+// the calling thread as SQLExecute, SQLExecDirectW or SQLFetch begins (answered false) and once
+// the driver manager has answered, before the caller learns the answer (answered true), with
+// the statement's text as the program gave it. A null hook ends the watch.
+void TolvaneRigSetCallHook(void (*hook)(void *context, const char *call, const char16_t *text,
+                                        bool answered),
+                           void *context)
+{
+    std::lock_guard<std::mutex> guard(CallHook().Lock);
+    CallHook().Hook = hook;
+    CallHook().Context = context;
+}
 
 SHIM_FORWARD(SQLSetEnvAttr, (SQLHENV a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d), (a, b, c, d))
 SHIM_FORWARD(SQLGetEnvAttr, (SQLHENV a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d, SQLINTEGER *e),
@@ -643,12 +705,14 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
         if (auto it = Sessions().Merge.find(stmt); it != Sessions().Merge.end())
             merge = it->second;
     }
-    if (!merge.empty())
-        return Execute(stmt, control, [&] {
-            return execDirect(stmt, reinterpret_cast<SQLWCHAR *>(merge.data()),
-                              static_cast<SQLINTEGER>(merge.size()));
-        });
-    return Execute(stmt, control, [&] { return target(stmt); });
+    return Watched(stmt, "SQLExecute", [&] {
+        if (!merge.empty())
+            return Execute(stmt, control, [&] {
+                return execDirect(stmt, reinterpret_cast<SQLWCHAR *>(merge.data()),
+                                  static_cast<SQLINTEGER>(merge.size()));
+            });
+        return Execute(stmt, control, [&] { return target(stmt); });
+    });
 }
 
 // The last value a statement sends at execution runs it: its savepoint ends with that run.
@@ -684,6 +748,7 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)
     if (!target)
         return SQL_ERROR;
     SetCatalog(stmt, false);
+    SetText(stmt, in, length);
     const QString sql = RewriteStatement(FromWide(in, length));
     {
         std::lock_guard<std::mutex> guard(Sessions().Lock);
@@ -719,11 +784,14 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)
     if (!target)
         return SQL_ERROR;
     SetCatalog(stmt, false);
+    SetText(stmt, in, length);
     const QString sql = RewriteStatement(FromWide(in, length));
     std::u16string text = sql.toStdU16String();
-    return Execute(stmt, IsTransactionControl(sql), [&] {
-        return target(stmt, reinterpret_cast<SQLWCHAR *>(text.data()),
-                      static_cast<SQLINTEGER>(text.size()));
+    return Watched(stmt, "SQLExecDirectW", [&] {
+        return Execute(stmt, IsTransactionControl(sql), [&] {
+            return target(stmt, reinterpret_cast<SQLWCHAR *>(text.data()),
+                          static_cast<SQLINTEGER>(text.size()));
+        });
     });
 }
 
@@ -887,7 +955,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
 SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
 {
     SHIM_TARGET(SQLFetch);
-    const SQLRETURN rc = target(stmt);
+    const SQLRETURN rc = Watched(stmt, "SQLFetch", [&] { return target(stmt); });
     if (SQL_SUCCEEDED(rc))
         SwapCaseOfNames(stmt);
     return rc;

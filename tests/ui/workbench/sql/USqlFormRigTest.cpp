@@ -34,6 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <dlfcn.h>
+
 using namespace tolvane;
 using namespace tolvane::test;
 
@@ -867,6 +871,105 @@ TEST_F(SqlFormRig, StopInALongScriptCountsWhatWasCommitted)
         EXPECT_FALSE(Info().join(u'\n').contains(QStringLiteral("sequence")))
             << Info().join(u'\n').toStdString();
     }
+}
+
+// Stop pressed at a given moment of a select's run, through the rig's hook on the calls that
+// run a statement or fetch its rows: the hook, on the run's thread, has the window press Stop
+// and waits for it, so that the cancel reaches the statement at that moment.
+class TStopAtCall
+{
+public:
+    TStopAtCall(QAction &stop, const char *call, QString text, bool answered)
+        : FStop(stop), FCall(call), FText(std::move(text)), FAnswered(answered)
+    {
+        void *library =
+            dlopen(qgetenv("TOLVANE_CLI_LIBRARY").constData(), RTLD_NOW | RTLD_NOLOAD);
+        if (library) {
+            FSetHook = reinterpret_cast<TSetHook>(dlsym(library, "TolvaneRigSetCallHook"));
+            dlclose(library);
+        }
+        if (FSetHook)
+            FSetHook(&TStopAtCall::Called, this);
+    }
+    ~TStopAtCall()
+    {
+        if (FSetHook)
+            FSetHook(nullptr, nullptr);
+    }
+    bool Watching() const { return FSetHook != nullptr; }
+    bool Pressed() const { return FPressed; }
+
+private:
+    using THook = void (*)(void *, const char *, const char16_t *, bool);
+    using TSetHook = void (*)(THook, void *);
+
+    static void Called(void *context, const char *call, const char16_t *text, bool answered)
+    {
+        auto &self = *static_cast<TStopAtCall *>(context);
+        if (self.FPressed || answered != self.FAnswered || std::strcmp(call, self.FCall) != 0
+            || !QString::fromUtf16(text).startsWith(self.FText))
+            return;
+        self.FPressed = true;
+        QMetaObject::invokeMethod(&self.FStop, &QAction::trigger, Qt::BlockingQueuedConnection);
+    }
+
+    QAction &FStop;
+    const char *FCall;
+    QString FText;
+    bool FAnswered;
+    TSetHook FSetHook = nullptr;
+    std::atomic<bool> FPressed = false;
+};
+
+// A select stopped at any moment of its run, the server's count before it included, ends
+// either with its whole result in the grid or with "Stopped" and no grid; never as a statement
+// that ran with nothing affected, nor as a result whose rows Stop took away. The moments just
+// after a call has been answered are those of a cancel that reaches a statement as it ends.
+TEST_F(SqlFormRig, ASelectStoppedAtAnyMomentShowsItsResultOrSaysStopped)
+{
+    Run(Sql("insert into %1 select g, 'n' from generate_series(1, 20000) g"));
+    const QString big =
+        Sql("select b1.ID, b2.ID as ID2 from %1 b1 cross join (select ID from %1 where ID <= 20) b2");
+    const QString small = Sql("select ID from %1 where ID <= 5");
+    const QString count = QStringLiteral("SELECT count(*) FROM (");
+    const struct
+    {
+        const char *moment;
+        const char *call;
+        bool counting;
+        bool answered;
+        bool bigResult;
+        bool grid; // the result stays, or else the run says it stopped
+    } cases[] = {
+        {"as the count starts", "SQLExecDirectW", true, false, true, false},
+        {"as the count ends", "SQLExecDirectW", true, true, true, false},
+        {"as the count is read", "SQLFetch", true, false, true, false},
+        {"after the count was read", "SQLFetch", true, true, true, false},
+        {"as the select starts", "SQLExecDirectW", false, false, true, false},
+        {"as the select ends", "SQLExecDirectW", false, true, true, false},
+        {"as the first rows are fetched", "SQLFetch", false, false, true, false},
+        {"after the first of many rows came", "SQLFetch", false, true, true, false},
+        {"after all rows came", "SQLFetch", false, true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moment);
+        const QString select = c.bigResult ? big : small;
+        TStopAtCall stop(*FForm->actPause, c.call, c.counting ? count : select, c.answered);
+        ASSERT_TRUE(stop.Watching());
+        RunInWindow(select);
+        ASSERT_TRUE(stop.Pressed());
+        const QString info = Info().join(u'\n');
+        EXPECT_EQ(FForm->pnlGrid->isVisible(), c.grid) << info.toStdString();
+        EXPECT_EQ(Info().contains(TSqlRunRules::StoppedLine()), !c.grid) << info.toStdString();
+        if (c.grid) {
+            ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 5);
+            EXPECT_EQ(Cell(4, 0), QStringLiteral("5"));
+        }
+    }
+    // The window runs the next select on the same connection as before.
+    RunInWindow(small);
+    EXPECT_TRUE(FForm->pnlGrid->isVisible()) << Info().join(u'\n').toStdString();
+    EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 5);
 }
 
 // Closing the window while a statement runs asks first: No keeps the window and its

@@ -68,7 +68,7 @@ TSqlFormController::TSqlFormController()
     FSqlRun.OnStop = [this] {
         FStopRequested = true;
         if (TDlConnection *connection = FConnection.GetIConnection())
-            connection->CancelRunningStatement();
+            FCancelSent = connection->CancelRunningStatement() || FCancelSent;
     };
 }
 
@@ -137,6 +137,7 @@ bool TSqlFormController::RunSql(const QString &text)
     FOpenedInRun = false;
     FStopRequested = false;
     FStopped = false;
+    FCancelSent = false;
     FRunText = text;
     FRecordCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(text);
     Changed();
@@ -199,10 +200,17 @@ void TSqlFormController::EndRun(const QString &error)
         AddErrorLines({error});
     if (!FInfoLines.isEmpty())
         FInfoLines.removeFirst();
-    if (FStopped || (FStopRequested && !error.isEmpty()))
+    const bool opened = FOpenedInRun && FQuery.Active() && FQuery.IsQuery();
+    // A cancel that reached a statement just as it ended raises no error, but may have closed
+    // it: the rows not fetched yet are gone, and a select so cut short shows no result. One
+    // whose rows had all come keeps them.
+    const bool cutShort = FCancelSent && !(opened && FQuery.IsFetched());
+    if (FStopped || cutShort || (FStopRequested && !error.isEmpty()))
         FInfoLines << TSqlRunRules::StoppedLine();
+    if (opened && cutShort)
+        FQuery.Close();
     const qint64 milliseconds = FClock.elapsed();
-    if (FOpenedInRun && FQuery.Active() && FQuery.IsQuery()) {
+    if (opened && !cutShort) {
         FGridShown = true;
         FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), milliseconds);
         if (OnResultOpened)

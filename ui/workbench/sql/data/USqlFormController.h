@@ -142,6 +142,8 @@ private:
     // Stop cut the run short: a statement was left out or ended by it. Set on the run's
     // thread, read after its end.
     bool FStopped = false;
+    // Stop's cancel went to a statement of the run while it ran (on the window's thread).
+    bool FCancelSent = false;
     QString FRunText;
     QElapsedTimer FClock;
     // The statement in progress failed: it adds nothing to the affected total. Used on the
