@@ -28,9 +28,10 @@ constexpr int SchemeSeparatorSlot = 10;
 constexpr int SchemeFillSlot = 11;
 
 // A single line is centred in the height; the lines of a multi-line text start at the top.
+// Right-to-left reading changes the order of the characters, not the side the text keeps to.
 int TextFlags(TAlignment alignment, bool multiLine)
 {
-    const int flags = int(HorizontalAlignment(alignment));
+    const int flags = int(HorizontalAlignment(alignment) | Qt::AlignAbsolute);
     return multiLine ? flags | Qt::AlignTop : flags | Qt::AlignVCenter | Qt::TextSingleLine;
 }
 

@@ -166,7 +166,8 @@ void DrawVerticalText(QPainter &painter, const TRect &rect, const QString &text,
         painter.translate(area.Left, area.Bottom);
         painter.rotate(-90);
         painter.drawText(QRect(0, 0, area.Height(), area.Width()),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+                         Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextSingleLine,
+                         line);
         painter.restore();
         area.Left += step;
     }

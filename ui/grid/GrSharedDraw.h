@@ -40,7 +40,8 @@ void DrawBlended(QPainter &painter, int x, int y, const QImage &picture,
                  const std::function<QRgb(QRgb source, QRgb background)> &blend);
 // Replaces the painter's clip by the rectangle.
 void SetClipRect(QPainter &painter, const TRect &rect);
-// A text of several lines with each line cut on its own: cut gives what of a line is shown.
+// A text of several lines (ended by CR, LF or both) with each line cut on its own, joined by
+// LF: cut gives what of a line is shown.
 QString CutEachLine(const QString &text, const std::function<QString(const QString &)> &cut);
 
 } // namespace tolvane

@@ -880,6 +880,32 @@ TEST_F(TStyleDisplayTest, AMultiLineCaptionStartsAtTheTopAndCutsEachLine)
     EXPECT_LT(right, 115);
 }
 
+// A caption keeps to its side when read right to left, and a multi-line one breaks at a carriage
+// return, a line feed or both alike.
+TEST_F(TStyleDisplayTest, ACaptionKeepsItsSideAndBreaksAtEveryLineEnd)
+{
+    TDefaultStyleDisplay display(nullptr);
+    display.DrawHeaderBackgrounds = false;
+    const auto draw = [&](const QString &caption, bool multiLine, bool rightToLeft) {
+        first->Header().SetMultiLine(multiLine);
+        first->Header().SetCaption(caption);
+        display.RightToLeft = rightToLeft;
+        QImage drawn = Canvas(120, 60);
+        QPainter painter(&drawn);
+        display.Painter = &painter;
+        display.DrawHeader(*first, {0, 0, 120, 60});
+        return drawn;
+    };
+    EXPECT_TRUE(draw(QStringLiteral("WW"), false, true) == draw(QStringLiteral("WW"), false, false))
+        << "right to left moved the caption to the other side";
+    const QImage lineFeed = draw(QStringLiteral("Ab\nCd"), true, false);
+    for (const char *ending : {"\r", "\r\n"}) {
+        SCOPED_TRACE(ending == std::string("\r") ? "CR" : "CR LF");
+        EXPECT_TRUE(draw(QStringLiteral("Ab") + QLatin1String(ending) + QStringLiteral("Cd"), true,
+                         false) == lineFeed);
+    }
+}
+
 TEST_F(TStyleDisplayTest, IndicatorMarksTheSelectedRow)
 {
     TDefaultStyleDisplay display(nullptr);
