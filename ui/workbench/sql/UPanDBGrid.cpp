@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
@@ -164,18 +163,6 @@ void TPanDBGrid::CancelCurrentRecord()
     const int row = currentIndex().row();
     FModel.CancelRecord(row);
     MoveToRow(std::min(row, FModel.rowCount() - 1));
-}
-
-void TPanDBGrid::keyPressEvent(QKeyEvent *event)
-{
-    // An open editor takes its own Escape (it closes without writing) before the grid sees it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
-        && state() != EditingState && FModel.RecordChanged(currentIndex().row())) {
-        CancelCurrentRecord();
-        event->accept();
-        return;
-    }
-    QTableView::keyPressEvent(event);
 }
 
 void TPanDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

@@ -62,9 +62,6 @@ protected:
     // Row and cell copies take the record the user moved to, by mouse or keyboard.
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
-    // Escape with no cell editor open cancels the current row's changes, as a data grid does;
-    // on a row with none it goes on to the window (a dialog closes).
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The rows take the height of the grid's font, so that no text is cut.

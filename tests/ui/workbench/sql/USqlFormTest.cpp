@@ -835,62 +835,6 @@ TEST(SqlGrid, CancelTakesBackTheCurrentRowsEditsOnly)
     }
 }
 
-// Escape with no cell editor open takes back the current row's changes as Cancel does (a new row
-// goes); with an editor open it only closes the editor, and a second Escape cancels the row. The
-// other rows keep their changes.
-TEST(SqlGrid, EscapeCancelsTheCurrentRowOnceNoEditorIsOpen)
-{
-    TScriptedPrompterScope prompter;
-    const auto enter = [](TGridForm &grid, const QString &text) {
-        grid.TypeWithoutEnter(text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QApplication::processEvents(); // the editor hands its text over after the key
-    };
-    const struct
-    {
-        const char *name;
-        std::function<void(TGridForm &)> edit;
-        QStringList afterOneEscape;
-    } cases[] = {
-        {"a changed row", [&](TGridForm &grid) { enter(grid, QStringLiteral("20")); },
-         {"10", "2", "3"}},
-        {"a new row", [&](TGridForm &grid) {
-             grid.Click(grid.Form.actInsert);
-             enter(grid, QStringLiteral("20"));
-         },
-         {"10", "2", "3"}},
-        {"an untouched new row", [](TGridForm &grid) { grid.Click(grid.Form.actInsert); },
-         {"10", "2", "3"}},
-        {"an unchanged row", [](TGridForm &) {}, {"10", "2", "3"}},
-        {"a changed row with its editor open", [&](TGridForm &grid) {
-             enter(grid, QStringLiteral("20"));
-             grid.TypeWithoutEnter(QStringLiteral("30"));
-         },
-         {"10", "20", "3"}},
-    };
-    for (const auto &[name, edit, afterOneEscape] : cases) {
-        SCOPED_TRACE(name);
-        TVirtualTable table;
-        table.SetCachedUpdates(true);
-        FillNumbers(table, 3);
-        table.CommitUpdates();
-        TGridForm grid(table);
-        TPanDBGrid *sqlGrid = grid.Form.SqlGrid;
-        ASSERT_TRUE(grid.Model().setData(grid.Model().index(0, 0), 10));
-        sqlGrid->setCurrentIndex(grid.Model().index(1, 0));
-        sqlGrid->setFocus();
-        edit(grid);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        EXPECT_EQ(grid.Ids(), afterOneEscape);
-        ASSERT_EQ(QApplication::focusWidget(), sqlGrid);
-        QTest::keyClick(sqlGrid, Qt::Key_Escape);
-        EXPECT_EQ(grid.Ids(), QStringList({"10", "2", "3"}));
-        EXPECT_EQ(sqlGrid->currentIndex().row(), 1);
-        EXPECT_TRUE(table.UpdatesPending());
-        EXPECT_EQ(prompter->Messages, QStringList());
-    }
-}
-
 // A value the field refuses is said in a message box, which takes the window's activation while
 // the editor closes: when the window comes back, the keyboard is with the grid, not with the
 // window's first control (where a typed letter would pick another schema).

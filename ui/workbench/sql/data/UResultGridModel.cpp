@@ -170,18 +170,6 @@ void TResultGridModel::CancelRecord(int row)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-bool TResultGridModel::RecordChanged(int row) const
-{
-    if (row >= 0 && row == FNewRow)
-        return true;
-    if (!MoveTo(row))
-        return false;
-    if (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert)
-        return true;
-    const auto *cached = dynamic_cast<const TMemDataSet *>(FDataSet);
-    return cached && cached->CachedUpdates() && cached->UpdateStatus() != usUnmodified;
-}
-
 bool TResultGridModel::NewRowTyped() const
 {
     return std::any_of(FNewValues.begin(), FNewValues.end(),

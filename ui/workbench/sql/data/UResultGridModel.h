@@ -65,9 +65,6 @@ public:
     // The navigator's Cancel on the row: the new record's row goes, another record takes back
     // the values it had before its edits not yet applied. The other rows keep their edits.
     void CancelRecord(int row);
-    // The row holds something CancelRecord takes back: it is the new record's row, or its
-    // record has edits not yet applied.
-    bool RecordChanged(int row) const;
     // What the dataset does with a record in insert when it moves on: posts the new record
     // when the user typed into it, else drops it.
     void LeaveNewRow();
