@@ -479,14 +479,18 @@ void TMainForm::OpenSqlStatement(const QString &sql)
 void TMainForm::RunWizard(const QString &wizardClass, std::unique_ptr<TConvertTypeOptions> options,
                           const QString &sessionFile)
 {
+    // However the wizard ends, closed or its session's load cancelled, the keyboard comes back
+    // here.
+    const TScopeExit back([this] {
+        activateWindow();
+        raise();
+    });
     const std::unique_ptr<IConvertWizard> wizard =
-        TWorkbenchClasses::CreateWizard(wizardClass, std::move(options));
+        TWorkbenchClasses::CreateWizard(wizardClass, std::move(options), this);
     if (sessionFile.isEmpty())
         wizard->ShowModal();
     else
         wizard->LoadSessionFile(sessionFile);
-    activateWindow();
-    raise();
 }
 
 void TMainForm::act1To1Execute()

@@ -106,7 +106,14 @@ void TWizardDlg::showEvent(QShowEvent *event)
         layout()->invalidate();
         layout()->activate();
     }
+    // Centred on the screen, as a page without an owner is, not over the main window it belongs
+    // to; a page the program placed keeps its place.
+    const bool placed = testAttribute(Qt::WA_Moved);
+    if (const QScreen *screen = this->screen(); screen && !placed && !event->spontaneous())
+        move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
+    if (!placed)
+        setAttribute(Qt::WA_Moved, false); // centred again at the next show
 }
 
 void TWizardDlg::ShowSteps(const QStringList &steps, int index)

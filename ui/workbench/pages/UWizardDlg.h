@@ -42,7 +42,8 @@ public:
 
 protected:
     // On a screen too narrow for the steps beside the page (a small screen at a large scale),
-    // the page and its buttons keep the room: the steps stand aside.
+    // the page and its buttons keep the room: the steps stand aside. The page shows centred on
+    // the screen.
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Escape closes the page like its close box, so the wizard hears of it. Closing ends the

@@ -51,9 +51,10 @@ bool TWorkbenchClasses::IsKnown(const QString &name)
 }
 
 std::unique_ptr<IConvertWizard>
-TWorkbenchClasses::CreateWizard(const QString &name, std::unique_ptr<TConvertTypeOptions> options)
+TWorkbenchClasses::CreateWizard(const QString &name, std::unique_ptr<TConvertTypeOptions> options,
+                                QWidget *owner)
 {
-    return Creator<TWizardCreator>(name)(std::move(options));
+    return Creator<TWizardCreator>(name)(std::move(options), owner);
 }
 
 QWidget *TWorkbenchClasses::CreateForm(const QString &name, QWidget *parent)

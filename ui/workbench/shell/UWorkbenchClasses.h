@@ -68,8 +68,9 @@ public:
     static constexpr QLatin1String BatchFileDialog{
         "ULogonBatchFileCreateDlg.TLogonBatchFileCreateDlg"};
 
-    using TWizardCreator =
-        std::function<std::unique_ptr<IConvertWizard>(std::unique_ptr<TConvertTypeOptions>)>;
+    // The wizard's windows belong to the owner's window and stay over it.
+    using TWizardCreator = std::function<std::unique_ptr<IConvertWizard>(
+        std::unique_ptr<TConvertTypeOptions>, QWidget *owner)>;
     // A new window, owned by the caller; a parent only for dialogs.
     using TFormCreator = std::function<QWidget *(QWidget *parent)>;
 
@@ -82,7 +83,8 @@ public:
 
     // Raise "Can not find class type: " + the name for a name that is not known.
     static std::unique_ptr<IConvertWizard>
-    CreateWizard(const QString &name, std::unique_ptr<TConvertTypeOptions> options);
+    CreateWizard(const QString &name, std::unique_ptr<TConvertTypeOptions> options,
+                 QWidget *owner = nullptr);
     static QWidget *CreateForm(const QString &name, QWidget *parent = nullptr);
 };
 

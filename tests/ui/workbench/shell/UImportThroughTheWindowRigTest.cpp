@@ -135,9 +135,13 @@ protected:
     // The visible wizard page that has the control.
     static QWidget *Page(const char *control)
     {
+        // The window's own control: the main window holds the wizard's pages as windows of its
+        // own.
         for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->findChild<QWidget *>(QLatin1String(control)))
-                return window;
+            if (window->isVisible())
+                for (const QWidget *found : window->findChildren<QWidget *>(QLatin1String(control)))
+                    if (found->window() == window)
+                        return window;
         return nullptr;
     }
     static void ClickNext(QWidget &page)

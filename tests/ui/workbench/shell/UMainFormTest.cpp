@@ -103,12 +103,20 @@ QStringList &Calls()
     return calls;
 }
 
+// The window the last wizard made was to stay over.
+QWidget *&WizardOwner()
+{
+    static QWidget *owner = nullptr;
+    return owner;
+}
+
 class TFakeWizard : public IConvertWizard
 {
 public:
-    explicit TFakeWizard(std::unique_ptr<TConvertTypeOptions> options)
+    TFakeWizard(std::unique_ptr<TConvertTypeOptions> options, QWidget *owner)
         : FWhat(options->ConvertType() + u'/' + options->SourceStoreType())
     {
+        WizardOwner() = owner;
     }
     void ShowModal() override { Calls() << u"wizard "_qs + FWhat; }
     void LoadSessionFile(const QString &fileName) override
@@ -151,9 +159,10 @@ public:
         Calls().clear();
         for (const QLatin1String &wizard :
              {TWorkbenchClasses::OneToOneWizard, TWorkbenchClasses::NToOneWizard}) {
-            TWorkbenchClasses::KeepWizard(wizard, [](std::unique_ptr<TConvertTypeOptions> options) {
-                return std::make_unique<TFakeWizard>(std::move(options));
-            });
+            TWorkbenchClasses::KeepWizard(
+                wizard, [](std::unique_ptr<TConvertTypeOptions> options, QWidget *owner) {
+                    return std::make_unique<TFakeWizard>(std::move(options), owner);
+                });
         }
         TWorkbenchClasses::KeepForm(TWorkbenchClasses::SqlForm,
                                     [](QWidget *) { return new TFakeSqlForm; });
@@ -323,11 +332,14 @@ TEST_F(MainForm, TheImportCommandsRunTheirWizardsAndDoNothingWhileDisabled)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Command << ' ' << c.From << ' ' << c.Confirm);
         Calls().clear();
+        WizardOwner() = nullptr;
         from = QLatin1String(c.From);
         confirm = c.Confirm;
         pick = c.Pick;
         Form.Action(QLatin1String(c.Command))->trigger();
         EXPECT_EQ(Calls(), c.Call ? QStringList{QLatin1String(c.Call)} : QStringList());
+        // Its pages stay over the main window, never behind it.
+        EXPECT_EQ(WizardOwner(), c.Call ? &Form : nullptr);
     }
     EXPECT_TRUE(filters.contains(u"1 To 1 Xml Import Session (*.xif) xif"_qs));
     EXPECT_TRUE(filters.contains(u"N To 1 Xml Import Session (*.xin) xin"_qs));

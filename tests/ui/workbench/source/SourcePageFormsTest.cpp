@@ -5,6 +5,7 @@
 #include "core/model/UFolderChoiceOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "core/model/UXmlSourceOptions.h"
+#include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
 #include "platform/UGuard.h"
 #include "platform/UScopeGuard.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
@@ -267,6 +269,74 @@ TEST_F(XmlPage, ALongLoadCanBeCancelled)
     Type(File);
     QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
     EXPECT_EQ(RootText(), QStringLiteral("<root>"));
+}
+
+// A session fills the source page before the wizard shows, from a document its own read has
+// parsed already. The page's loading prompt sat at the screen's corner, over a page not shown,
+// and its Cancel was lost (the page's read has no point to stop at), so the wizard opened
+// anyway; a cancel that did come through was called a failure to load. The prompt shows over
+// the main window the page belongs to, and its Cancel ends the load as a cancel.
+TEST_F(SourcePageForms, ASessionsSourceLoadsOverTheMainWindowAndItsCancelEndsTheLoad)
+{
+    QByteArray big = "<root>";
+    for (int i = 0; i < 400000; ++i)
+        big += "<r><a>" + QByteArray::number(i) + "</a></r>";
+    big += "</root>";
+    const QString bigFile = Dir.filePath(QStringLiteral("big.xml"));
+    WriteFile(bigFile, big);
+    auto &options = dynamic_cast<TXmlSourceOptions &>(Set.SourceOptions());
+    options.SetSourceFile(bigFile);
+    options.SetDataItem(QStringLiteral("<root>|<r>"));
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("Tolvane2"));
+    main.setGeometry(20, 20, 360, 240);
+    main.show();
+    const struct
+    {
+        const char *name;
+        bool cancel;
+    } cases[] = {{"cancelled", true}, {"waited for", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TXmlDocCache::GetDocument(bigFile);
+        TOpenXmlDlg page(&main); // not shown until the session is loaded
+        TXmlSourceFormPackage package;
+        package.Bind(&page);
+        TXmlSourceController controller;
+        controller.SetModel(&options);
+        controller.Init(&package);
+        QWidget *owner = nullptr;
+        QString caption;
+        QPoint offset;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != QLatin1String("dlgLoading") || owner)
+                return;
+            owner = modal->parentWidget();
+            caption = modal->windowTitle();
+            offset = modal->geometry().center() - main.geometry().center();
+            if (c.cancel)
+                QTest::mouseClick(modal->findChild<QPushButton *>(), Qt::LeftButton);
+        });
+        watch.start(20);
+        bool aborted = false;
+        try {
+            controller.LoadAllSessionOptions();
+        } catch (const EAbort &) {
+            aborted = true;
+        }
+        watch.stop();
+
+        EXPECT_EQ(owner, &main);
+        EXPECT_EQ(caption, main.windowTitle());
+        EXPECT_LE(offset.manhattanLength(), 2);
+        EXPECT_EQ(aborted, c.cancel);
+        EXPECT_EQ(controller.DataFile(), c.cancel ? QString() : bigFile);
+        EXPECT_FALSE(page.isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(Prompter->Messages.isEmpty());
+    }
 }
 
 // Browse is reached from the box by Alt+Down; the file it gives is loaded at once.

@@ -9,6 +9,8 @@
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 #include <QComboBox>
+#include <QMainWindow>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -201,5 +203,37 @@ TEST(WizardPageFactory, AFirstPageOpensWithTheFocusInItsBox)
         QTest::keyClicks(nullptr, QStringLiteral("ab"));
         EXPECT_EQ(box->text(), QStringLiteral("ab"));
         page->Hide();
+    }
+}
+
+// The pages belonged to no window: one made while a session loads came up at the screen's
+// corner or beneath the main window while it held the keyboard. They belong to the main window
+// that runs the wizard, and still show centred on the screen, not over that window.
+TEST(WizardPageFactory, PagesBelongToTheOwnersWindowAndShowCentredOnTheScreen)
+{
+    KeepPageClasses();
+    QMainWindow main;
+    main.setGeometry(10, 10, 300, 200);
+    main.show();
+    TWizardPageFactory factory(&main);
+    const QPoint screenCentre = main.screen()->availableGeometry().center();
+    const struct
+    {
+        const char *itemType, *role; // no item type: the URL page
+    } cases[] = {{"Xml", "Source"}, {"XmlSet", "SourceSet"}, {"Table", "Summary"}, {"", "Url"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        const std::unique_ptr<IWizardPage> page =
+            *c.itemType ? factory.NewWizardDlg(QLatin1String(c.itemType), QLatin1String(c.role))
+                        : factory.NewUrlPage(QStringLiteral("Xml"));
+        auto &form = *qobject_cast<QWidget *>(page->Form());
+        EXPECT_EQ(form.parentWidget(), &main);
+        EXPECT_TRUE(form.isWindow());
+        for (int shown = 0; shown < 2; ++shown) {
+            page->Show();
+            // Within the few pixels a page's size settles by once shown.
+            EXPECT_LE((form.geometry().center() - screenCentre).manhattanLength(), 8);
+            page->Hide();
+        }
     }
 }

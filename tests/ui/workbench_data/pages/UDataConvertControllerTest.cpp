@@ -36,14 +36,12 @@ public:
     void LoadSessionOptions() override
     {
         FTrace << FName + QStringLiteral(".load");
-        if (Fail)
-            throw Exception(QStringLiteral("bad value"));
+        RaiseIfAsked();
     }
     void SaveSessionOptions() override
     {
         FTrace << FName + QStringLiteral(".save");
-        if (Fail)
-            throw Exception(QStringLiteral("bad value"));
+        RaiseIfAsked();
     }
     bool Validate() override
     {
@@ -56,9 +54,19 @@ public:
             sub->Init(UIPackage());
     }
     bool Fail = false;
+    // The user cancels the work (a long read) instead.
+    bool Cancel = false;
     bool Valid = true;
 
 private:
+    void RaiseIfAsked() const
+    {
+        if (Cancel)
+            throw EAbort();
+        if (Fail)
+            throw Exception(QStringLiteral("bad value"));
+    }
+
     QString FName;
     QStringList &FTrace;
 };
@@ -161,39 +169,47 @@ TEST(TDataConvertController, LoadWalksParentsFirstAndSaveChildrenFirst)
     EXPECT_EQ(trace.join(u' '), QStringLiteral("a1.save a.save b.save root.save"));
 }
 
-TEST(TDataConvertController, AFailureDeepInTheTreeLogsALinePerLevel)
+// A cancel is no failure: it leaves the walk as it is, logged nowhere, so that the session's
+// open ends quietly instead of saying the session could not be loaded.
+TEST(TDataConvertController, AFailureDeepInTheTreeLogsALinePerLevelAndACancelGoesOnAsItIs)
 {
+    const QString load = QStringLiteral("[error]\tClass: TTracingController.LoadSessionOptions, ");
+    const QString save = QStringLiteral("[error]\tClass: TTracingController.SaveSessionOptions, ");
+    const QString cantLoad = QStringLiteral("Can not load session");
+    const QString cantSave = QStringLiteral("Can not save session");
     const struct
     {
         void (TDataConvertController::*walk)();
-        const char *prefix;
-        const char *failure;
+        bool cancel;
+        QString raised;
+        QStringList log;
     } cases[] = {
-        {&TDataConvertController::LoadAllSessionOptions,
-         "[error]\tClass: TTracingController.LoadSessionOptions, ", "Can not load session"},
-        {&TDataConvertController::SaveAllSessionOptions,
-         "[error]\tClass: TTracingController.SaveSessionOptions, ", "Can not save session"},
+        {&TDataConvertController::LoadAllSessionOptions, false, cantLoad,
+         {load + QStringLiteral("bad value"), load + cantLoad, load + cantLoad}},
+        {&TDataConvertController::SaveAllSessionOptions, false, cantSave,
+         {save + QStringLiteral("bad value"), save + cantSave, save + cantSave}},
+        {&TDataConvertController::LoadAllSessionOptions, true, EAbort().Message(), {}},
+        {&TDataConvertController::SaveAllSessionOptions, true, EAbort().Message(), {}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.failure);
+        SCOPED_TRACE(c.raised.toStdString());
         QStringList trace;
         TTracingController root(QStringLiteral("root"), trace), middle(QStringLiteral("m"), trace),
             leaf(QStringLiteral("leaf"), trace);
         root.Add(middle);
         middle.Add(leaf);
-        leaf.Fail = true;
+        leaf.Fail = !c.cancel;
+        leaf.Cancel = c.cancel;
 
         TCapturedGlobalLog log;
         try {
             (root.*c.walk)();
             FAIL() << "no exception";
         } catch (const Exception &error) {
-            EXPECT_EQ(error.Message(), QLatin1String(c.failure));
+            EXPECT_EQ(error.Message(), c.raised);
+            EXPECT_EQ(dynamic_cast<const EAbort *>(&error) != nullptr, c.cancel);
         }
-        const QString prefix = QLatin1String(c.prefix);
-        EXPECT_EQ(log.Lines(), (QStringList{prefix + QStringLiteral("bad value"),
-                                            prefix + QLatin1String(c.failure),
-                                            prefix + QLatin1String(c.failure)}));
+        EXPECT_EQ(log.Lines(), c.log);
     }
 }
 

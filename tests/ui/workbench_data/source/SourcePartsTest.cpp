@@ -2,6 +2,7 @@
 // part's checks and messages, the download file name, and reading beside the event loop.
 #include "core/model/UFolderScanner.h"
 #include "core/read/UDataReader.h"
+#include "platform/UCancel.h"
 #include "platform/UException.h"
 #include "platform/UPrompter.h"
 #include "tests/ui/workbench_data/source/SourceTestSupport.h"
@@ -146,6 +147,84 @@ TEST(RunBesideEventLoop, WorksOnAWorkerWhileTheCallerServesItsEventsAndRaisesIts
         ADD_FAILURE() << "the work's error was not raised";
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Broken file"));
+    }
+}
+
+// A prompt whose user presses Cancel when the press says so.
+class TPressedPrompt : public ICancelPrompt
+{
+public:
+    explicit TPressedPrompt(std::function<bool()> pressed) : FPressed(std::move(pressed)) {}
+    void Show() override { Shown = true; }
+    bool Cancelled() const override { return Shown && FPressed(); }
+    void Close() override { Closed = true; }
+    bool Shown = false;
+    bool Closed = false;
+
+private:
+    std::function<bool()> FPressed;
+};
+
+// A Cancel ends the load whatever the work does: work that stops where it can, and work with no
+// point to stop at (a document already parsed, walked to its end) or that fails meanwhile, whose
+// Cancel was lost and the half-wanted result taken as if the user had waited.
+TEST(RunBesideEventLoop, ACancelRaisesEAbortOnceTheWorkEndedHoweverItEnded)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    const QString aborted = EAbort().Message();
+    std::atomic<bool> ended = false;
+    const auto lasting = [&] {
+        QThread::msleep(800);
+        ended = true;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> work;
+        std::function<bool()> pressed;
+        QString raised; // empty: nothing
+    } cases[] = {
+        {"stops where it can",
+         [] {
+             const QDeadlineTimer bound(10000);
+             while (!bound.hasExpired()) {
+                 CheckCancelled();
+                 QThread::msleep(1);
+             }
+         },
+         [] { return true; }, aborted},
+        {"runs to its end", lasting, [] { return true; }, aborted},
+        {"pressed as the work ends", lasting, [&] { return ended.load(); }, aborted},
+        {"fails meanwhile",
+         [&] {
+             lasting();
+             throw Exception(QStringLiteral("Broken file"));
+         },
+         [] { return true; }, aborted},
+        {"waited for", lasting, [] { return false; }, QString()},
+        {"waited for, fails", [&] {
+             lasting();
+             throw Exception(QStringLiteral("Broken file"));
+         },
+         [] { return false; }, QStringLiteral("Broken file")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ended = false;
+        TPressedPrompt prompt(c.pressed);
+        QString raised;
+        bool abort = false;
+        try {
+            RunBesideEventLoop(c.work, &prompt);
+        } catch (const Exception &error) {
+            raised = error.Message();
+            abort = dynamic_cast<const EAbort *>(&error) != nullptr;
+        }
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(abort, c.raised == aborted);
+        EXPECT_TRUE(prompt.Shown);
+        EXPECT_TRUE(prompt.Closed);
     }
 }
 

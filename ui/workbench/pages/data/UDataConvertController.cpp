@@ -13,13 +13,16 @@ namespace {
 
 // Runs one level of a load or save; a failure is logged with the controller's class and
 // raised again as the given text, so a failure deep in the tree logs a line per level. The
-// operation text goes between the class name and the message.
+// operation text goes between the class name and the message. A load the user cancelled is no
+// failure: its EAbort goes on as it is, so that nothing says the session could not be loaded.
 template <class TStep>
 void LoggedStep(const TDataConvertController &controller, const char *operation,
                 const char *failure, TStep step)
 {
     try {
         step();
+    } catch (const EAbort &) {
+        throw;
     } catch (const Exception &error) {
         TLog::GetGlobalLogger().Error(QStringLiteral("Class: ")
                                       + TRttiUtil::ClassName(typeid(controller))

@@ -35,9 +35,9 @@ public:
     void NotifyChange(QObject *sender);
 
     // This controller, then its sub-controllers, depth first. A failure is logged on "Global"
-    // at every level and raised as "Can not load session".
+    // at every level and raised as "Can not load session"; a cancel (EAbort) goes on as it is.
     void LoadAllSessionOptions();
-    // Sub-controllers first, then this one; "Can not save session".
+    // Sub-controllers first, then this one; "Can not save session" (a cancel as above).
     void SaveAllSessionOptions();
     // The view's checks, this controller's, then the sub-controllers'; false at the first
     // that fails (which has told the user).

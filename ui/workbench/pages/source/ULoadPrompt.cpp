@@ -2,15 +2,49 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 
 namespace tolvane {
 
+namespace {
+
+const QString PromptName = QStringLiteral("dlgLoading");
+
+QWidget *OwnerOf(const QWidget &window)
+{
+    return window.parentWidget() ? window.parentWidget()->window() : nullptr;
+}
+
+// The program's main window while it shows.
+QWidget *ShownMainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(window) && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+} // namespace
+
+QWidget *LoadPromptOwner(QWidget *window)
+{
+    // A window not shown yet (a wizard page whose session is loading) would put the prompt at
+    // the screen's corner, where it is found behind the window the user works in; another
+    // loading prompt is hidden and freed when its load ends, and would take this one with it.
+    // The window they belong to stands in.
+    for (QWidget *owner = window ? window->window() : nullptr; owner; owner = OwnerOf(*owner))
+        if (owner->isVisible() && owner->objectName() != PromptName)
+            return owner;
+    return ShownMainWindow();
+}
+
 TProgressCancelPrompt::TProgressCancelPrompt(QWidget *window, const QString &fileName)
     : FDialog(QStringLiteral("Loading ") + QFileInfo(fileName).fileName() + QStringLiteral("..."),
-              QStringLiteral("Cancel"), 0, 0, window)
+              QStringLiteral("Cancel"), 0, 0, LoadPromptOwner(window))
 {
-    FDialog.setObjectName(QStringLiteral("dlgLoading"));
-    FDialog.setWindowTitle(window ? window->window()->windowTitle() : QString());
+    FDialog.setObjectName(PromptName);
+    FDialog.setWindowTitle(FDialog.parentWidget() ? FDialog.parentWidget()->windowTitle()
+                                                  : QString());
     FDialog.setWindowModality(Qt::ApplicationModal);
     FDialog.setAutoClose(false);
     FDialog.setAutoReset(false);

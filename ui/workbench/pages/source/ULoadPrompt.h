@@ -7,8 +7,14 @@ class QWidget;
 
 namespace tolvane {
 
+// The window a loading prompt asked for over the window is shown over: that window when it
+// shows and is no loading prompt, else the nearest window owning it that is so, else the
+// program's main window while it shows; none without one.
+QWidget *LoadPromptOwner(QWidget *window);
+
 // A busy bar with Cancel over a window ("Loading <file>..."), modal to the application while it
-// shows: what lets the user cancel the load of a file that lasts.
+// shows: what lets the user cancel the load of a file that lasts. It is centred over the window
+// LoadPromptOwner gives and takes its caption.
 class TProgressCancelPrompt : public ICancelPrompt
 {
 public:

@@ -17,8 +17,9 @@ namespace {
 template <class TWizard> class TConvertWizardWindow : public IConvertWizard
 {
 public:
-    explicit TConvertWizardWindow(std::unique_ptr<TConvertTypeOptions> options)
-        : FWizard(TConvertWizard::Create<TWizard>(FPages, TSessionWindowFactory::Global(),
+    TConvertWizardWindow(std::unique_ptr<TConvertTypeOptions> options, QWidget *owner)
+        : FPages(owner),
+          FWizard(TConvertWizard::Create<TWizard>(FPages, TSessionWindowFactory::Global(),
                                                   std::move(options)))
     {
     }
@@ -32,9 +33,10 @@ private:
 
 template <class TWizard> void KeepWizard(const QString &name)
 {
-    TWorkbenchClasses::KeepWizard(name, [](std::unique_ptr<TConvertTypeOptions> options) {
+    TWorkbenchClasses::KeepWizard(name, [](std::unique_ptr<TConvertTypeOptions> options,
+                                           QWidget *owner) {
         return std::unique_ptr<IConvertWizard>(
-            std::make_unique<TConvertWizardWindow<TWizard>>(std::move(options)));
+            std::make_unique<TConvertWizardWindow<TWizard>>(std::move(options), owner));
     });
 }
 

@@ -75,6 +75,8 @@ void TWizardDlgPage::ShowModal()
     QEventLoop loop;
     QObject::connect(FForm.get(), &QDialog::finished, &loop, &QEventLoop::quit);
     FForm->show();
+    // The page holds the keyboard: it comes up over every window, the one that opened it too.
+    BringToFront();
     loop.exec(QEventLoop::DialogExec);
 }
 

@@ -11,9 +11,9 @@ namespace tolvane {
 
 namespace {
 
-std::unique_ptr<TWizardDlg> NewForm(const QString &className)
+std::unique_ptr<TWizardDlg> NewForm(const QString &className, QWidget *owner)
 {
-    std::unique_ptr<QObject> object(TRttiUtil::CreateComponent(className, nullptr));
+    std::unique_ptr<QObject> object(TRttiUtil::CreateComponent(className, owner));
     std::unique_ptr<TWizardDlg> form(TRttiUtil::Cast<TWizardDlg>(object.get()));
     object.release();
     return form;
@@ -25,7 +25,7 @@ std::unique_ptr<IWizardPage> TWizardPageFactory::NewWizardDlg(const QString &ite
                                                               const QString &role)
 {
     const TWizardPageClass pageClass = WizardPageClass(itemType, role);
-    std::unique_ptr<TWizardDlg> form = NewForm(pageClass.ClassName);
+    std::unique_ptr<TWizardDlg> form = NewForm(pageClass.ClassName, FOwner);
     if (!pageClass.FilterList.isEmpty())
         TRttiUtil::Cast<TOpenFolderDlg>(form.get())->SetFilterList(pageClass.FilterList);
     if (role == QLatin1String("Summary"))
@@ -37,7 +37,7 @@ std::unique_ptr<IWizardPage> TWizardPageFactory::NewWizardDlg(const QString &ite
 
 std::unique_ptr<IUrlPage> TWizardPageFactory::NewUrlPage(const QString &sourceType)
 {
-    auto page = std::make_unique<TUrlDlgPage>(NewForm(UrlPageClassName));
+    auto page = std::make_unique<TUrlDlgPage>(NewForm(UrlPageClassName, FOwner));
     TRttiUtil::Cast<IUrlPageRole>(&page->Dialog())->SetSourceType(sourceType);
     return page;
 }

@@ -5,6 +5,8 @@
 
 #include <QLatin1String>
 
+class QWidget;
+
 namespace tolvane {
 
 class TWizardPageFactory : public IWizardPageFactory
@@ -12,11 +14,19 @@ class TWizardPageFactory : public IWizardPageFactory
 public:
     static constexpr QLatin1String UrlPageClassName{"UOpenUrlDlg.TOpenUrlDlg"};
 
+    // The pages belong to the owner's window (the main window that runs the wizard): they stay
+    // over it, and what they show (a loading prompt) shows over it while they are hidden. The
+    // owner outlives the pages.
+    explicit TWizardPageFactory(QWidget *owner = nullptr) : FOwner(owner) {}
+
     // "Error ItemType/DlgType: " for a pair without a page; "Cast Error: " for a form of the
     // wrong kind (a summary page that is no TSummaryDlg, a run page that is no TConvertDlg).
     std::unique_ptr<IWizardPage> NewWizardDlg(const QString &itemType,
                                               const QString &role) override;
     std::unique_ptr<IUrlPage> NewUrlPage(const QString &sourceType) override;
+
+private:
+    QWidget *FOwner;
 };
 
 } // namespace tolvane

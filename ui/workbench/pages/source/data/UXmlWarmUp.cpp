@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/source/data/UXmlWarmUp.h"
 
 #include "platform/UCancel.h"
+#include "platform/UException.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -76,9 +77,16 @@ void RunBesideEventLoop(const std::function<void()> &work, ICancelPrompt *prompt
         poll.start(CancelPollMs);
         if (!worker->isFinished())
             loop.exec();
+        // A Cancel pressed since the last look, as the work ended, counts as well.
+        if (prompt->Cancelled())
+            cancelRequested = true;
         prompt->Close();
     }
     worker->wait();
+    // The user cancelled: what the work did is not wanted, even when it ran to its end (work
+    // with no point to stop at, a document already parsed) or failed meanwhile.
+    if (cancelRequested)
+        throw EAbort();
     if (error)
         std::rethrow_exception(error);
 }

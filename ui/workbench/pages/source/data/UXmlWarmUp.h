@@ -30,7 +30,8 @@ std::unique_ptr<ICancelPrompt> NewLoadPrompt(const QString &fileName);
 // own), so that long reading does not freeze the window; what the work raises is raised again on
 // the calling thread. The work must touch no widget. Without an event loop (no application
 // object) it runs on the calling thread. With a prompt, work that lasts shows it; a cancel
-// requests the work to stop (TCancelScope), and its EAbort is raised here.
+// requests the work to stop (TCancelScope), and EAbort is raised here once the work ended,
+// whether it stopped, failed or ran to its end.
 void RunBesideEventLoop(const std::function<void()> &work, ICancelPrompt *prompt = nullptr,
                         QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
 
