@@ -136,6 +136,9 @@ void TVxCustomSpeedButton::SetDropDownMenu(QMenu *value)
     if (value == FDropDownMenu)
         return;
     FDropDownMenu = value; // a guarded pointer: cleared when the menu is freed
+    // A menu freed while it is open ends the tracking as its closing would.
+    if (value)
+        connect(value, &QObject::destroyed, this, &TVxCustomSpeedButton::MenuClosed);
     update();
 }
 
@@ -319,7 +322,8 @@ bool TVxCustomSpeedButton::CheckMenuDropDown(bool)
 
 void TVxCustomSpeedButton::MenuClosed()
 {
-    FMenuTracking = false;
+    if (!std::exchange(FMenuTracking, false))
+        return;
     // The press that opened the menu left a group button that is not down showing pressed.
     if (FState == rbsDown && !FDragging) {
         FState = rbsUp;
@@ -328,10 +332,30 @@ void TVxCustomSpeedButton::MenuClosed()
     UpdateTracking();
 }
 
+bool TVxCustomSpeedButton::HoldsMouse() const
+{
+    // The press holds the mouse while dragging, until a modal window of another takes the
+    // input (the release then never comes here).
+    const QWidget *modal = QApplication::activeModalWidget();
+    return FDragging && (!modal || modal == window() || modal->isAncestorOf(this));
+}
+
 void TVxCustomSpeedButton::RepeatTick()
 {
     FRepeatTimer->SetInterval(FRepeatPause);
-    if (FState != rbsDown || !FDragging) // the press holds the mouse while dragging
+    if (!HoldsMouse()) {
+        // The mouse went to a modal window: the press is over, without a click.
+        if (FDragging) {
+            FDragging = false;
+            FRepeatTimer->SetEnabled(false);
+            if (FState == rbsDown) {
+                FState = rbsUp;
+                update();
+            }
+        }
+        return;
+    }
+    if (FState != rbsDown)
         return;
     try {
         Click();
@@ -393,6 +417,9 @@ void TVxCustomSpeedButton::PrebuildGlyph()
 
 void TVxCustomSpeedButton::HandleEnabledChanged()
 {
+    // A button disabled under the mouse loses its hover look at once.
+    if (!isEnabled() && MouseOver())
+        TVxExGraphicControl::HandleMouseLeave(this);
     TVxExGraphicControl::HandleEnabledChanged();
     PrebuildGlyph();
     UpdateTracking();

@@ -132,6 +132,7 @@ protected:
 
 private:
     void MouseDown(Qt::MouseButton button, QPoint at);
+    bool HoldsMouse() const;
     // From a left press until the events already waiting are delivered, a further left press
     // or double click inside the button is dropped.
     void DiscardPendingPresses();

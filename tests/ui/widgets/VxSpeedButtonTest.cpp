@@ -230,6 +230,56 @@ TEST(VxSpeedButton, PressOpensTheDropDownMenuWithoutClick)
         button.SetDropDownMenu(&gone);
     }
     EXPECT_EQ(button.DropDownMenu(), nullptr); // a freed menu is dropped
+
+    // A menu freed while it is open ends the tracking: the button hears presses again.
+    auto *shortLived = new QMenu;
+    shortLived->addAction(QStringLiteral("Recent session"));
+    button.SetDropDownMenu(shortLived);
+    QCoreApplication::sendPostedEvents(); // the program answered the click before
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    ASSERT_TRUE(button.MenuTracking());
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+    delete shortLived;
+    EXPECT_FALSE(button.MenuTracking());
+    UserClick(button, Inside);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+// A held button stops repeating once a modal window takes the mouse from it (its release then
+// goes to that window), and is drawn up again.
+TEST(VxSpeedButton, AModalWindowEndsTheRepeat)
+{
+    QWidget parent;
+    parent.show();
+    TVxImageSpeedButton button(&parent);
+    button.SetAllowTimer(true);
+    QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    TTimer::AdvanceManualClock(500);
+    ASSERT_EQ(clicks.count(), 1);
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    TTimer::AdvanceManualClock(1000);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(button.State(), rbsUp);
+    dialog.hide();
+    TTimer::AdvanceManualClock(1000);
+    EXPECT_EQ(clicks.count(), 1) << "the repeat stays over after the window went";
+}
+
+// A button disabled under the mouse loses its hover look at once.
+TEST(VxSpeedButton, DisabledUnderTheMouseItIsNoLongerHot)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    button.SetFlat(true);
+    Enter(button);
+    ASSERT_TRUE(button.MouseOver());
+    button.setEnabled(false);
+    EXPECT_FALSE(button.MouseOver());
+    button.setEnabled(true);
+    EXPECT_FALSE(button.MouseOver());
 }
 
 // While its menu is open the button may show the press that opened it; once the menu closes it

@@ -26,11 +26,12 @@ inline QImage Paint(QWidget &widget, qreal ratio = 1)
     return image;
 }
 
-// A click as a user makes one: the program has answered it (what it posted has run) before the
-// next input comes.
+// A click as a user makes one: the program has answered the input before it, and answers the
+// click (what it posted has run) before the next input comes.
 inline void UserClick(QWidget &widget, QPoint at = QPoint(),
                       Qt::MouseButton button = Qt::LeftButton)
 {
+    QCoreApplication::sendPostedEvents();
     QTest::mouseClick(&widget, button, {}, at);
     QCoreApplication::sendPostedEvents();
 }
