@@ -70,6 +70,9 @@ class TFakeController : public TDataConvertController,
 public:
     explicit TFakeController(QString name) : FName(std::move(name)) {}
     static inline QString FailingCheck;
+    // A check that raises instead (a file read again that is gone, or a read the user cancels).
+    static inline QString RaisingCheck;
+    static inline bool RaisesAbort = false;
 
     void SetPartTypes(const TSessionWindowFactory &, const QString &type,
                       const QString &setType) override
@@ -79,6 +82,11 @@ public:
     bool Validate() override
     {
         Note(QStringLiteral("Validate"));
+        if (FName == RaisingCheck) {
+            if (RaisesAbort)
+                throw EAbort();
+            throw Exception(QStringLiteral("Can not find file: gone.xml"));
+        }
         return FName != FailingCheck;
     }
     void SetSourceDataFile(const QString &file) override { Note(QStringLiteral("SetSourceDataFile ") + file); }
@@ -512,6 +520,7 @@ TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndStaysUnl
         bool closes;
         bool asked, dialog, saved;
         const char *said;     // after the question
+        enum { Returns, Raises, Aborts } check = Returns; // what the failing check does
     } cases[] = {
         {"blank", Blank, mrYes, Save, "", "ORDERS", true, false, false, false, ""},
         {"unchanged", Unchanged, mrYes, Save, "", "ORDERS", true, false, false, false, ""},
@@ -522,6 +531,11 @@ TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndStaysUnl
          false, false, ""},
         {"the write fails", Changed, mrYes, Unwritable, "", "ORDERS", false, true, true, false,
          "rows.xml"},
+        // A check that raises keeps the page as one that fails does; a cancel says nothing.
+        {"a check raises", Changed, mrYes, Save, "1ItemDestSetController", "ORDERS", false, true,
+         false, false, "gone.xml", decltype(cases[0].check)::Raises},
+        {"a check is cancelled", Changed, mrYes, Save, "1ItemDestSetController", "ORDERS", false,
+         true, false, false, "", decltype(cases[0].check)::Aborts},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,6 +565,8 @@ TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndStaysUnl
         test::TScriptedPrompterScope prompter;
         prompter->Answers.push_back(c.answer);
         TFakeController::FailingCheck = QLatin1String(c.failing);
+        TFakeController::RaisingCheck = c.check == c.Returns ? QString() : QLatin1String(c.failing);
+        TFakeController::RaisesAbort = c.check == c.Aborts;
         Log.clear();
         bool canClose = !c.closes;
         wizard->ConvertPage().OnCloseQuery(wizard->ConvertPage(), canClose);
@@ -570,6 +586,7 @@ TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndStaysUnl
     }
     TNoTableDestOptions::DestName = QStringLiteral("ORDERS");
     TFakeController::FailingCheck.clear();
+    TFakeController::RaisingCheck.clear();
     TSettingsStore::SetDefault(nullptr);
 }
 

@@ -59,9 +59,11 @@ bool TConvertSessionSaveLoadAgent::QuerySaveOnClose()
 
 bool TConvertSessionSaveLoadAgent::SaveBeforeClose()
 {
-    if (!FFormMapper.ValidateAllControllers())
-        return false;
     try {
+        // The pages' checks may read a file again (and be cancelled there): a failure keeps the
+        // page as a refused check does.
+        if (!FFormMapper.ValidateAllControllers())
+            return false;
         // A cancelled save dialog keeps the page, and with it the wizard, as it is.
         return tolvane::SaveSession(SessionManager(), *Session);
     } catch (const std::exception &error) {
