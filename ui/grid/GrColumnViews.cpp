@@ -85,7 +85,8 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
         alignment |= Qt::AlignTop;
         if (column.VerticalAlignment() != taAlignTop) {
             const int spare =
-                rect.Height() - metrics.boundingRect(rect.ToQRect(), int(alignment), text).height();
+                rect.Height() -
+                metrics.boundingRect(rect.ToQRect(), int(alignment), WithLineFeeds(text)).height();
             rect.Top += column.VerticalAlignment() == taAlignBottom
                             ? spare
                             : int(std::lround(spare / 2.0));
@@ -145,10 +146,9 @@ QRect TColumnDisplay::TextBounds(const QString &text, const QFont &font) const
                                        layout.lineAt(layout.lineCount() - 1).height();
         return {content.topLeft(), QSize(int(std::ceil(width)), int(std::ceil(height)))};
     }
-    int flags = int(alignment);
     if (!column.TextStyle())
-        flags |= Qt::TextSingleLine;
-    return QFontMetrics(font).boundingRect(content, flags, text);
+        return QFontMetrics(font).boundingRect(content, int(alignment) | Qt::TextSingleLine, text);
+    return QFontMetrics(font).boundingRect(content, int(alignment), WithLineFeeds(text));
 }
 
 int TColumnDisplay::TextWidth(const QString &text, const QFont &font) const

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <functional>
@@ -122,10 +121,7 @@ void SetClipRect(QPainter &painter, const TRect &rect)
 
 QString CutEachLine(const QString &text, const std::function<QString(const QString &)> &cut)
 {
-    // A line ends at a carriage return, a line feed or both, as the platform's text drawing
-    // breaks lines; the lines are drawn joined by line feeds.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineEnd);
+    QStringList lines = WithLineFeeds(text).split(u'\n');
     for (QString &line : lines)
         line = cut(line);
     return lines.join(u'\n');

@@ -898,11 +898,51 @@ TEST_F(TStyleDisplayTest, ACaptionKeepsItsSideAndBreaksAtEveryLineEnd)
     };
     EXPECT_TRUE(draw(QStringLiteral("WW"), false, true) == draw(QStringLiteral("WW"), false, false))
         << "right to left moved the caption to the other side";
-    const QImage lineFeed = draw(QStringLiteral("Ab\nCd"), true, false);
-    for (const char *ending : {"\r", "\r\n"}) {
-        SCOPED_TRACE(ending == std::string("\r") ? "CR" : "CR LF");
-        EXPECT_TRUE(draw(QStringLiteral("Ab") + QLatin1String(ending) + QStringLiteral("Cd"), true,
-                         false) == lineFeed);
+    // Drawn and measured alike: a right-aligned sorted caption places its text and arrow by the
+    // width of its widest line.
+    for (const bool sorted : {false, true}) {
+        first->SetAlignment(sorted ? taRightJustify : taLeftJustify);
+        first->SetSorted(sorted);
+        const QImage lineFeed = draw(QStringLiteral("Ab\nCd"), true, false);
+        for (const char *ending : {"\r", "\r\n"}) {
+            SCOPED_TRACE(testing::Message() << (ending == std::string("\r") ? "CR" : "CR LF")
+                                            << (sorted ? ", sorted to the right" : ""));
+            EXPECT_TRUE(draw(QStringLiteral("Ab") + QLatin1String(ending) + QStringLiteral("Cd"),
+                             true, false) == lineFeed);
+        }
+    }
+    first->SetAlignment(taLeftJustify);
+    first->SetSorted(false);
+}
+
+// A cell of several lines measures the lines it draws, whichever line ends part them: aligned to
+// the bottom its lines all show, and its height counts them.
+TEST(GrColumnKinds, ACellsLinesAreMeasuredAsTheyAreDrawn)
+{
+    for (const char *ending : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(ending)));
+        TGrTextColumn column;
+        column.SetMultiLine(true);
+        column.SetVerticalAlignment(taAlignBottom);
+        TColumnDisplay &display = column.Display();
+        display.CellRect = {0, 0, 80, 40};
+        const QString value = QStringLiteral("Ab") + QLatin1String(ending) + QStringLiteral("Cd");
+        const QFontMetrics metrics{QFont()};
+        EXPECT_EQ(display.TextHeight(value, QFont()), 2 * metrics.height());
+        display.Value = TextInfo(value);
+        QImage drawn = Canvas(80, 40);
+        QPainter painter(&drawn);
+        painter.setPen(Qt::black);
+        display.Paint(painter);
+        painter.end();
+        int top = -1;
+        for (int y = 0; y < 40 && top < 0; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (Pixel(drawn, x, y) != 0xFFFFFFu) {
+                    top = y;
+                    break;
+                }
+        EXPECT_LT(top, 40 - metrics.height()) << "both lines show above the bottom";
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/grid/data/GrClasses.h"
 
+#include <QRegularExpression>
+
 namespace tolvane {
 
 QSize GetTextExtent(const QFontMetrics &metrics, const QString &text)
@@ -17,9 +19,17 @@ int TextHeightW(const QFontMetrics &metrics, const QString &text)
     return GetTextExtent(metrics, text).height();
 }
 
+QString WithLineFeeds(const QString &text)
+{
+    if (!text.contains(u'\r'))
+        return text;
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n?"));
+    return QString(text).replace(lineEnd, QStringLiteral("\n"));
+}
+
 int TextWidthByDrawText(const QFontMetrics &metrics, const QString &text)
 {
-    return metrics.boundingRect(QRect(), Qt::TextExpandTabs, text).width();
+    return metrics.boundingRect(QRect(), Qt::TextExpandTabs, WithLineFeeds(text)).width();
 }
 
 QString ItemName(const QString &line)

@@ -51,6 +51,9 @@ enum TWrapKind { wkNone, wkEllipsis, wkPathEllipsis, wkWordWrap };
 QSize GetTextExtent(const QFontMetrics &metrics, const QString &text);
 int TextWidthW(const QFontMetrics &metrics, const QString &text);
 int TextHeightW(const QFontMetrics &metrics, const QString &text);
+// The text with each line end (a carriage return, a line feed or both) as one line feed: a text
+// of several lines breaks where the platform's text drawing breaks it, drawn and measured alike.
+QString WithLineFeeds(const QString &text);
 // The width the text takes when drawn: the widest of its lines.
 int TextWidthByDrawText(const QFontMetrics &metrics, const QString &text);
 
