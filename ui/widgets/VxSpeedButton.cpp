@@ -135,8 +135,11 @@ void TVxCustomSpeedButton::SetDropDownMenu(QMenu *value)
 {
     if (value == FDropDownMenu)
         return;
+    // Only the button's own menu, freed while it is open, ends the tracking as its closing
+    // would: a menu it had before no longer does.
+    if (FDropDownMenu)
+        disconnect(FDropDownMenu, &QObject::destroyed, this, nullptr);
     FDropDownMenu = value; // a guarded pointer: cleared when the menu is freed
-    // A menu freed while it is open ends the tracking as its closing would.
     if (value)
         connect(value, &QObject::destroyed, this, &TVxCustomSpeedButton::MenuClosed);
     update();
@@ -334,10 +337,27 @@ void TVxCustomSpeedButton::MenuClosed()
 
 bool TVxCustomSpeedButton::HoldsMouse() const
 {
-    // The press holds the mouse while dragging, until a modal window of another takes the
-    // input (the release then never comes here).
+    // The press holds the mouse while dragging, until a popup menu or a modal window that
+    // blocks the button's window takes the input (the release then never comes here).
+    if (!FDragging || QApplication::activePopupWidget())
+        return false;
     const QWidget *modal = QApplication::activeModalWidget();
-    return FDragging && (!modal || modal == window() || modal->isAncestorOf(this));
+    if (!modal)
+        return true;
+    for (const QWidget *owner = this; owner; owner = owner->parentWidget()) {
+        if (owner == modal)
+            return true; // the button lies in the modal window, or in a window it owns
+    }
+    if (modal->windowModality() != Qt::WindowModal)
+        return false;
+    // A window-modal window blocks only the windows it stands over.
+    const QWidget *blocked = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+    for (const QWidget *owner = window(); owner;
+         owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr) {
+        if (owner == blocked)
+            return false;
+    }
+    return true;
 }
 
 void TVxCustomSpeedButton::RepeatTick()
@@ -360,7 +380,9 @@ void TVxCustomSpeedButton::RepeatTick()
     try {
         Click();
     } catch (...) {
-        FRepeatTimer->SetEnabled(false);
+        // The click may have turned AllowTimer off, which frees the timer.
+        if (FRepeatTimer)
+            FRepeatTimer->SetEnabled(false);
         throw;
     }
 }

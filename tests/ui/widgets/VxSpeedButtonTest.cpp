@@ -231,6 +231,20 @@ TEST(VxSpeedButton, PressOpensTheDropDownMenuWithoutClick)
     }
     EXPECT_EQ(button.DropDownMenu(), nullptr); // a freed menu is dropped
 
+    // A menu the button had before, freed while the new one is open, leaves the tracking.
+    {
+        QMenu before;
+        button.SetDropDownMenu(&before);
+        button.SetDropDownMenu(&menu);
+        QCoreApplication::sendPostedEvents();
+        QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+        ASSERT_TRUE(button.MenuTracking());
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+    }
+    EXPECT_TRUE(button.MenuTracking());
+    menu.hide();
+    EXPECT_FALSE(button.MenuTracking());
+
     // A menu freed while it is open ends the tracking: the button hears presses again.
     auto *shortLived = new QMenu;
     shortLived->addAction(QStringLiteral("Recent session"));
@@ -245,27 +259,54 @@ TEST(VxSpeedButton, PressOpensTheDropDownMenuWithoutClick)
     EXPECT_EQ(clicks.count(), 1);
 }
 
-// A held button stops repeating once a modal window takes the mouse from it (its release then
-// goes to that window), and is drawn up again.
-TEST(VxSpeedButton, AModalWindowEndsTheRepeat)
+// A held button stops repeating once a popup menu or a modal window over it takes the mouse
+// (its release then goes there), and is drawn up again; a window modal to another window
+// leaves it repeating.
+TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
 {
-    QWidget parent;
-    parent.show();
-    TVxImageSpeedButton button(&parent);
-    button.SetAllowTimer(true);
-    QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
-    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
-    TTimer::AdvanceManualClock(500);
-    ASSERT_EQ(clicks.count(), 1);
-    QDialog dialog;
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    TTimer::AdvanceManualClock(1000);
-    EXPECT_EQ(clicks.count(), 1);
-    EXPECT_EQ(button.State(), rbsUp);
-    dialog.hide();
-    TTimer::AdvanceManualClock(1000);
-    EXPECT_EQ(clicks.count(), 1) << "the repeat stays over after the window went";
+    enum TTaker { ApplicationModal, ModalToItsWindow, ModalToAnother, Popup };
+    const struct
+    {
+        const char *name;
+        TTaker taker;
+        bool ends;
+    } cases[] = {
+        {"an application-modal window", ApplicationModal, true},
+        {"a window modal to the button's window", ModalToItsWindow, true},
+        {"a window modal to another window", ModalToAnother, false},
+        {"a popup menu", Popup, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget parent, other;
+        parent.show();
+        other.show();
+        TVxImageSpeedButton button(&parent);
+        button.SetAllowTimer(true);
+        QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
+        QCoreApplication::sendPostedEvents();
+        QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+        TTimer::AdvanceManualClock(500);
+        ASSERT_EQ(clicks.count(), 1);
+        QDialog dialog(c.taker == ModalToAnother ? &other : &parent);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Recent session"));
+        QWidget &taker = c.taker == Popup ? static_cast<QWidget &>(menu) : dialog;
+        dialog.setWindowModality(c.taker == ApplicationModal ? Qt::ApplicationModal
+                                                             : Qt::WindowModal);
+        if (c.taker == Popup)
+            menu.popup(parent.mapToGlobal(QPoint(0, 0)));
+        else
+            dialog.show();
+        TTimer::AdvanceManualClock(1000);
+        EXPECT_EQ(clicks.count() == 1, c.ends) << clicks.count();
+        EXPECT_EQ(button.State() == rbsUp, c.ends);
+        taker.hide();
+        const int before = clicks.count();
+        TTimer::AdvanceManualClock(1000);
+        EXPECT_EQ(clicks.count() == before, c.ends) << "the repeat stays over after the window went";
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+    }
 }
 
 // A button disabled under the mouse loses its hover look at once.
@@ -556,6 +597,19 @@ TEST(VxSpeedButton, FailingRepeatedClickStopsTheRepeat)
     EXPECT_EQ(errors, QStringList{QStringLiteral("Step failed")});
     TTimer::AdvanceManualClock(1000); // no more ticks
     EXPECT_EQ(clicks, 1);
+    QObject::disconnect(&button, &TVxCustomSpeedButton::OnClick, nullptr, nullptr);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+
+    // A failing click that turned the repeat off (freeing its timer) fails alone.
+    button.SetAllowTimer(true);
+    QObject::connect(&button, &TVxCustomSpeedButton::OnClick, [&] {
+        button.SetAllowTimer(false);
+        throw std::runtime_error("Stopped the repeat");
+    });
+    QCoreApplication::sendPostedEvents();
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    TTimer::AdvanceManualClock(500);
+    EXPECT_EQ(errors.value(1), QStringLiteral("Stopped the repeat"));
     SetExceptionHandler(previous);
     QObject::disconnect(&button, &TVxCustomSpeedButton::OnClick, nullptr, nullptr);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
