@@ -1,5 +1,6 @@
 #include "ui/widgets/VxSpeedButton.h"
 
+#include "platform/UScopeGuard.h"
 #include "ui/base/UTimer.h"
 #include "ui/widgets/UVxGraphicUtils.h"
 #include "ui/widgets/UVxThemedDrawing.h"
@@ -108,7 +109,12 @@ void TVxCustomSpeedButton::SetAllowAllUp(bool value)
 void TVxCustomSpeedButton::SetAllowTimer(bool value)
 {
     FAllowTimer = value;
-    if (!value)
+    if (value || !FRepeatTimer)
+        return;
+    // Turned off by a click the timer runs: freed once its tick has ended.
+    if (FInRepeatTick)
+        FRepeatTimer->SetEnabled(false);
+    else
         FRepeatTimer.reset();
 }
 
@@ -135,13 +141,7 @@ void TVxCustomSpeedButton::SetDropDownMenu(QMenu *value)
 {
     if (value == FDropDownMenu)
         return;
-    // Only the button's own menu, freed while it is open, ends the tracking as its closing
-    // would: a menu it had before no longer does.
-    if (FDropDownMenu)
-        disconnect(FDropDownMenu, &QObject::destroyed, this, nullptr);
     FDropDownMenu = value; // a guarded pointer: cleared when the menu is freed
-    if (value)
-        connect(value, &QObject::destroyed, this, &TVxCustomSpeedButton::MenuClosed);
     update();
 }
 
@@ -317,14 +317,23 @@ bool TVxCustomSpeedButton::CheckMenuDropDown(bool)
     if (QWidget *active = QApplication::activePopupWidget())
         active->close();
     FMenuTracking = true;
-    connect(FDropDownMenu, &QMenu::aboutToHide, this, &TVxCustomSpeedButton::MenuClosed,
-            Qt::SingleShotConnection);
+    // The menu popped up ends the tracking when it closes, or when it is freed while open (a
+    // freed menu does not say it hides); a menu popped up before, or set before, no longer does.
+    const QMenu *menu = FDropDownMenu;
+    FTrackedMenu = menu;
+    const auto closed = [this, menu] {
+        if (FTrackedMenu == menu)
+            MenuClosed();
+    };
+    connect(FDropDownMenu, &QMenu::aboutToHide, this, closed, Qt::SingleShotConnection);
+    connect(FDropDownMenu, &QObject::destroyed, this, closed, Qt::SingleShotConnection);
     FDropDownMenu->popup(mapToGlobal(DropDownPoint()));
     return true;
 }
 
 void TVxCustomSpeedButton::MenuClosed()
 {
+    FTrackedMenu = nullptr;
     if (!std::exchange(FMenuTracking, false))
         return;
     // The press that opened the menu left a group button that is not down showing pressed.
@@ -348,16 +357,17 @@ bool TVxCustomSpeedButton::HoldsMouse() const
         if (owner == modal)
             return true; // the button lies in the modal window, or in a window it owns
     }
-    if (modal->windowModality() != Qt::WindowModal)
+    if (modal->windowModality() != Qt::WindowModal || !modal->parentWidget())
         return false;
-    // A window-modal window blocks only the windows it stands over.
-    const QWidget *blocked = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
-    for (const QWidget *owner = window(); owner;
-         owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr) {
-        if (owner == blocked)
-            return false;
-    }
-    return true;
+    // A window-modal window blocks the whole family of windows its parent belongs to (the
+    // parent, its owners and the windows they own), not the windows of another family.
+    const auto topOwner = [](const QWidget *widget) {
+        const QWidget *top = widget->window();
+        while (top->parentWidget())
+            top = top->parentWidget()->window();
+        return top;
+    };
+    return topOwner(this) != topOwner(modal->parentWidget());
 }
 
 void TVxCustomSpeedButton::RepeatTick()
@@ -377,12 +387,17 @@ void TVxCustomSpeedButton::RepeatTick()
     }
     if (FState != rbsDown)
         return;
+    // A click that turns AllowTimer off leaves the timer to be freed here, after its tick.
+    const TScopeExit tickEnded([this] {
+        FInRepeatTick = false;
+        if (!FAllowTimer)
+            FRepeatTimer.reset();
+    });
+    FInRepeatTick = true;
     try {
         Click();
     } catch (...) {
-        // The click may have turned AllowTimer off, which frees the timer.
-        if (FRepeatTimer)
-            FRepeatTimer->SetEnabled(false);
+        FRepeatTimer->SetEnabled(false);
         throw;
     }
 }

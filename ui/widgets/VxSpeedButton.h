@@ -175,9 +175,11 @@ private:
     bool FMarkDropDown = true;
     TVxDropDownMenuPos FMenuPosition = dmpBottom;
     bool FMenuTracking = false;
+    const QMenu *FTrackedMenu = nullptr; // the menu popped up, for its identity only
     int FModalResult = 0;
     uint16_t FRepeatPause = 100;
     std::unique_ptr<TTimer> FRepeatTimer;
+    bool FInRepeatTick = false;
     int FSpacing = 1;
     TButtonStyle FStyle = bsAutoDetect;
     bool FTransparent = false;

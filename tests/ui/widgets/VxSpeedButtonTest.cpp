@@ -245,6 +245,21 @@ TEST(VxSpeedButton, PressOpensTheDropDownMenuWithoutClick)
     menu.hide();
     EXPECT_FALSE(button.MenuTracking());
 
+    // The menu that was popped up ends the tracking when it is freed, also once another menu
+    // was set meanwhile.
+    {
+        auto *popped = new QMenu;
+        popped->addAction(QStringLiteral("Recent session"));
+        button.SetDropDownMenu(popped);
+        QCoreApplication::sendPostedEvents();
+        QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+        ASSERT_TRUE(button.MenuTracking());
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+        button.SetDropDownMenu(&menu);
+        delete popped;
+        EXPECT_FALSE(button.MenuTracking());
+    }
+
     // A menu freed while it is open ends the tracking: the button hears presses again.
     auto *shortLived = new QMenu;
     shortLived->addAction(QStringLiteral("Recent session"));
@@ -264,7 +279,7 @@ TEST(VxSpeedButton, PressOpensTheDropDownMenuWithoutClick)
 // leaves it repeating.
 TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
 {
-    enum TTaker { ApplicationModal, ModalToItsWindow, ModalToAnother, Popup };
+    enum TTaker { ApplicationModal, ModalToItsWindow, ModalToItsOwner, ModalToAnother, Popup };
     const struct
     {
         const char *name;
@@ -273,12 +288,15 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
     } cases[] = {
         {"an application-modal window", ApplicationModal, true},
         {"a window modal to the button's window", ModalToItsWindow, true},
+        {"a window modal to the window that owns the button's", ModalToItsOwner, true},
         {"a window modal to another window", ModalToAnother, false},
         {"a popup menu", Popup, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QWidget parent, other;
+        QWidget owner, other;
+        QWidget parent(&owner, Qt::Window);
+        owner.show();
         parent.show();
         other.show();
         TVxImageSpeedButton button(&parent);
@@ -288,7 +306,9 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
         TTimer::AdvanceManualClock(500);
         ASSERT_EQ(clicks.count(), 1);
-        QDialog dialog(c.taker == ModalToAnother ? &other : &parent);
+        QDialog dialog(c.taker == ModalToAnother    ? &other
+                       : c.taker == ModalToItsOwner ? &owner
+                                                    : &parent);
         QMenu menu;
         menu.addAction(QStringLiteral("Recent session"));
         QWidget &taker = c.taker == Popup ? static_cast<QWidget &>(menu) : dialog;
