@@ -40,28 +40,30 @@ void LayOutWrapped(QTextLayout &layout, const QString &text, int width, Qt::Alig
     layout.endLayout();
 }
 
-// Draws the wrapped text from the top of the rectangle, moved down for a bottom or centred
-// column. A last line that would only partly show is left out; the first line always shows.
+// Draws the wrapped text from the top of the rectangle, moved by the free space for a bottom or
+// centred column: down when the text is lower than the cell, up when it is taller. Only whole
+// lines show, inside the cell: a line that would only partly show is left out, as an edit
+// control leaves its last one; at the top the first line always shows.
 void DrawWrapped(QPainter &painter, TRect rect, Qt::Alignment alignment,
                  TVerticalAlignment vertical, const QString &text)
 {
     QTextLayout layout(QString(), painter.font(), painter.device());
     LayOutWrapped(layout, text, rect.Width(), alignment, painter.layoutDirection());
-    int shown = std::min(1, layout.lineCount());
-    while (shown < layout.lineCount()) {
-        const QTextLine line = layout.lineAt(shown);
-        if (std::ceil(line.y() + line.height()) > rect.Height())
-            break;
-        ++shown;
-    }
-    if (shown == 0)
+    if (layout.lineCount() == 0)
         return;
-    const QTextLine last = layout.lineAt(shown - 1);
-    const int spare = rect.Height() - int(std::ceil(last.y() + last.height()));
-    if (spare > 0 && vertical != taAlignTop)
-        rect.Top += vertical == taAlignBottom ? spare : int(std::lround(spare / 2.0));
-    for (int i = 0; i < shown; ++i)
-        layout.lineAt(i).draw(&painter, QPointF(rect.Left, rect.Top));
+    const QTextLine whole = layout.lineAt(layout.lineCount() - 1);
+    const int spare = rect.Height() - int(std::ceil(whole.y() + whole.height()));
+    int top = rect.Top;
+    if (vertical != taAlignTop)
+        top += vertical == taAlignBottom ? spare : int(std::lround(spare / 2.0));
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const bool inside = top + std::ceil(line.y() + line.height()) <= rect.Bottom;
+        if (!inside && !(i == 0 && vertical == taAlignTop))
+            break;
+        if (top + line.y() >= rect.Top || (i == 0 && vertical == taAlignTop))
+            line.draw(&painter, QPointF(rect.Left, top));
+    }
 }
 
 } // namespace

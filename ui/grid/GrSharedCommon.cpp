@@ -23,14 +23,15 @@ Qt::Alignment HorizontalFlag(TAlignment alignment)
     }
 }
 
-// Draws with the painter's layout direction set for the text's reading order.
+// Draws with the painter's layout direction set for the text's reading order; the alignment
+// stands as given (right-to-left reading orders the characters, it does not swap the sides).
 void DrawText(QPainter &painter, const QRect &rect, int flags, const QString &text,
               bool rightToLeft)
 {
     const Qt::LayoutDirection previous = painter.layoutDirection();
     if (rightToLeft)
         painter.setLayoutDirection(Qt::RightToLeft);
-    painter.drawText(rect, flags, text);
+    painter.drawText(rect, flags | Qt::AlignAbsolute, text);
     painter.setLayoutDirection(previous);
 }
 
@@ -86,16 +87,20 @@ void TGraphicsProvider::DrawFocus(QPainter &painter, const TRect &rect, bool sol
         painter.fillRect(QRect(rect.Right - 1, rect.Top, 1, rect.Height()), color);
         return;
     }
-    // Every second pixel of the frame, black on white, as the platform's focus frame.
+    // Every second pixel of the frame inverted, as the platform's focus frame: it shows on any
+    // colour, and drawn twice it is gone.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(QPainter::RasterOp_NotDestination);
     for (int x = rect.Left; x < rect.Right; ++x) {
         for (const int y : {rect.Top, rect.Bottom - 1})
-            painter.fillRect(x, y, 1, 1, (x + y) % 2 ? Qt::white : Qt::black);
+            if ((x + y) % 2 == 0)
+                painter.fillRect(x, y, 1, 1, Qt::black);
     }
     for (int y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
         for (const int x : {rect.Left, rect.Right - 1})
-            painter.fillRect(x, y, 1, 1, (x + y) % 2 ? Qt::white : Qt::black);
+            if ((x + y) % 2 == 0)
+                painter.fillRect(x, y, 1, 1, Qt::black);
     }
     painter.restore();
 }
@@ -115,23 +120,26 @@ void TGraphicsProvider::DrawTextBlock(QPainter &painter, const TRect &rect, bool
 {
     int flags = HorizontalFlag(alignment);
     TRect area = rect;
+    QString shown = text;
     if (wordWrap) {
+        // Lines break at every line end, measured as drawn.
+        shown = WithLineFeeds(text);
         const int height = painter.fontMetrics()
                                .boundingRect(QRect(0, 0, rect.Width(), 0x10000),
-                                             flags | Qt::TextWordWrap, text)
+                                             flags | Qt::TextWordWrap, shown)
                                .height();
         flags |= Qt::TextWordWrap | Qt::AlignTop;
         if (verticalAlignment == taAlignBottom)
             area.Top = area.Bottom - height;
-        else if (verticalAlignment == taVerticalCenter)
-            area.Top += static_cast<int>(std::lround((rect.Height() - height) / 2.0));
+        else if (verticalAlignment == taVerticalCenter) // a half goes to the even neighbour
+            area.Top += static_cast<int>(std::nearbyint((rect.Height() - height) / 2.0));
     } else {
         flags |= Qt::TextSingleLine;
         flags |= verticalAlignment == taAlignBottom      ? Qt::AlignBottom
                  : verticalAlignment == taVerticalCenter ? Qt::AlignVCenter
                                                          : Qt::AlignTop;
     }
-    DrawText(painter, area.ToQRect(), flags, text, rightToLeft);
+    DrawText(painter, area.ToQRect(), flags, shown, rightToLeft);
 }
 
 void TDrawProvider::DrawBitmapAlpha(QPainter &painter, int x, int y, const QImage &picture)

@@ -600,6 +600,44 @@ TEST(GrColumnKinds, WordWrapBreaksLikeAnEditControl)
     }
 }
 
+// A wrapped text taller than its cell, centred or at the bottom, moves up by the free space: the
+// whole line that then stands in the cell shows (the middle one, or the last), not the first.
+TEST(GrColumnKinds, AWrappedTextTallerThanItsCellShowsTheLineItsAlignmentBrings)
+{
+    const QFontMetrics metrics{QFont()};
+    const int lineHeight = metrics.height();
+    const QString longWord(9, u'W');
+    const int threeWide = 3 * metrics.horizontalAdvance(u'W') + 5;
+    const struct
+    {
+        TVerticalAlignment vertical;
+        int lineTop; // in quarters of a line, where the line shown starts
+    } cases[] = {{taAlignTop, 0}, {taVerticalCenter, 1}, {taAlignBottom, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.vertical));
+        TGrTextColumn column;
+        column.SetWrapKind(wkWordWrap);
+        column.SetVerticalAlignment(c.vertical);
+        TColumnDisplay &display = column.Display();
+        const int height = lineHeight * 3 / 2;
+        display.CellRect = {0, 0, threeWide, height};
+        display.Value = TextInfo(longWord);
+        QImage image = Canvas(threeWide, height);
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        display.Paint(painter);
+        painter.end();
+        int topmost = height;
+        for (int x = 0; x < threeWide; ++x)
+            for (int y = 0; y < height; ++y)
+                if (Pixel(image, x, y) != 0xFFFFFFu)
+                    topmost = std::min(topmost, y);
+        ASSERT_LT(topmost, height) << "one line shows";
+        EXPECT_GE(topmost, c.lineTop * lineHeight / 4);
+        EXPECT_LT(topmost, c.lineTop * lineHeight / 4 + lineHeight / 2);
+    }
+}
+
 // Right-to-left reading keeps the side the column's alignment names.
 TEST(GrColumnKinds, RightToLeftTextKeepsTheColumnsAlignment)
 {

@@ -147,6 +147,47 @@ TEST(Drawing, RaisedFacesAndFocusFramesUsePaletteColours)
     EXPECT_EQ(Pixel(image, 10, 5), rgb(clHighlight));
     EXPECT_EQ(Pixel(image, 19, 9), rgb(clHighlight));
     EXPECT_EQ(Pixel(image, 15, 5), QColor(Qt::magenta).rgb() & 0xFFFFFF);
+
+    // The dotted frame inverts every second pixel of what lies below, and drawn again it is gone.
+    QImage dotted = Canvas(10, 10, Qt::red);
+    {
+        QPainter painter(&dotted);
+        TGraphicsProvider::DrawFocus(painter, {0, 0, 10, 10}, false);
+    }
+    EXPECT_EQ(Pixel(dotted, 0, 0), qRgb(0, 255, 255) & 0xFFFFFF);
+    EXPECT_EQ(Pixel(dotted, 1, 0), qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(Pixel(dotted, 5, 5), qRgb(255, 0, 0) & 0xFFFFFF);
+    {
+        QPainter painter(&dotted);
+        TGraphicsProvider::DrawFocus(painter, {0, 0, 10, 10}, false);
+    }
+    EXPECT_TRUE(dotted == Canvas(10, 10, Qt::red));
+}
+
+// Right-to-left reading orders the characters, it keeps the side the alignment gives; a tab is
+// measured as it is drawn, not as a tab stop.
+TEST(Drawing, TextKeepsItsSideAndIsMeasuredAsDrawn)
+{
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft);
+        QImage image = Canvas(200, 20);
+        {
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            TGraphicsProvider::DrawTextLine(painter, {0, 0, 200, 20}, rightToLeft,
+                                            QStringLiteral("abc"), taLeftJustify);
+        }
+        int rightmost = -1;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (Pixel(image, x, y) != 0xFFFFFF)
+                    rightmost = std::max(rightmost, x);
+        EXPECT_GE(rightmost, 0);
+        EXPECT_LT(rightmost, 100) << "on the left";
+    }
+    const QFontMetrics metrics{QFont()};
+    EXPECT_LT(TextWidthByDrawText(metrics, QStringLiteral("a\tb")),
+              metrics.horizontalAdvance(QStringLiteral("a    b")));
 }
 
 TEST(Drawing, TextStaysInsideItsRectangle)

@@ -29,7 +29,8 @@ QString WithLineFeeds(const QString &text)
 
 int TextWidthByDrawText(const QFontMetrics &metrics, const QString &text)
 {
-    return metrics.boundingRect(QRect(), Qt::TextExpandTabs, WithLineFeeds(text)).width();
+    // Tabs are measured as they are drawn: the text drawing expands none.
+    return metrics.boundingRect(QRect(), 0, WithLineFeeds(text)).width();
 }
 
 QString ItemName(const QString &line)
