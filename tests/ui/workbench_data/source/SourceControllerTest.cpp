@@ -262,15 +262,16 @@ TEST_F(SourceController, ARecordPathMissingInTheFileOpensWithAnEmptyPreview)
         controller.LoadSessionOptions();
 
         EXPECT_EQ(Prompter->Messages, QStringList{"Node: \"" + c.Missing + "\" not exists."});
+        const TXmlNodeTreeModel &tree = package.View->Nodes();
         QStringList read;
         const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &node) {
-            if (!package.View->Nodes().IsFetched(node))
+            if (!tree.IsFetched(node))
                 return;
-            read << package.View->Nodes().PathOf(node);
-            for (int row = 0; row < package.View->Nodes().rowCount(node); ++row)
-                collect(package.View->Nodes().index(row, 0, node));
+            read << tree.PathOf(node);
+            for (int row = 0; row < tree.rowCount(node); ++row)
+                collect(tree.index(row, 0, node));
         };
-        collect(package.View->Nodes().Root());
+        collect(tree.Root());
         EXPECT_EQ(read, c.Read);
         EXPECT_TRUE(view.ValueNode.isEmpty());
         EXPECT_TRUE(view.Rows.isEmpty());
@@ -283,9 +284,10 @@ TEST_F(SourceController, ARecordPathMissingInTheFileOpensWithAnEmptyPreview)
         EXPECT_EQ(options->DataItem(), c.DataItem);
 
         // The user chooses the records again.
-        package.View->SelectNode(package.View->Nodes().ChildByText(
-            package.View->Nodes().ChildByText(package.View->Nodes().Root(), "<orders>"),
-            "<order>"));
+        TXmlNodeTreeModel &nodes = package.View->Nodes();
+        const QModelIndex orders = nodes.ChildByText(nodes.Root(), "<orders>");
+        package.View->NodeExpanding(orders);
+        package.View->SelectNode(nodes.ChildByText(orders, "<order>"));
         EXPECT_EQ(view.Rows, QStringLiteral("2 Rows"));
         EXPECT_EQ(view.DataItem(), QStringLiteral("<root>|<orders>|<order>"));
     }
