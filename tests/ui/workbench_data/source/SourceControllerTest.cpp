@@ -247,6 +247,10 @@ TEST_F(SourceController, ARecordPathMissingInTheFileOpensWithAnEmptyPreview)
         {"<root>|<shipments>|<order>", "<shipments>", {"<root>"}},
         {"<root>|orders|invoice", "<invoice>", {"<root>", "<root>|<orders>"}},
     };
+    QStringList reported;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { reported << ErrorMessage(error); });
+    const TScopeExit restore([&] { SetExceptionHandler(previous); });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.DataItem.toStdString());
         Prompter->Messages.clear();
@@ -262,6 +266,7 @@ TEST_F(SourceController, ARecordPathMissingInTheFileOpensWithAnEmptyPreview)
         controller.LoadSessionOptions();
 
         EXPECT_EQ(Prompter->Messages, QStringList{"Node: \"" + c.Missing + "\" not exists."});
+        EXPECT_EQ(reported, QStringList());
         const TXmlNodeTreeModel &tree = package.View->Nodes();
         QStringList read;
         const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &node) {
