@@ -3,12 +3,32 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceOptions.h"
+#include "core/read/UDataReader.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
 
 #include <exception>
+#include <functional>
 
 namespace tolvane {
+
+namespace {
+
+// Reads the sample of a session being opened. In the window a record path its file lacks (a
+// session made for a file of another layout) leaves the sample empty and the session opens, so
+// that the user can choose the path again on the source page; a run refuses it when it reads
+// the sample, as the command line does here.
+void ReadSampleToOpen(const TSessionContext &context, const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const ERecordPathError &) {
+        if (!context.GUI)
+            throw;
+    }
+}
+
+} // namespace
 
 // ---- TSourceSetOptions
 
@@ -44,7 +64,7 @@ void T1ItemSourceSetOptions::SaveToFile(TIniFile &ini, const QString &section)
 void T1ItemSourceSetOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
     FSourceOptions->LoadFromFile(ini, section);
-    FSourceOptions->Refresh();
+    ReadSampleToOpen(SessionContext(), [this] { FSourceOptions->Refresh(); });
 }
 
 bool T1ItemSourceSetOptions::SameAs(const TDataConvertModel &other) const
@@ -141,7 +161,7 @@ void TNItemSourceSetOptions::ReadSampleFrom(int first)
         }
     }
     if (firstError)
-        std::rethrow_exception(firstError);
+        ReadSampleToOpen(SessionContext(), [&] { std::rethrow_exception(firstError); });
 }
 
 bool TNItemSourceSetOptions::SameAs(const TDataConvertModel &other) const

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/UException.h"
 #include "platform/UObject.h"
 
 #include <QString>
@@ -6,6 +7,14 @@
 #include <memory>
 
 namespace tolvane {
+
+// The records are not where the reader's settings say: the settings were made for a file laid
+// out otherwise. Such a source cannot be read, but its settings can still be edited.
+class ERecordPathError : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 // A row source of the conversion run. The run opens it, asks for the row count, positions it on
 // row 1 and then, while HasNext is true, reads every column of the current row and moves on.

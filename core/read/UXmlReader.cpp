@@ -405,7 +405,7 @@ void TXmlReader::LocateDataItemContainer()
 void TXmlReader::FailRecordPath(const QString &message) const
 {
     TLog::GetGlobalLogger().Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + message);
-    throw Exception(message);
+    throw ERecordPathError(message);
 }
 
 // A middle part of the path leads into the first element of its name (saved sessions rely on

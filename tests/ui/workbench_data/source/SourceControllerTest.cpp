@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace tolvane {
 namespace {
 
@@ -231,19 +233,69 @@ TEST_F(SourceController, ASessionWhoseFileIsGoneKeepsItsChoicesWhenSaved)
     EXPECT_EQ(options->RecordOn(), QStringLiteral("line"));
 }
 
-TEST_F(SourceController, ARecordPathMissingInTheFileIsNamedBeforeTheReadersError)
+// A session made for a file of another layout opens: the first part of its record path the
+// file lacks is named, the tree is read as far as the path matched and the preview is empty,
+// so that the user can choose the records again. Saved unchanged, the path stays the session's.
+TEST_F(SourceController, ARecordPathMissingInTheFileOpensWithAnEmptyPreview)
 {
-    auto options = NewXmlOptions(*Factory);
-    options->SetSourceFile(File);
-    options->SetDataItem(QStringLiteral("<root>|<orders>|<invoice>"));
-    TXmlSourceController controller;
-    Bind(controller, *options);
+    const struct
+    {
+        QString DataItem, Missing;
+        QStringList Read; // the nodes whose children were read
+    } cases[] = {
+        {"<root>|<orders>|<invoice>", "<invoice>", {"<root>", "<root>|<orders>"}},
+        {"<root>|<shipments>|<order>", "<shipments>", {"<root>"}},
+        {"<root>|orders|invoice", "<invoice>", {"<root>", "<root>|<orders>"}},
+    };
+    QStringList reported;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { reported << ErrorMessage(error); });
+    const TScopeExit restore([&] { SetExceptionHandler(previous); });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.DataItem.toStdString());
+        Prompter->Messages.clear();
+        auto options = NewXmlOptions(*Factory);
+        options->SetSourceFile(File);
+        options->SetDataItem(c.DataItem);
+        TFakeXmlPackage package;
+        TXmlSourceController controller;
+        controller.SetModel(options.get());
+        controller.Init(&package);
+        const TFakeXmlSourceView &view = *package.View;
 
-    EXPECT_THROW(controller.LoadSessionOptions(), Exception);
+        controller.LoadSessionOptions();
 
-    EXPECT_EQ(Prompter->Messages, QStringList{"Node: \"<invoice>\" not exists."});
-    EXPECT_FALSE(View().EventsDisabled());
-    EXPECT_EQ(View().BusyDepth, 0);
+        EXPECT_EQ(Prompter->Messages, QStringList{"Node: \"" + c.Missing + "\" not exists."});
+        EXPECT_EQ(reported, QStringList());
+        const TXmlNodeTreeModel &tree = package.View->Nodes();
+        QStringList read;
+        const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &node) {
+            if (!tree.IsFetched(node))
+                return;
+            read << tree.PathOf(node);
+            for (int row = 0; row < tree.rowCount(node); ++row)
+                collect(tree.index(row, 0, node));
+        };
+        collect(tree.Root());
+        EXPECT_EQ(read, c.Read);
+        EXPECT_TRUE(view.ValueNode.isEmpty());
+        EXPECT_TRUE(view.Rows.isEmpty());
+        EXPECT_EQ(view.Grid.Columns, 1);
+        EXPECT_EQ(view.Grid.Rows, 1);
+        EXPECT_EQ(view.RecordOnItems, QStringList{QString()});
+        EXPECT_FALSE(view.EventsDisabled());
+        EXPECT_EQ(view.BusyDepth, 0);
+        controller.SaveSessionOptions();
+        EXPECT_EQ(options->DataItem(), c.DataItem);
+
+        // The user chooses the records again.
+        TXmlNodeTreeModel &nodes = package.View->Nodes();
+        const QModelIndex orders = nodes.ChildByText(nodes.Root(), "<orders>");
+        package.View->NodeExpanding(orders);
+        package.View->SelectNode(nodes.ChildByText(orders, "<order>"));
+        EXPECT_EQ(view.Rows, QStringLiteral("2 Rows"));
+        EXPECT_EQ(view.DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    }
 }
 
 // A missing file is named in a message with the focus on the edit (when it can take it); the

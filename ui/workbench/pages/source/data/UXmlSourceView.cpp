@@ -1,5 +1,6 @@
 #include "ui/workbench/pages/source/data/UXmlSourceView.h"
 
+#include "core/read/UDataReader.h"
 #include "core/read/UFilePreview.h"
 #include "core/read/UTxtFileLineCounter.h"
 #include "core/read/UXmlReader.h"
@@ -76,9 +77,14 @@ void TXmlSourceView::RefuseDataFile()
     FDataItem.clear();
     SetFileContent(QString());
     FNodes.Clear();
+    ClearPreview();
+    SetRecordOnItems({});
+}
+
+void TXmlSourceView::ClearPreview()
+{
     SetValueNodeText(QString());
     SetRowsText(QString());
-    SetRecordOnItems({});
     PreviewGrid().SetSize(1, 1);
 }
 
@@ -203,7 +209,10 @@ void TXmlSourceView::FillRecordOn()
     FRefillingRecordOn = true;
     const TScopeExit done([this] { FRefillingRecordOn = false; });
     ShowPreview();
-    SetRecordOnItems(FReader->RepeatedNames());
+    // A record path the file lacks has no candidates; the empty entry stays, so that a session
+    // without a sub-record path opens without a message.
+    const QStringList names = FReader->RepeatedNames();
+    SetRecordOnItems(names.isEmpty() ? QStringList{QString()} : names);
 }
 
 void TXmlSourceView::ShowPreview()
@@ -217,7 +226,14 @@ void TXmlSourceView::ShowPreview()
         FReader->SetDataItem(FDataItem);
         FReader->SetSublevel(GetSublevel());
         FReader->SetRecordOn(FRefillingRecordOn ? QString() : RecordOnText());
-        RunBesideEventLoop([this] { FReader->Open(); });
+        try {
+            RunBesideEventLoop([this] { FReader->Open(); });
+        } catch (const ERecordPathError &) {
+            // A session's record path the file lacks (named while it was looked up in the tree)
+            // shows no rows, so that the user can choose the path again.
+            ClearPreview();
+            return;
+        }
         SetValueNodeText(FReader->RecordLabel());
         SetRowsText(QString::number(FReader->GetRowCount()) + QStringLiteral(" Rows"));
         FillPreviewGrid(PreviewGrid(), *FReader, PreviewRows);

@@ -112,6 +112,8 @@ private:
     void SelectPath();
     void FillRecordOn();
     void ShowPreview();
+    // No value node, row count or rows.
+    void ClearPreview();
     bool HasDataFile() const { return !FLoadedFile.isEmpty(); }
     // The edit's file cannot be shown: nothing of the file shown before stays.
     void RefuseDataFile();
