@@ -16,6 +16,35 @@ bool IsDelimitedIdentifier(const QString &name)
     return !inner.remove(QLatin1String("\"\"")).contains(QLatin1Char('"'));
 }
 
+bool IsStringConstant(const QString &text)
+{
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('\'')) || !text.endsWith(QLatin1Char('\'')))
+        return false;
+    QString inner = text.mid(1, text.size() - 2);
+    return !inner.remove(QLatin1String("''")).contains(QLatin1Char('\''));
+}
+
+bool IsIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == u'@' || c == u'#' || c == u'$';
+}
+
+// An ordinary name that the server folds, as opposed to the special registers that
+// SET SCHEMA also takes in the place of a name.
+bool IsOrdinaryName(const QString &text)
+{
+    static const QStringList registers = {
+        QStringLiteral("USER"), QStringLiteral("SESSION_USER"), QStringLiteral("SYSTEM_USER"),
+        QStringLiteral("CURRENT_USER"), QStringLiteral("CURRENT_SCHEMA")};
+    if (text.isEmpty() || !IsIdentifierStart(text.front()))
+        return false;
+    for (const QChar c : text) {
+        if (!IsIdentifierStart(c) && !c.isDigit() && c != u'_')
+            return false;
+    }
+    return !registers.contains(text, Qt::CaseInsensitive);
+}
+
 const QString ClosedMessage =
     QStringLiteral("Operation is not allowed when the connection is closed");
 
@@ -122,25 +151,29 @@ QString TDB2Connection::GetCurrentSchema()
 
 QString TDB2Connection::GetCachedSchema()
 {
-    if (FCachedSchema.isEmpty()) {
-        if (!FSchema.isEmpty()) {
-            // The name as the server keeps it: delimited names lose their quotes, ordinary
-            // ones fold like the server folds them.
-            if (IsDelimitedIdentifier(FSchema)) {
-                FCachedSchema = FSchema.mid(1, FSchema.size() - 2)
-                                    .replace(QLatin1String("\"\""), QLatin1String("\""));
-            } else if (FIdentCase == icUpper) {
-                FCachedSchema = FSchema.toUpper();
-            } else if (FIdentCase == icLower) {
-                FCachedSchema = FSchema.toLower();
-            } else {
-                FCachedSchema = FSchema;
-            }
-        } else {
-            FCachedSchema = GetCurrentSchema();
-        }
-    }
+    if (FCachedSchema.isEmpty())
+        FCachedSchema = SchemaInUse();
     return FCachedSchema;
+}
+
+QString TDB2Connection::SchemaInUse()
+{
+    // The schema as the server keeps it: delimited names lose their quotes, ordinary ones
+    // fold like the server folds them, and a string constant names the schema it holds as
+    // written. Anything else SET SCHEMA takes (a special register such as USER or CURRENT
+    // SCHEMA, a host variable) only the server can resolve.
+    const QString schema = FSchema.trimmed();
+    if (IsDelimitedIdentifier(schema))
+        return schema.mid(1, schema.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    if (IsStringConstant(schema))
+        return schema.mid(1, schema.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    if (!IsOrdinaryName(schema))
+        return GetCurrentSchema();
+    if (FIdentCase == icUpper)
+        return schema.toUpper();
+    if (FIdentCase == icLower)
+        return schema.toLower();
+    return schema;
 }
 
 bool TDB2Connection::SetProp(int prop, const Variant &value)
