@@ -8,20 +8,19 @@ namespace tolvane {
 
 namespace {
 
-bool IsDelimitedIdentifier(const QString &name)
+// Whether the text is one item in the given quote marks (a delimited name or a string
+// constant): a quote mark inside it is doubled.
+bool IsQuoted(const QString &text, QChar quote)
 {
-    if (name.size() < 3 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
-        return false;
-    QString inner = name.mid(1, name.size() - 2);
-    return !inner.remove(QLatin1String("\"\"")).contains(QLatin1Char('"'));
-}
-
-bool IsStringConstant(const QString &text)
-{
-    if (text.size() < 2 || !text.startsWith(QLatin1Char('\'')) || !text.endsWith(QLatin1Char('\'')))
+    if (text.size() < 3 || !text.startsWith(quote) || !text.endsWith(quote))
         return false;
     QString inner = text.mid(1, text.size() - 2);
-    return !inner.remove(QLatin1String("''")).contains(QLatin1Char('\''));
+    return !inner.remove(QString(2, quote)).contains(quote);
+}
+
+QString Unquoted(const QString &text, QChar quote)
+{
+    return text.mid(1, text.size() - 2).replace(QString(2, quote), QString(quote));
 }
 
 bool IsIdentifierStart(QChar c)
@@ -163,10 +162,10 @@ QString TDB2Connection::SchemaInUse()
     // written. Anything else SET SCHEMA takes (a special register such as USER or CURRENT
     // SCHEMA, a host variable) only the server can resolve.
     const QString schema = FSchema.trimmed();
-    if (IsDelimitedIdentifier(schema))
-        return schema.mid(1, schema.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-    if (IsStringConstant(schema))
-        return schema.mid(1, schema.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    for (const QChar quote : {u'"', u'\''}) {
+        if (IsQuoted(schema, quote))
+            return Unquoted(schema, quote);
+    }
     if (!IsOrdinaryName(schema))
         return GetCurrentSchema();
     if (FIdentCase == icUpper)
