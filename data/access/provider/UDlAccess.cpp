@@ -695,10 +695,15 @@ std::unique_ptr<TDlRecordSet> TDlConnection::OpenSQL(const QString &sql)
     recordSet->SetSQL(sql);
     // An exception frees the record set on its way out.
     recordSet->Prepare();
-    if (recordSet->GetCommand()->CommandType() == ctStatement) {
-        recordSet->GetCommand()->Execute();
-        ReleaseInternalRecordSet(recordSet);
-        return nullptr;
+    // Unless the provider described the statement when preparing it, only its execution
+    // tells whether it returns rows. The open that follows fetches the result it left
+    // without running it again.
+    if (recordSet->GetCommand()->CommandType() != ctCursor) {
+        recordSet->ExecCommand(1, 0);
+        if (!recordSet->IsQuery()) {
+            ReleaseInternalRecordSet(recordSet);
+            return nullptr;
+        }
     }
     recordSet->Open();
     return recordSet;

@@ -8,12 +8,40 @@ namespace tolvane {
 
 namespace {
 
-bool IsDelimitedIdentifier(const QString &name)
+// Whether the text is one item in the given quote marks (a delimited name or a string
+// constant): a quote mark inside it is doubled.
+bool IsQuoted(const QString &text, QChar quote)
 {
-    if (name.size() < 3 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
+    if (text.size() < 3 || !text.startsWith(quote) || !text.endsWith(quote))
         return false;
-    QString inner = name.mid(1, name.size() - 2);
-    return !inner.remove(QLatin1String("\"\"")).contains(QLatin1Char('"'));
+    QString inner = text.mid(1, text.size() - 2);
+    return !inner.remove(QString(2, quote)).contains(quote);
+}
+
+QString Unquoted(const QString &text, QChar quote)
+{
+    return text.mid(1, text.size() - 2).replace(QString(2, quote), QString(quote));
+}
+
+bool IsIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == u'@' || c == u'#' || c == u'$';
+}
+
+// An ordinary name that the server folds, as opposed to the special registers that
+// SET SCHEMA also takes in the place of a name.
+bool IsOrdinaryName(const QString &text)
+{
+    static const QStringList registers = {
+        QStringLiteral("USER"), QStringLiteral("SESSION_USER"), QStringLiteral("SYSTEM_USER"),
+        QStringLiteral("CURRENT_USER"), QStringLiteral("CURRENT_SCHEMA")};
+    if (text.isEmpty() || !IsIdentifierStart(text.front()))
+        return false;
+    for (const QChar c : text) {
+        if (!IsIdentifierStart(c) && !c.isDigit() && c != u'_')
+            return false;
+    }
+    return !registers.contains(text, Qt::CaseInsensitive);
 }
 
 const QString ClosedMessage =
@@ -122,25 +150,29 @@ QString TDB2Connection::GetCurrentSchema()
 
 QString TDB2Connection::GetCachedSchema()
 {
-    if (FCachedSchema.isEmpty()) {
-        if (!FSchema.isEmpty()) {
-            // The name as the server keeps it: delimited names lose their quotes, ordinary
-            // ones fold like the server folds them.
-            if (IsDelimitedIdentifier(FSchema)) {
-                FCachedSchema = FSchema.mid(1, FSchema.size() - 2)
-                                    .replace(QLatin1String("\"\""), QLatin1String("\""));
-            } else if (FIdentCase == icUpper) {
-                FCachedSchema = FSchema.toUpper();
-            } else if (FIdentCase == icLower) {
-                FCachedSchema = FSchema.toLower();
-            } else {
-                FCachedSchema = FSchema;
-            }
-        } else {
-            FCachedSchema = GetCurrentSchema();
-        }
-    }
+    if (FCachedSchema.isEmpty())
+        FCachedSchema = SchemaInUse();
     return FCachedSchema;
+}
+
+QString TDB2Connection::SchemaInUse()
+{
+    // The schema as the server keeps it: delimited names lose their quotes, ordinary ones
+    // fold like the server folds them, and a string constant names the schema it holds as
+    // written. Anything else SET SCHEMA takes (a special register such as USER or CURRENT
+    // SCHEMA, a host variable) only the server can resolve.
+    const QString schema = FSchema.trimmed();
+    for (const QChar quote : {u'"', u'\''}) {
+        if (IsQuoted(schema, quote))
+            return Unquoted(schema, quote);
+    }
+    if (!IsOrdinaryName(schema))
+        return GetCurrentSchema();
+    if (FIdentCase == icUpper)
+        return schema.toUpper();
+    if (FIdentCase == icLower)
+        return schema.toLower();
+    return schema;
 }
 
 bool TDB2Connection::SetProp(int prop, const Variant &value)

@@ -30,6 +30,8 @@ protected:
 
 private:
     void CheckConnected() const;
+    // The schema the server uses after SET SCHEMA with the Schema setting.
+    QString SchemaInUse();
 
     QString FDatabase;
     int FPort = 0;

@@ -298,6 +298,39 @@ TEST_F(TDB2ConnectionTest, CurrentSchemaComesFromTheServerOrTheSetting)
     EXPECT_EQ(connection->GetCachedSchema(), QStringLiteral("SALES")); // folded like DB2
 }
 
+TEST_F(TDB2ConnectionTest, CachedSchemaIsTheOneTheServerUses)
+{
+    // What SET SCHEMA takes in the place of a name only the server resolves; the cache holds
+    // the schema the server then uses.
+    const struct { const char *schema, *cached; bool askServer; } cases[] = {
+        {"sales", "SALES", false},
+        {" Sales_2# ", "SALES_2#", false},
+        {"\"my \"\"x\"\"\"", "my \"x\"", false},
+        {"'abc'", "abc", false},
+        {"'it''s'", "it's", false},
+        {"USER", "DB2INST1", true},
+        {"session_user", "DB2INST1", true},
+        {"SYSTEM_USER", "DB2INST1", true},
+        {"CURRENT_USER", "DB2INST1", true},
+        {"CURRENT USER", "DB2INST1", true},
+        {"CURRENT SCHEMA", "DB2INST1", true},
+        {"CURRENT_SCHEMA", "DB2INST1", true},
+        {":hv", "DB2INST1", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.schema);
+        auto connection = Connected();
+        FFake.Result("VALUES (CURRENT SCHEMA)", "DB2INST1");
+        connection->SetProp(prSchema, c.schema);
+        FFake.ClearLog();
+        EXPECT_EQ(connection->GetCachedSchema(), QString::fromUtf8(c.cached));
+        const QStringList asked = FFake.Calls("SQLPrepareW");
+        ASSERT_EQ(asked.size(), c.askServer ? 1 : 0);
+        if (c.askServer)
+            EXPECT_TRUE(asked.first().endsWith(QStringLiteral(", \"VALUES (CURRENT SCHEMA)\")")));
+    }
+}
+
 TEST_F(TDB2ConnectionTest, TransactionsSwitchAutocommitAndEndWithTheDriver)
 {
     auto connection = Connected();
@@ -505,17 +538,27 @@ TEST_F(TDB2ConnectionTest, GenericKindLoadsTheDriverManagerOfItsOption)
 
 TEST_F(TDB2ConnectionTest, OpenSQLWithoutRowsAnswersNone)
 {
-    auto connection = Connected();
-    auto none = connection->OpenSQL(QStringLiteral("SET SCHEMA SALES"));
-    EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(FFake.Log().last(), QStringLiteral("SQLFreeHandle(STMT, S1)"));
-    FFake.Result("VALUES 1", "1\n<null>\n3");
-    auto rows = connection->OpenSQL(QStringLiteral("VALUES 1"));
-    ASSERT_NE(rows, nullptr);
-    ASSERT_EQ(RecordCount(*rows), 3);
-    EXPECT_EQ(FieldText(*rows, 2, 0), QStringLiteral("3"));
-    connection->ReleaseInternalRecordSet(rows);
-    EXPECT_EQ(FFake.Log().last(), QStringLiteral("SQLFreeHandle(STMT, S2)"));
+    // Without a description at prepare time the execution alone tells whether rows come:
+    // either way each statement runs once and one without rows answers none.
+    for (const bool describeOnPrepare : {true, false}) {
+        SCOPED_TRACE(describeOnPrepare);
+        auto connection = Connected();
+        connection->SetProp(prDetectFieldsOnPrepare, describeOnPrepare);
+        auto none = connection->OpenSQL(QStringLiteral("SET SCHEMA SALES"));
+        EXPECT_EQ(none, nullptr);
+        EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
+        EXPECT_TRUE(FFake.Log().last().startsWith(QStringLiteral("SQLFreeHandle(STMT, ")));
+
+        FFake.ClearLog();
+        FFake.Result("VALUES 1", "1\n<null>\n3");
+        auto rows = connection->OpenSQL(QStringLiteral("VALUES 1"));
+        ASSERT_NE(rows, nullptr);
+        ASSERT_EQ(RecordCount(*rows), 3);
+        EXPECT_EQ(FieldText(*rows, 2, 0), QStringLiteral("3"));
+        EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
+        connection->ReleaseInternalRecordSet(rows);
+        EXPECT_TRUE(FFake.Log().last().startsWith(QStringLiteral("SQLFreeHandle(STMT, ")));
+    }
 }
 
 TEST_F(TDB2ConnectionTest, SharedHandleStaysWithItsOwner)
