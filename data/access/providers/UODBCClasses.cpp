@@ -160,9 +160,11 @@ bool TODBCConnection::CancelRunningStatement()
     if (!FRunningStatement)
         return false;
     try {
+        // A cancel the driver refused leaves the statement running: its end is its own.
+        if (IsCliError(Cli().SQLCancel(FRunningStatement)))
+            return false;
         // The running call returns with the server's error for a cancelled statement.
         FRunningCancelled = true;
-        Cli().SQLCancel(FRunningStatement);
         return true;
     } catch (...) {
         // A library without SQLCancel: the statement runs to its end.

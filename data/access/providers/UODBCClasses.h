@@ -81,7 +81,8 @@ public:
     virtual QString GetCachedSchema();
 
     TODBCCliAPI &Cli() const;
-    // SQLCancel on the statement whose execution or fetch runs now (TRunningStatement).
+    // SQLCancel on the statement whose execution or fetch runs now (TRunningStatement); true
+    // only when the driver took the cancel.
     bool CancelRunningStatement() override;
     SQLHDBC Handle() const { return FHandle; }
     // Counts the handles the connection has taken. A driver may give a new handle the value of

@@ -322,6 +322,8 @@ void TODBCCommand::InternalExecute()
     TODBCConnection &connection = Connection();
     auto &cli = connection.Cli();
     BindParams();
+    // Each entry tells of this execution only: a row run alone is reported in the first one.
+    std::fill(FStatusArray.begin(), FStatusArray.end(), SQLUSMALLINT(0xFFFF));
     bool cancelled = false;
     SQLRETURN rc = [&] {
         const TRunningStatement running(connection, FStatement, &cancelled);
@@ -346,8 +348,11 @@ void TODBCCommand::InternalExecute()
         FRowsAffected =
             static_cast<int>(std::clamp<SQLLEN>(rows, -1, std::numeric_limits<int>::max()));
         if (FRowCountMode == 1) {
-            FBatchRowsProcessed = static_cast<int>(
+            const int succeeded = static_cast<int>(
                 std::count(FStatusArray.begin(), FStatusArray.end(), SQL_PARAM_SUCCESS));
+            // Rows run one at a time add up over the batch.
+            FBatchRowsProcessed =
+                FExecutingRowByRow ? FBatchRowsProcessed + succeeded : succeeded;
         } else if (FRowCountMode == 2) {
             if (!FArrayBindingUsed)
                 ++FBatchRowsProcessed;
@@ -485,9 +490,10 @@ void TODBCCommand::BindParams()
         case pdResult: cliDirection = SQL_PARAM_OUTPUT; break;
         default: Q_ASSERT(false);
         }
-        const TParamBinding binding{cliDirection, GetCDataType(type),
-                                    GetSQLType(type, param.GetSubDataType()), columnSize, digits,
-                                    value, bufferLength, param.Indicators()};
+        const std::uint16_t cliType = param.CliDataType(rows, offset);
+        const TParamBinding binding{cliDirection, GetCDataType(cliType),
+                                    GetSQLType(cliType, param.GetSubDataType()), columnSize,
+                                    digits, value, bufferLength, param.Indicators()};
         BindParam(i, binding);
     }
 }

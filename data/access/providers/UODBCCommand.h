@@ -49,6 +49,9 @@ public:
     void ReadValues(int rows, int offset);
     // What is sent for a value that goes at execution: the bytes in the bound C type.
     QByteArray LongData(int index) const;
+    // The data type the values of rows offset .. offset + rows - 1 cross as: a BLOB of memo sub
+    // type holds text, which goes as wide text when its BLOB is Unicode and as text otherwise.
+    std::uint16_t CliDataType(int rows, int offset) const;
 
     int ItemSize() const { return FItemSize; }
     int BufferRows() const { return FRows; }
@@ -57,8 +60,8 @@ public:
     bool SentAtExecution() const { return FSentAtExecution; }
 
 private:
-    void WriteValue(int row, const Variant &value, bool allowEmptyStrings, bool longDataAtExec,
-                    TWriteResult &result);
+    void WriteValue(int row, const Variant &value, std::uint16_t cliDataType,
+                    bool allowEmptyStrings, bool longDataAtExec, TWriteResult &result);
     Variant ReadValue(int row) const;
     void ReadBlobs(int rows, int offset);
     void WriteText(int row, const QByteArray &bytes);

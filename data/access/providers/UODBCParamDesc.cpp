@@ -190,10 +190,11 @@ int TODBCParamDesc::NeededItemSize(int rows, int offset, int maxStringSize) cons
     case dtBlob:
     case dtMemo:
     case dtWideMemo: {
+        const std::uint16_t cliDataType = CliDataType(rows, offset);
+        const int unit = cliDataType == dtWideMemo ? 2 : 1;
         if (FParamType == pdInput || FParamType == pdUnknown)
-            return FDataType == dtWideMemo ? 2 : 1; // sent at execution
+            return unit; // sent at execution
         // A value that comes back lands in a buffer and then in the BLOB the caller gave.
-        const int unit = FDataType == dtWideMemo ? 2 : 1;
         qsizetype size = static_cast<qsizetype>(FSize > 0 ? FSize : 4000) * unit;
         for (int r = 0; r < rows; ++r) {
             const Variant value = GetItemValue(offset + r);
@@ -201,7 +202,7 @@ int TODBCParamDesc::NeededItemSize(int rows, int offset, int maxStringSize) cons
             if (!blob)
                 throw Exception(QStringLiteral("Cannot convert type"));
             if (FParamType == pdInputOutput)
-                size = std::max(size, BlobBytes(FDataType, *blob).size());
+                size = std::max(size, BlobBytes(cliDataType, *blob).size());
         }
         if (size > std::numeric_limits<int>::max() / 2)
             RaiseTooLong(size);
@@ -236,8 +237,10 @@ TODBCParamDesc::TWriteResult TODBCParamDesc::WriteValues(int rows, int offset,
 {
     TWriteResult result;
     FSentAtExecution = false;
+    const std::uint16_t cliDataType = CliDataType(rows, offset);
     for (int r = 0; r < rows; ++r)
-        WriteValue(r, GetItemValue(offset + r), allowEmptyStrings, longDataAtExec, result);
+        WriteValue(r, GetItemValue(offset + r), cliDataType, allowEmptyStrings, longDataAtExec,
+                   result);
     FSentAtExecution = result.HasLongData;
     return result;
 }
@@ -253,8 +256,9 @@ void TODBCParamDesc::WriteText(int row, const QByteArray &bytes)
     FIndicators[row] = bytes.size();
 }
 
-void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptyStrings,
-                                bool longDataAtExec, TWriteResult &result)
+void TODBCParamDesc::WriteValue(int row, const Variant &value, std::uint16_t cliDataType,
+                                bool allowEmptyStrings, bool longDataAtExec,
+                                TWriteResult &result)
 {
     SQLLEN &indicator = FIndicators[row];
     if (IsBlobType(FDataType)) {
@@ -279,7 +283,7 @@ void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptySt
             // An input-output BLOB: its content goes in the buffer the answer comes back in.
             if (!blob)
                 throw Exception(QStringLiteral("Cannot convert type"));
-            const QByteArray bytes = BlobBytes(FDataType, *blob);
+            const QByteArray bytes = BlobBytes(cliDataType, *blob);
             Q_ASSERT(bytes.size() < FItemSize);
             std::memcpy(FBuffer.data() + static_cast<size_t>(row) * FItemSize, bytes.constData(),
                         bytes.size());
@@ -429,11 +433,12 @@ void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptySt
 QByteArray TODBCParamDesc::LongData(int index) const
 {
     const Variant value = GetItemValue(index);
+    const std::uint16_t cliDataType = CliDataType(1, index);
     if (auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(value)))
-        return BlobBytes(FDataType, *blob);
+        return BlobBytes(cliDataType, *blob);
     if (TSharedObject::FromVariant(value))
         throw Exception(QStringLiteral("Cannot convert type"));
-    if (FDataType == dtWideMemo)
+    if (cliDataType == dtWideMemo)
         return WideBytes(value.AsString());
     return ValueBytes(value);
 }
@@ -575,9 +580,24 @@ void TODBCParamDesc::ReadValues(int rows, int offset)
     }
 }
 
+std::uint16_t TODBCParamDesc::CliDataType(int rows, int offset) const
+{
+    if (FDataType != dtBlob || (FSubDataType != dtMemo && FSubDataType != dtWideMemo))
+        return FDataType;
+    // One binding serves every row: a single Unicode BLOB makes them all go wide, which
+    // loses nothing of the others.
+    for (int r = 0; r < rows; ++r) {
+        auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(GetItemValue(offset + r)));
+        if (blob && blob->IsUnicode())
+            return dtWideMemo;
+    }
+    return dtMemo;
+}
+
 void TODBCParamDesc::ReadBlobs(int rows, int offset)
 {
-    const int unit = FDataType == dtWideMemo ? 2 : 1;
+    const std::uint16_t cliDataType = CliDataType(rows, offset);
+    const int unit = cliDataType == dtWideMemo ? 2 : 1;
     for (int r = 0; r < rows && r < FRows; ++r) {
         auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(GetItemValue(offset + r)));
         if (!blob)
@@ -591,9 +611,9 @@ void TODBCParamDesc::ReadBlobs(int rows, int offset)
         const qsizetype length =
             std::clamp<SQLLEN>(indicator, 0, FItemSize - unit) / unit * unit;
         const char *area = FBuffer.data() + static_cast<size_t>(r) * FItemSize;
-        if (FDataType == dtWideMemo)
+        if (cliDataType == dtWideMemo)
             blob->SetAsWideString(QString(reinterpret_cast<const QChar *>(area), length / 2));
-        else if (FDataType == dtMemo)
+        else if (cliDataType == dtMemo)
             blob->SetAsAnsiString(QByteArray(area, length));
         else
             blob->SetAsBytes(QByteArray(area, length));

@@ -9,8 +9,10 @@
 #include "data/memory/UBlob.h"
 #include "data/memory/UFieldDesc.h"
 #include "platform/UBcd.h"
+#include "platform/UScopeGuard.h"
 
 #include <cstring>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -225,6 +227,77 @@ TEST_F(TODBCCommandTest, ChangeOfNoRowsIsNoError)
     EXPECT_TRUE(FFake.Calls("SQLRowCount").isEmpty());
 }
 
+namespace {
+
+// The driver's execute as it is while a second thread cancels the statement: the cancel
+// comes while the statement runs.
+struct TCancelWhileRunning
+{
+    static inline TODBCConnection *Connection = nullptr;
+    static inline TSQLHandleOnly Execute = nullptr;
+    static inline bool Sent = false;
+
+    static SQLRETURN Run(SQLHANDLE statement)
+    {
+        const SQLRETURN rc = Execute(statement);
+        Sent = Connection->CancelRunningStatement();
+        return rc;
+    }
+};
+
+} // namespace
+
+// Only a cancel the driver took makes a failed row count the mark of a statement closed by
+// it; after a refused cancel the failure is the statement's own error.
+TEST_F(TODBCCommandTest, AFailedRowCountIsAnErrorUnlessACancelWasTaken)
+{
+    EXPECT_FALSE(FConnection->CancelRunningStatement()); // nothing runs
+    EXPECT_TRUE(FFake.Calls("SQLCancel").isEmpty());
+
+    TODBCCliAPI &cli = FConnection->Cli();
+    TCancelWhileRunning::Connection = FConnection.get();
+    TCancelWhileRunning::Execute = std::exchange(cli.SQLExecute, &TCancelWhileRunning::Run);
+    const TScopeExit restore([&] { cli.SQLExecute = TCancelWhileRunning::Execute; });
+    const struct {
+        const char *label;
+        SQLRETURN cancel;
+        SQLRETURN rowCount;
+        bool taken;
+        bool raises;
+    } cases[] = {
+        {"cancel taken", SQL_SUCCESS, SQL_ERROR, true, false},
+        {"cancel taken with a warning", SQL_SUCCESS_WITH_INFO, SQL_ERROR, true, false},
+        {"cancel refused", SQL_ERROR, SQL_ERROR, false, true},
+        {"cancel on an unknown handle", SQL_INVALID_HANDLE, SQL_ERROR, false, true},
+        {"cancel refused, rows counted", SQL_ERROR, SQL_SUCCESS, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FFake.Reset();
+        FFake.RowCount(5);
+        FFake.Script("SQLCancel", 0, c.cancel, "HY018", 0, "cancel refused");
+        FFake.Script("SQLRowCount", 0, c.rowCount, "HY010", 0, "function sequence error");
+        FCommand->SetSQL(Q("DELETE FROM t"));
+        TCancelWhileRunning::Sent = !c.taken;
+        if (c.raises) {
+            try {
+                FCommand->Execute();
+                ADD_FAILURE() << "the failed row count passed";
+            } catch (const EODBCError &error) {
+                EXPECT_EQ(error.State(), Q("HY010"));
+            }
+        } else {
+            FCommand->Execute();
+        }
+        EXPECT_EQ(TCancelWhileRunning::Sent, c.taken);
+        EXPECT_EQ(FFake.Calls("SQLCancel").size(), 1);
+        // A statement closed by the cancel has no result to describe.
+        EXPECT_EQ(FFake.Calls("SQLNumResultCols").isEmpty(), c.taken || c.raises);
+        if (c.rowCount == SQL_SUCCESS)
+            EXPECT_EQ(FCommand->RowsAffected(), 5);
+    }
+}
+
 TEST_F(TODBCCommandTest, APreparedChangeOfRowsIsAskedForResultsOnlyOnItsFirstRun)
 {
     const struct {
@@ -348,6 +421,49 @@ TEST_F(TODBCCommandTest, DriverThatRefusesArraysGetsTheRowsOneByOne)
     EXPECT_EQ(Sent(0, 1), Q("1"));
 }
 
+TEST_F(TODBCCommandTest, ABatchReportsTheRowsProcessedOverAllItsRows)
+{
+    enum TRun { Array, SetSizeRefused, LongValue };
+    const struct {
+        const char *label;
+        unsigned mode; // what the driver answers for its row counts of parameter arrays
+        TRun run;
+        int failingRow; // from 1; 0: none
+        int processed;
+    } cases[] = {
+        {"statuses, array", SQL_PARC_BATCH, Array, 0, 4},
+        {"statuses, set size refused", SQL_PARC_BATCH, SetSizeRefused, 0, 4},
+        {"statuses, long value", SQL_PARC_BATCH, LongValue, 0, 4},
+        {"statuses, third row fails", SQL_PARC_BATCH, SetSizeRefused, 3, 2},
+        {"count, array", SQL_PARC_NO_BATCH, Array, 0, 4},
+        {"count, set size refused", SQL_PARC_NO_BATCH, SetSizeRefused, 0, 4},
+        {"count, long value", SQL_PARC_NO_BATCH, LongValue, 0, 4},
+        {"no count", 0, SetSizeRefused, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FFake.Reset();
+        FFake.InfoNumber(SQL_PARAM_ARRAY_ROW_COUNTS, c.mode);
+        FFake.RowCount(1);
+        if (c.run == SetSizeRefused) // after the attribute of the row counts and the bind type
+            FFake.Script("SQLSetStmtAttrW", c.mode == 0 ? 2 : 3, SQL_ERROR, "HYC00", 0,
+                         "not capable");
+        if (c.failingRow)
+            FFake.Script("SQLExecute", c.failingRow, SQL_ERROR, "23505", -803, "duplicate");
+        FCommand->SetSQL(Q("INSERT INTO t VALUES (:a)"));
+        Param(0, c.run == LongValue ? dtMemo : dtInt32,
+              Variant::ArrayOf({Variant(1), Variant(2), Variant(3), Variant(4)}));
+        if (c.failingRow)
+            EXPECT_THROW(FCommand->ExecuteBatch(4, 0), EODBCError);
+        else
+            FCommand->ExecuteBatch(4, 0);
+        EXPECT_EQ(FCommand->ArrayBindingUsed(), c.run == Array);
+        Variant processed;
+        FCommand->GetProp(prBatchRowsProcessed, processed);
+        EXPECT_EQ(processed.AsInteger(), c.processed);
+    }
+}
+
 TEST_F(TODBCCommandTest, LongValuesGoToTheParameterTheDriverAsksFor)
 {
     auto *memo = new TBlob(true);
@@ -434,6 +550,54 @@ TEST_F(TODBCCommandTest, EmptyLongValuesAfterLongOnesAreSentEmpty)
         FCommand->Execute();
         EXPECT_TRUE(FFake.Calls("SQLPutData").isEmpty());
         EXPECT_EQ(Sent(0, 2), c.sent);
+    }
+}
+
+// A BLOB parameter that holds text goes as text, wide when its BLOB is Unicode; one of
+// binary content goes as bytes.
+TEST_F(TODBCCommandTest, ABlobOfMemoSubTypeGoesAsText)
+{
+    const QString text = Q("memo \u00e9\u20ac");
+    const QString wideHex = [&] {
+        QString hex;
+        for (const char16_t unit : text.toStdU16String())
+            hex += QString::asprintf("%02X%02X", unit & 0xFF, unit >> 8);
+        return hex;
+    }();
+    const struct {
+        std::uint16_t subType;
+        bool unicode;
+        TParamDirection direction;
+        const char *bind; // direction, C type, SQL type, column size, digits, buffer length
+        QString sent;
+    } cases[] = {
+        {dtMemo, true, pdInput, "1, -8, -10, 2147483647, 0, 2", text},
+        {dtMemo, false, pdInput, "1, 1, -1, 2147483647, 0, 1", text},
+        {dtWideMemo, false, pdInput, "1, 1, -1, 2147483647, 0, 1", text},
+        {dtWideMemo, true, pdInput, "1, -8, -10, 2147483647, 0, 2", text},
+        {dtMemo, true, pdInputOutput, "2, -8, -10, 2147483647, 0, 8002", text},
+        {0, true, pdInput, "1, -2, -4, 2147483647, 0, 1", wideHex},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bind);
+        FFake.ClearLog();
+        FCommand->SetSQL(Q("INSERT INTO t VALUES (?)"));
+        FCommand->TruncateParams(0); // a new parameter, with no buffer kept from the last case
+        TParamDesc &doc = *FCommand->AddParam();
+        doc.SetDataType(dtBlob);
+        doc.SetSubDataType(c.subType);
+        doc.SetParamType(c.direction);
+        auto *blob = new TBlob(c.unicode);
+        blob->SetAsWideString(text);
+        doc.SetObject(blob);
+        blob->Release();
+        FCommand->Execute();
+        const QStringList binds = FFake.Calls("SQLBindParameter");
+        ASSERT_EQ(binds.size(), 1);
+        EXPECT_EQ(binds[0].section(Q(", "), 2), Q(c.bind) + Q(")"));
+        EXPECT_EQ(Sent(0, 1), c.sent);
+        // What comes back is read as the text it was sent as.
+        EXPECT_EQ(static_cast<TBlob *>(doc.GetObject())->GetAsWideString(), text);
     }
 }
 

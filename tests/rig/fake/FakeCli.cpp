@@ -68,6 +68,9 @@ struct THandle
     size_t DataOffset = 0; // of the value being read in pieces; npos when read
     std::map<int, TBoundParam> Params;
     SQLULEN ParamSetSize = 1;
+    // Where an execution reports its parameter rows: a status per row, and the rows processed.
+    SQLUSMALLINT *ParamStatus = nullptr;
+    SQLULEN *ParamsProcessed = nullptr;
     // Data at execution: the (parameter, row) pairs still to ask for, and the one being sent.
     std::vector<std::pair<int, int>> Pending;
     std::pair<int, int> Sending{0, -1};
@@ -393,6 +396,17 @@ void Snapshot(THandle &h)
     }
 }
 
+// An execution that ran to its end: what it sent is kept, and every row of the parameter set
+// is reported processed with success where the caller asked.
+void Finish(THandle &h)
+{
+    Snapshot(h);
+    for (SQLULEN row = 0; h.ParamStatus && row < h.ParamSetSize; ++row)
+        h.ParamStatus[row] = SQL_PARAM_SUCCESS;
+    if (h.ParamsProcessed)
+        *h.ParamsProcessed = h.ParamSetSize;
+}
+
 // The lines of a text separated by "\n"; none for an empty text.
 std::vector<std::string> SplitLines(const std::string &text)
 {
@@ -500,7 +514,7 @@ SQLRETURN Run(SQLHSTMT stmt, SQLRETURN rc)
         std::reverse(h->Pending.begin(), h->Pending.end());
     if (!h->Pending.empty())
         return SQL_NEED_DATA;
-    Snapshot(*h);
+    Finish(*h);
     return rc;
 }
 
@@ -584,6 +598,8 @@ SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTE
     const SQLLEN number = reinterpret_cast<SQLLEN>(value);
     switch (attribute) {
     case SQL_ATTR_PARAMSET_SIZE: h->ParamSetSize = static_cast<SQLULEN>(number); break;
+    case SQL_ATTR_PARAM_STATUS_PTR: h->ParamStatus = static_cast<SQLUSMALLINT *>(value); break;
+    case SQL_ATTR_PARAMS_PROCESSED_PTR: h->ParamsProcessed = static_cast<SQLULEN *>(value); break;
     case 5: h->RowBindType = number; break;                                 // row bind type
     case 26: h->RowsFetched = static_cast<SQLULEN *>(value); break;         // rows fetched
     case 27:                                                                // row array size
@@ -951,7 +967,7 @@ SQLRETURN SQL_API SQLParamData(SQLHSTMT stmt, SQLPOINTER *token)
         return rc;
     if (h->Pending.empty()) {
         h->Sending = {0, -1};
-        Snapshot(*h);
+        Finish(*h);
         return SQL_SUCCESS;
     }
     h->Sending = h->Pending.front();
@@ -978,6 +994,11 @@ SQLRETURN SQL_API SQLRowCount(SQLHSTMT stmt, SQLLEN *rows)
     if (rows)
         *rows = static_cast<SQLLEN>(State().RowCount);
     return Call("SQLRowCount", Name(stmt), stmt);
+}
+
+SQLRETURN SQL_API SQLCancel(SQLHSTMT stmt)
+{
+    return Call("SQLCancel", Name(stmt), stmt);
 }
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT stmt)
