@@ -41,9 +41,9 @@ void LayOutWrapped(QTextLayout &layout, const QString &text, int width, Qt::Alig
 }
 
 // Draws the wrapped text from the top of the rectangle, moved by the free space for a bottom or
-// centred column: down when the text is lower than the cell, up when it is taller. Only whole
-// lines show, inside the cell: a line that would only partly show is left out, as an edit
-// control leaves its last one; at the top the first line always shows.
+// centred column: down when the text is lower than the cell, up when it is taller. As an edit
+// control draws it, a last line that would only partly show is left out, unless no line shows
+// whole; lines that go above the cell show as far as they lie in it.
 void DrawWrapped(QPainter &painter, TRect rect, Qt::Alignment alignment,
                  TVerticalAlignment vertical, const QString &text)
 {
@@ -56,14 +56,19 @@ void DrawWrapped(QPainter &painter, TRect rect, Qt::Alignment alignment,
     int top = rect.Top;
     if (vertical != taAlignTop)
         top += vertical == taAlignBottom ? spare : int(std::lround(spare / 2.0));
+    painter.save();
+    painter.setClipRect(rect.ToQRect(), Qt::IntersectClip);
+    bool drawn = false;
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
-        const bool inside = top + std::ceil(line.y() + line.height()) <= rect.Bottom;
-        if (!inside && !(i == 0 && vertical == taAlignTop))
+        if (top + std::ceil(line.y() + line.height()) <= rect.Top)
+            continue; // wholly above the cell
+        if (top + std::ceil(line.y() + line.height()) > rect.Bottom && drawn)
             break;
-        if (top + line.y() >= rect.Top || (i == 0 && vertical == taAlignTop))
-            line.draw(&painter, QPointF(rect.Left, top));
+        line.draw(&painter, QPointF(rect.Left, top));
+        drawn = true;
     }
+    painter.restore();
 }
 
 } // namespace

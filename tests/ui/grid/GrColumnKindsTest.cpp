@@ -601,40 +601,53 @@ TEST(GrColumnKinds, WordWrapBreaksLikeAnEditControl)
 }
 
 // A wrapped text taller than its cell, centred or at the bottom, moves up by the free space: the
-// whole line that then stands in the cell shows (the middle one, or the last), not the first.
-TEST(GrColumnKinds, AWrappedTextTallerThanItsCellShowsTheLineItsAlignmentBrings)
+// lines its alignment brings into the cell show, a last line that would only partly show does
+// not, and some line always shows.
+TEST(GrColumnKinds, AWrappedTextTallerThanItsCellShowsTheLinesItsAlignmentBrings)
 {
     const QFontMetrics metrics{QFont()};
     const int lineHeight = metrics.height();
     const QString longWord(9, u'W');
     const int threeWide = 3 * metrics.horizontalAdvance(u'W') + 5;
+    const QString twoLines = QStringLiteral("short words that wrap");
+    const int twoWide = metrics.horizontalAdvance(QStringLiteral("short words")) + 8;
     const struct
     {
+        const char *name;
+        QString value;
+        int width;
         TVerticalAlignment vertical;
-        int lineTop; // in quarters of a line, where the line shown starts
-    } cases[] = {{taAlignTop, 0}, {taVerticalCenter, 1}, {taAlignBottom, 2}};
+        int bandTop, bandBottom; // in quarters of a line: rows that hold ink
+        int blankFrom;           // in quarters of a line: no ink from here down
+    } cases[] = {
+        {"three lines at the top", longWord, threeWide, taAlignTop, 0, 4, 4},
+        {"three lines centred", longWord, threeWide, taVerticalCenter, 1, 5, 5},
+        {"three lines at the bottom", longWord, threeWide, taAlignBottom, 2, 6, 6},
+        {"two lines centred", twoLines, twoWide, taVerticalCenter, 0, 3, 3},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.vertical));
+        SCOPED_TRACE(c.name);
         TGrTextColumn column;
         column.SetWrapKind(wkWordWrap);
         column.SetVerticalAlignment(c.vertical);
         TColumnDisplay &display = column.Display();
         const int height = lineHeight * 3 / 2;
-        display.CellRect = {0, 0, threeWide, height};
-        display.Value = TextInfo(longWord);
-        QImage image = Canvas(threeWide, height);
+        display.CellRect = {0, 0, c.width, height};
+        display.Value = TextInfo(c.value);
+        QImage image = Canvas(c.width, height);
         QPainter painter(&image);
         painter.setPen(Qt::black);
         display.Paint(painter);
         painter.end();
-        int topmost = height;
-        for (int x = 0; x < threeWide; ++x)
-            for (int y = 0; y < height; ++y)
-                if (Pixel(image, x, y) != 0xFFFFFFu)
-                    topmost = std::min(topmost, y);
-        ASSERT_LT(topmost, height) << "one line shows";
-        EXPECT_GE(topmost, c.lineTop * lineHeight / 4);
-        EXPECT_LT(topmost, c.lineTop * lineHeight / 4 + lineHeight / 2);
+        const auto inked = [&](int from, int to) {
+            int count = 0;
+            for (int x = 0; x < c.width; ++x)
+                for (int y = std::max(from, 0); y < std::min(to, height); ++y)
+                    count += Pixel(image, x, y) != 0xFFFFFFu;
+            return count;
+        };
+        EXPECT_GT(inked(c.bandTop * lineHeight / 4 + 1, c.bandBottom * lineHeight / 4 - 1), 0);
+        EXPECT_EQ(inked(c.blankFrom * lineHeight / 4 + 1, height), 0);
     }
 }
 
