@@ -22,22 +22,12 @@ namespace {
 void LayOutWrapped(QTextLayout &layout, const QString &text, int width, Qt::Alignment alignment,
                    Qt::LayoutDirection direction)
 {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    lines.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
-    layout.setText(lines);
+    layout.setText(WithLineFeeds(text).replace(u'\n', QChar::LineSeparator));
     QTextOption option(alignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(direction);
     layout.setTextOption(option);
-    layout.beginLayout();
-    qreal top = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, top));
-        top += line.height();
-    }
-    layout.endLayout();
+    StackTextLines(layout, width);
 }
 
 // Draws the wrapped text from the top of the rectangle, moved by the free space for a bottom or

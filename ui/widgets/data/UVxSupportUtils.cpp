@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -422,6 +423,19 @@ QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int
     }
     // No folder to drop, or the file name alone is too wide: the middle of the text goes.
     return CutMiddleToWidth(path, metrics, width, ellipsis);
+}
+
+qreal StackTextLines(QTextLayout &layout, int width)
+{
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
 }
 
 QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width)

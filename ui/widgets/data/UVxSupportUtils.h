@@ -12,6 +12,7 @@
 
 class QFontMetrics;
 class QImage;
+class QTextLayout;
 class QObject;
 
 namespace tolvane {
@@ -86,6 +87,9 @@ uint32_t ShellDllVersion();
 // when not even the ellipsis fits.
 QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width,
                            const QString &ellipsis = QStringLiteral("..."));
+// Lays the layout's text out in lines of the width, each below the one before from 0, with the
+// layout's own options; answers the lines' height.
+qreal StackTextLines(QTextLayout &layout, int width);
 // The text cut at the end and "..." appended until it fits the width; never less than "...".
 QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width);
 // Draws the first length characters into the rectangle with Qt alignment and text flags.
