@@ -79,8 +79,10 @@ int TVxPathLabel::heightForWidth(int width) const
 QSize TVxPathLabel::minimumSizeHint() const
 {
     const int width = MinimumTextWidth() + Extra().width();
+    // Wrapped, its height is that of the width it asks for: at the narrowest width every
+    // character would be a line of its own, and the window would grow as tall as that.
     if (wordWrap())
-        return QSize(width, heightForWidth(width));
+        return QSize(width, heightForWidth(sizeHint().width()));
     return QSize(width, QLabel::minimumSizeHint().height());
 }
 

@@ -58,6 +58,9 @@ TEST(VxPathLabel, ALongPathWidensNeitherTheLabelNorItsWindow)
                   metrics.averageCharWidth() * 80 + 2 * longOne.Label->margin());
         EXPECT_EQ(longOne.Window.minimumSizeHint().width(),
                   shortOne.Window.minimumSizeHint().width());
+        // Nor does it make the window tall: a wrapped path asks for the lines of its own width.
+        EXPECT_LE(longOne.Label->minimumSizeHint().height(), 6 * metrics.height());
+        EXPECT_LE(longOne.Window.minimumSizeHint().height(), 10 * metrics.height());
         EXPECT_EQ(longOne.Label->text(), LongText());
     }
 }
