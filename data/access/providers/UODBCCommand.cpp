@@ -306,15 +306,15 @@ void TODBCCommand::ExecuteRowByRow()
         FExecutingRowByRow = false;
         FRowsAffected = total;
     });
-    // A failing row stops the run; the rows before it stay executed.
+    // A failing row stops the run; the rows before it stay executed. Each row is bound to the
+    // first row of the buffers, and its answers are read back to its own item before the next
+    // row takes that place.
     for (int row = 0; row < rows; ++row) {
         FBatchIters = 1;
         FBatchOffset = offset + row;
         InternalExecute();
         total += FRowsAffected;
     }
-    FExecutingRowByRow = false;
-    ReadOutParams(rows, offset);
 }
 
 void TODBCCommand::InternalExecute()
@@ -367,8 +367,7 @@ void TODBCCommand::InternalExecute()
         FCommandType = ctStatement;
     else if (!connection.DetectFieldsOnPrepare() || FCommandType != ctCursor)
         DetectResults();
-    if (!FExecutingRowByRow)
-        ReadOutParams(FBatchIters, FBatchOffset);
+    ReadOutParams(FBatchIters, FBatchOffset);
 }
 
 SQLLEN TODBCCommand::CountFromDiagnostics()
@@ -444,6 +443,7 @@ void TODBCCommand::BindParams()
         if (input)
             written = param.WriteValues(rows, offset, connection.IsEmptyStringAllowed(),
                                         direction == pdInput || direction == pdUnknown);
+        const std::uint16_t cliType = param.CliDataType(rows, offset);
         SQLULEN columnSize = static_cast<SQLULEN>(std::max(param.GetSize(), 0));
         SQLSMALLINT digits = 0;
         switch (type) {
@@ -460,9 +460,14 @@ void TODBCCommand::BindParams()
             break;
         case dtBlob:
         case dtMemo:
-        case dtWideMemo:
-            columnSize = array ? 0 : std::numeric_limits<SQLINTEGER>::max();
+        case dtWideMemo: {
+            // The rows of an array share one binding: it names the longest value any of them
+            // holds or gets back (the item less its terminator, in characters of the type).
+            const int unit = cliType == dtWideMemo ? 2 : 1;
+            columnSize = array ? static_cast<SQLULEN>(std::max(itemSize - unit, 0) / unit)
+                               : std::numeric_limits<SQLINTEGER>::max();
             break;
+        }
         default:
             if (itemSize > 0 && (type <= 6 || type == dtGuid || type >= dtBytes))
                 // Texts and bytes: the size these values need (the item less its zero), not
@@ -488,9 +493,8 @@ void TODBCCommand::BindParams()
         case pdInputOutput: cliDirection = SQL_PARAM_INPUT_OUTPUT; break;
         case pdOutput:
         case pdResult: cliDirection = SQL_PARAM_OUTPUT; break;
-        default: Q_ASSERT(false);
+        default: throw EAssertionFailed(QStringLiteral("ODBCClassesUni"));
         }
-        const std::uint16_t cliType = param.CliDataType(rows, offset);
         const TParamBinding binding{cliDirection, GetCDataType(cliType),
                                     GetSQLType(cliType, param.GetSubDataType()), columnSize,
                                     digits, value, bufferLength, param.Indicators()};
@@ -525,23 +529,36 @@ SQLRETURN TODBCCommand::SendLongData()
         const SQLRETURN rc = cli.SQLParamData(FStatement, &token);
         if (rc != SQL_NEED_DATA)
             return rc;
-        if (requests >= FLongDataParams.size())
-            throw Exception(QStringLiteral("The driver asked for more values than the "
-                                           "statement sends at execution"));
-        // The driver may ask in any order: its token says which parameter it wants.
-        const auto position = reinterpret_cast<std::intptr_t>(token) - 1;
-        if (std::find(FLongDataParams.begin(), FLongDataParams.end(), position) ==
-            FLongDataParams.end())
-            throw Exception(QStringLiteral("The driver asked for the data of a parameter that "
-                                           "is not sent at execution"));
-        auto &param = static_cast<TODBCParamDesc &>(*FParams.Items(static_cast<int>(position)));
-        const QByteArray data = param.LongData(FBatchOffset);
+        QByteArray data;
+        try {
+            data = RequestedLongData(token, requests);
+        } catch (...) {
+            // The statement still waits for data: the cancel makes it ready to run again.
+            cli.SQLCancel(FStatement);
+            throw;
+        }
         for (qsizetype sent = 0; sent < data.size(); sent += Piece) {
             const qsizetype length = std::min(Piece, data.size() - sent);
             Check(cli.SQLPutData(FStatement, const_cast<char *>(data.constData() + sent),
                                  static_cast<SQLLEN>(length)));
         }
     }
+}
+
+QByteArray TODBCCommand::RequestedLongData(SQLPOINTER token, size_t requests) const
+{
+    if (requests >= FLongDataParams.size())
+        throw Exception(QStringLiteral("The driver asked for more values than the "
+                                       "statement sends at execution"));
+    // The driver may ask in any order: its token says which parameter it wants.
+    const auto position = reinterpret_cast<std::intptr_t>(token) - 1;
+    if (std::find(FLongDataParams.begin(), FLongDataParams.end(), position) ==
+        FLongDataParams.end())
+        throw Exception(QStringLiteral("The driver asked for the data of a parameter that "
+                                       "is not sent at execution"));
+    const auto &param =
+        static_cast<const TODBCParamDesc &>(*FParams.Items(static_cast<int>(position)));
+    return param.LongData(FBatchOffset);
 }
 
 void TODBCCommand::InternalExecuteBatch(int rows, int offset)

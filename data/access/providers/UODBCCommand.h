@@ -186,6 +186,9 @@ protected:
     QString StatementText() const;
     SQLRETURN ExecuteText();
     SQLRETURN SendLongData();
+    // The value of the parameter the driver's token names, for the request counted from 0;
+    // raises for a request the statement has no value for.
+    QByteArray RequestedLongData(SQLPOINTER token, size_t requests) const;
     void ReadOutParams(int rows, int offset);
     void ExecuteRowByRow();
     bool HasLongDataParams() const;

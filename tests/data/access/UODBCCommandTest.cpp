@@ -7,6 +7,7 @@
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
 #include "data/memory/UBlob.h"
+#include "data/memory/UDlAssert.h"
 #include "data/memory/UFieldDesc.h"
 #include "platform/UBcd.h"
 #include "platform/UScopeGuard.h"
@@ -421,6 +422,67 @@ TEST_F(TODBCCommandTest, DriverThatRefusesArraysGetsTheRowsOneByOne)
     EXPECT_EQ(Sent(0, 1), Q("1"));
 }
 
+// Rows run one at a time share the first row of the buffers: each row's answer goes back to
+// its own item before the next row takes that place, and no item takes what an earlier array
+// left in the other rows. The fake leaves the buffers as they were sent, so an input-output
+// item comes back as it went.
+TEST_F(TODBCCommandTest, RowsRunOneByOneEachReadBackTheirOwnAnswer)
+{
+    const struct {
+        const char *label;
+        std::uint16_t dataType;
+        bool arrayRunFirst; // an array of other values runs first and stays in the buffers
+        int rows;
+        int offset;
+    } cases[] = {
+        {"numbers", dtInt32, false, 3, 0},
+        {"numbers after an array", dtInt32, true, 3, 0},
+        {"numbers from the second row", dtInt32, false, 2, 1},
+        {"BLOBs", dtMemo, false, 3, 0},
+    };
+    const auto fill = [](TParamDesc &param, std::uint16_t dataType, int first) {
+        param.SetDataType(dataType);
+        param.SetParamType(pdInputOutput);
+        param.SetValue(Variant::ArrayOf({Variant(first), Variant(first + 1), Variant(first + 2)}));
+        if (dataType != dtMemo)
+            return;
+        for (int i = 0; i < 3; ++i) {
+            auto *blob = new TBlob(false);
+            blob->SetAsAnsiString(QByteArray::number(first + i));
+            param.SetItemObject(i, blob);
+            blob->Release();
+        }
+    };
+    const auto items = [](const TParamDesc &param) {
+        QStringList list;
+        for (int i = 0; i < 3; ++i)
+            list.append(param.GetDataType() == dtMemo
+                            ? QString::fromLatin1(
+                                  static_cast<TBlob *>(param.GetItemObject(i))->GetAsAnsiString())
+                            : param.GetItemValue(i).AsString());
+        return list;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FFake.Reset();
+        FFake.RowCount(1);
+        FCommand->SetSQL(Q("INSERT INTO t VALUES (:a)"));
+        TParamDesc &param = *FCommand->Params().Items(0);
+        if (c.arrayRunFirst) {
+            fill(param, c.dataType, 10);
+            FCommand->ExecuteBatch(3, 0);
+            ASSERT_TRUE(FCommand->ArrayBindingUsed());
+            FFake.ClearLog();
+        }
+        fill(param, c.dataType, 1);
+        FFake.Script("SQLSetStmtAttrW", 1, SQL_ERROR, "HYC00", 0, "not capable");
+        FCommand->ExecuteBatch(c.rows, c.offset);
+        EXPECT_FALSE(FCommand->ArrayBindingUsed());
+        EXPECT_EQ(FFake.Calls("SQLExecute").size(), c.rows);
+        EXPECT_EQ(items(param), QStringList({Q("1"), Q("2"), Q("3")}));
+    }
+}
+
 TEST_F(TODBCCommandTest, ABatchReportsTheRowsProcessedOverAllItsRows)
 {
     enum TRun { Array, SetSizeRefused, LongValue };
@@ -601,21 +663,43 @@ TEST_F(TODBCCommandTest, ABlobOfMemoSubTypeGoesAsText)
     }
 }
 
+// A refused request leaves no execution waiting for data: a command kept prepared runs again,
+// and one made for the run is freed only after the cancel.
 TEST_F(TODBCCommandTest, DriverAskingForAValueNotSentAtExecutionIsRefused)
 {
-    // Every request answers "need data" without naming a parameter the command sends.
-    FFake.Script("SQLParamData", 0, SQL_NEED_DATA);
+    // The first request answers "need data" without naming a parameter the command sends.
+    FFake.Script("SQLParamData", 1, SQL_NEED_DATA);
     FCommand->SetSQL(Q("INSERT INTO t VALUES (:doc)"));
     Param(0, dtMemo, Variant(Q("text")));
-    try {
-        FCommand->Execute();
-        FAIL() << "sent";
-    } catch (const Exception &error) {
-        EXPECT_TRUE(error.Message().startsWith(Q("The driver asked for"))) <<
-            error.Message().toStdString();
-    }
-    EXPECT_TRUE(FFake.Calls("SQLPutData").isEmpty());
+    const auto refused = [this] {
+        try {
+            FCommand->Execute();
+            ADD_FAILURE() << "sent";
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.Message().startsWith(Q("The driver asked for"))) <<
+                error.Message().toStdString();
+        }
+        EXPECT_TRUE(FFake.Calls("SQLPutData").isEmpty());
+    };
+    FCommand->Prepare();
+    refused();
+    EXPECT_EQ(FFake.Calls("SQLCancel").size(), 1);
+    FCommand->Execute(); // the later requests name the parameter
+    EXPECT_EQ(Sent(0, 1), Q("text"));
+
+    FCommand->Unprepare();
+    FFake.ClearLog(); // the first request is refused again
+    refused();
     EXPECT_EQ(FCommand->Handle(), nullptr);
+    const QStringList log = FFake.Log();
+    const auto at = [&](const char *function) {
+        for (int i = 0; i < log.size(); ++i)
+            if (log[i].startsWith(Q(function) + u'('))
+                return i;
+        return -1;
+    };
+    EXPECT_GE(at("SQLCancel"), 0) << log.join('\n').toStdString();
+    EXPECT_LT(at("SQLCancel"), at("SQLFreeHandle"));
 }
 
 TEST_F(TODBCCommandTest, LongValuesOfAnArrayGoRowByRow)
@@ -674,6 +758,16 @@ TEST_F(TODBCCommandTest, OutputParametersAreReadBack)
     EXPECT_TRUE(out.GetNull()); // nothing came back
 }
 
+// A direction the driver has no code for is refused, never bound as an input.
+TEST_F(TODBCCommandTest, AnUnknownDirectionIsRefused)
+{
+    FCommand->SetSQL(Q("CALL p(:a)"));
+    Param(0, dtInt32, Variant(1)).SetParamType(static_cast<TParamDirection>(pdResult + 1));
+    EXPECT_THROW(FCommand->Execute(), EAssertionFailed);
+    EXPECT_TRUE(FFake.Calls("SQLBindParameter").isEmpty());
+    EXPECT_TRUE(FFake.Calls("SQLExecute").isEmpty());
+}
+
 TEST_F(TODBCCommandTest, BlobsThatComeBackNeedABlobToLandIn)
 {
     FCommand->SetSQL(Q("CALL p(:doc)"));
@@ -700,6 +794,51 @@ TEST_F(TODBCCommandTest, BlobsThatComeBackNeedABlobToLandIn)
     EXPECT_EQ(Sent(0, 1), Q("in and out"));
     // What the driver left in the buffer is the BLOB's content now.
     EXPECT_EQ(static_cast<TBlob *>(doc.GetObject())->GetAsAnsiString(), QByteArray("in and out"));
+}
+
+// The rows of an array share one binding of a BLOB that comes back: it names the longest
+// value any of them holds or gets back, in the characters of its type.
+TEST_F(TODBCCommandTest, ABlobOfAnArrayIsBoundForItsLongestRow)
+{
+    const struct {
+        const char *label;
+        std::uint16_t dataType;
+        TParamDirection direction;
+        int size;
+        int longest; // characters of the longest row
+        const char *bind; // direction, C type, SQL type, column size, digits, buffer length
+    } cases[] = {
+        {"memo within its size", dtMemo, pdInputOutput, 100, 60, "2, 1, -1, 100, 0, 101"},
+        {"memo beyond its size", dtMemo, pdInputOutput, 100, 5000, "2, 1, -1, 5000, 0, 5001"},
+        {"wide memo beyond its size", dtWideMemo, pdInputOutput, 10, 30,
+         "2, -8, -10, 30, 0, 62"},
+        {"output bytes of no size", dtBlob, pdOutput, 0, 5000, "4, -2, -4, 4000, 0, 4001"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FFake.ClearLog();
+        FCommand->SetSQL(Q("INSERT INTO t VALUES (?)"));
+        FCommand->TruncateParams(0); // a new parameter, with no buffer kept from the last case
+        TParamDesc &doc = *FCommand->AddParam();
+        doc.SetDataType(c.dataType);
+        doc.SetParamType(c.direction);
+        doc.SetSize(c.size);
+        const QString texts[] = {Q("a"), QString(c.longest, QLatin1Char('b')), Q("cc")};
+        doc.SetValue(Variant::ArrayOf({Variant::Null(), Variant::Null(), Variant::Null()}));
+        for (int row = 0; row < 3; ++row) {
+            auto *blob = new TBlob(c.dataType == dtWideMemo);
+            blob->SetAsWideString(texts[row]);
+            doc.SetItemObject(row, blob);
+            blob->Release();
+        }
+        FCommand->ExecuteBatch(3, 0);
+        ASSERT_TRUE(FCommand->ArrayBindingUsed());
+        const QStringList binds = FFake.Calls("SQLBindParameter");
+        ASSERT_EQ(binds.size(), 1);
+        EXPECT_EQ(binds[0].section(Q(", "), 2), Q(c.bind) + Q(")"));
+        if (c.direction == pdInputOutput)
+            EXPECT_EQ(Sent(1, 1), texts[1]);
+    }
 }
 
 TEST_F(TODBCCommandTest, NamesFoldAsTheConnectionsDriverSays)
