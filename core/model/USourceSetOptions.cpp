@@ -160,8 +160,12 @@ void TNItemSourceSetOptions::ReadSampleFrom(int first)
                 firstError = std::current_exception();
         }
     }
-    if (firstError)
-        ReadSampleToOpen(SessionContext(), [&] { std::rethrow_exception(firstError); });
+    if (!firstError)
+        return;
+    // The set stands on its first file, whose error is the one reported (or, in the window,
+    // the file the source page opens on).
+    FChoiceOptions->ConfigItem(*FSourceOptions, first);
+    ReadSampleToOpen(SessionContext(), [&] { std::rethrow_exception(firstError); });
 }
 
 bool TNItemSourceSetOptions::SameAs(const TDataConvertModel &other) const

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <span>
+#include <unordered_set>
 
 namespace tolvane {
 
@@ -117,29 +118,40 @@ bool IsAscii(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
-// Whether the container's full name (the dotted prefix and its name) is the last container's
-// name. At the top of a record the stored names tell it without decoding them, unless they
-// differ only in bytes that may decode alike.
-bool IsNamedLikeLast(const QString &dotted, const TXmlNode *container, const TXmlNode *last)
+// The names met so far at the top of a record. Stored names are compared as they are kept;
+// only names beyond ASCII, which may differ in bytes that decode alike, are compared decoded.
+class TNamesMet
 {
-    if (dotted.isEmpty()) {
+public:
+    explicit TNamesMet(size_t count) { FStored.reserve(count); }
+
+    // Whether the container's name is new, remembering it.
+    bool Meet(const TXmlNode *container)
+    {
         const std::string_view name = container->NameView();
-        const std::string_view lastName = last->NameView();
-        if (name == lastName)
-            return true;
-        if (IsAscii(name) && IsAscii(lastName))
+        if (!FStored.insert(name).second)
             return false;
+        if (IsAscii(name))
+            return true;
+        const QString decoded = NameOf(container);
+        if (FDecoded.contains(decoded))
+            return false;
+        FDecoded.insert(decoded);
+        return true;
     }
-    return dotted + NameOf(container) == NameOf(last);
-}
+
+private:
+    std::unordered_set<std::string_view> FStored;
+    QSet<QString> FDecoded;
+};
 
 // The one walk over a node's containers, for column names, values and the names below a record
 // path: visit(container, fullName) for each container reached, fullName() giving the dotted
 // prefix and the container's name (made only for a visit that needs it). Many containers are
-// visited once for each name, at its first. Fewer are visited in order, up to and including the
-// first whose full name is the last container's name: at the top of a record (no prefix) a run
-// of repeated elements gives its columns once, from its first element, while below the top every
-// container is visited.
+// visited once for each name, at its first. Fewer are visited in order: at the top of a record
+// (no prefix) each name once, at its first container, so that a run of repeated elements gives
+// its columns once and an element between two runs is still read; below the top every container
+// is visited, a later value of a name replacing an earlier one.
 template <typename TVisit>
 void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
 {
@@ -153,11 +165,15 @@ void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
             visitOne(first);
         return;
     }
-    for (TXmlNode *container : containers) {
-        visitOne(container);
-        if (IsNamedLikeLast(dotted, container, containers.back()))
-            break;
+    if (!dotted.isEmpty()) {
+        for (TXmlNode *container : containers)
+            visitOne(container);
+        return;
     }
+    TNamesMet met(containers.size());
+    for (TXmlNode *container : containers)
+        if (met.Meet(container))
+            visitOne(container);
 }
 
 // Whether the containers begin with a repeated element, a candidate for sub-records: among
@@ -323,7 +339,7 @@ void TXmlReader::Open()
     LoadDocument();
 
     LocateDataItemContainer();
-    FRecordCount = std::max<int>(1, int(FRecords.size()));
+    FRecordCount = IsEmptyList() ? 0 : std::max<int>(1, int(FRecords.size()));
     FRecordIndex = 0;
     FCurrentRecord = RecordAt(0);
     FSubRecords.clear();
@@ -341,6 +357,8 @@ void TXmlReader::Open()
     }
 
     CollectColumns();
+    if (FRowCount == 0)
+        return;
     FetchDataListOnNode(FCurrentRecord, QString(), FSublevel, FValues);
     FRecordIndex = 1;
     FSubRecordIndex = 0;
@@ -396,7 +414,9 @@ void TXmlReader::LocateDataItemContainer()
         return;
     FRecords = ChildElements(FContainer, FRecordName);
     // Read as the one record, the container would import a row that is no record of the file.
-    if (FRecords.empty())
+    // A container without any element is an empty list of records (no orders today): it gives
+    // no row. One whose elements bear other names is no list of these records.
+    if (FRecords.empty() && !SplitNode(FContainer).Containers.empty())
         FailRecordPath(
             QStringLiteral("The record path \"%1\" matches no element \"%2\" below \"%3\".")
                 .arg(FDataItem, FRecordName, NameOf(FContainer)));
@@ -446,6 +466,11 @@ std::vector<TXmlNode *> TXmlReader::LocateRecordOnContainer(TXmlNode *record) co
             containers = found;
     }
     return found;
+}
+
+bool TXmlReader::IsEmptyList() const
+{
+    return !FRecordName.isEmpty() && FRecords.empty();
 }
 
 TXmlNode *TXmlReader::RecordAt(int index) const
@@ -581,6 +606,12 @@ void TXmlReader::AddLateSelectedColumns()
     }
     if (missing.isEmpty())
         return;
+    // Without records no column is missing from one: the selected ones are the columns.
+    if (FRecordCount == 0) {
+        for (const QString &name : missing)
+            FColumns.Add(name);
+        return;
+    }
     TColumnList found;
     qsizetype checked = 0; // names already compared with the missing ones
     for (int i = 0; i < FRecordCount && !missing.isEmpty(); ++i) {

@@ -118,6 +118,7 @@ private:
     [[noreturn]] void FailRecordPath(const QString &message) const;
     void WarnPassedOver(const TXmlNode *parent, const QString &name);
     std::vector<TXmlNode *> LocateRecordOnContainer(TXmlNode *record) const;
+    bool IsEmptyList() const;
     TXmlNode *RecordAt(int index) const;
     bool CanLoadRow() const;
     void LoadRecord();

@@ -24,6 +24,9 @@ public:
     {
         const QStringList lines =
             DecodeText(ReadFileBytes(FFileName)).split(u'\n', Qt::SkipEmptyParts);
+        // A file without the session's records, as an XML file without its record path.
+        if (lines.value(0) == QLatin1String("#no records"))
+            throw ERecordPathError(QStringLiteral("no records in ") + FFileName);
         FFieldNames = lines.value(0).split(u',');
         FRows.clear();
         for (qsizetype i = 1; i < lines.size(); ++i)

@@ -309,6 +309,26 @@ TEST_F(SourceSetTest, UnreadableFirstFileLeavesTheSampleToTheNextOne)
     EXPECT_THROW(LoadSet(), Exception);
 }
 
+TEST_F(SourceSetTest, FilesWithoutTheRecordsOpenInTheWindowOnTheFirstFile)
+{
+    Source("a.xml", "#no records\n");
+    Source("b.xml", "#no records\n");
+    WriteSession("Filter=*.xml\n");
+    for (const bool gui : {true, false}) {
+        SCOPED_TRACE(gui ? "window" : "command line");
+        auto set = std::make_unique<TNItemSourceSetOptions>(FFactory, QStringLiteral("Xml"),
+                                                            QString::fromLatin1(SetTypeNTo1));
+        set->SetSessionContext(TSessionContext{gui});
+        if (gui) {
+            // The user opens the session to pick the records of these files.
+            set->LoadFromFile(TMyIniFile(SessionFile()), Section);
+            EXPECT_EQ(Lines(*set).GetSourceFile(), FIn + QStringLiteral("/a.xml"));
+        } else {
+            EXPECT_THROW(set->LoadFromFile(TMyIniFile(SessionFile()), Section), ERecordPathError);
+        }
+    }
+}
+
 TEST_F(SourceSetTest, SetOfNToNKeepsColumnsOnlyWhenMapped)
 {
     Source("a.xml");

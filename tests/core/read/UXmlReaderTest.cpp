@@ -176,10 +176,14 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
         QStringList columns;
         QString row;
     } cases[] = {
-        // At the top of a record the walk ends at the first c.
+        // At the top of a record each name is read at its first element, and an element between
+        // two of the same name is read too.
         {"top", "<r><rec><a>1</a><b>2</b><c>3</c><c>4</c><c>5</c></rec></r>", 1,
          {"a", "b", "c"}, "1|2|3"},
-        {"top-c-first", "<r><rec><c>1</c><a>2</a><c>3</c></rec></r>", 1, {"c"}, "1"},
+        {"top-c-first", "<r><rec><c>1</c><a>2</a><c>3</c></rec></r>", 1, {"c", "a"}, "1|2"},
+        {"top-between",
+         "<r><rec><id>1</id><line>a</line><note>n</note><line>b</line></rec></r>", 1,
+         {"id", "line", "note"}, "1|a|n"},
         // Below the top every c is visited and the last value wins.
         {"below", "<r><rec><g><a>1</a><c>3</c><c>4</c><c>5</c></g></rec></r>", 2,
          {"g.a", "g.c"}, "1|5"},
@@ -361,9 +365,9 @@ TEST_F(TXmlReaderTest, SubRecordsAreGatheredBelowEveryMatchOfAPart)
         QStringList rows;
     } cases[] = {
         {"two lists",
-         "<r><o n=\"1\"><ls><l s=\"a\"/><l s=\"b\"/></ls><x/><ls><l s=\"c\"/></ls></o>"
+         "<r><o n=\"1\"><ls><l s=\"a\"/><l s=\"b\"/></ls><x>v</x><ls><l s=\"c\"/></ls></o>"
          "<o n=\"2\"><ls><l s=\"d\"/></ls></o></r>",
-         "ls.l", {"1|a", "1|b", "1|c", "2|d"}},
+         "ls.l", {"1|v|a", "1|v|b", "1|v|c", "2||d"}},
         {"two levels",
          "<r><o n=\"1\"><g><ls><l s=\"a\"/></ls><ls><l s=\"b\"/><l s=\"c\"/></ls></g>"
          "<g><ls><l s=\"d\"/></ls></g><g/></o></r>",
@@ -448,6 +452,35 @@ TEST_F(TXmlReaderTest, DocumentTypeWithContentModelsIsRead)
     OpenReader(file, QStringLiteral("<r>|<rec>"));
     EXPECT_EQ(Columns(Reader), QStringList({"id", "a"}));
     EXPECT_EQ(Rows(Reader), QStringList({"1|x", "2|y"}));
+}
+
+// A list of records that holds none today imports nothing: no row, and the session's columns
+// stay its columns, without a warning that no record has them.
+TEST_F(TXmlReaderTest, EmptyRecordListGivesNoRow)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        const char *recordOn;
+    } cases[] = {
+        {"no element", "<?xml version=\"1.0\"?>\n<orders>\n</orders>\n", ""},
+        {"attributes and text", "<?xml version=\"1.0\"?>\n<orders count=\"0\">none</orders>\n",
+         ""},
+        {"sub-records", "<?xml version=\"1.0\"?>\n<orders>\n  <!-- none -->\n</orders>\n",
+         "lines.line"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader.SetSelectedColumnNames({QStringLiteral("id"), QStringLiteral("date")});
+        OpenReader(WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml),
+                   QStringLiteral("<orders>|<order>"), 2, QString::fromUtf8(c.recordOn));
+        EXPECT_EQ(Reader.GetRowCount(), 0);
+        EXPECT_FALSE(Reader.HasNext());
+        EXPECT_EQ(Rows(Reader), QStringList());
+        EXPECT_EQ(Columns(Reader), QStringList({"id", "date"}));
+        EXPECT_EQ(Reader.TakeWarnings(), QStringList());
+    }
 }
 
 // A path that leads nowhere is refused: read as the one row of its container, it imported the
@@ -582,6 +615,7 @@ TEST_F(TXmlReaderTest, ChildNamesAreListedOnce)
         QStringList childNames;
     } cases[] = {
         {"few", "<r><a>1</a><b>2</b><a>3</a><c>4</c><c>5</c></r>", {"a", "b", "c"}},
+        {"between runs", "<r><a/><c/><b/><c/></r>", {"a", "c", "b"}},
         {"many", many, {"x", "y"}},
     };
     for (const auto &c : cases) {
