@@ -6,6 +6,7 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
 #include "core/model/UConvertSession.h"
+#include "core/model/UConvertTypeOptions.h"
 #include "core/run/UOutputer.h"
 #include "core/run/USessionExecutor.h"
 #include "platform/UFileIO.h"
@@ -479,6 +480,13 @@ void TDBConvertCmdLineProcessor::RunSession()
     Info(FSessionFileName);
     if (!FSessionObjectFactory || !FSessionObjectFactory->IsSessionFile(FSessionFileName)) {
         Fail(QStringLiteral("invalid session file: ") + FSessionFileName);
+        return;
+    }
+    // A file that holds only a logon (written for a batch before its session was saved) has no
+    // import to run: read as one, it would name no source file.
+    if (GetSessionSectionName(FSessionFileName).isEmpty()) {
+        Fail(QStringLiteral("session file: ") + EscapeControlChars(FSessionFileName)
+             + QStringLiteral(" holds no import: save a session into it from the workbench."));
         return;
     }
     const std::unique_ptr<TTaskSession> session =

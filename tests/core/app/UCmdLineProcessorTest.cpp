@@ -94,6 +94,7 @@ TEST_F(CmdLineProcessorTest, ActionsThatCannotRunFailTheRun)
 {
     const QString upper = Write("upper.XIF", "[Load]\n");
     const QString script = Write("s.sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1;\n");
+    const QString logonOnly = Write("logon.xif", "[TargetDB]\nDBType=DB2\nDatabase=sample\n");
     const struct
     {
         const char *name;
@@ -104,6 +105,9 @@ TEST_F(CmdLineProcessorTest, ActionsThatCannotRunFailTheRun)
          QStringLiteral("session file: /none/a.xif not exists.")},
         {"session of another kind", {QStringLiteral("session=") + upper},
          QStringLiteral("invalid session file: ") + upper},
+        {"session holding only a logon", {QStringLiteral("session=") + logonOnly},
+         QStringLiteral("session file: ") + logonOnly
+             + QStringLiteral(" holds no import: save a session into it from the workbench.")},
         {"missing workspace", {QStringLiteral("workspace=/none/w.txt")},
          QStringLiteral("workspace file: /none/w.txt not exists.")},
         {"no source database", {QStringLiteral("source_sql=") + script},
