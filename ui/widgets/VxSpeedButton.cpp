@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -47,6 +49,37 @@ QImage HotDownBrushBitmap(TColor color)
         cachedColor = color;
     }
     return pattern;
+}
+
+// Whether the widget lies in the window, or in a window that the window owns.
+bool IsOwnedBy(const QWidget &widget, const QWidget &window)
+{
+    for (const QWidget *owner = &widget; owner; owner = owner->parentWidget()) {
+        if (owner == &window)
+            return true;
+    }
+    return false;
+}
+
+// The window at the top of the widget's chain of owners.
+const QWidget *TopOwner(const QWidget &widget)
+{
+    const QWidget *top = widget.window();
+    while (top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
+// Whether the modal window keeps the input from the widget's window. A window-modal window
+// blocks the whole family of windows its parent belongs to (the parent, its owners and the
+// windows they own), not the windows of another family; without a parent it blocks them all.
+bool BlocksWindowOf(const QWidget &modal, const QWidget &widget)
+{
+    if (IsOwnedBy(widget, modal))
+        return false;
+    if (modal.windowModality() != Qt::WindowModal || !modal.parentWidget())
+        return true;
+    return TopOwner(widget) == TopOwner(*modal.parentWidget());
 }
 
 QString PlainCaption(QString caption)
@@ -111,8 +144,8 @@ void TVxCustomSpeedButton::SetAllowTimer(bool value)
     FAllowTimer = value;
     if (value || !FRepeatTimer)
         return;
-    // Turned off by a click the timer runs: freed once its tick has ended.
-    if (FInRepeatTick)
+    // Turned off by a click the timer runs: freed once its outermost tick has ended.
+    if (FRepeatTickDepth > 0)
         FRepeatTimer->SetEnabled(false);
     else
         FRepeatTimer.reset();
@@ -350,24 +383,14 @@ bool TVxCustomSpeedButton::HoldsMouse() const
     // blocks the button's window takes the input (the release then never comes here).
     if (!FDragging || QApplication::activePopupWidget())
         return false;
-    const QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
+    // Nothing lies over the modal window on top: the windows it owns have the input, whatever
+    // the modal windows below it would block.
+    if (const QWidget *top = QApplication::activeModalWidget(); top && IsOwnedBy(*this, *top))
         return true;
-    for (const QWidget *owner = this; owner; owner = owner->parentWidget()) {
-        if (owner == modal)
-            return true; // the button lies in the modal window, or in a window it owns
-    }
-    if (modal->windowModality() != Qt::WindowModal || !modal->parentWidget())
-        return false;
-    // A window-modal window blocks the whole family of windows its parent belongs to (the
-    // parent, its owners and the windows they own), not the windows of another family.
-    const auto topOwner = [](const QWidget *widget) {
-        const QWidget *top = widget->window();
-        while (top->parentWidget())
-            top = top->parentWidget()->window();
-        return top;
-    };
-    return topOwner(this) != topOwner(modal->parentWidget());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.begin(), windows.end(), [this](const QWidget *window) {
+        return window->isModal() && window->isVisible() && BlocksWindowOf(*window, *this);
+    });
 }
 
 void TVxCustomSpeedButton::RepeatTick()
@@ -387,13 +410,14 @@ void TVxCustomSpeedButton::RepeatTick()
     }
     if (FState != rbsDown)
         return;
-    // A click that turns AllowTimer off leaves the timer to be freed here, after its tick.
+    // A click that turns AllowTimer off leaves the timer to be freed here, after its tick. A
+    // click can run an event loop in which the timer ticks again: only the end of the outermost
+    // tick frees it, as the ticks around the inner one still run on it.
     const TScopeExit tickEnded([this] {
-        FInRepeatTick = false;
-        if (!FAllowTimer)
+        if (--FRepeatTickDepth == 0 && !FAllowTimer)
             FRepeatTimer.reset();
     });
-    FInRepeatTick = true;
+    ++FRepeatTickDepth;
     try {
         Click();
     } catch (...) {
@@ -559,6 +583,9 @@ void TVxCustomSpeedButton::DiscardPendingPresses()
 void TVxCustomSpeedButton::mousePressEvent(QMouseEvent *event)
 {
     TVxExGraphicControl::mousePressEvent(event);
+    // The button's presses are its own: the control under it (an edit it is embedded in, say)
+    // does not handle them as well.
+    event->accept();
     MouseDown(event->button(), event->position().toPoint());
     if (event->button() == Qt::RightButton)
         UpdateTracking();
@@ -613,6 +640,7 @@ void TVxCustomSpeedButton::MouseMove(QPoint at)
 void TVxCustomSpeedButton::mouseReleaseEvent(QMouseEvent *event)
 {
     TVxExGraphicControl::mouseReleaseEvent(event);
+    event->accept();
     FinishPress(event->button(), event->position().toPoint());
     if (FRepeatTimer)
         FRepeatTimer->SetEnabled(false);
@@ -646,6 +674,7 @@ void TVxCustomSpeedButton::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // Qt delivers the second press of a double click as this event: it presses as well. Only
     // the left button's makes a double click; the others are plain presses.
+    event->accept(); // also the one ignored while the menu is tracked
     if (event->button() != Qt::LeftButton) {
         mousePressEvent(event);
         return;

@@ -179,7 +179,7 @@ private:
     int FModalResult = 0;
     uint16_t FRepeatPause = 100;
     std::unique_ptr<TTimer> FRepeatTimer;
-    bool FInRepeatTick = false;
+    int FRepeatTickDepth = 0; // repeat ticks running, nested through event loops
     int FSpacing = 1;
     TButtonStyle FStyle = bsAutoDetect;
     bool FTransparent = false;

@@ -276,10 +276,18 @@ TEST(VxSpeedButton, PressOpensTheDropDownMenuWithoutClick)
 
 // A held button stops repeating once a popup menu or a modal window over it takes the mouse
 // (its release then goes there), and is drawn up again; a window modal to another window
-// leaves it repeating.
+// leaves it repeating, and so does a modal window under the button's own modal window.
 TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
 {
-    enum TTaker { ApplicationModal, ModalToItsWindow, ModalToItsOwner, ModalToAnother, Popup };
+    enum TTaker {
+        ApplicationModal,
+        ModalToItsWindow,
+        ModalToItsOwner,
+        ModalToAnother,
+        ModalToAnApplicationModal,
+        UnderItsModalWindow,
+        Popup
+    };
     const struct
     {
         const char *name;
@@ -290,15 +298,26 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         {"a window modal to the button's window", ModalToItsWindow, true},
         {"a window modal to the window that owns the button's", ModalToItsOwner, true},
         {"a window modal to another window", ModalToAnother, false},
+        // The window on top blocks another family; the application-modal one under it blocks
+        // the button's window all the same.
+        {"a window modal to an application-modal window", ModalToAnApplicationModal, true},
+        {"an application-modal window under the button's own modal window", UnderItsModalWindow,
+         false},
         {"a popup menu", Popup, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QWidget owner, other;
         QWidget parent(&owner, Qt::Window);
+        QDialog below;
+        below.setWindowModality(Qt::ApplicationModal);
         owner.show();
-        parent.show();
         other.show();
+        if (c.taker == UnderItsModalWindow) {
+            below.show();
+            parent.setWindowModality(Qt::ApplicationModal);
+        }
+        parent.show();
         TVxImageSpeedButton button(&parent);
         button.SetAllowTimer(true);
         QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
@@ -306,26 +325,78 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
         TTimer::AdvanceManualClock(500);
         ASSERT_EQ(clicks.count(), 1);
-        QDialog dialog(c.taker == ModalToAnother    ? &other
-                       : c.taker == ModalToItsOwner ? &owner
-                                                    : &parent);
+        QDialog dialog(c.taker == ModalToAnother              ? &other
+                       : c.taker == ModalToItsOwner           ? &owner
+                       : c.taker == ModalToAnApplicationModal ? &below
+                                                              : &parent);
         QMenu menu;
         menu.addAction(QStringLiteral("Recent session"));
         QWidget &taker = c.taker == Popup ? static_cast<QWidget &>(menu) : dialog;
         dialog.setWindowModality(c.taker == ApplicationModal ? Qt::ApplicationModal
                                                              : Qt::WindowModal);
+        if (c.taker == ModalToAnApplicationModal)
+            below.show();
         if (c.taker == Popup)
             menu.popup(parent.mapToGlobal(QPoint(0, 0)));
-        else
+        else if (c.taker != UnderItsModalWindow)
             dialog.show();
         TTimer::AdvanceManualClock(1000);
         EXPECT_EQ(clicks.count() == 1, c.ends) << clicks.count();
         EXPECT_EQ(button.State() == rbsUp, c.ends);
         taker.hide();
+        below.hide();
         const int before = clicks.count();
         TTimer::AdvanceManualClock(1000);
         EXPECT_EQ(clicks.count() == before, c.ends) << "the repeat stays over after the window went";
         QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+    }
+}
+
+// The button's presses, releases and double clicks are its own: the control it lies on (the
+// edit of an edit button, say) does not handle them as well.
+TEST(VxSpeedButton, TheControlUnderTheButtonGetsNoneOfItsMouseButtons)
+{
+    class TCountingParent : public QWidget
+    {
+    public:
+        int Events = 0;
+
+    protected:
+        void mousePressEvent(QMouseEvent *) override { ++Events; }
+        void mouseReleaseEvent(QMouseEvent *) override { ++Events; }
+        void mouseDoubleClickEvent(QMouseEvent *) override { ++Events; }
+    };
+    const struct
+    {
+        const char *name;
+        Qt::MouseButton mouseButton;
+        bool doubleClick;
+        bool menu;
+    } cases[] = {
+        {"a left click", Qt::LeftButton, false, false},
+        {"a right click", Qt::RightButton, false, false},
+        {"a left double click", Qt::LeftButton, true, false},
+        {"a right double click", Qt::RightButton, true, false},
+        {"a left double click while its menu is open", Qt::LeftButton, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TCountingParent parent;
+        parent.resize(100, 60);
+        TVxImageSpeedButton button(&parent);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Recent session"));
+        if (c.menu)
+            button.SetDropDownMenu(&menu);
+        parent.show();
+        UserClick(button, Inside, c.mouseButton);
+        if (c.doubleClick) {
+            QTest::mouseDClick(&button, c.mouseButton, {}, Inside); // the second press
+            QTest::mouseRelease(&button, c.mouseButton, {}, Inside);
+        }
+        EXPECT_EQ(button.MenuTracking(), c.menu);
+        EXPECT_EQ(parent.Events, 0);
+        menu.hide();
     }
 }
 
@@ -630,6 +701,28 @@ TEST(VxSpeedButton, FailingRepeatedClickStopsTheRepeat)
     QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
     TTimer::AdvanceManualClock(500);
     EXPECT_EQ(errors.value(1), QStringLiteral("Stopped the repeat"));
+    QObject::disconnect(&button, &TVxCustomSpeedButton::OnClick, nullptr, nullptr);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+
+    // A click that waits in an event loop, where the held button ticks again and that tick's
+    // click turns the repeat off, still has the timer to stop when it fails afterwards.
+    button.SetAllowTimer(true);
+    int nested = 0;
+    QObject::connect(&button, &TVxCustomSpeedButton::OnClick, [&] {
+        if (++nested > 1) {
+            button.SetAllowTimer(false);
+            return;
+        }
+        TTimer::AdvanceManualClock(100); // the time the event loop ran
+        throw std::runtime_error("Failed after waiting");
+    });
+    QCoreApplication::sendPostedEvents();
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    TTimer::AdvanceManualClock(500);
+    EXPECT_EQ(nested, 2);
+    EXPECT_EQ(errors.value(2), QStringLiteral("Failed after waiting"));
+    TTimer::AdvanceManualClock(1000);
+    EXPECT_EQ(nested, 2);
     SetExceptionHandler(previous);
     QObject::disconnect(&button, &TVxCustomSpeedButton::OnClick, nullptr, nullptr);
     QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
