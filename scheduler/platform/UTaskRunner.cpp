@@ -730,6 +730,12 @@ int TTaskRunner::WaitForAction(const QString &name, const QString &program, pid_
     };
     if (SleepUntil(deadline, [&] { return ended() || mustStop(); }) && ended())
         return ResultOf(status);
+    // The task's log says why its program ended before its time.
+    const QString why = FEnvironment.StopRequested() ? QStringLiteral("on a stop request (SIGTERM)")
+                        : mustStop() ? QStringLiteral("as the computer went on batteries")
+                                     : QString("after the task's time limit (%1)")
+                                           .arg(settings.ExecutionTimeLimit);
+    Tell(name, QString("The program \"%1\" is stopped %2.").arg(EscapeControlChars(program), why));
     if (settings.AllowHardTerminate) {
         Terminate(-pid, ended);
     } else if (const QString gaveUp = AskToEnd(-pid, ended, settings.ExecutionTimeLimit);

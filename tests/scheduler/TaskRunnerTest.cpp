@@ -271,6 +271,12 @@ TEST_F(TaskRunnerTest, TimeLimitEndsTheActionAndWhatItStarted)
         const TTaskRunState state = FStore->LoadState("slow");
         EXPECT_EQ(state.LastTaskResult, 128 + SIGTERM);
         EXPECT_EQ(state.RunningPid, 0);
+        // the task's log says why
+        EXPECT_TRUE(ReadFile("Tasks/slow.log")
+                        .contains(QStringLiteral("slow.sh\" is stopped after the task's time "
+                                                 "limit (%1).")
+                                      .arg(QLatin1String(limit))))
+            << ReadFile("Tasks/slow.log").toStdString();
         // the script's own child went with it
         const pid_t child = ReadFile("child").trimmed().toInt();
         ASSERT_GT(child, 0);
