@@ -120,17 +120,18 @@ bool IsAscii(std::string_view text)
 
 // The names met so far at the top of a record. Stored names are compared as they are kept;
 // only names beyond ASCII, which may differ in bytes that decode alike, are compared decoded.
+// A record's first few names are looked for in a short list, which costs less per record than
+// a hash set; a record of many names has them hashed.
 class TNamesMet
 {
 public:
-    explicit TNamesMet(size_t count) { FStored.reserve(count); }
-
     // Whether the container's name is new, remembering it.
     bool Meet(const TXmlNode *container)
     {
         const std::string_view name = container->NameView();
-        if (!FStored.insert(name).second)
+        if (Seen(name))
             return false;
+        Remember(name);
         if (IsAscii(name))
             return true;
         const QString decoded = NameOf(container);
@@ -141,7 +142,27 @@ public:
     }
 
 private:
-    std::unordered_set<std::string_view> FStored;
+    static constexpr qsizetype FewNames = 16;
+
+    bool Seen(std::string_view name) const
+    {
+        if (FMany.empty())
+            return std::find(FFew.begin(), FFew.end(), name) != FFew.end();
+        return FMany.contains(name);
+    }
+    void Remember(std::string_view name)
+    {
+        if (FMany.empty() && FFew.size() < FewNames) {
+            FFew.append(name);
+            return;
+        }
+        if (FMany.empty())
+            FMany.insert(FFew.begin(), FFew.end());
+        FMany.insert(name);
+    }
+
+    QVarLengthArray<std::string_view, FewNames> FFew;
+    std::unordered_set<std::string_view> FMany;
     QSet<QString> FDecoded;
 };
 
@@ -170,7 +191,7 @@ void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
             visitOne(container);
         return;
     }
-    TNamesMet met(containers.size());
+    TNamesMet met;
     for (TXmlNode *container : containers)
         if (met.Meet(container))
             visitOne(container);

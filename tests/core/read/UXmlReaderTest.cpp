@@ -168,6 +168,17 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
     for (int i = 0; i < 250; ++i)
         alternating += "<k>k" + QByteArray::number(i) + "</k><v>v" + QByteArray::number(i) + "</v>";
     alternating += "</rec></r>";
+    // More names than a record is expected to hold, each met again after all of them.
+    QByteArray named = "<r><rec>";
+    QStringList namedColumns, namedValues;
+    for (const char *round : {"a", "b"})
+        for (int i = 0; i < 20; ++i)
+            named += "<n" + QByteArray::number(i) + ">" + round + "</n" + QByteArray::number(i) + ">";
+    for (int i = 0; i < 20; ++i) {
+        namedColumns.append(QStringLiteral("n%1").arg(i));
+        namedValues.append(QStringLiteral("a"));
+    }
+    named += "</rec></r>";
     const struct
     {
         const char *name;
@@ -190,6 +201,7 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
         {"runs", many, 1, {"x", "y"}, "x0|y0"},
         // Many children whose names alternate: each name is a column.
         {"alternating", alternating, 1, {"k", "v"}, "k0|v0"},
+        {"many names", named, 1, namedColumns, namedValues.join(u'|')},
         // Names that differ in case are one column, named as first met, read as last visited.
         {"case", "<r><rec><g><Name>1</Name><NAME>2</NAME><k>3</k></g></rec></r>", 2,
          {"g.Name", "g.k"}, "2|3"},
