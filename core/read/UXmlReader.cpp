@@ -166,13 +166,28 @@ private:
     QSet<QString> FDecoded;
 };
 
+// Whether two containers at the top of a record bear the same name: the stored names tell it
+// without decoding them, unless they differ only in bytes that may decode alike.
+bool IsSameName(const TXmlNode *container, const TXmlNode *other)
+{
+    const std::string_view name = container->NameView();
+    const std::string_view otherName = other->NameView();
+    if (name == otherName)
+        return true;
+    if (IsAscii(name) && IsAscii(otherName))
+        return false;
+    return NameOf(container) == NameOf(other);
+}
+
 // The one walk over a node's containers, for column names, values and the names below a record
 // path: visit(container, fullName) for each container reached, fullName() giving the dotted
 // prefix and the container's name (made only for a visit that needs it). Many containers are
-// visited once for each name, at its first. Fewer are visited in order: at the top of a record
-// (no prefix) each name once, at its first container, so that a run of repeated elements gives
-// its columns once and an element between two runs is still read; below the top every container
-// is visited, a later value of a name replacing an earlier one.
+// visited once for each name, at its first. Fewer are visited in order; below the top of a record
+// (a prefix) every one, a later value of a name replacing an earlier one. At the top the walk
+// visits every container up to and including the first that bears the last container's name,
+// so that a run of repeated elements at the end gives its columns once, from its first element;
+// after that only names not met yet, at their first element, so that a child between two of
+// the same name is read too.
 template <typename TVisit>
 void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
 {
@@ -192,9 +207,12 @@ void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
         return;
     }
     TNamesMet met;
-    for (TXmlNode *container : containers)
-        if (met.Meet(container))
+    bool pastLastName = false;
+    for (TXmlNode *container : containers) {
+        if (met.Meet(container) || !pastLastName)
             visitOne(container);
+        pastLastName = pastLastName || IsSameName(container, containers.back());
+    }
 }
 
 // Whether the containers begin with a repeated element, a candidate for sub-records: among
@@ -366,7 +384,8 @@ void TXmlReader::Open()
     FSubRecords.clear();
     if (!FRecordOn.isEmpty())
         FSubRecords = LocateRecordOnContainer(FCurrentRecord);
-    FSubRecordCount = std::max<int>(1, int(FSubRecords.size()));
+    // An empty list has no sub-record either: no row to move to.
+    FSubRecordCount = FRecordCount == 0 ? 0 : std::max<int>(1, int(FSubRecords.size()));
     if (FRecordOn.isEmpty()) {
         FRowCount = FRecordCount;
     } else {

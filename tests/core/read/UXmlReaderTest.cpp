@@ -192,6 +192,11 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
         {"top", "<r><rec><a>1</a><b>2</b><c>3</c><c>4</c><c>5</c></rec></r>", 1,
          {"a", "b", "c"}, "1|2|3"},
         {"top-c-first", "<r><rec><c>1</c><a>2</a><c>3</c></rec></r>", 1, {"c", "a"}, "1|2"},
+        // Up to the first element named like the last every element is read, a later value of
+        // a name replacing an earlier one.
+        {"top-run-before-last",
+         "<r><rec><id>1</id><line>a</line><line>b</line><total>9</total></rec></r>", 1,
+         {"id", "line", "total"}, "1|b|9"},
         {"top-between",
          "<r><rec><id>1</id><line>a</line><note>n</note><line>b</line></rec></r>", 1,
          {"id", "line", "note"}, "1|a|n"},
@@ -489,6 +494,8 @@ TEST_F(TXmlReaderTest, EmptyRecordListGivesNoRow)
                    QStringLiteral("<orders>|<order>"), 2, QString::fromUtf8(c.recordOn));
         EXPECT_EQ(Reader.GetRowCount(), 0);
         EXPECT_FALSE(Reader.HasNext());
+        Reader.Next();
+        EXPECT_FALSE(Reader.HasNext()) << "a step from the opening makes no row";
         EXPECT_EQ(Rows(Reader), QStringList());
         EXPECT_EQ(Columns(Reader), QStringList({"id", "date"}));
         EXPECT_EQ(Reader.TakeWarnings(), QStringList());
