@@ -72,14 +72,14 @@ const QWidget *TopOwner(const QWidget &widget)
 
 // Whether the modal window keeps the input from the widget's window. A window-modal window
 // blocks the whole family of windows its parent belongs to (the parent, its owners and the
-// windows they own), not the windows of another family; without a parent it blocks them all.
+// windows they own), not the windows of another family; without a parent it blocks none.
 bool BlocksWindowOf(const QWidget &modal, const QWidget &widget)
 {
     if (IsOwnedBy(widget, modal))
         return false;
-    if (modal.windowModality() != Qt::WindowModal || !modal.parentWidget())
+    if (modal.windowModality() != Qt::WindowModal)
         return true;
-    return TopOwner(widget) == TopOwner(*modal.parentWidget());
+    return modal.parentWidget() && TopOwner(widget) == TopOwner(*modal.parentWidget());
 }
 
 QString PlainCaption(QString caption)
@@ -622,6 +622,7 @@ void TVxCustomSpeedButton::MouseDown(Qt::MouseButton button, QPoint)
 void TVxCustomSpeedButton::mouseMoveEvent(QMouseEvent *event)
 {
     TVxExGraphicControl::mouseMoveEvent(event);
+    event->accept(); // a drag from the button selects nothing in the control under it
     MouseMove(event->position().toPoint());
 }
 

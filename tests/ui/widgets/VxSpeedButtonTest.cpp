@@ -286,6 +286,7 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         ModalToAnother,
         ModalToAnApplicationModal,
         UnderItsModalWindow,
+        ModalWithoutParent,
         Popup
     };
     const struct
@@ -303,6 +304,8 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         {"a window modal to an application-modal window", ModalToAnApplicationModal, true},
         {"an application-modal window under the button's own modal window", UnderItsModalWindow,
          false},
+        // Modal to no window, it blocks none.
+        {"a window-modal window without a parent", ModalWithoutParent, false},
         {"a popup menu", Popup, true},
     };
     for (const auto &c : cases) {
@@ -328,6 +331,7 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         QDialog dialog(c.taker == ModalToAnother              ? &other
                        : c.taker == ModalToItsOwner           ? &owner
                        : c.taker == ModalToAnApplicationModal ? &below
+                       : c.taker == ModalWithoutParent        ? nullptr
                                                               : &parent);
         QMenu menu;
         menu.addAction(QStringLiteral("Recent session"));
@@ -365,6 +369,7 @@ TEST(VxSpeedButton, TheControlUnderTheButtonGetsNoneOfItsMouseButtons)
         void mousePressEvent(QMouseEvent *) override { ++Events; }
         void mouseReleaseEvent(QMouseEvent *) override { ++Events; }
         void mouseDoubleClickEvent(QMouseEvent *) override { ++Events; }
+        void mouseMoveEvent(QMouseEvent *) override { ++Events; }
     };
     const struct
     {
@@ -372,12 +377,14 @@ TEST(VxSpeedButton, TheControlUnderTheButtonGetsNoneOfItsMouseButtons)
         Qt::MouseButton mouseButton;
         bool doubleClick;
         bool menu;
+        bool drag = false;
     } cases[] = {
         {"a left click", Qt::LeftButton, false, false},
         {"a right click", Qt::RightButton, false, false},
         {"a left double click", Qt::LeftButton, true, false},
         {"a right double click", Qt::RightButton, true, false},
         {"a left double click while its menu is open", Qt::LeftButton, true, true},
+        {"a drag from the button out of it", Qt::LeftButton, false, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -389,7 +396,15 @@ TEST(VxSpeedButton, TheControlUnderTheButtonGetsNoneOfItsMouseButtons)
         if (c.menu)
             button.SetDropDownMenu(&menu);
         parent.show();
-        UserClick(button, Inside, c.mouseButton);
+        if (c.drag) {
+            const QPoint outside(-5, 2);
+            QTest::mousePress(&button, c.mouseButton, {}, Inside);
+            QTest::mouseMove(&button, Inside + QPoint(1, 0));
+            QTest::mouseMove(&button, outside);
+            QTest::mouseRelease(&button, c.mouseButton, {}, outside);
+        } else {
+            UserClick(button, Inside, c.mouseButton);
+        }
         if (c.doubleClick) {
             QTest::mouseDClick(&button, c.mouseButton, {}, Inside); // the second press
             QTest::mouseRelease(&button, c.mouseButton, {}, Inside);
