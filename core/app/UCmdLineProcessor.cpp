@@ -211,7 +211,8 @@ bool TCmdLineProcessor::CheckLogFileIsNoneOf(const QStringList &fileNames, const
             continue;
         if (FRunLog)
             FRunLog->Drop();
-        Fail(QStringLiteral("The log file \"") + EscapeControlChars(FLogFileName)
+        const QString logFileName = std::exchange(FLogFileName, QString()); // nothing writes to it
+        Fail(QStringLiteral("The log file \"") + EscapeControlChars(logFileName)
              + QStringLiteral("\" is ") + what + QStringLiteral(" \"")
              + EscapeControlChars(fileName)
              + QStringLiteral("\": the run would write into a file it reads. Name another log "
@@ -445,6 +446,18 @@ bool TDBConvertCmdLineProcessor::RunWorkspace(const QString &workspace)
         || !CheckLogFileIsNoneOf(sessions + QStringList{FSessionFileName},
                                  QStringLiteral("the session file")))
         return false;
+    // Every session's source files too, before a line is written: checked only when its turn
+    // came, a later session's file would already hold the earlier sessions' lines.
+    for (const QString &session : sessions) {
+        QStringList sources;
+        try {
+            sources = SavedSourceFileNames(session);
+        } catch (const std::exception &) {
+            continue; // the session's own run reports what keeps it from being read
+        }
+        if (!CheckLogFileIsNoneOf(sources, QStringLiteral("the source file")))
+            return false;
+    }
     if (sessions.isEmpty())
         return true; // each failure is reported
     // Logon parameters serve every session. Without them each session logs on as its own file

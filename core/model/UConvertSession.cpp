@@ -5,8 +5,10 @@
 #include "core/model/UConvertItem.h"
 #include "core/model/UConvertMiscOptions.h"
 #include "core/model/UConvertRowsSelectOptions.h"
+#include "core/model/UConvertTypeOptions.h"
 #include "core/model/UDestOptions.h"
 #include "core/model/UDestSetOptions.h"
+#include "core/model/UFolderChoiceOptions.h"
 #include "core/model/UItemMapOptions.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceOptions.h"
@@ -173,6 +175,22 @@ QStringList TConvertSession::SourceFileNames() const
     }
     const auto *fileSource = dynamic_cast<const TFileSourceOptions *>(&sourceSet.SourceOptions());
     return fileSource ? QStringList{fileSource->GetSourceFile()} : QStringList();
+}
+
+QStringList SavedSourceFileNames(const QString &sessionFile)
+{
+    const TMyIniFile ini(QFileInfo(sessionFile).absoluteFilePath());
+    const QString section = GetSessionSectionName(ini);
+    if (section.isEmpty())
+        return {};
+    TFolderChoiceOptions folder;
+    folder.LoadFromFile(ini, section); // scans the folder, when one is named
+    if (folder.DataFolder().isEmpty())
+        return {TFileSourceOptions::SavedSourceFile(ini, section)};
+    QStringList names;
+    for (const QString &name : folder.GetItemNames())
+        names.append(folder.MakeFullName(name));
+    return names;
 }
 
 QString TConvertSession::GetItemSourceName() const

@@ -108,4 +108,8 @@ private:
     std::unique_ptr<TConvertItem> FItem;
 };
 
+// The files a saved session reads its rows from, from its file alone (nothing is fetched, parsed
+// or asked of a database): its source file, or the files its folder holds now.
+QStringList SavedSourceFileNames(const QString &sessionFile);
+
 } // namespace tolvane

@@ -377,10 +377,14 @@ void TFileSourceOptions::SaveToFile(TIniFile &ini, const QString &section)
 void TFileSourceOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
     TSourceOptions::LoadFromFile(ini, section);
-    SetSourceFile(ReadSessionPath(ini, section, SourceFileKey));
-    if (FSourceFile.isEmpty())
-        SetSourceFile(ReadSessionPath(ini, section, OldSourceFileKey));
+    SetSourceFile(SavedSourceFile(ini, section));
     FSourceUrl = ini.ReadString(section, SourceUrlKey);
+}
+
+QString TFileSourceOptions::SavedSourceFile(const TMyIniFile &ini, const QString &section)
+{
+    const QString file = ReadSessionPath(ini, section, SourceFileKey);
+    return file.isEmpty() ? ReadSessionPath(ini, section, OldSourceFileKey) : file;
 }
 
 void TFileSourceOptions::Refresh()

@@ -175,6 +175,8 @@ public:
     // Reads the keys and nothing else: loading a session (to run it, to show it, to compare it)
     // never downloads, so a session file alone cannot have a file written.
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    // The full name of the file a saved session reads (its older key too).
+    static QString SavedSourceFile(const TMyIniFile &ini, const QString &section);
     bool SameAs(const TDataConvertModel &other) const override;
     // A URL source whose file is not there yet has no sample until a run fetches it.
     void Refresh() override;

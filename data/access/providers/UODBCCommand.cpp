@@ -224,6 +224,20 @@ bool TODBCCommand::HasLongDataParams() const
     return false;
 }
 
+void TODBCCommand::RenewStatementAfterReconnect()
+{
+    if (!FStatement || Connection().HandleSerial() == FHandleSerial)
+        return;
+    // The connection was made again: the statement went with the old handle, and its value may
+    // now name another statement. Prepared it stays, on the new handle.
+    const bool textPrepared = std::exchange(FTextPrepared, false);
+    FStatement = nullptr;
+    if (textPrepared)
+        Prepare();
+    else
+        AllocStatement();
+}
+
 void TODBCCommand::Execute()
 {
     if (FCursorState > csPrepared)
@@ -240,16 +254,7 @@ void TODBCCommand::Execute()
     });
     bool success = false;
     try {
-        if (FStatement && Connection().HandleSerial() != FHandleSerial) {
-            // The connection was made again: the statement went with the old handle, and its
-            // value may now name another statement. Prepared it stays, on the new handle.
-            const bool textPrepared = std::exchange(FTextPrepared, false);
-            FStatement = nullptr;
-            if (textPrepared)
-                Prepare();
-            else
-                AllocStatement();
-        }
+        RenewStatementAfterReconnect();
         // A statement whose last run gave no result set has no cursor to close.
         if (!wasPrepared)
             Prepare();
@@ -572,6 +577,8 @@ void TODBCCommand::InternalExecuteBatch(int rows, int offset)
     const bool wasPrepared = GetPrepared();
     if (!wasPrepared)
         Prepare();
+    else
+        RenewStatementAfterReconnect(); // the status attributes go to the live statement
     FExecutingBatch = true;
     const TScopeExit reset([&] {
         FExecutingBatch = false;

@@ -116,6 +116,7 @@ public:
 
     void CreateBatchCommand() override {}
     bool NeedBatchTransaction() const override { return false; }
+    void RenewStatementAfterReconnect();
     void InternalExecuteBatch(int rows, int offset) override;
     TSQLInfoClass GetSQLInfoClass() const override;
     TSQLParserClass GetParserClass() const override;

@@ -209,12 +209,29 @@ TEST_F(CmdLineProcessorTest, ALogFileThatTheRunReadsIsRefusedUntouched)
     const QString workspace = Write("w.txt", session.toUtf8() + "\n");
     const QString link = FDir.filePath(QStringLiteral("link.xml"));
     ASSERT_TRUE(QFile::link(xml, link));
+    // A later session's source, or a file of a later folder session: the sessions before it
+    // would have written their lines into it by its turn.
+    const QString other = Write("other.xml", "<orders><order id=\"2\"/></orders>");
+    const QString later = Write("b.xif", "[Load]\nConvertType=XmlToTable\nSourceType=Xml\n"
+                                         "DestType=Table\nDataItem=<orders>|<order>\nSourceFile="
+                                             + other.toUtf8() + "\n");
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("in")));
+    const QString inFolder = Write("in/c.xml", "<orders><order id=\"3\"/></orders>");
+    const QString folder = Write("c.xin", "[Load]\nConvertType=XmlSetToTable\nSourceType=XmlSet\n"
+                                          "DestType=Table\nDataItem=<orders>|<order>\nFilter=*.xml\n"
+                                          "DataFolder=" + FDir.filePath(QStringLiteral("in")).toUtf8()
+                                              + "\n");
+    const QString laterWorkspace = Write("w2.txt", (session + u'\n' + later + u'\n').toUtf8());
+    const QString folderWorkspace = Write("w3.txt", (session + u'\n' + folder + u'\n').toUtf8());
     const struct
     {
         const char *name;
         QStringList arguments;
         QString log;
     } cases[] = {
+        {"a later session's source", {QStringLiteral("workspace=") + laterWorkspace}, other},
+        {"a file of a later folder session", {QStringLiteral("workspace=") + folderWorkspace},
+         inFolder},
         {"the source file", {QStringLiteral("session=") + session}, xml},
         {"the source file by a link", {QStringLiteral("session=") + session}, link},
         {"the session file", {QStringLiteral("session=") + session}, session},

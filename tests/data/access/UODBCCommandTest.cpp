@@ -953,17 +953,36 @@ TEST_F(TODBCCommandTest, NewTextIsNotRunByTheOldStatement)
 
 TEST_F(TODBCCommandTest, PreparedCommandIsPreparedAgainOnANewConnectionHandle)
 {
-    FCommand->SetSQL(Q("DELETE FROM t WHERE a = :a"));
-    Param(0, dtInt32, Variant(1));
-    FCommand->Prepare();
-    FConnection->Disconnect();
-    FConnection->Connect(QString());
-    FFake.ClearLog();
-    FCommand->Execute();
-    EXPECT_EQ(FFake.Calls("SQLPrepareW").size(), 1);
-    EXPECT_TRUE(FFake.Calls("SQLFreeHandle").isEmpty()); // the old statement went with its handle
-    EXPECT_TRUE(FCommand->GetPrepared());
-    EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "single run");
+        FFake.Reset();
+        FFake.InfoNumber(SQL_PARAM_ARRAY_ROW_COUNTS, SQL_PARC_BATCH);
+        FFake.RowCount(1);
+        FCommand->SetSQL(Q("DELETE FROM t WHERE a = :a"));
+        Param(0, dtInt32, Variant::ArrayOf({Variant(1), Variant(2), Variant(3)}));
+        FCommand->Prepare();
+        FConnection->Disconnect();
+        FConnection->Connect(QString());
+        FFake.ClearLog();
+        if (batch)
+            FCommand->ExecuteBatch(3, 0);
+        else
+            FCommand->Execute();
+        EXPECT_EQ(FFake.Calls("SQLPrepareW").size(), 1);
+        // the old statement went with its handle
+        EXPECT_TRUE(FFake.Calls("SQLFreeHandle").isEmpty());
+        EXPECT_TRUE(FCommand->GetPrepared());
+        EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
+        // The batch's row statuses are asked of the new statement, not of the one gone.
+        EXPECT_FALSE(FFake.Log().join(u'\n').contains(Q("invalid")))
+            << FFake.Log().join(u'\n').toStdString();
+        if (batch) {
+            Variant processed;
+            FCommand->GetProp(prBatchRowsProcessed, processed);
+            EXPECT_EQ(processed.AsInteger(), 3);
+        }
+        FCommand->Unprepare();
+    }
 }
 
 TEST(ODBCParamDesc, OutputBlobTakesWhatTheDriverLeft)
