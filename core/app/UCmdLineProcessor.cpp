@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -64,7 +65,7 @@ public:
     void Append(const QString &text) override
     {
         if (FState == sHolding)
-            FHeld.append(text);
+            FHeld.push_back({LogTimestamp(), text}); // the line keeps the time it was logged
         else if (FState == sWriting)
             Write(text);
     }
@@ -73,9 +74,9 @@ public:
         if (FState != sHolding)
             return;
         FState = sWriting;
-        const QStringList held = std::exchange(FHeld, {});
-        for (const QString &line : held)
-            Write(line);
+        const std::vector<THeldLine> held = std::exchange(FHeld, {});
+        for (const THeldLine &line : held)
+            Write(line.Text, line.Timestamp);
     }
     void Drop()
     {
@@ -85,14 +86,19 @@ public:
 
 private:
     enum TState { sHolding, sWriting, sOff };
+    struct THeldLine
+    {
+        QString Timestamp;
+        QString Text;
+    };
 
-    void Write(const QString &text)
+    void Write(const QString &text, const QString &timestamp = QString())
     {
         if (FState != sWriting)
             return;
         try {
             // Private: the log names the user's files, tables and servers.
-            WriteLogLine(FFileName, text, 0600);
+            WriteLogLine(FFileName, text, 0600, timestamp);
         } catch (const EInOutError &error) {
             FState = sOff;
             FOnFailure(LogFileMessage(FFileName, SystemErrorText(error.ErrorCode())));
@@ -104,7 +110,7 @@ private:
 
     QString FFileName;
     std::function<void(const QString &)> FOnFailure;
-    QStringList FHeld;
+    std::vector<THeldLine> FHeld;
     TState FState = sHolding;
 };
 

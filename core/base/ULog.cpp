@@ -88,13 +88,14 @@ QString LogTimestamp()
     return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss:zzz"), Now());
 }
 
-void WriteLogLine(const QString &fileName, const QString &text, int createMode)
+void WriteLogLine(const QString &fileName, const QString &text, int createMode,
+                  const QString &timestamp)
 {
     if (fileName.isEmpty())
         return;
+    const QString stamp = timestamp.isEmpty() ? LogTimestamp() : timestamp;
     WriteFileBytes(fileName,
-                   (u'[' + LogTimestamp() + QStringLiteral("] ") + EscapeLogText(text) + u'\n')
-                       .toUtf8(),
+                   (u'[' + stamp + QStringLiteral("] ") + EscapeLogText(text) + u'\n').toUtf8(),
                    TFileWrite::Append, createMode);
 }
 

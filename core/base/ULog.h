@@ -36,8 +36,10 @@ QString LogTimestamp();
 // file when missing with what the umask leaves of createMode; nothing when the name is empty.
 // Opens and closes the file on every call, by the rules of WriteFileBytes (no link followed,
 // only the user's own regular file appended to). Raises EInOutError when the file cannot be
-// opened or written, EFCreateError when the name breaks one of those rules.
-void WriteLogLine(const QString &fileName, const QString &text, int createMode = 0666);
+// opened or written, EFCreateError when the name breaks one of those rules. A line written later
+// than it was logged gives the timestamp of its logging.
+void WriteLogLine(const QString &fileName, const QString &text, int createMode = 0666,
+                  const QString &timestamp = QString());
 
 // Receives the lines of the loggers it is added to.
 class TLogAppender

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -197,6 +198,40 @@ TEST_F(CmdLineProcessorTest, ALogFileThatCannotBeWrittenIsNamedOnce)
         << FLog.GetText().toStdString();
     EXPECT_FALSE(FLog.GetText().contains(session)); // nothing ran
     EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+}
+
+// Lines held back until the run knows its log file reads none of its inputs (the logon may take
+// long meanwhile) keep the time they were logged.
+TEST_F(CmdLineProcessorTest, HeldLogLinesKeepTheTimeTheyWereLogged)
+{
+    class TSlowStart : public TCmdLineProcessor
+    {
+    public:
+        using TCmdLineProcessor::TCmdLineProcessor;
+
+    protected:
+        bool DoExecute() override
+        {
+            Info(QStringLiteral("before the logon"));
+            QThread::msleep(60);
+            ReleaseLog();
+            Info(QStringLiteral("after the logon"));
+            return true;
+        }
+    };
+    const QString log = FDir.filePath(QStringLiteral("run.log"));
+    TSlowStart processor({QStringLiteral("logfile=") + log}, nullptr, &FSink);
+    ASSERT_TRUE(processor.Execute());
+    const QStringList lines = QString::fromUtf8(Read(log)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << Read(log).toStdString();
+    // "[yyyy-mm-dd hh:nn:ss:zzz] ": the time of day as milliseconds
+    const auto msecs = [](const QString &line) {
+        const QStringList parts = line.mid(12, 12).split(u':');
+        return ((parts.value(0).toInt() * 60 + parts.value(1).toInt()) * 60
+                + parts.value(2).toInt()) * 1000 + parts.value(3).toInt();
+    };
+    EXPECT_GE((msecs(lines.at(1)) - msecs(lines.at(0)) + 86400000) % 86400000, 50)
+        << Read(log).toStdString();
 }
 
 // A log file that is one of the files the run reads would be appended to: refused before a
