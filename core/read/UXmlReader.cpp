@@ -215,14 +215,20 @@ void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
     }
 }
 
-// Whether the containers begin with a repeated element, a candidate for sub-records: among
-// many the first two share a name, among fewer the first is named like the last.
-bool StartsWithRepeat(TNodeSpan containers)
+// The names borne by more than one of the containers, the candidates for sub-records, in the
+// order they first appear. Any repeated element may hold the sub-records of a saved session,
+// also one that neither begins nor ends its parent.
+QStringList RepeatedNamesAmong(TNodeSpan containers)
 {
-    if (containers.size() < 2)
-        return false;
-    const size_t other = containers.size() >= size_t(ManyContainers) ? 1 : containers.size() - 1;
-    return NameOf(containers.front()) == NameOf(containers[other]);
+    QHash<QString, int> counts;
+    QStringList names; // each once, in the order of their first container
+    for (const TXmlNode *container : containers) {
+        const QString name = NameOf(container);
+        if (counts[name]++ == 0)
+            names.append(name);
+    }
+    names.removeIf([&](const QString &name) { return counts.value(name) < 2; });
+    return names;
 }
 
 bool IsLeaf(const TNodeParts &parts)
@@ -702,11 +708,10 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
         columns.Add(dotted + NameOf(node));
     for (const TxdAttributeText &attribute : parts.Attributes)
         columns.Add(dotted + NameOf(attribute.Name));
-    if (repeatedNames && StartsWithRepeat(parts.Containers)) {
-        const QString name = dotted + NameOf(parts.Containers.front());
-        if (!repeatedNames->contains(name))
-            repeatedNames->append(name);
-    }
+    if (repeatedNames)
+        for (const QString &repeated : RepeatedNamesAmong(parts.Containers))
+            if (const QString name = dotted + repeated; !repeatedNames->contains(name))
+                repeatedNames->append(name);
     WalkContainers(parts.Containers, dotted,
                    [&](TXmlNode *container, const auto &fullName) {
                        if (IsLeaf(container))

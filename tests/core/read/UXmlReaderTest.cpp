@@ -99,6 +99,30 @@ TEST_F(TXmlReaderTest, RecordPathSublevelAndSubRecordsGiveTheirRows)
     }
 }
 
+// Every element that repeats among its siblings may hold sub-records: a saved session's
+// sub-record path must be there to choose, wherever its elements stand in their parent.
+TEST_F(TXmlReaderTest, RepeatedNamesListEveryRepeatedElement)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        QStringList repeated;
+    } cases[] = {
+        {"at the end", "<r><rec><id>1</id><item>a</item><item>b</item></rec></r>", {"item"}},
+        {"at the start", "<r><rec><item>a</item><item>b</item><id>1</id></rec></r>", {"item"}},
+        {"interleaved", "<r><rec><a/><b/><a/><c/><b/></rec></r>", {"a", "b"}},
+        {"below the top", "<r><rec><g><x/><y/><y/><z/></g></rec></r>", {"g.y"}},
+        {"none", "<r><rec><a/><b/></rec></r>", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenReader(WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml), QStringLiteral("<r>|<rec>"),
+                   2);
+        EXPECT_EQ(Reader.RepeatedNames(), QStringList{QString()} + c.repeated);
+    }
+}
+
 TEST_F(TXmlReaderTest, RecordLabelRepeatedNamesAndPositionText)
 {
     OpenReader(DataFile("orders.xml"), QStringLiteral("<orders>|<order>"), 2);
