@@ -825,24 +825,31 @@ QString GetXmlRootName(const QString &fileName)
     QString text = ReadTextHead(fileName, HeadLength).trimmed();
     if (text.isEmpty())
         return {};
-    auto skipComments = [&text] {
-        while (text.startsWith(QLatin1String("<!--")))
-            text = SubStringAfter(text, QStringLiteral("-->")).trimmed();
+    // Not only the declaration: a style sheet or an application's instruction may come before
+    // the root as well, and is no element.
+    auto skipCommentsAndInstructions = [&text] {
+        for (;;) {
+            if (text.startsWith(QLatin1String("<!--")))
+                text = SubStringAfter(text, QStringLiteral("-->")).trimmed();
+            else if (text.startsWith(QLatin1String("<?")))
+                text = SubStringAfter(text, QStringLiteral("?>")).trimmed();
+            else
+                return;
+        }
     };
-    if (text.startsWith(QLatin1String("<?xml")))
-        text = SubStringAfter(text, QStringLiteral("?>")).trimmed();
-    skipComments();
+    skipCommentsAndInstructions();
     if (text.startsWith(QLatin1String("<!DOCTYPE"))) {
         if (SubStringBefore(text, QStringLiteral(">")).contains(u'['))
             text = SubStringAfter(text, QStringLiteral("]"));
         text = SubStringAfter(text, QStringLiteral(">")).trimmed();
     }
-    skipComments();
+    skipCommentsAndInstructions();
     text = SubStringAfter(text, QStringLiteral("<"));
-    // The name ends at the tag's end or at white space, which may be a line break when the
-    // attributes follow on the next lines.
+    // The name ends at the tag's end (of an empty root too) or at white space, which may be a
+    // line break when the attributes follow on the next lines.
     qsizetype end = 0;
-    while (end < text.size() && text.at(end) != u'>' && !text.at(end).isSpace())
+    while (end < text.size() && text.at(end) != u'>' && text.at(end) != u'/'
+           && !text.at(end).isSpace())
         ++end;
     return text.left(end);
 }

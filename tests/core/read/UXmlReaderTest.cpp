@@ -680,12 +680,16 @@ TEST_F(TXmlReaderTest, RootNameIsReadFromTheHead)
     } cases[] = {
         {"full", "<?xml version=\"1.0\"?>\n<!-- c1 -->\n<!DOCTYPE orders [\n<!ENTITY e \"x\">\n]>\n"
                  "<!-- c2 --><orders id=\"1\"><a/></orders>", "orders"},
-        {"stylesheet", "<?xml version=\"1.0\"?><?xml-stylesheet href=\"s.xsl\"?><r/>",
-         "?xml-stylesheet"},
+        // Instructions before the root are no element, nor is an empty root's slash its name.
+        {"stylesheet", "<?xml version=\"1.0\"?><?xml-stylesheet href=\"s.xsl\"?><r/>", "r"},
+        {"instructions and comments",
+         "<?xml version=\"1.0\"?>\n<?mso-application progid=\"x\"?>\n<!-- c -->\n"
+         "<!DOCTYPE w>\n<?pi after?><w>",
+         "w"},
         {"attributes", "<root a=\"1\" b=\"2\"></root>", "root"},
         {"linebreak", "<root\n  a=\"1\">\n</root>", "root"},
         {"plain", "<root>", "root"},
-        {"doctype", "<!DOCTYPE note SYSTEM \"note.dtd\">\n<note/>", "note/"},
+        {"doctype", "<!DOCTYPE note SYSTEM \"note.dtd\">\n<note/>", "note"},
         {"blank", "   \n  ", ""},
     };
     for (const auto &c : cases) {
