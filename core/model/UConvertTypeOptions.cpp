@@ -84,17 +84,19 @@ namespace {
 // The largest file taken for a session.
 constexpr qint64 MaxSessionFileSize = 8 * 1024 * 1024;
 
-// The sections a session keeps its settings in.
-const char *const SessionSections[] = {"load", "unload", "import", "export", "convert"};
+// The sections a session file keeps its settings in: the session's own and its logons. A file
+// holding only a logon is one a batch was made for before its session was saved into it.
+const char *const SessionFileSections[] = {"load",   "unload",   "import", "export",
+                                           "convert", "targetdb", "sourcedb"};
 
 // A trimmed line read as the settings read a header: "[", the name, and the first "]".
-bool IsSessionSectionHeader(const QByteArray &line)
+bool IsSessionFileSectionHeader(const QByteArray &line)
 {
     const qsizetype end = line.indexOf(']');
     if (!line.startsWith('[') || end < 0)
         return false;
     const QByteArray name = line.mid(1, end - 1).trimmed().toLower();
-    return std::any_of(std::begin(SessionSections), std::end(SessionSections),
+    return std::any_of(std::begin(SessionFileSections), std::end(SessionFileSections),
                        [&](const char *section) { return name == section; });
 }
 
@@ -110,7 +112,7 @@ bool MayHoldSession(const TIniFile &ini)
     if (!file.isFile() || file.size() > MaxSessionFileSize)
         return false;
     return file.size() == 0
-           || std::any_of(std::begin(SessionSections), std::end(SessionSections),
+           || std::any_of(std::begin(SessionFileSections), std::end(SessionFileSections),
                           [&](const char *section) { return ini.SectionExists(QLatin1String(section)); });
 }
 
@@ -150,7 +152,7 @@ bool MayHoldSession(const QString &fileName)
         for (qsizetype i = lineStart ? 0 : 1; i < lines.size(); ++i) {
             const QByteArray line = lines[i].trimmed();
             if (line.startsWith('['))
-                inSession = IsSessionSectionHeader(line);
+                inSession = IsSessionFileSectionHeader(line);
             else if (inSession && line.indexOf('=') > 0 && !line.startsWith(';'))
                 return true;
         }

@@ -59,7 +59,9 @@ void TFileReader::SetFileName(const QString &fileName)
         throw Exception(QStringLiteral("The file has changed since the folder was scanned: ")
                         + EscapeControlChars(fileName));
     if (!regular)
-        throw Exception(QStringLiteral("Can not find file: ") + EscapeControlChars(fileName));
+        throw Exception(QStringLiteral("Can not find file: ")
+                        + (fileName.isEmpty() ? QStringLiteral("no source file is named")
+                                              : EscapeControlChars(fileName)));
     if (info.st_size == 0)
         throw Exception(QStringLiteral("The file is empty: ") + EscapeControlChars(fileName));
     if (listed)

@@ -565,7 +565,10 @@ void TTaskRunner::Refuse(const QString &name, TTaskStartReason reason, const QSt
 void TTaskRunner::Tell(const QString &name, const QString &line)
 {
     Report(name + ": " + line);
-    FStore.AppendLog(name, FEnvironment.Now(), line);
+    // A task deleted while it ran keeps no log: a task made later under its name would begin
+    // with this run's lines.
+    if (FStore.Exists(name))
+        FStore.AppendLog(name, FEnvironment.Now(), line);
 }
 
 int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &definition,
@@ -730,12 +733,17 @@ int TTaskRunner::WaitForAction(const QString &name, const QString &program, pid_
     };
     if (SleepUntil(deadline, [&] { return ended() || mustStop(); }) && ended())
         return ResultOf(status);
-    // The task's log says why its program ended before its time.
+    // The task's log says why its program ended before its time; without a hard stop it is
+    // only asked to, and a later line says when it does not.
     const QString why = FEnvironment.StopRequested() ? QStringLiteral("on a stop request (SIGTERM)")
                         : mustStop() ? QStringLiteral("as the computer went on batteries")
                                      : QString("after the task's time limit (%1)")
                                            .arg(settings.ExecutionTimeLimit);
-    Tell(name, QString("The program \"%1\" is stopped %2.").arg(EscapeControlChars(program), why));
+    Tell(name, QString("The program \"%1\" is %2 %3.")
+                   .arg(EscapeControlChars(program),
+                        settings.AllowHardTerminate ? QStringLiteral("stopped")
+                                                    : QStringLiteral("asked to stop"),
+                        why));
     if (settings.AllowHardTerminate) {
         Terminate(-pid, ended);
     } else if (const QString gaveUp = AskToEnd(-pid, ended, settings.ExecutionTimeLimit);

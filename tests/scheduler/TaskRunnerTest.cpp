@@ -1205,19 +1205,29 @@ TEST_F(TaskRunnerTest, ALookAtTheTasksLockNeverKeepsAStartFromRunning)
     EXPECT_EQ(registered.State(), TASK_STATE_READY);
 }
 
-// A task deleted while it runs leaves nothing in the store when the run ends.
+// A task deleted while it runs leaves nothing in the store when the run ends, by itself or
+// stopped (whose reason would otherwise start a new log).
 TEST_F(TaskRunnerTest, ATaskDeletedWhileItRunsLeavesNoFilesWhenTheRunEnds)
 {
-    FStore->Save("held", Task(WriteScript("held.sh", HeldScript)));
-    const pid_t runner = StartRunner("held", TTaskStartReason::Demand);
-    ASSERT_TRUE(WaitFor([&] { return Runs() == 1; }));
-    FStore->Remove("held");
-    QFile(Path("release")).open(QIODevice::WriteOnly);
-    int status = 0;
-    ASSERT_EQ(::waitpid(runner, &status, 0), runner);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(QDir(Path("Tasks")).entryList(QDir::Files | QDir::Hidden),
-              QStringList{".lock"}) << "only the folder's own lock may stay";
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "ended by itself");
+        QFile::remove(Path("release"));
+        const int before = Runs();
+        FStore->Save("held", Task(WriteScript("held.sh", HeldScript)));
+        const pid_t runner = StartRunner("held", TTaskStartReason::Demand);
+        ASSERT_TRUE(WaitFor([&] { return Runs() == before + 1; }));
+        FStore->Remove("held");
+        if (stopped)
+            ::kill(runner, SIGTERM);
+        else
+            QFile(Path("release")).open(QIODevice::WriteOnly);
+        int status = 0;
+        ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+        if (!stopped)
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(QDir(Path("Tasks")).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{".lock"}) << "only the folder's own lock may stay";
+    }
 }
 
 // A start that has run is never run again by a later call, also one in the last minute of the

@@ -51,7 +51,7 @@ TEST_F(ConvertTypeOptionsTest, SessionSectionFollowsTheFixedOrderNotTheFile)
 }
 
 // What may be written as a session, by the name alone and as read settings: a file with a session's
-// section holding settings, in any encoding the settings are read in, an empty file and one not
+// section or a logon's holding settings, in any encoding the settings are read in, an empty file and one not
 // there yet; not a file that only names such a section in its text, nor a program or a folder.
 TEST_F(ConvertTypeOptionsTest, OnlyAFileWithASessionsSectionMayHoldASession)
 {
@@ -67,6 +67,8 @@ TEST_F(ConvertTypeOptionsTest, OnlyAFileWithASessionsSectionMayHoldASession)
         {"session", "[Load]\nConvertType=XmlToTable\n", true},
         {"after a mark and another section", "\xEF\xBB\xBF[TargetDB]\nx=1\n [ convert ] \nA=1\n", true},
         {"after a mark", "\xEF\xBB\xBF[Load]\r\nConvertType=XmlToTable\r\n", true},
+        // written for a batch before its session was saved into it
+        {"a logon alone", "[TargetDB]\nDBType=DB2\nDatabase=sample\n", true},
         {"only a comment", "[Load]\n;ConvertType=XmlToTable\n", false},
         {"no name before the sign", "[Load]\n=XmlToTable\n", false},
         {"lines ending in CR", "[Load]\rConvertType=XmlToTable\r", true},

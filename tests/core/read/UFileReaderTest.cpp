@@ -42,6 +42,9 @@ TEST_F(TFileReaderTest, MissingAndEmptyFilesAreRefused)
     const QString missing = TempPath("missing.xml");
     const QString empty = WriteFile("empty.xml", "");
     EXPECT_EQ(MessageOf([&] { reader.SetFileName(missing); }), "Can not find file: " + missing);
+    // A session that names no file says so, instead of naming nothing.
+    EXPECT_EQ(MessageOf([&] { reader.SetFileName(QString()); }),
+              "Can not find file: no source file is named");
     EXPECT_EQ(MessageOf([&] { reader.SetFileName(FDir.path()); }),
               "Can not find file: " + FDir.path());
     const QString pipe = TempPath("pipe.xml");
