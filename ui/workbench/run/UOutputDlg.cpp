@@ -9,6 +9,9 @@
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+
+#include <memory>
 
 namespace tolvane {
 
@@ -17,6 +20,21 @@ namespace {
 template <class T> T *Component(QObject *owner, const char *name)
 {
     return qobject_cast<T *>(FindRequiredComponent(owner, QLatin1String(name)));
+}
+
+// An output scrolled to its end stays there when the page around it changes: the status above
+// it wraps to more lines as a run ends, and the output's last line would go out of sight. One the
+// user scrolled back stays where it is.
+void FollowEnd(QPlainTextEdit &output)
+{
+    QScrollBar *bar = output.verticalScrollBar();
+    auto atEnd = std::make_shared<bool>(true);
+    QObject::connect(bar, &QScrollBar::valueChanged, &output,
+                     [bar, atEnd](int value) { *atEnd = value == bar->maximum(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, &output, [bar, atEnd](int, int maximum) {
+        if (*atEnd)
+            bar->setValue(maximum);
+    });
 }
 
 } // namespace
@@ -58,6 +76,7 @@ void TRunPageDlg::FinishForm()
     connect(btnView, &QPushButton::clicked, this, &TRunPageDlg::btnViewClick);
     connect(btnClose, &QPushButton::clicked, this, &TRunPageDlg::btnCloseClick);
 
+    FollowEnd(*Component<QPlainTextEdit>(this, "memOutput"));
     // The output first, then the buttons from left to right.
     QWidget *previous = Component<QWidget>(this, "memOutput");
     for (QWidget *next : {Component<QWidget>(this, "btnBack"), static_cast<QWidget *>(btnStop),

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,33 @@ TEST_P(RunPages, AStatusWithALongPathKeepsThePageItsSize)
     EXPECT_GE(message->height(), message->heightForWidth(message->width()));
     EXPECT_GT(message->height(), 2 * message->fontMetrics().height());
     EXPECT_EQ(message->text(), text);
+}
+
+// The status wraps to more lines as a run ends and leaves the output less room: its last line
+// stays in sight, unless the user had scrolled back.
+TEST_P(RunPages, TheOutputKeepsItsLastLineInSightWhenItGetsLessRoom)
+{
+    for (const bool scrolledBack : {false, true}) {
+        SCOPED_TRACE(scrolledBack ? "scrolled back" : "at the end");
+        auto page = NewPage(GetParam());
+        page->show();
+        auto *output = page->findChild<QPlainTextEdit *>(QStringLiteral("memOutput"));
+        auto *message = page->findChild<QLabel *>(QStringLiteral("lblMessage"));
+        ASSERT_TRUE(output && message);
+        for (int i = 1; i <= 60; ++i)
+            output->appendPlainText(QStringLiteral("Succeeded file %1").arg(i));
+        QApplication::processEvents();
+        QScrollBar *bar = output->verticalScrollBar();
+        ASSERT_EQ(bar->value(), bar->maximum());
+        if (scrolledBack)
+            bar->setValue(3);
+        const int maximumBefore = bar->maximum();
+        message->setText(QStringLiteral("40 records,    Elapsed: 00:00:01.    From File: /tmp/")
+                         + QString(300, u'x') + QStringLiteral("/o1.xml,    To Table: T.    "));
+        QApplication::processEvents();
+        ASSERT_GT(bar->maximum(), maximumBefore) << "the output got no less room";
+        EXPECT_EQ(bar->value(), scrolledBack ? 3 : bar->maximum());
+    }
 }
 
 TEST_P(RunPages, ARunHoldsOffCloseAndStopReachesTheWizard)
