@@ -455,9 +455,13 @@ bool TDBConvertCmdLineProcessor::RunWorkspace(const QString &workspace)
     // Every session's source files too, before a line is written: checked only when its turn
     // came, a later session's file would already hold the earlier sessions' lines.
     for (const QString &session : sessions) {
+        // A file the run refuses by its name is not read here either.
+        if (!FSessionObjectFactory || !FSessionObjectFactory->IsSessionFile(session)
+            || !MayHoldSession(session))
+            continue;
         QStringList sources;
         try {
-            sources = SavedSourceFileNames(session);
+            sources = FSessionObjectFactory->SourceFileNamesOf(session);
         } catch (const std::exception &) {
             continue; // the session's own run reports what keeps it from being read
         }

@@ -90,6 +90,28 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::NewSession(const QSt
     // One read of the file serves the session's kind and all its models.
     TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
     ini.BeginRead();
+    TConvertSession::TTypeOptions typeOptions{};
+    auto session = NewSessionOfFile(fileName, ini, typeOptions);
+    session->LoadFromFile(fileName, ini, typeOptions);
+    ini.EndUpdate();
+    return session;
+}
+
+QStringList TConvertSessionObjectFactory::SourceFileNamesOf(const QString &fileName)
+{
+    TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
+    ini.BeginRead();
+    TConvertSession::TTypeOptions typeOptions{};
+    const auto session = NewSessionOfFile(fileName, ini, typeOptions);
+    QStringList names = session->SavedSourceFileNames(ini);
+    ini.EndUpdate();
+    return names;
+}
+
+std::unique_ptr<TConvertSession>
+TConvertSessionObjectFactory::NewSessionOfFile(const QString &fileName, const TMyIniFile &ini,
+                                               TConvertSession::TTypeOptions &typeOptions)
+{
     auto options = TConvertTypeOptions::CreateFromSessionFile(ini);
     bool asRead = options != nullptr;
     bool fromExtension = false;
@@ -117,11 +139,9 @@ std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::NewSession(const QSt
     // changed since) load again from there, as every model does.
     const bool loaded =
         asRead && GetSessionSectionName(ini).compare(session->Section(), Qt::CaseInsensitive) == 0;
-    session->LoadFromFile(fileName, ini,
-                          loaded          ? TConvertSession::TTypeOptions::AlreadyLoaded
-                          : fromExtension ? TConvertSession::TTypeOptions::FromExtension
-                                          : TConvertSession::TTypeOptions::Load);
-    ini.EndUpdate();
+    typeOptions = loaded          ? TConvertSession::TTypeOptions::AlreadyLoaded
+                  : fromExtension ? TConvertSession::TTypeOptions::FromExtension
+                                  : TConvertSession::TTypeOptions::Load;
     return session;
 }
 

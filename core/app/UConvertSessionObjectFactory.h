@@ -1,5 +1,6 @@
 #pragma once
 #include "core/app/USessionObjectFactory.h"
+#include "core/model/UConvertSession.h"
 #include "core/model/USessionContext.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/model/UTaskSession.h"
@@ -39,6 +40,7 @@ public:
     // From the file's convert-type keys, else from its extension; the session loads the file.
     // A file without kind texts whose extension names no kind raises NotSessionFileText.
     std::unique_ptr<TTaskSession> NewSession(const QString &fileName) override;
+    QStringList SourceFileNamesOf(const QString &fileName) override;
     std::unique_ptr<TSessionExecutor> NewExecutor(const QString &fileName) override;
     std::unique_ptr<TOutputer> NewOutputer(const QString &sessionFileName,
                                            const QString &logFileName) override;
@@ -98,6 +100,10 @@ protected:
     void RegisterSessionFileSetting(const QString &convertType, const TSessionFileSetting &setting);
 
 private:
+    // The session of the file's kind, its models not yet loaded, with how they load.
+    std::unique_ptr<TConvertSession> NewSessionOfFile(const QString &fileName,
+                                                      const TMyIniFile &ini,
+                                                      TConvertSession::TTypeOptions &typeOptions);
     // Category -> type = class name pairs.
     using TTypeRegistry = QMap<QString, QList<QPair<QString, QString>>>;
     static void RegisterTypeClass(TTypeRegistry &registry, const QString &type,

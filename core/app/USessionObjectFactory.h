@@ -21,6 +21,9 @@ public:
     virtual bool IsSessionFile(const QString &fileName) const = 0;
     // The caller owns the session.
     virtual std::unique_ptr<TTaskSession> NewSession(const QString &fileName) = 0;
+    // The files the saved session reads its rows from, found as its run finds them but from
+    // the file alone: nothing is fetched, parsed or asked of a database.
+    virtual QStringList SourceFileNamesOf(const QString &fileName) = 0;
     virtual std::unique_ptr<TSessionExecutor> NewExecutor(const QString &fileName) = 0;
     // An outputer that appends the run's lines to the log file.
     virtual std::unique_ptr<TOutputer> NewOutputer(const QString &sessionFileName,

@@ -8,7 +8,6 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "core/model/UDestOptions.h"
 #include "core/model/UDestSetOptions.h"
-#include "core/model/UFolderChoiceOptions.h"
 #include "core/model/UItemMapOptions.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceOptions.h"
@@ -177,20 +176,20 @@ QStringList TConvertSession::SourceFileNames() const
     return fileSource ? QStringList{fileSource->GetSourceFile()} : QStringList();
 }
 
-QStringList SavedSourceFileNames(const QString &sessionFile)
+QStringList TConvertSession::SavedSourceFileNames(const TMyIniFile &ini)
 {
-    const TMyIniFile ini(QFileInfo(sessionFile).absoluteFilePath());
-    const QString section = GetSessionSectionName(ini);
-    if (section.isEmpty())
-        return {};
-    TFolderChoiceOptions folder;
-    folder.LoadFromFile(ini, section); // scans the folder, when one is named
-    if (folder.DataFolder().isEmpty())
-        return {TFileSourceOptions::SavedSourceFile(ini, section)};
-    QStringList names;
-    for (const QString &name : folder.GetItemNames())
-        names.append(folder.MakeFullName(name));
-    return names;
+    const TSourceSetOptions &sourceSet = SourceSetOptions();
+    if (const auto *folderSet = dynamic_cast<const TNItemSourceSetOptions *>(&sourceSet)) {
+        TSourceSetChoiceOptions &choice = folderSet->ChoiceOptions();
+        choice.LoadFromFile(ini, Section()); // the folder's files, without a sample read
+        QStringList names;
+        for (const QString &name : folderSet->GetItemNames())
+            names.append(choice.MakeFullName(name));
+        return names;
+    }
+    if (dynamic_cast<const TFileSourceOptions *>(&sourceSet.SourceOptions()))
+        return {TFileSourceOptions::SavedSourceFile(ini, Section())};
+    return {};
 }
 
 QString TConvertSession::GetItemSourceName() const

@@ -75,6 +75,9 @@ public:
     // The files the session reads its rows from: the source file, or each file of a folder
     // set; none for a source that is not a file.
     QStringList SourceFileNames() const;
+    // The same from the session's file, before its models are loaded (nothing is fetched,
+    // parsed or asked of a database): the source file, or the files the folder holds now.
+    QStringList SavedSourceFileNames(const TMyIniFile &ini);
     // The current item's source file without folder, and its destination's name.
     QString GetItemSourceName() const;
     QString GetItemDestName() const;
@@ -107,9 +110,5 @@ private:
     // Declared last, so that it goes first: it points into the models.
     std::unique_ptr<TConvertItem> FItem;
 };
-
-// The files a saved session reads its rows from, from its file alone (nothing is fetched, parsed
-// or asked of a database): its source file, or the files its folder holds now.
-QStringList SavedSourceFileNames(const QString &sessionFile);
 
 } // namespace tolvane

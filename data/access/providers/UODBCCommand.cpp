@@ -226,10 +226,11 @@ bool TODBCCommand::HasLongDataParams() const
 
 void TODBCCommand::RenewStatementAfterReconnect()
 {
-    if (!FStatement || Connection().HandleSerial() == FHandleSerial)
+    const TODBCConnection &connection = Connection();
+    if (!FStatement || (connection.GetConnected() && connection.HandleSerial() == FHandleSerial))
         return;
-    // The connection was made again: the statement went with the old handle, and its value may
-    // now name another statement. Prepared it stays, on the new handle.
+    // The connection was closed or made again: the statement went with the old handle, and its
+    // value may now name another statement. Prepared it stays, on the new handle.
     const bool textPrepared = std::exchange(FTextPrepared, false);
     FStatement = nullptr;
     if (textPrepared)

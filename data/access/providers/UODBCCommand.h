@@ -116,7 +116,6 @@ public:
 
     void CreateBatchCommand() override {}
     bool NeedBatchTransaction() const override { return false; }
-    void RenewStatementAfterReconnect();
     void InternalExecuteBatch(int rows, int offset) override;
     TSQLInfoClass GetSQLInfoClass() const override;
     TSQLParserClass GetParserClass() const override;
@@ -180,6 +179,9 @@ protected:
 
     TODBCConnection &Connection() const;
     void Check(SQLRETURN rc);
+    // A statement whose connection handle went (closed, or made again) is made anew; a closed
+    // connection refuses that.
+    void RenewStatementAfterReconnect();
     void BindParams();
     // Binds the parameter (from 0) unless the statement holds that binding already.
     void BindParam(int index, const TParamBinding &binding);

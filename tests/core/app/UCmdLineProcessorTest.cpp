@@ -256,6 +256,12 @@ TEST_F(CmdLineProcessorTest, ALogFileThatTheRunReadsIsRefusedUntouched)
                                           "DestType=Table\nDataItem=<orders>|<order>\nFilter=*.xml\n"
                                           "DataFolder=" + FDir.filePath(QStringLiteral("in")).toUtf8()
                                               + "\n");
+    // A single file's session keeps a folder key it does not use: its file is still its source.
+    const QString stray = Write("s.xif", "[Load]\nConvertType=XmlToTable\nSourceType=Xml\n"
+                                         "DestType=Table\nDataItem=<orders>|<order>\nDataFolder="
+                                             + FDir.path().toUtf8() + "\nSourceFile=" + other.toUtf8()
+                                             + "\n");
+    const QString strayWorkspace = Write("w4.txt", (session + u'\n' + stray + u'\n').toUtf8());
     const QString laterWorkspace = Write("w2.txt", (session + u'\n' + later + u'\n').toUtf8());
     const QString folderWorkspace = Write("w3.txt", (session + u'\n' + folder + u'\n').toUtf8());
     const struct
@@ -267,6 +273,8 @@ TEST_F(CmdLineProcessorTest, ALogFileThatTheRunReadsIsRefusedUntouched)
         {"a later session's source", {QStringLiteral("workspace=") + laterWorkspace}, other},
         {"a file of a later folder session", {QStringLiteral("workspace=") + folderWorkspace},
          inFolder},
+        {"a later session's source beside a folder key it does not use",
+         {QStringLiteral("workspace=") + strayWorkspace}, other},
         {"the source file", {QStringLiteral("session=") + session}, xml},
         {"the source file by a link", {QStringLiteral("session=") + session}, link},
         {"the session file", {QStringLiteral("session=") + session}, session},

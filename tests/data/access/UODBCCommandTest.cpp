@@ -983,6 +983,25 @@ TEST_F(TODBCCommandTest, PreparedCommandIsPreparedAgainOnANewConnectionHandle)
         }
         FCommand->Unprepare();
     }
+    // Closed and not opened again, the statement is not used after its handle went.
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch on a closed connection" : "run on a closed connection");
+        if (!FConnection->GetConnected())
+            FConnection->Connect(QString());
+        FCommand->Prepare();
+        FConnection->Disconnect();
+        FFake.ClearLog();
+        const auto run = [&] {
+            if (batch)
+                FCommand->ExecuteBatch(3, 0);
+            else
+                FCommand->Execute();
+        };
+        EXPECT_THROW(run(), Exception);
+        EXPECT_FALSE(FFake.Log().join(u'\n').contains(Q("invalid")))
+            << FFake.Log().join(u'\n').toStdString();
+    }
+    FConnection->Connect(QString());
 }
 
 TEST(ODBCParamDesc, OutputBlobTakesWhatTheDriverLeft)
