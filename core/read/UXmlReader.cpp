@@ -132,13 +132,24 @@ public:
         if (Seen(name))
             return false;
         Remember(name);
-        if (IsAscii(name))
-            return true;
-        const QString decoded = NameOf(container);
-        if (FDecoded.contains(decoded))
-            return false;
-        FDecoded.insert(decoded);
+        if (!IsAscii(name)) {
+            const QString decoded = NameOf(container);
+            if (FDecoded.contains(decoded))
+                return false;
+            FDecoded.insert(decoded);
+        }
+        FFirsts.push_back(container);
         return true;
+    }
+
+    // For the container whose name Meet has just found new: whether it is a new column too,
+    // no name met before differing from it in case alone (columns fold case). Looked at only
+    // for the few names after the last name's first element, so the names met are folded then.
+    bool IsNewColumn(const TXmlNode *container)
+    {
+        for (; FFolded + 1 < FFirsts.size(); ++FFolded)
+            FKeys.insert(Key(NameOf(FFirsts[FFolded])));
+        return !FKeys.contains(Key(NameOf(container)));
     }
 
 private:
@@ -164,6 +175,9 @@ private:
     QVarLengthArray<std::string_view, FewNames> FFew;
     std::unordered_set<std::string_view> FMany;
     QSet<QString> FDecoded;
+    QVarLengthArray<const TXmlNode *, FewNames> FFirsts; // the first of each name, in order
+    qsizetype FFolded = 0; // how many of them have their key in FKeys
+    QSet<QString> FKeys;
 };
 
 // Whether two containers at the top of a record bear the same name: the stored names tell it
@@ -186,8 +200,8 @@ bool IsSameName(const TXmlNode *container, const TXmlNode *other)
 // (a prefix) every one, a later value of a name replacing an earlier one. At the top the walk
 // visits every container up to and including the first that bears the last container's name,
 // so that a run of repeated elements at the end gives its columns once, from its first element;
-// after that only names not met yet, at their first element, so that a child between two of
-// the same name is read too.
+// after that only names (case folded, as columns are) not met yet, at their first element, so
+// that a child between two of the same name is read too.
 template <typename TVisit>
 void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
 {
@@ -209,7 +223,8 @@ void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
     TNamesMet met;
     bool pastLastName = false;
     for (TXmlNode *container : containers) {
-        if (met.Meet(container) || !pastLastName)
+        const bool newName = met.Meet(container);
+        if (!pastLastName || (newName && met.IsNewColumn(container)))
             visitOne(container);
         pastLastName = pastLastName || IsSameName(container, containers.back());
     }

@@ -380,8 +380,9 @@ void TVxCustomSpeedButton::MenuClosed()
 bool TVxCustomSpeedButton::HoldsMouse() const
 {
     // The press holds the mouse while dragging, until a popup menu or a modal window that
-    // blocks the button's window takes the input (the release then never comes here).
-    if (!FDragging || QApplication::activePopupWidget())
+    // blocks the button's window takes the input, or the button is hidden (its own click may
+    // close its dialog): the release then never comes here.
+    if (!FDragging || (FPressedVisible && !isVisible()) || QApplication::activePopupWidget())
         return false;
     // Nothing lies over the modal window on top: the windows it owns have the input, whatever
     // the modal windows below it would block.
@@ -604,6 +605,7 @@ void TVxCustomSpeedButton::MouseDown(Qt::MouseButton button, QPoint)
         update();
     }
     FDragging = true;
+    FPressedVisible = isVisible();
     if (CheckMenuDropDown(false))
         FinishPress(Qt::LeftButton, QPoint(-1, -1)); // no click: the menu is being tracked
     // Clicks the user made while this press waited (faster than the program answered) are

@@ -159,6 +159,7 @@ private:
     bool FDown = false;
     bool FDiscardingPendingPresses = false;
     bool FDragging = false;
+    bool FPressedVisible = false; // shown when pressed: hidden since, it gets no release
     QPointer<QMenu> FDropDownMenu;
     bool FFlat = false;
     std::unique_ptr<TVxxButtonGlyph> FGlyph;

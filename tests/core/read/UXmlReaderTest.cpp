@@ -221,6 +221,10 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
         {"top-run-before-last",
          "<r><rec><id>1</id><line>a</line><line>b</line><total>9</total></rec></r>", 1,
          {"id", "line", "total"}, "1|b|9"},
+        // After it a name differing only in case from one met is no new column: the value
+        // read up to there stays.
+        {"top-case-after-last",
+         "<r><rec><a>1</a><b>x</b><b>y</b><A>2</A><b>z</b></rec></r>", 1, {"a", "b"}, "1|x"},
         {"top-between",
          "<r><rec><id>1</id><line>a</line><note>n</note><line>b</line></rec></r>", 1,
          {"id", "line", "note"}, "1|a|n"},

@@ -287,7 +287,8 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         ModalToAnApplicationModal,
         UnderItsModalWindow,
         ModalWithoutParent,
-        Popup
+        Popup,
+        HiddenWindow
     };
     const struct
     {
@@ -307,6 +308,8 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         // Modal to no window, it blocks none.
         {"a window-modal window without a parent", ModalWithoutParent, false},
         {"a popup menu", Popup, true},
+        // Hidden (its own click may close its dialog), the button gets no release.
+        {"its window hidden", HiddenWindow, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,8 +323,8 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
             below.show();
             parent.setWindowModality(Qt::ApplicationModal);
         }
-        parent.show();
         TVxImageSpeedButton button(&parent);
+        parent.show();
         button.SetAllowTimer(true);
         QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
         QCoreApplication::sendPostedEvents();
@@ -342,6 +345,8 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
             below.show();
         if (c.taker == Popup)
             menu.popup(parent.mapToGlobal(QPoint(0, 0)));
+        else if (c.taker == HiddenWindow)
+            parent.hide();
         else if (c.taker != UnderItsModalWindow)
             dialog.show();
         TTimer::AdvanceManualClock(1000);
