@@ -109,8 +109,13 @@ void TWizardDlg::showEvent(QShowEvent *event)
     // Centred on the screen, as a page without an owner is, not over the main window it belongs
     // to; a page the program placed keeps its place.
     const bool placed = testAttribute(Qt::WA_Moved);
-    if (const QScreen *screen = this->screen(); screen && !placed && !event->spontaneous())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen *screen = this->screen(); screen && !placed && !event->spontaneous()) {
+        // The inside of the window is placed, as at its first show, when the frame is not known
+        // yet: a move would place the frame at a later show, a title bar lower.
+        const bool resized = testAttribute(Qt::WA_Resized);
+        setGeometry(QRect(screen->availableGeometry().center() - rect().center(), size()));
+        setAttribute(Qt::WA_Resized, resized);
+    }
     QDialog::showEvent(event);
     if (!placed)
         setAttribute(Qt::WA_Moved, false); // centred again at the next show
