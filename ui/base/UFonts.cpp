@@ -1,5 +1,8 @@
 #include "ui/base/UFonts.h"
 
+#include <QStyle>
+#include <QTableView>
+
 namespace tolvane {
 
 namespace {
@@ -75,6 +78,12 @@ QFont DefaultControlFont()
 int FontSizeOf(const QFont &font)
 {
     return font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
+}
+
+int TableCellPadding(const QTableView &table)
+{
+    const int margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+    return 2 * margin + (table.showGrid() ? 1 : 0);
 }
 
 } // namespace tolvane

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+class QTableView;
+
 namespace tolvane {
 
 // The family that stands in for a Windows font name (without regard to case); "DejaVu Sans"
@@ -23,5 +25,9 @@ int FontSizeOf(const QFont &font);
 
 // The font controls use unless a form sets another: DejaVu Sans 9 pt.
 QFont DefaultControlFont();
+
+// The room a table's cell keeps beside its text: the item delegate's margin on each side and
+// the grid line. A width the forms give a text is that much wider on the screen.
+int TableCellPadding(const QTableView &table);
 
 } // namespace tolvane

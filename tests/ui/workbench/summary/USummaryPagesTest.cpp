@@ -13,6 +13,7 @@
 #include "ui/widgets/VxSpin.h"
 #include "ui/workbench/pages/summary/USimpleSummaryDlg.h"
 #include "platform/UFormatSettings.h"
+#include "ui/base/UFonts.h"
 #include "ui/workbench/pages/summary/UStringGrid.h"
 #include "ui/workbench/pages/summary/USummaryPageClasses.h"
 #include "ui/workbench/pages/summary/data/UConvertMiscController.h"
@@ -174,6 +175,27 @@ TEST(SummaryPages, APreviewCellShowsTheStartOfAHugeValue)
     EXPECT_EQ(grid.Cell(1, 1), huge);
     EXPECT_EQ(grid.item(1, 1)->text(), CutShown(huge));
     EXPECT_LT(grid.item(1, 1)->text().size(), MaxShownChars + 40);
+}
+
+// A column fitted to its title shows the title whole, also one of a few wide letters: the
+// cell's margins come on top of the text's width. A hidden column stays hidden.
+TEST(SummaryPages, AShortTitleFitsItsColumn)
+{
+    TStringGrid grid;
+    grid.SetColCount(3);
+    grid.SetRowCount(2);
+    for (const QString title : {QStringLiteral("QTY"), QStringLiteral("W"), QStringLiteral("NOTE")}) {
+        SCOPED_TRACE(title.toStdString());
+        grid.SetColWidth(1, 0);
+        grid.SetCell(1, 0, title);
+        FitGridColumn(grid, 1, title);
+        EXPECT_GE(grid.ColWidth(1), grid.FontSize() * int(title.size()));
+        EXPECT_GE(grid.columnWidth(1),
+                  grid.fontMetrics().horizontalAdvance(title) + TableCellPadding(grid));
+    }
+    grid.SetColWidth(2, 0);
+    EXPECT_EQ(grid.columnWidth(2), 0);
+    EXPECT_EQ(grid.ColWidth(2), 0);
 }
 
 TEST(SummaryPages, ThePartsWorkThroughTheWidgets)

@@ -32,6 +32,7 @@ public:
         Cells.insert({column, row}, text);
     }
     int FontSize() const override { return 8; }
+    int TextWidth(const QString &text) const override { return TextWidths.value(text); }
     int ClientWidth() const override { return Client; }
     void SelectColumn(int column) override { SelectedColumn = column; }
     void SetLeftCol(int column) override { LeftCol = column; }
@@ -46,6 +47,7 @@ public:
     }
 
     QList<int> Widths;
+    QHash<QString, int> TextWidths; // drawn widths; 0 for the others
     int Rows = 2;
     QHash<QPair<int, int>, QString> Cells;
     int Client = 300;

@@ -227,6 +227,11 @@ TEST(StringGrid, FitColumnWidensUpToTheTextAndBringsWideColumnsBackTo200)
     test::TFakeStringGrid grid;
     FitGridColumn(grid, 5, QStringLiteral("beyond")); // no such column: nothing
     EXPECT_EQ(grid.ColCount(), 2);
+    // A short text of wide letters is drawn wider than 8 a character: it shows whole.
+    grid.SetColWidth(1, 0);
+    grid.TextWidths.insert(QStringLiteral("WM"), 23);
+    FitGridColumn(grid, 1, QStringLiteral("WM"));
+    EXPECT_EQ(grid.ColWidth(1), 23);
 }
 
 } // namespace

@@ -35,20 +35,12 @@ void TTablePreviewGrid::SetCell(int column, int row, const QString &text)
 
 int TTablePreviewGrid::ColumnWidth(int column) const
 {
-    return FTable.columnWidth(column) - CellPadding();
+    return FTable.columnWidth(column) - TableCellPadding(FTable);
 }
 
 void TTablePreviewGrid::SetColumnWidth(int column, int width)
 {
-    FTable.setColumnWidth(column, width + CellPadding());
-}
-
-int TTablePreviewGrid::CellPadding() const
-{
-    // The margin the item delegate keeps on each side of a cell's text, and the grid line.
-    const int margin =
-        FTable.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FTable) + 1;
-    return 2 * margin + (FTable.showGrid() ? 1 : 0);
+    FTable.setColumnWidth(column, width + TableCellPadding(FTable));
 }
 
 int TTablePreviewGrid::FontSize() const

@@ -21,7 +21,6 @@ public:
     int FontSize() const override;
 
 private:
-    int CellPadding() const;
 
     QTableWidget &FTable;
 };

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace tolvane {
 
 TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(parent)
@@ -55,9 +57,14 @@ void TStringGrid::SetRowCount(int count)
     ShowAll();
 }
 
+int TStringGrid::ColWidth(int column) const
+{
+    return std::max(0, columnWidth(column) - TableCellPadding(*this));
+}
+
 void TStringGrid::SetColWidth(int column, int width)
 {
-    setColumnWidth(column, width);
+    setColumnWidth(column, width > 0 ? width + TableCellPadding(*this) : 0);
 }
 
 QString TStringGrid::Cell(int column, int row) const
@@ -74,6 +81,11 @@ void TStringGrid::SetCell(int column, int row, const QString &text)
 int TStringGrid::FontSize() const
 {
     return FontSizeOf(font());
+}
+
+int TStringGrid::TextWidth(const QString &text) const
+{
+    return fontMetrics().horizontalAdvance(text);
 }
 
 int TStringGrid::ClientWidth() const

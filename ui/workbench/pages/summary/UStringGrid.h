@@ -20,11 +20,14 @@ public:
     void SetColCount(int count) override;
     int RowCount() const override { return rowCount(); }
     void SetRowCount(int count) override;
-    int ColWidth(int column) const override { return columnWidth(column); }
+    // Widths of the text a column shows: the cell's own margins come on top, and a hidden
+    // column (width 0) stays hidden.
+    int ColWidth(int column) const override;
     void SetColWidth(int column, int width) override;
     QString Cell(int column, int row) const override;
     void SetCell(int column, int row, const QString &text) override;
     int FontSize() const override;
+    int TextWidth(const QString &text) const override;
     int ClientWidth() const override;
     void SelectColumn(int column) override;
     void SetLeftCol(int column) override;

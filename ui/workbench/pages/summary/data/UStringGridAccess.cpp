@@ -1,5 +1,7 @@
 #include "ui/workbench/pages/summary/data/UStringGridAccess.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -11,7 +13,7 @@ void FitGridColumn(IStringGrid &grid, int column, const QString &text)
     if (column < 0 || column >= grid.ColCount())
         return;
     const int width = grid.ColWidth(column);
-    const int wanted = grid.FontSize() * int(text.length());
+    const int wanted = std::max(grid.FontSize() * int(text.length()), grid.TextWidth(text));
     if (width <= FittedWidthLimit) {
         if (width < wanted)
             grid.SetColWidth(column, wanted);

@@ -20,6 +20,8 @@ public:
     virtual void SetCell(int column, int row, const QString &text) = 0;
     // The size of the grid's font, the unit of the width a text is given.
     virtual int FontSize() const = 0;
+    // The width the text takes drawn in the grid's font.
+    virtual int TextWidth(const QString &text) const = 0;
     // The width the columns are shown in.
     virtual int ClientWidth() const = 0;
     // Selects the column over all rows.
@@ -29,7 +31,8 @@ public:
 };
 
 // Widens an existing column of at most 200 to the font size times the text's length when it is
-// narrower than that (even past 200); brings a column wider than 200 back to 200.
+// narrower than that (even past 200), and at least to the width the text is drawn in, so that
+// a short title of wide letters shows whole; brings a column wider than 200 back to 200.
 void FitGridColumn(IStringGrid &grid, int column, const QString &text);
 
 } // namespace tolvane
