@@ -505,6 +505,12 @@ void TDBConvertCmdLineProcessor::RunSession()
         Fail(QStringLiteral("invalid session file: ") + FSessionFileName);
         return;
     }
+    // What is no session file (far too large, or no settings in a session's section) is not
+    // read as one; the workspace's check of the log file passes over the same files.
+    if (!MayHoldSession(FSessionFileName)) {
+        Fail(NotSessionFileText(EscapeControlChars(FSessionFileName)));
+        return;
+    }
     // A file that holds only a logon (written for a batch before its session was saved) has no
     // import to run: read as one, it would name no source file.
     if (GetSessionSectionName(FSessionFileName).isEmpty()) {

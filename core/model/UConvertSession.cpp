@@ -222,8 +222,10 @@ void TConvertSession::WriteToFile(const QString &fileName)
         throw Exception(NotSessionFileText(fileName));
     // The file holds this session alone: another session's keys, sections and logon written
     // over would be read back as this one's. Only the logon made for this session's own file
-    // stays with it.
-    const TLogonSections logons = IsSameFile(fileName, FileName()) ? ReadLogons(ini) : TLogonSections();
+    // stays with it, or one a file holding no session yet was made with (a batch's, before its
+    // session was saved into it).
+    const bool ownLogon = IsSameFile(fileName, FileName()) || GetSessionSectionName(ini).isEmpty();
+    const TLogonSections logons = ownLogon ? ReadLogons(ini) : TLogonSections();
     ini.Clear();
     for (const auto &model : FModels)
         model->SaveToFile(ini, section);

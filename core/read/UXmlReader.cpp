@@ -132,25 +132,15 @@ public:
         if (Seen(name))
             return false;
         Remember(name);
-        if (!IsAscii(name)) {
-            const QString decoded = NameOf(container);
-            if (FDecoded.contains(decoded))
-                return false;
-            FDecoded.insert(decoded);
-        }
-        FFirsts.push_back(container);
+        if (IsAscii(name))
+            return true;
+        const QString decoded = NameOf(container);
+        if (FDecoded.contains(decoded))
+            return false;
+        FDecoded.insert(decoded);
         return true;
     }
 
-    // For the container whose name Meet has just found new: whether it is a new column too,
-    // no name met before differing from it in case alone (columns fold case). Looked at only
-    // for the few names after the last name's first element, so the names met are folded then.
-    bool IsNewColumn(const TXmlNode *container)
-    {
-        for (; FFolded + 1 < FFirsts.size(); ++FFolded)
-            FKeys.insert(Key(NameOf(FFirsts[FFolded])));
-        return !FKeys.contains(Key(NameOf(container)));
-    }
 
 private:
     static constexpr qsizetype FewNames = 16;
@@ -175,9 +165,6 @@ private:
     QVarLengthArray<std::string_view, FewNames> FFew;
     std::unordered_set<std::string_view> FMany;
     QSet<QString> FDecoded;
-    QVarLengthArray<const TXmlNode *, FewNames> FFirsts; // the first of each name, in order
-    qsizetype FFolded = 0; // how many of them have their key in FKeys
-    QSet<QString> FKeys;
 };
 
 // Whether two containers at the top of a record bear the same name: the stored names tell it
@@ -194,38 +181,38 @@ bool IsSameName(const TXmlNode *container, const TXmlNode *other)
 }
 
 // The one walk over a node's containers, for column names, values and the names below a record
-// path: visit(container, fullName) for each container reached, fullName() giving the dotted
-// prefix and the container's name (made only for a visit that needs it). Many containers are
-// visited once for each name, at its first. Fewer are visited in order; below the top of a record
-// (a prefix) every one, a later value of a name replacing an earlier one. At the top the walk
-// visits every container up to and including the first that bears the last container's name,
-// so that a run of repeated elements at the end gives its columns once, from its first element;
-// after that only names (case folded, as columns are) not met yet, at their first element, so
-// that a child between two of the same name is read too.
+// path: visit(container, fullName, addsOnly) for each container reached, fullName() giving the
+// dotted prefix and the container's name (made only for a visit that needs it). Many containers
+// are visited once for each name, at its first. Fewer are visited in order; below the top of a
+// record (a prefix) every one, a later value of a name replacing an earlier one. At the top the
+// walk visits every container up to and including the first that bears the last container's
+// name, so that a run of repeated elements at the end gives its columns once, from its first
+// element; after that each name not met yet, at its first element, so that a child between two
+// of the same name is read too. Those later visits only add (addsOnly): a value read up to
+// there, under a name that differs in case, an attribute's or a dotted one, stays.
 template <typename TVisit>
 void WalkContainers(TNodeSpan containers, const QString &dotted, TVisit &&visit)
 {
     if (containers.empty())
         return;
-    const auto visitOne = [&](TXmlNode *container) {
-        visit(container, [&] { return dotted + NameOf(container); });
+    const auto visitOne = [&](TXmlNode *container, bool addsOnly) {
+        visit(container, [&] { return dotted + NameOf(container); }, addsOnly);
     };
     if (containers.size() >= size_t(ManyContainers)) {
         for (TXmlNode *first : FirstOfEachName(containers))
-            visitOne(first);
+            visitOne(first, false);
         return;
     }
     if (!dotted.isEmpty()) {
         for (TXmlNode *container : containers)
-            visitOne(container);
+            visitOne(container, false);
         return;
     }
     TNamesMet met;
     bool pastLastName = false;
     for (TXmlNode *container : containers) {
-        const bool newName = met.Meet(container);
-        if (!pastLastName || (newName && met.IsNewColumn(container)))
-            visitOne(container);
+        if (met.Meet(container) || !pastLastName)
+            visitOne(container, pastLastName);
         pastLastName = pastLastName || IsSameName(container, containers.back());
     }
 }
@@ -320,12 +307,19 @@ int TXmlReader::TValueList::SlotOf(const QString &key)
 void TXmlReader::TValueList::Store(int slot, const QString &value)
 {
     TEntry &entry = FEntries[size_t(slot)];
+    entry.Touched = FStamp;
     if (value.isEmpty()) {
         entry.Stamp = 0;
         return;
     }
     entry.Value = value;
     entry.Stamp = FStamp;
+}
+
+void TXmlReader::TValueList::Add(int slot, const QString &value)
+{
+    if (FEntries[size_t(slot)].Touched != FStamp)
+        Store(slot, value);
 }
 
 const QString *TXmlReader::TValueList::Find(int slot) const
@@ -728,7 +722,7 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
             if (const QString name = dotted + repeated; !repeatedNames->contains(name))
                 repeatedNames->append(name);
     WalkContainers(parts.Containers, dotted,
-                   [&](TXmlNode *container, const auto &fullName) {
+                   [&](TXmlNode *container, const auto &fullName, bool) {
                        if (IsLeaf(container))
                            columns.Add(fullName());
                        else if (depth > 1)
@@ -738,7 +732,7 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
 }
 
 void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
-                                     TValueList &values) const
+                                     TValueList &values, bool addsOnly) const
 {
     const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
     // Folding case character by character, the key of a dotted name is the prefix's key
@@ -748,17 +742,24 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
         return dottedKey.isEmpty() ? NameSlot(values, name)
                                    : values.SlotOf(dottedKey + NameKey(name));
     };
+    const auto store = [&values](int slot, const QString &value, bool onlyAdd) {
+        if (onlyAdd)
+            values.Add(slot, value);
+        else
+            values.Store(slot, value);
+    };
     const TNodeParts parts = SplitNode(node);
     if (parts.Containers.empty())
-        values.Store(slotOf(node->NameView()), TextOf(node));
+        store(slotOf(node->NameView()), TextOf(node), addsOnly);
     for (const TxdAttributeText &attribute : parts.Attributes)
-        values.Store(slotOf(attribute.Name), AsContainer(node)->ValueWide(attribute));
+        store(slotOf(attribute.Name), AsContainer(node)->ValueWide(attribute), addsOnly);
     WalkContainers(parts.Containers, dotted,
-                   [&](TXmlNode *container, const auto &fullName) {
+                   [&](TXmlNode *container, const auto &fullName, bool onlyAdd) {
+                       onlyAdd = onlyAdd || addsOnly;
                        if (IsLeaf(container))
-                           values.Store(slotOf(container->NameView()), TextOf(container));
+                           store(slotOf(container->NameView()), TextOf(container), onlyAdd);
                        else if (depth > 1)
-                           FetchDataListOnNode(container, fullName(), depth - 1, values);
+                           FetchDataListOnNode(container, fullName(), depth - 1, values, onlyAdd);
                    });
 }
 
@@ -800,7 +801,7 @@ void TXmlReader::CollectRecordNodes()
     FChildNames.clear();
     // Each name once: a name may start more than one run, or recur before the last name.
     WalkContainers(SplitNode(FContainer).Containers, QString(),
-                   [this](TXmlNode *, const auto &fullName) {
+                   [this](TXmlNode *, const auto &fullName, bool) {
                        const QString name = fullName();
                        if (!FChildNames.contains(name))
                            FChildNames.append(name);

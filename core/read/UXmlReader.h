@@ -88,6 +88,8 @@ private:
         void ForgetNames() { FNameSlots.clear(); }
         // An empty value leaves no value in the slot.
         void Store(int slot, const QString &value);
+        // Store, only into a slot this record has not stored into (an empty value too).
+        void Add(int slot, const QString &value);
         // The value in the slot; nullptr when the record has none.
         const QString *Find(int slot) const;
 
@@ -95,7 +97,8 @@ private:
         struct TEntry
         {
             QString Value;
-            quint64 Stamp = 0;
+            quint64 Stamp = 0;   // the record's stamp while the slot holds its value
+            quint64 Touched = 0; // the stamp of the last record that stored into the slot
         };
         QHash<QString, int> FSlots;
         QHash<TNameSpot, int> FNameSlots;
@@ -131,8 +134,10 @@ private:
     void FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, int depth,
                                 TColumnList &columns, QStringList *repeatedNames,
                                 TNameWalk walk = TNameWalk::Columns) const;
+    // Stores the values under the node; one that only adds fills only the slots the record has
+    // not stored into.
     void FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
-                             TValueList &values) const;
+                             TValueList &values, bool addsOnly = false) const;
     // The case-folded form of a stored name, which values are stored under.
     const QString &NameKey(std::string_view name) const;
     // The slot of the value of a stored name at the top of a record.
@@ -182,7 +187,7 @@ private:
 int IndexOfXmlColumn(const QStringList &names, const QString &name);
 
 // The root element's name read from the head of the file without parsing it: past a
-// declaration, comments and a document type.
+// declaration, instructions, comments and a document type.
 QString GetXmlRootName(const QString &fileName);
 
 } // namespace tolvane

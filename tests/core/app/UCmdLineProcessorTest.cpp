@@ -96,6 +96,7 @@ TEST_F(CmdLineProcessorTest, ActionsThatCannotRunFailTheRun)
     const QString upper = Write("upper.XIF", "[Load]\n");
     const QString script = Write("s.sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1;\n");
     const QString logonOnly = Write("logon.xif", "[TargetDB]\nDBType=DB2\nDatabase=sample\n");
+    const QString noSettings = Write("bare.xif", "[Load]\n;ConvertType=XmlToTable\n");
     const struct
     {
         const char *name;
@@ -109,6 +110,8 @@ TEST_F(CmdLineProcessorTest, ActionsThatCannotRunFailTheRun)
         {"session holding only a logon", {QStringLiteral("session=") + logonOnly},
          QStringLiteral("session file: ") + logonOnly
              + QStringLiteral(" holds no import: save a session into it from the workbench.")},
+        {"session file without settings", {QStringLiteral("session=") + noSettings},
+         noSettings + QStringLiteral(" is not a session file")},
         {"missing workspace", {QStringLiteral("workspace=/none/w.txt")},
          QStringLiteral("workspace file: /none/w.txt not exists.")},
         {"no source database", {QStringLiteral("source_sql=") + script},

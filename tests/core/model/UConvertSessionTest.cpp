@@ -262,19 +262,24 @@ TEST_F(ConvertSessionTest, SavedSessionReloadsEqualAndKeepsThePreviousContentInT
 
 // A saved file holds exactly this session: written over another session's file, nothing of
 // that one survives (its keys, its other sections, its logon); written over its own file, the
-// logon made for it stays and only that.
+// logon made for it stays and only that, as does the logon of a file that holds no session yet
+// (made for a batch before its session was saved into it).
 TEST_F(ConvertSessionTest, ASavedFileHoldsThisSessionAndOnlyItsOwnLogon)
 {
     const QByteArray other = "[Load]\nLogFile=old\nUpdateKey=ID\n[TargetDB]\nDatabase=THEIRS\n"
                              "[Theirs]\nKey=1\n";
-    const struct { const char *name; bool own; } cases[] = {{"another session", false},
-                                                           {"its own file", true}};
+    const QByteArray logonOnly = "[TargetDB]\nDatabase=THEIRS\n";
+    const struct { const char *name; QByteArray before; bool load; bool own; } cases[] = {
+        {"another session", other, false, false},
+        {"its own file", other, true, true},
+        {"a logon made for a batch", logonOnly, false, true},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = Path("orders.xif");
-        WriteFileAtomic(file, other);
+        WriteFileAtomic(file, c.before);
         auto session = NewSession("XmlToTable");
-        if (c.own)
+        if (c.load)
             session->LoadFromFile(file);
         Fill(*session, QStringLiteral("v"));
         session->SaveToFile(file);
@@ -288,7 +293,7 @@ TEST_F(ConvertSessionTest, ASavedFileHoldsThisSessionAndOnlyItsOwnLogon)
                   QStringLiteral("v5"));
         EXPECT_EQ(ini.ReadString(QStringLiteral("TargetDB"), QStringLiteral("Database"), {}),
                   c.own ? QStringLiteral("THEIRS") : QString());
-        EXPECT_EQ(ReadFileBytes(file + QStringLiteral(".bak")), other);
+        EXPECT_EQ(ReadFileBytes(file + QStringLiteral(".bak")), c.before);
     }
 }
 

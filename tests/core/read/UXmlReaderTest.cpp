@@ -225,6 +225,15 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
         // read up to there stays.
         {"top-case-after-last",
          "<r><rec><a>1</a><b>x</b><b>y</b><A>2</A><b>z</b></rec></r>", 1, {"a", "b"}, "1|x"},
+        {"top-attribute-after-last", "<r><rec id=\"1\"><x>a</x><id>2</id><x>b</x></rec></r>", 1,
+         {"id", "x"}, "1|a"},
+        {"top-dotted-after-last",
+         "<r><rec><customer><name>A</name></customer><x>1</x><customer.name>B</customer.name>"
+         "<x>2</x></rec></r>",
+         2, {"customer.name", "x"}, "A|1"},
+        // An empty value read up to there stays empty too.
+        {"top-empty-after-last", "<r><rec><a/><b>x</b><A>2</A><b>y</b></rec></r>", 1,
+         {"a", "b"}, "|x"},
         {"top-between",
          "<r><rec><id>1</id><line>a</line><note>n</note><line>b</line></rec></r>", 1,
          {"id", "line", "note"}, "1|a|n"},
