@@ -380,9 +380,8 @@ void TVxCustomSpeedButton::MenuClosed()
 bool TVxCustomSpeedButton::HoldsMouse() const
 {
     // The press holds the mouse while dragging, until a popup menu or a modal window that
-    // blocks the button's window takes the input, or the button is hidden (its own click may
-    // close its dialog): the release then never comes here.
-    if (!FDragging || (FPressedVisible && !isVisible()) || QApplication::activePopupWidget())
+    // blocks the button's window takes the input (the release then never comes here).
+    if (!FDragging || QApplication::activePopupWidget())
         return false;
     // Nothing lies over the modal window on top: the windows it owns have the input, whatever
     // the modal windows below it would block.
@@ -398,15 +397,7 @@ void TVxCustomSpeedButton::RepeatTick()
 {
     FRepeatTimer->SetInterval(FRepeatPause);
     if (!HoldsMouse()) {
-        // The mouse went to a modal window: the press is over, without a click.
-        if (FDragging) {
-            FDragging = false;
-            FRepeatTimer->SetEnabled(false);
-            if (FState == rbsDown) {
-                FState = rbsUp;
-                update();
-            }
-        }
+        EndPressWithoutClick(); // the mouse went to a modal window or a popup
         return;
     }
     if (FState != rbsDown)
@@ -486,6 +477,27 @@ void TVxCustomSpeedButton::HandleEnabledChanged()
     PrebuildGlyph();
     UpdateTracking();
     update();
+}
+
+void TVxCustomSpeedButton::EndPressWithoutClick()
+{
+    if (!FDragging)
+        return;
+    FDragging = false;
+    if (FRepeatTimer)
+        FRepeatTimer->SetEnabled(false);
+    if (FState == rbsDown) {
+        FState = rbsUp;
+        update();
+    }
+}
+
+void TVxCustomSpeedButton::hideEvent(QHideEvent *event)
+{
+    TVxExGraphicControl::hideEvent(event);
+    // Hidden, itself or with its window (its own click may close its dialog), the button gets
+    // no release: the press is over, without a click.
+    EndPressWithoutClick();
 }
 
 void TVxCustomSpeedButton::HandleVisibleChanged()
@@ -605,7 +617,6 @@ void TVxCustomSpeedButton::MouseDown(Qt::MouseButton button, QPoint)
         update();
     }
     FDragging = true;
-    FPressedVisible = isVisible();
     if (CheckMenuDropDown(false))
         FinishPress(Qt::LeftButton, QPoint(-1, -1)); // no click: the menu is being tracked
     // Clicks the user made while this press waited (faster than the program answered) are

@@ -118,6 +118,7 @@ protected:
     bool HandleDialogChar(int key, Qt::KeyboardModifiers shift) override;
     void HandleEnabledChanged() override;
     void HandleVisibleChanged() override;
+    void hideEvent(QHideEvent *event) override;
     void HandleFontChanged() override;
     void HandleColorChanged() override;
     void HandleMouseEnter(QWidget *control) override;
@@ -133,6 +134,8 @@ protected:
 private:
     void MouseDown(Qt::MouseButton button, QPoint at);
     bool HoldsMouse() const;
+    // The press ends drawn up and without a click: the release will not come to the button.
+    void EndPressWithoutClick();
     // From a left press until the events already waiting are delivered, a further left press
     // or double click inside the button is dropped.
     void DiscardPendingPresses();
@@ -159,7 +162,6 @@ private:
     bool FDown = false;
     bool FDiscardingPendingPresses = false;
     bool FDragging = false;
-    bool FPressedVisible = false; // shown when pressed: hidden since, it gets no release
     QPointer<QMenu> FDropDownMenu;
     bool FFlat = false;
     std::unique_ptr<TVxxButtonGlyph> FGlyph;

@@ -288,7 +288,8 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         UnderItsModalWindow,
         ModalWithoutParent,
         Popup,
-        HiddenWindow
+        HiddenWindow,
+        HiddenAndShownAgain
     };
     const struct
     {
@@ -310,6 +311,7 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
         {"a popup menu", Popup, true},
         // Hidden (its own click may close its dialog), the button gets no release.
         {"its window hidden", HiddenWindow, true},
+        {"the button hidden and shown again between two ticks", HiddenAndShownAgain, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -347,6 +349,10 @@ TEST(VxSpeedButton, AWindowThatTakesTheMouseEndsTheRepeat)
             menu.popup(parent.mapToGlobal(QPoint(0, 0)));
         else if (c.taker == HiddenWindow)
             parent.hide();
+        else if (c.taker == HiddenAndShownAgain) {
+            button.hide();
+            button.show();
+        }
         else if (c.taker != UnderItsModalWindow)
             dialog.show();
         TTimer::AdvanceManualClock(1000);
