@@ -11,6 +11,10 @@ EAbort::EAbort() : Exception(QStringLiteral("Operation aborted"))
 {
 }
 
+EAbstractError::EAbstractError() : Exception(QStringLiteral("Abstract Error"))
+{
+}
+
 EInOutError::EInOutError(int errorCode)
     : Exception(QStringLiteral("I/O error %1").arg(errorCode)), FErrorCode(errorCode)
 {

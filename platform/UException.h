@@ -37,6 +37,13 @@ private:
     int FErrorCode;
 };
 
+// "Abstract Error": an operation that the class leaves to a subclass was called.
+class EAbstractError : public Exception
+{
+public:
+    EAbstractError();
+};
+
 // An object is not of the class an operation needs ("Invalid class typecast").
 class EInvalidCast : public Exception
 {

@@ -51,7 +51,8 @@ public:
     // The same number of models, each the same as its counterpart.
     bool SameAs(const TTaskSession &other) const override;
     // The file then holds this session and nothing else, but for the logon sections of the
-    // session's own file (FileName()), which stay. Raises NotSessionFileText, writing nothing,
+    // session's own file (FileName()) or of a file that holds no session yet (a batch's logon),
+    // which stay. Raises NotSessionFileText, writing nothing,
     // for a file that may not hold a session (MayHoldSession).
     void WriteToFile(const QString &fileName) override;
     // Refuses a file that may not hold a session before anything is written, its backup

@@ -141,7 +141,6 @@ public:
         return true;
     }
 
-
 private:
     static constexpr qsizetype FewNames = 16;
 
@@ -307,7 +306,7 @@ int TXmlReader::TValueList::SlotOf(const QString &key)
 void TXmlReader::TValueList::Store(int slot, const QString &value)
 {
     TEntry &entry = FEntries[size_t(slot)];
-    entry.Touched = FStamp;
+    entry.Touched = ++FStores;
     if (value.isEmpty()) {
         entry.Stamp = 0;
         return;
@@ -318,7 +317,8 @@ void TXmlReader::TValueList::Store(int slot, const QString &value)
 
 void TXmlReader::TValueList::Add(int slot, const QString &value)
 {
-    if (FEntries[size_t(slot)].Touched != FStamp)
+    const quint64 touched = FEntries[size_t(slot)].Touched;
+    if (touched <= FRecordStart || touched > FAddFrom)
         Store(slot, value);
 }
 
@@ -753,8 +753,13 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
         store(slotOf(node->NameView()), TextOf(node), addsOnly);
     for (const TxdAttributeText &attribute : parts.Attributes)
         store(slotOf(attribute.Name), AsContainer(node)->ValueWide(attribute), addsOnly);
+    bool adding = addsOnly;
     WalkContainers(parts.Containers, dotted,
                    [&](TXmlNode *container, const auto &fullName, bool onlyAdd) {
+                       if (onlyAdd && !adding) {
+                           values.BeginAdding(); // what was read up to here stays
+                           adding = true;
+                       }
                        onlyAdd = onlyAdd || addsOnly;
                        if (IsLeaf(container))
                            store(slotOf(container->NameView()), TextOf(container), onlyAdd);

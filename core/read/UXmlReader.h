@@ -78,7 +78,11 @@ private:
     class TValueList
     {
     public:
-        void Forget() { ++FStamp; }
+        void Forget()
+        {
+            ++FStamp;
+            FRecordStart = FAddFrom = FStores;
+        }
         // The slot of the key, made when the key is new.
         int SlotOf(const QString &key);
         // The slot of a name of the document read now; -1 when not remembered.
@@ -88,7 +92,9 @@ private:
         void ForgetNames() { FNameSlots.clear(); }
         // An empty value leaves no value in the slot.
         void Store(int slot, const QString &value);
-        // Store, only into a slot this record has not stored into (an empty value too).
+        // From here on values only add: Add leaves the slots the record stored into so far
+        // (an empty value too), and stores into the others as Store does.
+        void BeginAdding() { FAddFrom = FStores; }
         void Add(int slot, const QString &value);
         // The value in the slot; nullptr when the record has none.
         const QString *Find(int slot) const;
@@ -98,12 +104,15 @@ private:
         {
             QString Value;
             quint64 Stamp = 0;   // the record's stamp while the slot holds its value
-            quint64 Touched = 0; // the stamp of the last record that stored into the slot
+            quint64 Touched = 0; // the count of stores at the last store into the slot
         };
         QHash<QString, int> FSlots;
         QHash<TNameSpot, int> FNameSlots;
         std::vector<TEntry> FEntries;
         quint64 FStamp = 1;
+        quint64 FStores = 0;      // stores so far, into any slot
+        quint64 FRecordStart = 0; // FStores when the record began
+        quint64 FAddFrom = 0;     // FStores when values began to only add
     };
     struct TColumnList
     {

@@ -182,16 +182,21 @@ void TODBCCommand::InternalPrepare()
                                          static_cast<SQLINTEGER>(text.size())));
 }
 
+bool TODBCCommand::HoldsLiveStatement() const
+{
+    const auto *connection = static_cast<const TODBCConnection *>(FConnection);
+    return FStatement && connection && connection->GetConnected()
+           && connection->HandleSerial() == FHandleSerial;
+}
+
 void TODBCCommand::Unprepare()
 {
     if (FStatement) {
+        const bool live = HoldsLiveStatement();
         const SQLHSTMT statement = std::exchange(FStatement, nullptr);
         FBindings.clear();
-        // A statement of a connection handle that was closed meanwhile went with that handle.
-        auto *connection = static_cast<TODBCConnection *>(FConnection);
-        if (connection && connection->GetConnected() &&
-            connection->HandleSerial() == FHandleSerial)
-            connection->Cli().SQLFreeHandle(SQL_HANDLE_STMT, statement);
+        if (live)
+            Connection().Cli().SQLFreeHandle(SQL_HANDLE_STMT, statement);
     }
     FTextPrepared = false;
     FKnownWithoutResults = false;
@@ -201,7 +206,7 @@ void TODBCCommand::Unprepare()
 
 void TODBCCommand::Close()
 {
-    if (FStatement)
+    if (HoldsLiveStatement())
         Connection().Cli().SQLCloseCursor(FStatement);
 }
 
@@ -226,8 +231,7 @@ bool TODBCCommand::HasLongDataParams() const
 
 void TODBCCommand::RenewStatementAfterReconnect()
 {
-    const TODBCConnection &connection = Connection();
-    if (!FStatement || (connection.GetConnected() && connection.HandleSerial() == FHandleSerial))
+    if (!FStatement || HoldsLiveStatement())
         return;
     // The connection was closed or made again: the statement went with the old handle, and its
     // value may now name another statement. Prepared it stays, on the new handle.

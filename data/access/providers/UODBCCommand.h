@@ -179,6 +179,10 @@ protected:
 
     TODBCConnection &Connection() const;
     void Check(SQLRETURN rc);
+    // Whether the statement is still one of the connection's: a statement of a connection
+    // handle closed or made again meanwhile went with that handle, and its value may name
+    // another statement now.
+    bool HoldsLiveStatement() const;
     // A statement whose connection handle went (closed, or made again) is made anew; a closed
     // connection refuses that.
     void RenewStatementAfterReconnect();

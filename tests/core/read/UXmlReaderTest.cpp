@@ -231,6 +231,10 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
          "<r><rec><customer><name>A</name></customer><x>1</x><customer.name>B</customer.name>"
          "<x>2</x></rec></r>",
          2, {"customer.name", "x"}, "A|1"},
+        // Inside a child read after it a later value replaces an earlier one, as below the top
+        // anywhere.
+        {"below-after-last", "<r><rec><x>0</x><g><a>1</a><a>2</a></g><x>9</x></rec></r>", 2,
+         {"x", "g.a"}, "0|2"},
         // An empty value read up to there stays empty too.
         {"top-empty-after-last", "<r><rec><a/><b>x</b><A>2</A><b>y</b></rec></r>", 1,
          {"a", "b"}, "|x"},

@@ -5,6 +5,7 @@
 #include "data/access/providers/UODBCCommand.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 #include "Utf8Text.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
@@ -997,7 +998,8 @@ TEST_F(TODBCCommandTest, PreparedCommandIsPreparedAgainOnANewConnectionHandle)
             else
                 FCommand->Execute();
         };
-        EXPECT_THROW(run(), Exception);
+        FCommand->Close(); // nor is the gone statement's cursor closed
+        EXPECT_EQ(test::MessageOf(run), Q("Operation is not allowed when the connection is closed"));
         EXPECT_FALSE(FFake.Log().join(u'\n').contains(Q("invalid")))
             << FFake.Log().join(u'\n').toStdString();
     }

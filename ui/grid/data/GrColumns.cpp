@@ -34,7 +34,6 @@ QImage TransparentGlyph(const QImage &picture)
     return MakeTransparent(picture, picture.pixel(0, picture.height() - 1));
 }
 
-EAbstractError::EAbstractError() : Exception(QStringLiteral("Abstract Error")) {}
 
 // ---- header and footer ----
 

@@ -31,13 +31,6 @@ class TGrCustomEdit;
 // The row store holds at most this many columns; the collection refuses one more.
 constexpr int MaxGridColumns = 1025;
 
-// "Abstract Error": an operation that the class leaves to a subclass was called.
-class EAbstractError : public Exception
-{
-public:
-    EAbstractError();
-};
-
 // The Qt flag of a horizontal alignment.
 Qt::Alignment HorizontalAlignment(TAlignment alignment);
 

@@ -5,6 +5,7 @@
 #include "core/app/UTolvaneSessionObjectFactory.h"
 #include "core/base/URttiUtil.h"
 #include "core/model/UConvertTypeOptions.h"
+#include "platform/UException.h"
 #include "ui/workbench/pages/UPageClasses.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
 #include "ui/workbench/pages/data/UPartUIPackage.h"
@@ -52,6 +53,10 @@ TEST(WizardPartClasses, EveryPartOfBothSessionKindsIsMadeWithItsRole)
               factory.NewMiscUIPackage()})
             EXPECT_TRUE(package);
     }
+    // An N-to-N item map takes its columns from the factory, which has none in this program.
+    const auto nToN = TConvertTypeOptions::CreateFromType(QStringLiteral("XmlSetToTableSet"));
+    ASSERT_TRUE(nToN->IsNToN());
+    EXPECT_THROW(factory.NewItemMapController(*nToN), EAbstractError);
     // A null preview for a destination without a grid is made by its name too.
     auto options = TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable"));
     options->SetDestType(QStringLiteral("File"));

@@ -33,8 +33,8 @@ public:
     TNToNItemMapController();
     ~TNToNItemMapController() override;
 
-    // The three column controllers, appended in this order as sub-controllers. This program's
-    // session object factory makes none: no type of it has an item map.
+    // The three column controllers, appended in this order as sub-controllers, from the
+    // session window factory; this program's makes none (no type of it has an item map).
     void SetColumnControllers(std::unique_ptr<TDataConvertController> sourceColumn,
                               std::unique_ptr<TItemMapDestColumnController> destColumn,
                               std::unique_ptr<TItemMapFieldsConfigColumnController> fieldsColumn);

@@ -5,9 +5,11 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/UConvertTypeOptions.h"
 #include "core/model/USourceSetOptions.h"
+#include "platform/UException.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
 #include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/pages/other/data/UBatchConvertUIPackage.h"
+#include "ui/workbench/pages/other/data/UNToNItemMapController.h"
 #include "ui/workbench/pages/wizard/data/UConvertSessionViewConfiguration.h"
 #include "ui/workbench/pages/wizard/data/UConvertUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
@@ -253,12 +255,36 @@ TSessionWindowFactory::NewItemMapController(const TConvertTypeOptions &options) 
     case sk1To1:
     case skNTo1:
         return CreatePart<TDataConvertController>(*this, QStringLiteral("NullItemMapController"));
-    case skNToN:
-        return CreatePart<TDataConvertController>(*this, QStringLiteral("NToNItemMapController"));
+    case skNToN: {
+        auto controller = CastPart<TNToNItemMapController>(
+            CreatePart<TDataConvertController>(*this, QStringLiteral("NToNItemMapController")));
+        controller->SetColumnControllers(NewItemMapSourceColumnController(options.SourceType()),
+                                         NewItemMapDestColumnController(options.DestType()),
+                                         NewItemMapFieldsConfigColumnController(options.DestType()));
+        return controller;
+    }
     case skNone:
         break;
     }
     return nullptr;
+}
+
+std::unique_ptr<TDataConvertController>
+TSessionWindowFactory::NewItemMapSourceColumnController(const QString &) const
+{
+    throw EAbstractError();
+}
+
+std::unique_ptr<TItemMapDestColumnController>
+TSessionWindowFactory::NewItemMapDestColumnController(const QString &) const
+{
+    throw EAbstractError();
+}
+
+std::unique_ptr<TItemMapFieldsConfigColumnController>
+TSessionWindowFactory::NewItemMapFieldsConfigColumnController(const QString &) const
+{
+    throw EAbstractError();
 }
 
 std::unique_ptr<TDataConvertController>

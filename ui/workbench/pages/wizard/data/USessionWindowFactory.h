@@ -17,12 +17,15 @@ class TConvertSessionViewConfiguration;
 class TConvertTypeOptions;
 class TConvertUIPackage;
 class TDataConvertController;
+class TItemMapDestColumnController;
+class TItemMapFieldsConfigColumnController;
 class TPartUIPackage;
 
 class TSessionWindowFactory
 {
 public:
     explicit TSessionWindowFactory(TConvertSessionObjectFactory &factory) : FFactory(factory) {}
+    virtual ~TSessionWindowFactory() = default;
 
     TConvertSessionObjectFactory &ObjectFactory() const { return FFactory; }
 
@@ -52,9 +55,19 @@ public:
     NewSourceSetController(const TConvertTypeOptions &options) const;
     std::unique_ptr<TDataConvertController>
     NewDestSetController(const TConvertTypeOptions &options) const;
-    // None for a kind of none of the three.
+    // None for a kind of none of the three. An N-to-N map gets its column controllers from
+    // the three below.
     std::unique_ptr<TDataConvertController>
     NewItemMapController(const TConvertTypeOptions &options) const;
+    // The source-column controller of an N-to-N item map for the source type, its
+    // destination-column and fields-configuration controllers for the destination type: left to
+    // a product with N-to-N sessions; this one has none, and raises EAbstractError.
+    virtual std::unique_ptr<TDataConvertController>
+    NewItemMapSourceColumnController(const QString &sourceType) const;
+    virtual std::unique_ptr<TItemMapDestColumnController>
+    NewItemMapDestColumnController(const QString &destType) const;
+    virtual std::unique_ptr<TItemMapFieldsConfigColumnController>
+    NewItemMapFieldsConfigColumnController(const QString &destType) const;
     std::unique_ptr<TDataConvertController>
     NewExcuteController(const TConvertTypeOptions &options) const;
     // By destination type.
