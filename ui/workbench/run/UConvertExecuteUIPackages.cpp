@@ -28,9 +28,12 @@ std::unique_ptr<TConvertOutputer> TFormConvertExecuteUIPackage<TBase>::NewOutput
 template <class TBase>
 void TFormConvertExecuteUIPackage<TBase>::SetApplicationTitle(const QString &title)
 {
-    const QString before = QGuiApplication::applicationDisplayName();
-    if (before == title)
+    const QString shown = QGuiApplication::applicationDisplayName();
+    if (shown == title)
         return;
+    // A display name the program never set reads as the application's name, but once set it is
+    // added to every window title: an empty one adds nothing, as before.
+    const QString before = shown == QCoreApplication::applicationName() ? QString() : shown;
     QGuiApplication::setApplicationDisplayName(title);
     // Every later window title would carry it on.
     if (FPage)

@@ -235,7 +235,10 @@ TEST_P(RunPages, TheNameStopGaveTheApplicationGoesWithThePage)
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tolvane2Convert Stop"));
     QTest::mouseClick(Button(*page, "btnClose"), Qt::LeftButton);
     EXPECT_FALSE(page->isVisible());
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), name);
+    // Never set before, the display name goes back to adding nothing to window titles: not to
+    // the application's name, which titles would then end in.
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(),
+              name == QCoreApplication::applicationName() ? QString() : name);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFileAndSet, RunPages, testing::Bool());
