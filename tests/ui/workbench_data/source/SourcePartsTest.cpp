@@ -122,6 +122,13 @@ TEST(FillPreviewGrid, ColumnsGrowWithTheirValuesUpTo300)
     FillPreviewGrid(grid, reader, 20);
     EXPECT_EQ(grid.Widths[1], 8 * 2);  // "id"
     EXPECT_EQ(grid.Widths[2], PreviewColumnMaxWidth); // 400 characters in row 3, capped in row 4
+
+    // A short text drawn wider than 8 a character gets its drawn width.
+    TFakeReader wide(4);
+    TFakeGrid wideGrid;
+    wideGrid.TextWidths[QStringLiteral("id")] = 21;
+    FillPreviewGrid(wideGrid, wide, 20);
+    EXPECT_EQ(wideGrid.Widths[1], 21);
 }
 
 TEST(RunBesideEventLoop, WorksOnAWorkerWhileTheCallerServesItsEventsAndRaisesItsErrors)

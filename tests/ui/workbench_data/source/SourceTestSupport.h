@@ -28,7 +28,13 @@ public:
     }
     void SetColumnWidth(int column, int width) override { Widths[column] = width; }
     int FontSize() const override { return 8; }
+    int TextWidth(const QString &text) const override
+    {
+        const auto it = TextWidths.find(text);
+        return it == TextWidths.end() ? 0 : it->second;
+    }
     int Columns = 0, Rows = 0;
+    std::map<QString, int> TextWidths; // drawn widths; 0 for the others
     std::map<std::pair<int, int>, QString> Cells;
     std::map<int, int> Widths;
 };

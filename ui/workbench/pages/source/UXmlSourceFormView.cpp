@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -46,6 +45,11 @@ void TTablePreviewGrid::SetColumnWidth(int column, int width)
 int TTablePreviewGrid::FontSize() const
 {
     return FontSizeOf(FTable.font());
+}
+
+int TTablePreviewGrid::TextWidth(const QString &text) const
+{
+    return FTable.fontMetrics().horizontalAdvance(text);
 }
 
 TXmlSourceFormView::TXmlSourceFormView(TXmlSourceFormPackage &package)

@@ -19,9 +19,9 @@ public:
     int ColumnWidth(int column) const override;
     void SetColumnWidth(int column, int width) override;
     int FontSize() const override;
+    int TextWidth(const QString &text) const override;
 
 private:
-
     QTableWidget &FTable;
 };
 

@@ -17,6 +17,8 @@ public:
     virtual void SetColumnWidth(int column, int width) = 0;
     // The size of the grid's font, which a column is widened by per character.
     virtual int FontSize() const = 0;
+    // The width the text takes drawn in the grid's font.
+    virtual int TextWidth(const QString &text) const = 0;
 };
 
 // Widest a column grows for its values (a header name may make it wider).
