@@ -51,15 +51,15 @@ ISessionModelFactory::NewDestSetContainOptions(const QString &destType)
 }
 
 std::unique_ptr<TItemMapColumnOptions>
-ISessionModelFactory::NewItemMapSourceColumnOptions(const QString &sourceType)
+ISessionModelFactory::NewItemMapSourceColumnOptions(const QString &)
 {
-    RaiseNoClass(sourceType, "ItemMapSourceColumnOptions");
+    throw EAbstractError(); // left to a product with sessions of N sources to N destinations
 }
 
 std::unique_ptr<TItemMapColumnOptions>
-ISessionModelFactory::NewItemMapDestColumnOptions(const QString &destType)
+ISessionModelFactory::NewItemMapDestColumnOptions(const QString &)
 {
-    RaiseNoClass(destType, "ItemMapDestColumnOptions", "destination");
+    throw EAbstractError();
 }
 
 } // namespace tolvane

@@ -143,8 +143,8 @@ private:
     void FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, int depth,
                                 TColumnList &columns, QStringList *repeatedNames,
                                 TNameWalk walk = TNameWalk::Columns) const;
-    // Stores the values under the node; one that only adds fills only the slots the record has
-    // not stored into.
+    // Stores the values under the node; one that only adds leaves the slots the record stored
+    // into before adding began (TValueList::BeginAdding).
     void FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
                              TValueList &values, bool addsOnly = false) const;
     // The case-folded form of a stored name, which values are stored under.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMainWindow>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -106,6 +107,14 @@ void InstallScreenFit()
 {
     QCoreApplication *application = QCoreApplication::instance();
     application->installEventFilter(new TScreenFit(application));
+}
+
+QWidget *ShownMainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(window) && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 } // namespace tolvane

@@ -587,10 +587,12 @@ void TODBCCommand::InternalExecuteBatch(int rows, int offset)
     FExecutingBatch = true;
     const TScopeExit reset([&] {
         FExecutingBatch = false;
-        // The statement must not keep pointers into this command's memory.
-        if (FStatement && FRowCountMode == 1)
+        // The statement must not keep pointers into this command's memory (one gone with its
+        // connection handle keeps nothing).
+        const bool live = HoldsLiveStatement();
+        if (live && FRowCountMode == 1)
             cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
-        if (FStatement && FRowCountMode == 2)
+        if (live && FRowCountMode == 2)
             cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
         FRowCountMode = 0;
         FStatusArray.clear();

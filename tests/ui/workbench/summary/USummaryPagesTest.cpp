@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -184,14 +185,16 @@ TEST(SummaryPages, AShortTitleFitsItsColumn)
     TStringGrid grid;
     grid.SetColCount(3);
     grid.SetRowCount(2);
-    for (const QString title : {QStringLiteral("QTY"), QStringLiteral("W"), QStringLiteral("NOTE")}) {
+    for (const QString title : {QStringLiteral("QTY"), QStringLiteral("W"), QStringLiteral("NOTE"),
+                                QStringLiteral("OEM"), QStringLiteral("QQQ")}) {
         SCOPED_TRACE(title.toStdString());
         grid.SetColWidth(1, 0);
         grid.SetCell(1, 0, title);
         FitGridColumn(grid, 1, title);
         EXPECT_GE(grid.ColWidth(1), grid.FontSize() * int(title.size()));
+        // drawn widths have fractions of a pixel: the column holds the whole of it
         EXPECT_GE(grid.columnWidth(1),
-                  grid.fontMetrics().horizontalAdvance(title) + TableCellPadding(grid));
+                  QFontMetricsF(grid.font()).horizontalAdvance(title) + TableCellPadding(grid));
     }
     grid.SetColWidth(2, 0);
     EXPECT_EQ(grid.columnWidth(2), 0);

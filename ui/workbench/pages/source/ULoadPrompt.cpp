@@ -1,8 +1,9 @@
 #include "ui/workbench/pages/source/ULoadPrompt.h"
 
+#include "ui/base/UScreenFit.h"
+
 #include <QApplication>
 #include <QFileInfo>
-#include <QMainWindow>
 
 namespace tolvane {
 
@@ -13,15 +14,6 @@ const QString PromptName = QStringLiteral("dlgLoading");
 QWidget *OwnerOf(const QWidget &window)
 {
     return window.parentWidget() ? window.parentWidget()->window() : nullptr;
-}
-
-// The program's main window while it shows.
-QWidget *ShownMainWindow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow *>(window) && window->isVisible())
-            return window;
-    return nullptr;
 }
 
 } // namespace

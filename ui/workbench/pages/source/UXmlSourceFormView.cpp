@@ -11,11 +11,14 @@
 #include "ui/workbench/pages/source/UXmlSourceFormPackage.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTreeView>
+
+#include <cmath>
 
 namespace tolvane {
 
@@ -49,7 +52,8 @@ int TTablePreviewGrid::FontSize() const
 
 int TTablePreviewGrid::TextWidth(const QString &text) const
 {
-    return FTable.fontMetrics().horizontalAdvance(text);
+    // Rounded up: a column a fraction of a pixel too narrow cuts its text.
+    return int(std::ceil(QFontMetricsF(FTable.font()).horizontalAdvance(text)));
 }
 
 TXmlSourceFormView::TXmlSourceFormView(TXmlSourceFormPackage &package)

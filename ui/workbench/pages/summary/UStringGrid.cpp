@@ -3,10 +3,12 @@
 #include "platform/UFormatSettings.h"
 #include "ui/base/UFonts.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tolvane {
 
@@ -85,7 +87,8 @@ int TStringGrid::FontSize() const
 
 int TStringGrid::TextWidth(const QString &text) const
 {
-    return fontMetrics().horizontalAdvance(text);
+    // Rounded up: a column a fraction of a pixel too narrow cuts its text.
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text)));
 }
 
 int TStringGrid::ClientWidth() const

@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/summary/USummaryPageClasses.h"
 
 #include "core/base/URttiUtil.h"
+#include "ui/base/UScreenFit.h"
 #include "ui/workbench/pages/other/UFileViewerForm.h"
 #include "ui/workbench/pages/other/UOtherUIPackages.h"
 #include "ui/workbench/pages/other/data/UDestFileController.h"
@@ -106,7 +107,7 @@ void KeepSummaryPageClasses()
         if (withDesktopProgram)
             QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
         else
-            TFileViewerForm::ShowFile(fileName);
+            TFileViewerForm::ShowFile(fileName, ShownMainWindow());
     });
 }
 
