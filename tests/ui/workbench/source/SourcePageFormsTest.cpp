@@ -12,6 +12,7 @@
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
+#include "ui/base/UFonts.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/widgets/VxFileDirEdit.h"
 #include "ui/widgets/VxPathLabel.h"
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -453,21 +455,33 @@ TEST_F(XmlPage, ALongRecordNameLeavesThePageItsWidth)
 
 // The bundled example's preview shows every value whole: a column is as wide as its text
 // needs and the cell's margins besides.
-TEST_F(XmlPage, TheExamplesPreviewShowsEveryValueWhole)
+// The example's values, and short codes of wide letters whose drawn width has a fraction of a
+// pixel that a column rounded down would cut.
+TEST_F(XmlPage, ThePreviewShowsEveryValueWhole)
 {
-    Controller.SetDataFile(QStringLiteral(TOLVANE_SOURCE_DIR "/examples/orders.xml"));
-    const QTableWidget &grid = *Package.grdSheet;
-    ASSERT_GT(grid.rowCount(), 1);
-    QStyleOptionViewItem option;
-    option.initFrom(&grid);
-    option.font = grid.font();
-    for (int row = 0; row < grid.rowCount(); ++row)
-        for (int column = 1; column < grid.columnCount(); ++column) {
-            const QModelIndex cell = grid.model()->index(row, column);
-            SCOPED_TRACE(cell.data().toString().toStdString());
-            EXPECT_LE(grid.itemDelegate()->sizeHint(option, cell).width(),
-                      grid.columnWidth(column) - (grid.showGrid() ? 1 : 0));
-        }
+    const QString codes = Dir.filePath(QStringLiteral("codes.xml"));
+    WriteFile(codes, "<codes><code><c>OEM</c><d>QQQ</d><e>%%%</e><f>AVY</f></code>"
+                     "<code><c>WWW</c><d>MAWB</d><e>mmmm</e><f>Q</f></code></codes>");
+    for (const QString &file :
+         {QStringLiteral(TOLVANE_SOURCE_DIR "/examples/orders.xml"), codes}) {
+        SCOPED_TRACE(file.toStdString());
+        Controller.SetDataFile(file);
+        const QTableWidget &grid = *Package.grdSheet;
+        ASSERT_GT(grid.rowCount(), 1);
+        QStyleOptionViewItem option;
+        option.initFrom(&grid);
+        option.font = grid.font();
+        const QFontMetricsF metrics(grid.font());
+        for (int row = 0; row < grid.rowCount(); ++row)
+            for (int column = 1; column < grid.columnCount(); ++column) {
+                const QModelIndex cell = grid.model()->index(row, column);
+                SCOPED_TRACE(cell.data().toString().toStdString());
+                EXPECT_LE(grid.itemDelegate()->sizeHint(option, cell).width(),
+                          grid.columnWidth(column) - (grid.showGrid() ? 1 : 0));
+                EXPECT_GE(grid.columnWidth(column),
+                          metrics.horizontalAdvance(cell.data().toString()) + TableCellPadding(grid));
+            }
+    }
 }
 
 TEST_F(XmlPage, SmokeAtScaleOneAndTwo)
