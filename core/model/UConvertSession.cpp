@@ -180,12 +180,9 @@ QStringList TConvertSession::SavedSourceFileNames(const TMyIniFile &ini)
 {
     const TSourceSetOptions &sourceSet = SourceSetOptions();
     if (const auto *folderSet = dynamic_cast<const TNItemSourceSetOptions *>(&sourceSet)) {
-        TSourceSetChoiceOptions &choice = folderSet->ChoiceOptions();
-        choice.LoadFromFile(ini, Section()); // the folder's files, without a sample read
-        QStringList names;
-        for (const QString &name : folderSet->GetItemNames())
-            names.append(choice.MakeFullName(name));
-        return names;
+        // The folder's files, without a sample read.
+        folderSet->ChoiceOptions().LoadFromFile(ini, Section());
+        return SourceFileNames();
     }
     if (dynamic_cast<const TFileSourceOptions *>(&sourceSet.SourceOptions()))
         return {TFileSourceOptions::SavedSourceFile(ini, Section())};

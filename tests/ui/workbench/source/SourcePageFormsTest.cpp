@@ -72,6 +72,17 @@ class SourcePageForms : public ::testing::Test
 {
 protected:
     SourcePageForms() { WriteFile(File, OrdersXml); }
+    // A file whose load takes long enough to be cancelled.
+    QString WriteBigFile() const
+    {
+        QByteArray big = "<root>";
+        for (int i = 0; i < 400000; ++i)
+            big += "<r><a>" + QByteArray::number(i) + "</a></r>";
+        big += "</root>";
+        const QString bigFile = Dir.filePath(QStringLiteral("big.xml"));
+        WriteFile(bigFile, big);
+        return bigFile;
+    }
 
     QTemporaryDir Dir;
     const QString File = Dir.filePath(QStringLiteral("orders.xml"));
@@ -242,12 +253,7 @@ TEST_F(XmlPage, ARefusedFileEmptiesThePage)
 TEST_F(XmlPage, ALongLoadCanBeCancelled)
 {
     Activate();
-    QByteArray big = "<root>";
-    for (int i = 0; i < 400000; ++i)
-        big += "<r><a>" + QByteArray::number(i) + "</a></r>";
-    big += "</root>";
-    const QString bigFile = Dir.filePath(QStringLiteral("big.xml"));
-    WriteFile(bigFile, big);
+    const QString bigFile = WriteBigFile();
     bool prompted = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -280,12 +286,7 @@ TEST_F(XmlPage, ALongLoadCanBeCancelled)
 // the main window the page belongs to, and its Cancel ends the load as a cancel.
 TEST_F(SourcePageForms, ASessionsSourceLoadsOverTheMainWindowAndItsCancelEndsTheLoad)
 {
-    QByteArray big = "<root>";
-    for (int i = 0; i < 400000; ++i)
-        big += "<r><a>" + QByteArray::number(i) + "</a></r>";
-    big += "</root>";
-    const QString bigFile = Dir.filePath(QStringLiteral("big.xml"));
-    WriteFile(bigFile, big);
+    const QString bigFile = WriteBigFile();
     auto &options = dynamic_cast<TXmlSourceOptions &>(Set.SourceOptions());
     options.SetSourceFile(bigFile);
     options.SetDataItem(QStringLiteral("<root>|<r>"));
