@@ -507,6 +507,17 @@ void TDlEncryptor::SetEncryptedPassword(const QString &text)
     SetPassword(QString(reinterpret_cast<const QChar *>(decoded.constData()), decoded.size() / 2));
 }
 
+void TDlEncryptor::DefineProperties(TFiler &filer)
+{
+    filer.DefineProperty(
+        QStringLiteral("Password"), [this](const Variant &value) { SetPassword(value.AsString()); },
+        {}, false);
+    filer.DefineProperty(
+        QStringLiteral("EncryptedPassword"),
+        [this](const Variant &value) { SetEncryptedPassword(value.AsString()); },
+        [this] { return Variant(EncryptedPassword()); }, !FPassword.isEmpty());
+}
+
 // Callbacks ---------------------------------------------------------------------------------------
 
 TDlEncryptProc TDlEncryptorUtils::GetEncryptProc(TDlEncryptor &encryptor)

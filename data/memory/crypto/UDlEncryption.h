@@ -4,6 +4,7 @@
 // The key comes from the password. Also the unit's process-wide objects: the shared random
 // generator that supplies IVs and padding, and the tag that opens every encrypted value.
 #include "platform/UException.h"
+#include "platform/UFiler.h"
 #include "platform/UFreeNotifier.h"
 #include "platform/UVariant.h"
 
@@ -94,6 +95,9 @@ public:
     // hexadecimal text; empty when there is no password.
     QString EncryptedPassword() const;
     void SetEncryptedPassword(const QString &text);
+    // The stored password: "EncryptedPassword" (written only when there is a password) and the
+    // plain "Password" of older stored data (read, never written).
+    virtual void DefineProperties(TFiler &filer);
 
 protected:
     // Each byte bit-inverted.

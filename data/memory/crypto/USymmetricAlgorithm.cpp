@@ -96,8 +96,15 @@ void TSymmetricAlgorithm::SetKey(const QByteArray &key)
 
 void TSymmetricAlgorithm::SetKey(const quint8 *key, int length)
 {
+    // A refused length leaves the key size as it was, so GenerateKey still makes a valid key.
+    const int before = FKeyBytes;
     FKeyBytes = length;
-    SetKeyAndIV(key, length, FIVBlock.data());
+    try {
+        SetKeyAndIV(key, length, FIVBlock.data());
+    } catch (...) {
+        FKeyBytes = before;
+        throw;
+    }
 }
 
 void TSymmetricAlgorithm::SetIVAt(const quint8 *data, qsizetype offset, qsizetype count)

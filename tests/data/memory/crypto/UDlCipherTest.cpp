@@ -193,10 +193,12 @@ TEST(Ciphers, KeyLengthsOutsideTheTableAreRefused)
             } catch (const Exception &e) {
                 EXPECT_EQ(e.Message(), QString::fromLatin1(c.message));
             }
-            // The failed check leaves no key behind.
+            // The failed check leaves no key behind, and the key size as it was.
             EXPECT_FALSE(cipher->KeyReady());
             QByteArray block(8, '\0');
             EXPECT_THROW(cipher->EncryptInPlace(Data(block), 8), Exception);
+            EXPECT_EQ(cipher->KeyBytes(), cipher->KeyLimits().MinKeyBits / 8);
+            EXPECT_NO_THROW(cipher->GenerateKey());
         }
     }
 }

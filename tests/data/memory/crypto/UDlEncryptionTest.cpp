@@ -386,6 +386,33 @@ TEST(FieldEncryptor, PasswordIsStoredInvertedAsHexText)
     EXPECT_EQ(other.Password(), QStringLiteral("Ab\u00e4"));
 }
 
+TEST(FieldEncryptor, StoredPasswordGoesThroughTheFiler)
+{
+    TDlEncryptor empty;
+    TPropertyWriter none;
+    empty.DefineProperties(none);
+    EXPECT_TRUE(none.Properties().empty());
+
+    TDlEncryptor encryptor;
+    encryptor.SetPassword(QStringLiteral("Ab\u00e4"));
+    TPropertyWriter writer;
+    encryptor.DefineProperties(writer);
+    ASSERT_EQ(writer.Properties().size(), 1u);
+    EXPECT_EQ(writer.Properties()[0].first, QStringLiteral("EncryptedPassword"));
+    EXPECT_EQ(writer.Properties()[0].second.AsString(), QStringLiteral("BEFF9DFF1BFF"));
+
+    // Read back, and an older stored plain password.
+    for (const auto &[name, value] :
+         {std::pair{QStringLiteral("EncryptedPassword"), QStringLiteral("BEFF9DFF1BFF")},
+          std::pair{QStringLiteral("Password"), QStringLiteral("Ab\u00e4")}}) {
+        TDlEncryptor loaded;
+        TPropertyReader reader(name, Variant(value));
+        loaded.DefineProperties(reader);
+        EXPECT_TRUE(reader.Found()) << name.toStdString();
+        EXPECT_EQ(loaded.Password(), QStringLiteral("Ab\u00e4")) << name.toStdString();
+    }
+}
+
 TEST(FieldEncryptor, StartUpCreatesTheSharedGenerator)
 {
     InitializeDataLayer();
