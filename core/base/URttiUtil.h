@@ -71,8 +71,8 @@ public:
             return typed;
         RaiseCastError(typeid(T), object ? &typeid(*object) : nullptr);
     }
-    // The same for a component: its cast error speaks of "TComponent" where the one above says
-    // "TObject".
+    // The same for a component made by name (a logon form, a page form): its cast error speaks of
+    // "TComponent" where the one above says "TObject".
     template <class T> static T *CastTo(QObject *object)
     {
         if (auto *typed = dynamic_cast<T *>(object))

@@ -57,9 +57,15 @@ void AppendPort(QByteArray &bytes, int port)
     bytes.append(char(port & 0xFF));
 }
 
-QByteArray Socks5Text(const QString &text)
+// A SOCKS5 field is sent with a one-byte length: a longer one would reach the proxy as a
+// different, malformed request.
+QByteArray Socks5Text(const QString &text, const char *what)
 {
     const QByteArray bytes = text.toUtf8();
+    if (bytes.size() > 255)
+        throw SocketException(QStringLiteral("Socks %1 is longer than 255 bytes")
+                                  .arg(QLatin1String(what)),
+                              0);
     return char(bytes.size()) + bytes;
 }
 
@@ -414,7 +420,8 @@ void TDlVioTcp::Socks5Connect()
     if (reply[0] != 0x05 || quint8(reply[1]) == 0xFF)
         throw SocketException(QStringLiteral("Socks access denided"), 0);
     if (reply[1] == 0x02) {
-        Send('\x01' + Socks5Text(Proxy.Username) + Socks5Text(Proxy.Password));
+        Send('\x01' + Socks5Text(Proxy.Username, "user name")
+             + Socks5Text(Proxy.Password, "password"));
         ReceiveAll(reply, 0, 2);
         if (reply[1] != 0)
             throw SocketException(QStringLiteral("Socks access denided"), 0);
@@ -442,7 +449,7 @@ void TDlVioTcp::Socks5Connect()
             request += '\x01' + QByteArray(reinterpret_cast<const char *>(&a4), 4);
         }
     } else {
-        request += '\x03' + (char(host.size()) + host);
+        request += '\x03' + Socks5Text(TargetHost(), "host name");
     }
     AppendPort(request, TargetPort());
     Send(request);

@@ -297,6 +297,8 @@ TEST(DlVioTcp, SocksProxyConnect)
           {QByteArray("\x01\x03" "ann" "\x06" "secret", 12), QByteArray("\x01\x00", 2)},
           {QByteArray("\x05\x01\x00\x01\x0A\x01\x02\x03\xC3\x50", 10),
            QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10)}}, "no error"},
+        {"SOCKS5, a name too long for its length byte", svSocks5, QString(256, u'h'), {}, false,
+         {{QByteArray("\x05\x01\x00", 3), denied}}, "Socks host name is longer than 255 bytes"},
         {"SOCKS5 no acceptable method", svSocks5, QStringLiteral("10.1.2.3"), {}, true,
          {{QByteArray("\x05\x01\x00", 3), QByteArray("\x05\xFF", 2)}}, "Socks access denided"},
         {"SOCKS5 request refused", svSocks5, QStringLiteral("10.1.2.3"), {}, true,

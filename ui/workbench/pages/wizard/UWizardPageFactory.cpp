@@ -14,7 +14,7 @@ namespace {
 std::unique_ptr<TWizardDlg> NewForm(const QString &className, QWidget *owner)
 {
     std::unique_ptr<QObject> object(TRttiUtil::CreateComponent(className, owner));
-    std::unique_ptr<TWizardDlg> form(TRttiUtil::Cast<TWizardDlg>(object.get()));
+    std::unique_ptr<TWizardDlg> form(TRttiUtil::CastTo<TWizardDlg>(object.get()));
     object.release();
     return form;
 }
