@@ -370,7 +370,14 @@ private:
                 FResult += Digits(FParts.Second, run >= 2 ? 2 : 1);
                 break;
             case u'Z':
-                FResult += Digits(FParts.Millisecond, run >= 2 ? 3 : 1);
+                if (FParts.Fractions) {
+                    const int digits = int(std::min<qsizetype>(run, 7));
+                    FResult += QString::number(*FParts.Fractions)
+                                   .rightJustified(digits, u'0')
+                                   .left(digits);
+                } else {
+                    FResult += Digits(FParts.Millisecond, run >= 2 ? 3 : 1);
+                }
                 break;
             case u'T':
                 Append(run == 1 ? FSettings.ShortTimeFormat : FSettings.LongTimeFormat,

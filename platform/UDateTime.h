@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class QDateTime;
 
@@ -26,6 +27,9 @@ struct TDateTimeParts
     int Year = 0, Month = 0, Day = 0;
     int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
     int DayOfWeek = 0;
+    // Set for an SQL timestamp's own formatting: a run of n "z" (n at most 7) prints the first
+    // n digits of its fractions padded with zeros to n digits, in nested formats too.
+    std::optional<quint32> Fractions;
 };
 
 bool IsLeapYear(int year);

@@ -69,36 +69,9 @@ TSQLTimeStampOffset SqlTimeStampOffsetToUtc(const TSQLTimeStampOffset &value)
 QString SqlTimeStampToStr(const QString &format, const TSQLTimeStamp &value,
                           const TFormatSettings &settings)
 {
-    // Runs of "z" print the fraction digits; they become quoted text for the date formatter.
-    const QString source = format.isEmpty() ? QStringLiteral("c") : format;
-    QString prepared;
-    QChar quote;
-    for (qsizetype i = 0; i < source.size();) {
-        const QChar c = source[i];
-        if (!quote.isNull()) {
-            prepared += c;
-            if (c == quote)
-                quote = QChar();
-            ++i;
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-            prepared += c;
-            ++i;
-        } else if (c == u'z' || c == u'Z') {
-            qsizetype n = 0;
-            while (i + n < source.size() && source[i + n] == c)
-                ++n;
-            i += n;
-            const int digits = int(std::min<qsizetype>(n, 7));
-            const QString text =
-                QString::number(value.Fractions).rightJustified(digits, u'0').left(digits);
-            prepared += u'"' + text + u'"';
-        } else {
-            prepared += c;
-            ++i;
-        }
-    }
-    return FormatDateTimeParts(prepared, SQLTimeStampParts(value), settings);
+    TDateTimeParts parts = SQLTimeStampParts(value);
+    parts.Fractions = value.Fractions;
+    return FormatDateTimeParts(format.isEmpty() ? QStringLiteral("c") : format, parts, settings);
 }
 
 // Decimals ---------------------------------------------------------------------------------------

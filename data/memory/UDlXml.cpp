@@ -72,7 +72,9 @@ qsizetype DecodeNumericRef(const QByteArray &text, qsizetype at, QByteArray &out
     // Windows writers refer to their right quote and dash by the code page's numbers, which
     // name control characters here: both are read as an apostrophe, as files of this kind were
     // always read.
-    if (code == 0x92 || code == 0x96)
+    // Likewise "&#x39;" is an apostrophe's decimal number 39 written behind the hexadecimal
+    // marker, and is read as the apostrophe (the decimal "&#57;" stays a nine).
+    if (code == 0x92 || code == 0x96 || (hex && code == 0x39))
         code = U'\'';
     AppendUtf8(out, code);
     return i + 1 - at;

@@ -185,14 +185,18 @@ QString SetSqlWhere(const QString &sql, const QString &condition, TSQLParserClas
     parser->SkipBlanks = false;
     if (!SkipToSelect(*parser))
         return sql;
-    int depth = 0, previousCode = 0;
-    qsizetype blankStart = -1, lastTokenEnd = -1;
+    int depth = 0, previousCode = 0, lastCode = 0;
+    qsizetype blankStart = -1, lastTokenEnd = -1, lastTokenStart = -1;
     qsizetype deleteStart = -1, deleteEnd = -1;
     QString text, previous;
     for (;; previous = text) {
         const int code = parser->GetNext(text);
         if (code == lcEnd) {
-            deleteEnd = lastTokenEnd >= 0 ? lastTokenEnd : sql.size();
+            // A closing ";" stays behind the clause, as with ORDER BY.
+            if (lastCode == lxSemicolon)
+                deleteEnd = lastTokenStart;
+            else
+                deleteEnd = lastTokenEnd >= 0 ? lastTokenEnd : sql.size();
             break;
         }
         if (code == lcBlank) {
@@ -202,6 +206,8 @@ QString SetSqlWhere(const QString &sql, const QString &condition, TSQLParserClas
             text = previous; // a blank keeps the macro character in front of the next token
             continue;
         }
+        lastCode = code;
+        lastTokenStart = parser->TokenStart();
         if (code == lxLeftBracket)
             ++depth;
         else if (code == lxRightBracket)

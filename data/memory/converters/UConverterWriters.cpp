@@ -68,10 +68,17 @@ TFit FitTextTo(const TChar *text, int sourceLength, int available, bool allowCli
     return fit;
 }
 
+// An offset past the text's end stores the empty rest, as for BLOBs.
+template <class TChar> int TextOffset(const TChar *text, int offset)
+{
+    return std::clamp(offset, 0, TextLength(text));
+}
+
 template <class TChar>
 ConverterStatus StoreInlineText(const TChar *source, int sourceOffset, bool allowClip,
                                 int &dstLength, int dstOffset, void *dest, int &sourceLength)
 {
+    sourceOffset = TextOffset(source, sourceOffset);
     sourceLength = TextLength(source) - sourceOffset;
     const TFit fit = FitTextTo(source + sourceOffset, sourceLength, dstLength - dstOffset,
                                allowClip, dstLength);
@@ -91,6 +98,7 @@ ConverterStatus StoreHeapText(TStringHeap &heap, const TChar *source, bool allow
                               int &dstLength, int dstOffset, void *destSlot, int &sourceLength,
                               int sourceOffset)
 {
+    sourceOffset = TextOffset(source, sourceOffset);
     sourceLength = TextLength(source) - sourceOffset;
     const TFit fit = FitTextTo(source + sourceOffset, sourceLength, dstLength - dstOffset,
                                allowClip, dstLength);

@@ -148,4 +148,11 @@ TEST(SqlTimeStamps, Format)
               QStringLiteral("09.00123 zz"));
     EXPECT_EQ(SqlTimeStampToStr(QString(), TSQLTimeStamp{2024, 3, 5, 0, 0, 0, 0}, settings),
               QStringLiteral("2024-03-05"));
+    // The fraction digits of a "z" run hold in the settings' own formats as well.
+    settings.LongTimeFormat = QStringLiteral("hh:nn:ss.zzz");
+    const TSQLTimeStamp fine{2024, 3, 5, 14, 7, 9, 123456};
+    for (const char *format : {"c", "tt", "yyyy-mm-dd tt"})
+        EXPECT_TRUE(SqlTimeStampToStr(QLatin1String(format), fine, settings).endsWith(u"14:07:09.123"))
+            << format << ": " << SqlTimeStampToStr(QLatin1String(format), fine, settings).toStdString();
+    EXPECT_EQ(SqlTimeStampToStr(QStringLiteral("zzzzzzzzz"), fine, settings), QStringLiteral("0123456"));
 }

@@ -68,6 +68,10 @@ TEST(SqlClauses, SetWhere)
         {"SELECT *\r\nFROM t", "b=2", "SELECT *\r\nFROM t\n  WHERE b=2"},
         {"SELECT * FROM (SELECT 1 FROM u WHERE z) q", "", "SELECT * FROM (SELECT 1 FROM u WHERE z) q"},
         {"UPDATE t SET a = 1", "b", "UPDATE t SET a = 1"},
+        // A closing ";" stays at the end.
+        {"SELECT * FROM t;", "a = 1", "SELECT * FROM t WHERE a = 1;"},
+        {"SELECT * FROM t WHERE a = 1;", "", "SELECT * FROM t;"},
+        {"SELECT * FROM t WHERE a = 1 ;", "b=2", "SELECT * FROM t WHERE b=2;"},
         // Keywords after the macro character are macros, not clauses.
         {"SELECT * FROM t &WHERE", "", "SELECT * FROM t &WHERE"},
         {"SELECT * FROM t WHERE a = 1 &ORDER", "", "SELECT * FROM t"},

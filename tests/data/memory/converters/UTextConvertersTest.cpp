@@ -117,6 +117,14 @@ TEST(TextConverters, PositionsKeepTheDestinationsFront)
     EXPECT_EQ(QString::fromUtf16(static_cast<const char16_t *>(slot)), QStringLiteral("abHELLO"));
     EXPECT_EQ(info.SrcSize, 5);
     EXPECT_EQ(info.DstSize, 7);
+
+    // A source position past the text's end stores its empty rest.
+    info.SrcPos = 10;
+    info.DstSize = 20;
+    EXPECT_EQ(TextConverter(dtString, dtExtWideString)(info), csSuccess);
+    EXPECT_EQ(QString::fromUtf16(static_cast<const char16_t *>(slot)), QStringLiteral("ab"));
+    EXPECT_EQ(info.SrcSize, 0);
+    EXPECT_EQ(info.DstSize, 2);
     heap.DisposeBuf(slot);
 }
 
