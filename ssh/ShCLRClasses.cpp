@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <iconv.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -506,7 +507,8 @@ void MemoryStream::SetLength(int length)
     if (length < 0)
         RaiseInvalidArguments();
     if (Capacity() < length)
-        FData.resize(static_cast<std::size_t>(std::max(length, Capacity() + Capacity() / 2)));
+        FData.resize(static_cast<std::size_t>(std::min<qint64>(
+            std::max<qint64>(length, qint64(Capacity()) * 3 / 2), std::numeric_limits<int>::max())));
     FLength = length;
 }
 
@@ -524,6 +526,9 @@ void MemoryStream::Write(const TBytes &bytes, int offset, int count)
     if (count < 1 || FPosition < 0)
         return;
     CheckRange(static_cast<qsizetype>(bytes.size()), offset, count);
+    // The stream's length is an int: a write that would end beyond it is refused, not wrapped.
+    if (qint64(FPosition) + count > std::numeric_limits<int>::max())
+        RaiseInvalidArguments();
     if (FPosition + count > FLength)
         SetLength(FPosition + count);
     std::memcpy(FData.data() + FPosition, bytes.data() + offset, count);

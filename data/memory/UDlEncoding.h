@@ -58,7 +58,8 @@ public:
                              qsizetype count) const override;
     QString GetWideString(const QByteArray &bytes, qsizetype index,
                           qsizetype count) const override;
-    qsizetype GetMaxByteCount(qsizetype n) const override { return n; }
+    // The ANSI code page is UTF-8 here: a character may need three bytes.
+    qsizetype GetMaxByteCount(qsizetype n) const override { return 3 * n; }
     qsizetype GetMaxCharCount(qsizetype n) const override { return n; }
 };
 

@@ -28,6 +28,11 @@ TEST(Encoding, CountsAndRanges)
     QByteArray bytes(4, 0);
     EXPECT_EQ(Encoding::UTF8().GetBytes(QStringLiteral("x\u00E4z"), 2, 1, bytes, 1), 2);
     EXPECT_EQ(bytes, QByteArray("\0\xC3\xA4\0", 4));
+
+    // A buffer sized by the ANSI encoding's maximum holds what it writes (UTF-8 here).
+    const QString wide = QStringLiteral("\u00E9\u20AC");
+    QByteArray ansi(Encoding::Default().GetMaxByteCount(wide.size()), 0);
+    EXPECT_EQ(Encoding::Default().GetBytes(wide, 1, wide.size(), ansi, 0), 5);
     try {
         Encoding::UTF8().GetBytes(QStringLiteral("\u00E4\u00E4"), 1, 2, bytes, 1);
         FAIL();
