@@ -1191,7 +1191,7 @@ bool TVxCustomComboEdit::KeyPress(QKeyEvent &event)
         event.accept();
         return true;
     }
-    if (key == Qt::Key_Escape && FDataConnector->Active() && FDataConnector->Modified()) {
+    if (key == Qt::Key_Escape && FDataConnector->Active()) {
         FDataConnector->Reset();
         selectAll();
         event.accept();
@@ -1202,9 +1202,24 @@ bool TVxCustomComboEdit::KeyPress(QKeyEvent &event)
 
 void TVxCustomComboEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (KeyDown(*event) || KeyPress(*event))
+    if (KeyDown(*event) || KeyPress(*event) || PassToPopup(*event))
         return;
     TVxExCustomMaskEdit::keyPressEvent(event);
+}
+
+void TVxCustomComboEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!PassToPopup(*event))
+        TVxExCustomMaskEdit::keyReleaseEvent(event);
+}
+
+bool TVxCustomComboEdit::PassToPopup(QEvent &event)
+{
+    if (!FPopupVisible || !FPopup)
+        return false;
+    QWidget *inner = FPopup->focusProxy() ? FPopup->focusProxy() : FPopup.data();
+    QCoreApplication::sendEvent(inner, &event);
+    return true;
 }
 
 void TVxCustomComboEdit::HandleGetDlgCode(TVxDlgCodes &codes)
@@ -1228,6 +1243,8 @@ bool TVxCustomComboEdit::event(QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::ContextMenu && PassToPopup(*event))
+        return true;
     const bool lookChanged =
         event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange;
     const bool handled = TVxExCustomMaskEdit::event(event);

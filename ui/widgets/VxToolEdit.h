@@ -337,6 +337,7 @@ protected:
 
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -352,6 +353,10 @@ private:
     // True when the key was used up.
     bool KeyDown(QKeyEvent &event);
     bool KeyPress(QKeyEvent &event);
+    // While a popup is shown, the keys and the context menu the edit does not use itself go to
+    // the popup's inner control: its focus proxy (a popup's grid), else the popup. True when
+    // passed on.
+    bool PassToPopup(QEvent &event);
     void Change();
     // Focus moved into the edit: unless it was clicked into, its text is selected by the rule
     // of SelectAll.

@@ -1,11 +1,14 @@
 #include "ui/widgets/VxToolEdit.h"
+#include "ui/widgets/data/UVxDataSetSource.h"
 #include "platform/UGuard.h"
 
+#include "StringTable.h"
 #include "WidgetTestSupport.h"
 
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCompleter>
 #include <QDir>
 #include <QLabel>
@@ -254,6 +257,61 @@ TEST_F(TComboEditFixture, EnterAcceptsThePopupValueAndEscapeDropsIt)
         EXPECT_EQ(edit->isModified(), c.accepted == 1);
         EXPECT_EQ(accepted.count(), c.accepted);
     }
+}
+
+// While the popup is shown, typing and the context menu reach the popup's inner control; the
+// edit itself keeps its text.
+TEST_F(TComboEditFixture, KeysAndTheContextMenuGoToTheShownPopup)
+{
+    // Counts the popup's context menus and keeps them from opening a menu.
+    struct TMenuCatcher : QObject
+    {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            return event->type() == QEvent::ContextMenu && ++Count;
+        }
+    } menus;
+    popup.installEventFilter(&menus);
+    edit->setText(QStringLiteral("start"));
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(edit->PopupVisible());
+    QTest::keyClicks(edit, QStringLiteral("ed"));
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(2, 2));
+    QApplication::sendEvent(edit, &menu);
+    EXPECT_EQ(popup.text(), QStringLiteral("started"));
+    EXPECT_EQ(edit->text(), QStringLiteral("start"));
+    EXPECT_EQ(menus.Count, 1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("started"));
+    // Closed, the keys are the edit's again.
+    QTest::keyClicks(edit, QStringLiteral("!"));
+    EXPECT_EQ(popup.text(), QStringLiteral("started"));
+}
+
+// Escape resets an active data connector and goes no further, modified or not; without one
+// it goes on to the window.
+TEST_F(TComboEditFixture, EscapeIsTheActiveConnectorsReset)
+{
+    test::TStringTable table{{"NAME"}, {{"ada"}}};
+    table.Open();
+    TDataSource dataSource{&table};
+    TVxDataSetSource source{&dataSource};
+    const auto escape = [&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(edit, &key);
+        return key.isAccepted();
+    };
+    EXPECT_FALSE(escape());
+    edit->DataConnector().SetDataField(QStringLiteral("NAME"));
+    edit->DataConnector().SetDataSource(&source);
+    ASSERT_TRUE(edit->DataConnector().Active());
+    EXPECT_EQ(edit->text(), QStringLiteral("ada"));
+    EXPECT_TRUE(escape());
+    QTest::keyClicks(edit, QStringLiteral("m"));
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(edit->text(), QStringLiteral("ada"));
+    edit->DataConnector().SetDataSource(nullptr);
 }
 
 TEST_F(TComboEditFixture, ClosingThePopupWithoutAcceptingDropsTheTyping)

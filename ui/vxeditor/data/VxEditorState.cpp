@@ -1052,8 +1052,13 @@ void TVxCustomEditorState::ClipboardPaste()
             if (FLines.Count() > 0)
                 ReLine();
         }
-        const auto format = static_cast<TVxSelBlockFormat>(
-            clipboard->BlockFormat().value_or(static_cast<uint8_t>(TVxSelBlockFormat::bfNonInclusive)));
+        // The block format comes from another program: a byte that names none is a plain block
+        // (it would select an unrelated command when the format is later restored).
+        const uint8_t stored = clipboard->BlockFormat().value_or(
+            static_cast<uint8_t>(TVxSelBlockFormat::bfNonInclusive));
+        const auto format = stored <= static_cast<uint8_t>(TVxSelBlockFormat::bfNonInclusive)
+            ? static_cast<TVxSelBlockFormat>(stored)
+            : TVxSelBlockFormat::bfNonInclusive;
         SelectionRef().SelBlockFormat = format;
         if (format == TVxSelBlockFormat::bfColumn) {
             InsertColumnText(x, y, text);

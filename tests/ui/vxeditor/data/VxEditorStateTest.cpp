@@ -381,6 +381,18 @@ TEST_F(VxEditorStateTest, CopyWritesTheBlockFormatAndPasteUsesIt)
     EXPECT_EQ(std::pair(Ed.CaretX(), Ed.CaretY()), std::pair(0, 4));
 }
 
+// Another program's clipboard may carry a block format byte that names no format.
+TEST_F(VxEditorStateTest, PasteOfAnUnknownBlockFormatIsAPlainBlock)
+{
+    Host.SetText({"abc def"});
+    Host.Clipboard.Text_ = QStringLiteral("x");
+    Host.Clipboard.Format = 0x23;
+    Ed.MoveCaret(0, 0);
+    Ed.Command(edcPaste);
+    EXPECT_EQ(Ed.SelBlockFormat(), bfNonInclusive);
+    EXPECT_EQ(Host.Lines(), QStringList({"xabc def"}));
+}
+
 TEST_F(VxEditorStateTest, ColumnCopyAndPaste)
 {
     Host.SetText({"abcd", "efgh", "ij"});
