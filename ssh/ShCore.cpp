@@ -542,9 +542,21 @@ TShCollectionItem &TShCollection::Items(int index) const
     return *FItems[static_cast<std::size_t>(index)];
 }
 
+void TShCollectionItem::Changed()
+{
+    if (FCollection)
+        FCollection->Update();
+}
+
 TShCollectionItem &TShCollection::Add()
 {
-    FItems.push_back(FFactory());
+    return Insert(FFactory());
+}
+
+TShCollectionItem &TShCollection::Insert(std::unique_ptr<TShCollectionItem> item)
+{
+    item->FCollection = this;
+    FItems.push_back(std::move(item));
     Update();
     return *FItems.back();
 }
@@ -568,10 +580,12 @@ void TShCollection::Assign(const TShCollection &source)
 {
     if (&source == this)
         return;
+    // The copies join the list only when all are made: one notification for the whole copy.
     std::vector<std::unique_ptr<TShCollectionItem>> items;
     for (const auto &item : source.FItems) {
         items.push_back(FFactory());
         items.back()->Assign(*item);
+        items.back()->FCollection = this;
     }
     FItems = std::move(items);
     Update();

@@ -212,15 +212,30 @@ public:
 // algorithm names (the order is the preference sent to the server) and the terminal settings
 // of a session channel.
 
+class TShCollection;
+
 // One entry of an algorithm list; subclasses map their value to and from its protocol name.
+// A change of its value is a change of the list that holds it.
 class TShCollectionItem
 {
 public:
+    TShCollectionItem() = default;
     virtual ~TShCollectionItem() = default;
+    TShCollectionItem(const TShCollectionItem &) = delete;
+    TShCollectionItem &operator=(const TShCollectionItem &) = delete;
+
     virtual QString GetAsString() const { return {}; }
     virtual void SetAsString(const QString &) {}
     // Copies the value of an item of the same class; other items leave it unchanged.
     virtual void Assign(const TShCollectionItem &) {}
+
+protected:
+    // Tells the list that holds the item, if any, that its value changed.
+    void Changed();
+
+private:
+    friend class TShCollection;
+    TShCollection *FCollection = nullptr;
 };
 
 // An owned, ordered list of items of one class, with a notification on every change.
@@ -248,6 +263,10 @@ public:
     QString AsString() const;
     // Fires the change notification.
     void Update();
+
+protected:
+    // Appends an item made and set up by the caller, with one notification.
+    TShCollectionItem &Insert(std::unique_ptr<TShCollectionItem> item);
 
 private:
     TItemFactory FFactory;

@@ -71,6 +71,13 @@ TBytes THashAlgorithm::HashFinal()
 void THashAlgorithm::BeginAction(int action)
 {
     Initialize();
+    if (action == paScramble) {
+        // The digest words live inside the library's context, out of reach: a digest-sized
+        // block scrambled from the tick count, fed first, gives the same unpredictable start.
+        TBytes block(static_cast<std::size_t>(DigestSize()));
+        ScrambleBuffer(TickCount(), block.data(), int(block.size()));
+        HashCoreBuffer(block.data(), int(block.size()));
+    }
     TProtection::BeginAction(action);
 }
 

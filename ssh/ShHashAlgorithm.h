@@ -1,7 +1,9 @@
 #pragma once
+#include "ssh/ShCryptoTransform.h"
 #include "ssh/ShSSHUtil.h"
 #include "ssh/ShSymmetricAlgorithm.h"
 #include <memory>
+#include <utility>
 
 struct evp_md_ctx_st;
 struct evp_mac_ctx_st;
@@ -10,8 +12,8 @@ namespace tolvane {
 
 // A hash fed in pieces (TransformBlock, HashCore) or computed in one call (ComputeHash). The
 // compression functions are OpenSSL's. After ComputeHash the object is ready for the next
-// computation.
-class THashAlgorithm : public TProtection
+// computation. As a transform it takes any number of bytes and passes them on unchanged.
+class THashAlgorithm : public TProtection, public ICryptoTransform
 {
 public:
     ~THashAlgorithm() override;
@@ -28,9 +30,24 @@ public:
     // The OpenSSL name of the digest, which HMAC builds on.
     const char *DigestName() const { return FName; }
 
-    void TransformCore(const TBytes &bytes, int offset, int count);
+    bool CanTransformMultipleBlocks() const override { return true; }
+    bool CanReuseTransform() const override { return true; }
+    int InputBlockSize() const override { return 1; }
+    int OutputBlockSize() const override { return 1; }
+    // Feeds the bytes; they stay as they are.
+    void TransformInPlace(TBytes &buffer, int offset, int count) override
+    {
+        TransformCore(buffer, offset, count);
+    }
     int TransformBlock(const TBytes &input, int inputOffset, int count, TBytes &output,
-                       int outputOffset);
+                       int outputOffset) override;
+    // The transform's form of the final block below: the bytes are only read.
+    void TransformFinalBlock(TBytes &buffer, int offset, int count) override
+    {
+        TransformFinalBlock(std::as_const(buffer), offset, count);
+    }
+
+    void TransformCore(const TBytes &bytes, int offset, int count);
     void TransformFinalBlock(const TBytes &input, int offset, int count);
     TBytes ComputeHash(const TBytes &bytes);
     TBytes ComputeHash(const TBytes &bytes, int offset, int count);

@@ -22,6 +22,7 @@ enum : std::uint8_t {
     MsgIgnore = 2,
     MsgDebug = 4,
     MsgKexInit = 20,
+    MsgLastKeyExchange = 49, // 20 to 49: algorithm negotiation and the exchange method
     MsgGlobalRequest = 80,
     MsgRequestSuccess = 81,
     MsgRequestFailure = 82,
@@ -181,15 +182,27 @@ void TSsh2Connection::MarkClosed()
 
 void TSsh2Connection::SendPacket(const TBytes &payload, int offset, int count)
 {
+    SendOrHoldBack(payload, offset, count);
+}
+
+// False when the message waits for the end of this side's key exchange: from the client's
+// key-exchange-init until its new-keys only transport messages go out.
+bool TSsh2Connection::SendOrHoldBack(const TBytes &payload, int offset, int count)
+{
     bool rekey;
     {
         const std::lock_guard lock(FSendLock);
+        if (FKexSending && count > 0 && payload[std::size_t(offset)] >= FirstNonTransport) {
+            FHeldBack.emplace_back(payload.begin() + offset, payload.begin() + offset + count);
+            return false;
+        }
         rekey = SendLocked(payload, offset, count);
     }
     // Outside the send lock: the exchange takes the key-exchange lock, which the receive
     // thread holds while it sends.
     if (rekey)
         StartRekey();
+    return true;
 }
 
 // Under the send lock; true when the volume calls for a new key exchange.
@@ -220,18 +233,8 @@ bool TSsh2Connection::SendLocked(const TBytes &payload, int offset, int count)
 
 void TSsh2Connection::Send(const TBytes &payload)
 {
-    bool rekey = false;
-    {
-        const std::lock_guard lock(FSendLock);
-        // Messages of the connection layer wait while this side's key exchange is under way.
-        if (FKexSending && !payload.empty() && payload[0] >= FirstNonTransport) {
-            FHeldBack.push_back(payload);
-            return;
-        }
-        rekey = SendLocked(payload, 0, int(payload.size()));
-    }
-    if (rekey)
-        StartRekey();
+    if (!SendOrHoldBack(payload, 0, int(payload.size())))
+        return;
     if (FParameter.MsgIgnoreRate > 0 && FEncryptor) {
         std::uint8_t r = 0;
         SystemRandomBytes(&r, 1);
@@ -389,7 +392,10 @@ void TSsh2Connection::Dispatch(TSsh2Packet &packet)
             DispatchChannelOpen(packet);
         } else if (type >= MsgChannelOpenConfirmation && type <= MsgChannelFailure) {
             DispatchToChannel(packet);
-        } else if (IsKeyExchangeActive() || type == MsgKexInit) {
+        } else if (type == MsgKexInit
+                   || (type <= MsgLastKeyExchange && type > MsgKexInit && IsKeyExchangeActive())) {
+            // Only the exchange's own messages: what else arrives meanwhile (the answer to a
+            // request sent before the exchange began, a debug message) is handled as always.
             fromKeyExchange = true;
             DispatchToKeyExchange(packet);
         } else if (type == MsgRequestSuccess || type == MsgRequestFailure) {

@@ -66,6 +66,8 @@ public:
     // Logs in; true when the server refused.
     bool Authenticate();
 
+    // Both hold a message of the connection layer back while this side's key exchange runs;
+    // Send adds the ignore-message rule.
     void SendPacket(const TBytes &payload, int offset, int count);
     void Send(const TBytes &payload);
     // Synchronous receive of the handshake phase; ignore and debug messages are skipped.
@@ -97,10 +99,14 @@ public:
     void SetOnSocketClosed(std::function<void()> handler);
     std::uint32_t OutgoingSequence() const { return FSequence; }
 
+protected:
+    // One keep-alive tick: a request to the server, or the end after too many unanswered.
+    void OnAliveTimer();
+
 private:
     friend class TSsh2Channel;
+    bool SendOrHoldBack(const TBytes &payload, int offset, int count);
     bool SendLocked(const TBytes &payload, int offset, int count);
-    void OnAliveTimer();
     void DispatchChannelOpen(TSsh2Packet &packet);
     void DispatchGlobalRequest(TSsh2Packet &packet);
     void DispatchToChannel(TSsh2Packet &packet);

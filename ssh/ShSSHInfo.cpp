@@ -5,44 +5,58 @@ namespace tolvane {
 
 // --- list items ---
 
+void TShSSHCipherItem::SetAlgorithm(TShSymmetricAlgorithm value)
+{
+    if (value == FAlgorithm)
+        return;
+    FAlgorithm = value;
+    Changed();
+}
+
 QString TShSSHCipherItem::GetAsString() const
 {
-    return CipherFactory::CipherToName(Algorithm);
+    return CipherFactory::CipherToName(FAlgorithm);
 }
 
 void TShSSHCipherItem::SetAsString(const QString &text)
 {
-    Algorithm = CipherFactory::NameToCipher(text.trimmed().toLower());
+    SetAlgorithm(CipherFactory::NameToCipher(text.trimmed().toLower()));
 }
 
 void TShSSHCipherItem::Assign(const TShCollectionItem &source)
 {
     if (const auto *item = dynamic_cast<const TShSSHCipherItem *>(&source))
-        Algorithm = item->Algorithm;
+        SetAlgorithm(item->FAlgorithm);
+}
+
+void TShSSHHostKeyAlgorithmItem::Set(TShAsymmetricAlgorithm algorithm, TShSignatureHash hash)
+{
+    if (algorithm == FAlgorithm && hash == FHash)
+        return;
+    FAlgorithm = algorithm;
+    FHash = hash;
+    Changed();
 }
 
 QString TShSSHHostKeyAlgorithmItem::GetAsString() const
 {
-    if (Algorithm == aaRSA && Hash == shSHA256)
+    if (FAlgorithm == aaRSA && FHash == shSHA256)
         return QString::fromLatin1(SRsaSha256);
-    if (Algorithm == aaRSA && Hash == shSHA512)
+    if (FAlgorithm == aaRSA && FHash == shSHA512)
         return QString::fromLatin1(SRsaSha512);
-    return CipherFactory::HostKeyToName(Algorithm);
+    return CipherFactory::HostKeyToName(FAlgorithm);
 }
 
 void TShSSHHostKeyAlgorithmItem::SetAsString(const QString &text)
 {
     const QString name = text.trimmed().toLower();
-    Algorithm = CipherFactory::NameToHostKey(name);
-    Hash = CipherFactory::NameToSignatureHash(name);
+    Set(CipherFactory::NameToHostKey(name), CipherFactory::NameToSignatureHash(name));
 }
 
 void TShSSHHostKeyAlgorithmItem::Assign(const TShCollectionItem &source)
 {
-    if (const auto *item = dynamic_cast<const TShSSHHostKeyAlgorithmItem *>(&source)) {
-        Algorithm = item->Algorithm;
-        Hash = item->Hash;
-    }
+    if (const auto *item = dynamic_cast<const TShSSHHostKeyAlgorithmItem *>(&source))
+        Set(item->FAlgorithm, item->FHash);
 }
 
 // --- lists ---
@@ -54,10 +68,9 @@ TShSSHCiphers::TShSSHCiphers()
 
 TShSSHCipherItem &TShSSHCiphers::AddCipher(TShSymmetricAlgorithm algorithm)
 {
-    auto &item = static_cast<TShSSHCipherItem &>(Add());
-    item.Algorithm = algorithm;
-    Update();
-    return item;
+    auto item = std::make_unique<TShSSHCipherItem>();
+    item->SetAlgorithm(algorithm);
+    return static_cast<TShSSHCipherItem &>(Insert(std::move(item)));
 }
 
 TShSSHCipherItem &TShSSHCiphers::Cipher(int index) const
@@ -73,11 +86,10 @@ TShSSHHostKeyAlgorithms::TShSSHHostKeyAlgorithms()
 TShSSHHostKeyAlgorithmItem &TShSSHHostKeyAlgorithms::AddAlgorithm(TShAsymmetricAlgorithm algorithm,
                                                                   TShSignatureHash hash)
 {
-    auto &item = static_cast<TShSSHHostKeyAlgorithmItem &>(Add());
-    item.Algorithm = algorithm;
-    item.Hash = hash;
-    Update();
-    return item;
+    auto item = std::make_unique<TShSSHHostKeyAlgorithmItem>();
+    item->SetAlgorithm(algorithm);
+    item->SetHash(hash);
+    return static_cast<TShSSHHostKeyAlgorithmItem &>(Insert(std::move(item)));
 }
 
 // --- connection and channel information ---

@@ -15,30 +15,43 @@ namespace tolvane {
 
 class TShSSHChannel;
 
-// A cipher of a client's list, by its SSH name.
+// A cipher of a client's list, by its SSH name. Every change of its value tells its list.
 class TShSSHCipherItem : public TShCollectionItem
 {
 public:
-    TShSymmetricAlgorithm Algorithm = saTripleDES;
+    TShSymmetricAlgorithm Algorithm() const { return FAlgorithm; }
+    void SetAlgorithm(TShSymmetricAlgorithm value);
 
     // The name; an unknown number raises "Unknown algorithm %d".
     QString GetAsString() const override;
     // Trimmed and lower-cased, then looked up; an unknown name raises "Unknown algorithm %s".
     void SetAsString(const QString &text) override;
     void Assign(const TShCollectionItem &source) override;
+
+private:
+    TShSymmetricAlgorithm FAlgorithm = saTripleDES;
 };
 
 // A host-key algorithm: the key kind and the hash its signatures are made with, so that an RSA
-// key can be offered as "rsa-sha2-512", "rsa-sha2-256" or "ssh-rsa".
+// key can be offered as "rsa-sha2-512", "rsa-sha2-256" or "ssh-rsa". Every change of its value
+// tells its list.
 class TShSSHHostKeyAlgorithmItem : public TShCollectionItem
 {
 public:
-    TShAsymmetricAlgorithm Algorithm = aaRSA;
-    TShSignatureHash Hash = shSHA1;
+    TShAsymmetricAlgorithm Algorithm() const { return FAlgorithm; }
+    TShSignatureHash Hash() const { return FHash; }
+    void SetAlgorithm(TShAsymmetricAlgorithm value) { Set(value, FHash); }
+    void SetHash(TShSignatureHash value) { Set(FAlgorithm, value); }
 
     QString GetAsString() const override;
     void SetAsString(const QString &text) override;
     void Assign(const TShCollectionItem &source) override;
+
+private:
+    // Both parts at once, so that a new name is one change.
+    void Set(TShAsymmetricAlgorithm algorithm, TShSignatureHash hash);
+    TShAsymmetricAlgorithm FAlgorithm = aaRSA;
+    TShSignatureHash FHash = shSHA1;
 };
 
 class TShSSHCiphers : public TShCollection

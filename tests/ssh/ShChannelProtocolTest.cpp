@@ -1,5 +1,5 @@
-// Channels of a connection fed server messages directly, as the receive thread dispatches them:
-// what a hostile or failing server can do to a channel, without a socket.
+// A connection fed server messages directly, as the receive thread dispatches them: what a
+// hostile or failing server can do to a channel, and what may arrive while keys are renewed.
 #include "ShTestUtil.h"
 
 #include "ssh/ShCLRSocket.h"
@@ -27,7 +27,9 @@ public:
     {
         Errors << QString::fromUtf8(error.what());
     }
+    void OnUnhandledMessage(std::uint8_t type, const TBytes &) override { Unhandled << type; }
     QStringList Errors;
+    QList<int> Unhandled;
 };
 
 // A connection past its login, with no socket under it: what it sends goes nowhere.
@@ -52,6 +54,7 @@ public:
         packet.Parse(wire.Bytes(), 4, wire.PacketLength());
         Dispatch(packet);
     }
+    using TSsh2Connection::OnAliveTimer;
 };
 
 class TChannelProtocolTest : public ::testing::Test
@@ -193,6 +196,133 @@ TEST_F(TChannelProtocolTest, ARefusedOpenKeepsTheServersReason)
     ASSERT_TRUE(Handler->WaitForOpen(0));
     EXPECT_EQ(Handler->ErrorText(), ShFormat(SOpeningChannelFailedCode, 2));
     EXPECT_TRUE(Channel->IsClosed());
+}
+
+namespace {
+
+// A connection that has begun renewing its keys: its key-exchange-init went out, the server's
+// has not come yet, so the server may still send anything.
+class TRekeyTest : public ::testing::Test
+{
+protected:
+    TRekeyTest()
+    {
+        Info.CiphersClient().AddCipher(saAES128CTR);
+        Info.CiphersServer().AddCipher(saAES128CTR);
+        Parameter.Info = &Info;
+        Parameter.HostKeyAlgorithms = QStringLiteral("ssh-rsa");
+        Parameter.CompressionClient = Parameter.CompressionServer = QStringLiteral("none");
+        Parameter.ServerAliveCountMax = 1;
+        Connection = std::make_unique<TFedConnection>(Parameter, Receiver);
+    }
+    void ReceiveRequestAnswer(std::uint8_t type)
+    {
+        Connection->Receive([&](TSSH2DataStream &s) { s.WriteMessageType(type); });
+    }
+
+    TShSSHClientInfo Info;
+    TSshConnectionParameter Parameter;
+    std::shared_ptr<TRecordingReceiver> Receiver = std::make_shared<TRecordingReceiver>();
+    std::unique_ptr<TFedConnection> Connection;
+};
+
+// The payloads of the unencrypted packets in bytes.
+QList<TBytes> Payloads(const TBytes &bytes)
+{
+    QList<TBytes> payloads;
+    for (std::size_t at = 0; at + 5 <= bytes.size();) {
+        const std::size_t length = std::size_t(bytes[at]) << 24 | std::size_t(bytes[at + 1]) << 16
+                                   | std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (at + 4 + length > bytes.size())
+            break;
+        const std::size_t padding = bytes[at + 4];
+        payloads << TBytes(bytes.begin() + long(at) + 5,
+                           bytes.begin() + long(at + 4 + length - padding));
+        at += 4 + length;
+    }
+    return payloads;
+}
+
+} // namespace
+
+// Answers to requests sent before the exchange began, and the messages a server may send at any
+// time, are no part of the exchange: they are handled as always and the exchange goes on.
+TEST_F(TRekeyTest, MessagesOutsideTheExchangeArrivingDuringItAreHandledAsAlways)
+{
+    Connection->StartRekey();
+    const struct { const char *name; std::function<void(TSSH2DataStream &)> write; int type; } cases[] = {
+        {"request succeeded", [](TSSH2DataStream &s) { s.WriteMessageType(81); }, 81},
+        {"request failed", [](TSSH2DataStream &s) { s.WriteMessageType(82); }, 82},
+        {"debug",
+         [](TSSH2DataStream &s) {
+             s.WriteMessageType(4);
+             s.WriteBoolean(false);
+             s.WriteWString(QStringLiteral("rekeying"));
+             s.WriteAString(QByteArray());
+         },
+         4},
+        {"unimplemented",
+         [](TSSH2DataStream &s) {
+             s.WriteMessageType(3);
+             s.WriteInt32(7);
+         },
+         3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Connection->Receive(c.write);
+        EXPECT_TRUE(Receiver->Errors.isEmpty()) << Receiver->Errors.join(u'|').toStdString();
+        ASSERT_FALSE(Receiver->Unhandled.isEmpty());
+        EXPECT_EQ(Receiver->Unhandled.takeLast(), c.type);
+        EXPECT_TRUE(Connection->IsKeyExchangeActive());
+    }
+    // A message of the exchange itself still goes to it, and a wrong one ends the exchange.
+    Connection->Receive([](TSSH2DataStream &s) { s.WriteMessageType(30); });
+    ASSERT_EQ(Receiver->Errors.size(), 1);
+    EXPECT_EQ(Receiver->Errors[0], ShFormat(SNotKexInit, 30));
+    EXPECT_FALSE(Connection->IsKeyExchangeActive());
+}
+
+// Keep-alive requests of the exchange's time wait for its new keys, like every message of the
+// connection layer; an answer that arrives meanwhile still counts as the server being alive.
+TEST_F(TRekeyTest, KeepAlivesDuringTheExchangeWaitForItsEnd)
+{
+    Socket listener, client;
+    listener.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
+    listener.Listen(1);
+    TPlainSocket::ConnectWithTimeout(client, "127.0.0.1", listener.LocalEndPoint()->Port(), 10000);
+    const auto peer = listener.Accept();
+    Connection->OpenTransport(client);
+
+    Connection->StartRekey();
+    Connection->OnAliveTimer();
+    ReceiveRequestAnswer(82);
+    Connection->OnAliveTimer(); // the second tick without the answer would end the connection
+    EXPECT_FALSE(Connection->IsClosed());
+    EXPECT_TRUE(Receiver->Errors.isEmpty()) << Receiver->Errors.join(u'|').toStdString();
+    Connection->SendNewKeys(nullptr, nullptr, 8, nullptr, false);
+
+    TBytes received;
+    QList<TBytes> payloads;
+    while (payloads.size() < 4 && peer->WaitForData(5000)) {
+        TBytes chunk(4096);
+        chunk.resize(std::size_t(peer->Receive(chunk, 0, 0, int(chunk.size()))));
+        if (chunk.empty())
+            break;
+        received.insert(received.end(), chunk.begin(), chunk.end());
+        payloads = Payloads(received);
+    }
+    QList<int> types;
+    for (const TBytes &payload : payloads)
+        types << payload.at(0);
+    EXPECT_EQ(types, (QList<int>{20, 21, 80, 80}));
+    if (types.size() == 4) {
+        TSSH2DataReader reader(payloads[2]);
+        reader.ReadByte();
+        EXPECT_EQ(reader.ReadAString(), QByteArray(SKeepAlive));
+        EXPECT_TRUE(reader.ReadBoolean());
+    }
+    Connection.reset(); // the connection goes before the sockets under it
 }
 
 } // namespace tolvane

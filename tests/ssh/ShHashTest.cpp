@@ -59,6 +59,60 @@ TEST(THashAlgorithmTest, PiecesGiveTheDigestOfTheWhole)
     EXPECT_THROW(sha1.ComputeHash(TBytes(4), 2, 3), EShError);
 }
 
+// As a transform the hash takes bytes in any pieces, leaves them unchanged, and finishes with the
+// digest of them all.
+TEST(THashAlgorithmTest, AsATransformItHashesThePiecesItPassesOn)
+{
+    TBytes message(150);
+    for (std::size_t i = 0; i < message.size(); ++i)
+        message[i] = std::uint8_t(i * 7 + 1);
+    const TBytes original = message;
+    for (const int hashNumber : {hashSHA1, hashMD5}) {
+        SCOPED_TRACE(hashNumber);
+        std::unique_ptr<THashAlgorithm> hash = CipherFactory::CreateHash(hashNumber);
+        const TBytes whole = hash->ComputeHash(message);
+        ICryptoTransform *transform = hash.get();
+        EXPECT_TRUE(transform->CanTransformMultipleBlocks());
+        EXPECT_TRUE(transform->CanReuseTransform());
+        EXPECT_EQ(transform->InputBlockSize(), 1);
+        EXPECT_EQ(transform->OutputBlockSize(), 1);
+        for (int round = 0; round < 2; ++round) { // reusable: the second round is independent
+            transform->TransformInPlace(message, 0, 1);
+            TBytes copy(64);
+            EXPECT_EQ(transform->TransformBlock(message, 1, 64, copy, 0), 64);
+            EXPECT_EQ(copy, TBytes(message.begin() + 1, message.begin() + 65));
+            transform->TransformInPlace(message, 65, 63);
+            EXPECT_TRUE(hash->Started());
+            transform->TransformFinalBlock(message, 128, 22);
+            EXPECT_EQ(message, original);
+            EXPECT_EQ(hash->Hash(), whole);
+            EXPECT_FALSE(hash->Started());
+        }
+        EXPECT_THROW(transform->TransformInPlace(message, 140, 11), EShError);
+    }
+}
+
+// Action 4 starts a computation from a state scrambled from the clock; every other action from
+// the standard start values, whatever was fed before.
+TEST(THashAlgorithmTest, BeginActionStartsAfreshAndScramblesOnlyForActionFour)
+{
+    for (const int hashNumber : {hashSHA1, hashMD5}) {
+        auto hash = CipherFactory::CreateHash(hashNumber);
+        const TBytes plain = hash->ComputeHash(Text("abc"));
+        for (const int action : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(hashNumber) + " action " + std::to_string(action));
+            hash->HashCore(Text("left over"), 0, 9);
+            hash->BeginAction(action);
+            const TBytes digest = hash->ComputeHash(Text("abc"));
+            if (action == paScramble)
+                EXPECT_NE(digest, plain);
+            else
+                EXPECT_EQ(digest, plain);
+            EXPECT_EQ(hash->ComputeHash(Text("abc")), plain); // the next computation is plain
+        }
+    }
+}
+
 // RFC 2202 (HMAC-SHA-1, including the keys longer than a block) and RFC 4231 (SHA-2).
 TEST(THMACTest, PublishedVectors)
 {

@@ -141,7 +141,7 @@ TEST(TShSSHCiphersTest, ItemsReadTheirNamesTrimmedAndInAnyCase)
 {
     TShSSHCipherItem item;
     item.SetAsString(QStringLiteral("  AES256-CBC "));
-    EXPECT_EQ(item.Algorithm, saAES256);
+    EXPECT_EQ(item.Algorithm(), saAES256);
     EXPECT_EQ(ErrorOf([&] { item.SetAsString(QStringLiteral("aes999-cbc")); }),
               "Unknown algorithm aes999-cbc");
     TShSSHHostKeyAlgorithmItem hostKey;
@@ -155,6 +155,60 @@ TEST(TShSSHCiphersTest, ItemsReadTheirNamesTrimmedAndInAnyCase)
     TShSSHConnectionInfoUtils::SetCiphersClient(info, list);
     TShSSHConnectionInfoUtils::SetCiphersClient(info, list);
     EXPECT_EQ(info.CiphersClient().Count(), 1);
+}
+
+// A client drops its connection on every change of its lists, so a changed item must tell its
+// list like an added or removed one; setting the value an item already has is no change.
+TEST(TShSSHCiphersTest, AChangedItemTellsItsListOnce)
+{
+    TShSSHCiphers ciphers;
+    ciphers.AddCipher(saBlowfish);
+    ciphers.AddCipher(saTripleDES);
+    TShSSHHostKeyAlgorithms hostKeys;
+    hostKeys.AddAlgorithm(aaRSA, shSHA1);
+    TShSSHCiphers other;
+    other.AddCipher(saAES256);
+    TShSSHHostKeyAlgorithms otherHostKeys;
+    otherHostKeys.AddAlgorithm(aaRSA, shSHA256);
+    int changes = 0;
+    ciphers.OnChange = [&](TShCollection &) { ++changes; };
+    hostKeys.OnChange = [&](TShCollection &) { ++changes; };
+    TShSSHCipherItem &cipher = ciphers.Cipher(1);
+    auto &hostKey = static_cast<TShSSHHostKeyAlgorithmItem &>(hostKeys.Items(0));
+
+    const struct { const char *change; std::function<void()> run; int notified; } cases[] = {
+        {"cipher set", [&] { cipher.SetAlgorithm(saAES128); }, 1},
+        {"cipher set to the same", [&] { cipher.SetAlgorithm(saAES128); }, 0},
+        {"cipher by name", [&] { cipher.SetAsString(QStringLiteral(" AES192-CBC")); }, 1},
+        {"cipher by the same name", [&] { cipher.SetAsString(QStringLiteral("aes192-cbc")); }, 0},
+        {"cipher copied", [&] { cipher.Assign(other.Cipher(0)); }, 1},
+        {"host key hash", [&] { hostKey.SetHash(shSHA256); }, 1},
+        {"host key kind", [&] { hostKey.SetAlgorithm(aaDSA); }, 1},
+        {"host key by name", [&] { hostKey.SetAsString(QStringLiteral("rsa-sha2-512")); }, 1},
+        {"host key by the same name", [&] { hostKey.SetAsString(QStringLiteral("RSA-SHA2-512")); }, 0},
+        {"host key copied", [&] { hostKey.Assign(otherHostKeys.Items(0)); }, 1},
+        {"host key copied from itself", [&] { hostKey.Assign(hostKey); }, 0},
+        {"unknown name", [&] { EXPECT_THROW(cipher.SetAsString(QStringLiteral("aes9")), EShError); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        changes = 0;
+        c.run();
+        EXPECT_EQ(changes, c.notified);
+    }
+    EXPECT_EQ(ciphers.AsString(), QStringLiteral("blowfish-cbc,aes256-cbc"));
+    EXPECT_EQ(hostKeys.AsString(), QStringLiteral("rsa-sha2-256"));
+
+    // An item being copied into a list, or added with its value, is one change of the list.
+    changes = 0;
+    ciphers.Assign(other);
+    ciphers.AddCipher(saCast128);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(ciphers.AsString(), QStringLiteral("aes256-cbc,cast128-cbc"));
+    // An item of a copied list belongs to its new list.
+    changes = 0;
+    ciphers.Cipher(0).SetAlgorithm(saBlowfish);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(TSshConnectionParameterTest, ACopyKeepsItsOwnCipherListAndSharesTheRest)
