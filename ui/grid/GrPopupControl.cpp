@@ -57,9 +57,10 @@ void TGrPopupControl::Popup(int x, int y)
         top = work.Bottom - height();
     else if (y < work.Top)
         top = work.Top;
-    // Moved up so far that it would cover the edit: it opens above the edit instead.
+    // Moved up so that it would cover the edit (whose bottom is y): it opens above the edit
+    // instead. That is also so when the edit ends less than its own height above the bottom.
     const int ownerHeight = FOwner ? FOwner->height() : 0;
-    if (y + ownerHeight < top + height() && top < y)
+    if (top < y)
         top = y - height() - ownerHeight;
     move(left, top);
     show();

@@ -81,9 +81,12 @@ TEST(PopupList, OpensAboveTheEditWhenThereIsNoRoomBelow)
     TListFixture fixture;
     fixture.items = Numbered(5);
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-    fixture.list.Popup(work.left() + 10, work.bottom() - 30);
-    EXPECT_EQ(fixture.list.geometry().top(), work.bottom() - 30 - fixture.list.height() - 20);
-    fixture.list.Hide();
+    // Also when the edit ends less than its own height above the bottom.
+    for (const int y : {work.bottom() - 30, work.bottom() - 5}) {
+        fixture.list.Popup(work.left() + 10, y);
+        EXPECT_EQ(fixture.list.geometry().top(), y - fixture.list.height() - 20) << y;
+        fixture.list.Hide();
+    }
     fixture.list.Popup(work.right() - 20, work.top() + 40); // past the right edge
     EXPECT_EQ(fixture.list.geometry().left(), work.left() + work.width() - 120);
     EXPECT_EQ(fixture.list.geometry().top(), work.top() + 40);

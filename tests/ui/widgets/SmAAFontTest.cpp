@@ -197,6 +197,10 @@ TEST(SmAAFont, AGradientRunsFromOneColourToTheOther)
     f.Font.Effect().Gradual().SetEnabled(true);
     f.Font.Effect().Gradual().SetStartColor(Qt::red);
     f.Font.Effect().Gradual().SetEndColor(Qt::blue);
+    // Text that draws nothing, as a zero-width space, leaves the canvas as it was.
+    const QImage before = f.Canvas.Image;
+    EXPECT_NO_THROW(f.Font.DrawTextWithEffects(0, 0, QString(QChar(0x200B))));
+    EXPECT_EQ(f.Canvas.Image, before);
     f.Font.DrawTextWithEffects(0, 0, QStringLiteral("HHHH"));
     int reddest = -1, bluest = -1;
     for (int x = 0; x < 200; ++x)

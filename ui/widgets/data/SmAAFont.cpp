@@ -699,6 +699,9 @@ void TSmAAFontEx::DrawTextWithEffects(int x, int y, const QString &text)
     const bool foreground = (FEffect.Texture().Enabled() && !FEffect.Texture().Picture().isNull())
                             || FEffect.Gradual().Enabled() || FEffect.Noise() > 0;
     if (foreground) {
+        // Text that draws nothing (zero-width characters) has no colours to fill.
+        if (mask.Width() <= 0 || mask.Height() <= 0)
+            return;
         Blend().SetForeground(ColourSource({mask.Width(), mask.Height()}));
         Blend().BlendForeground(textAt.x(), textAt.y(), mask, FEffect.Alpha());
     } else {

@@ -1,5 +1,7 @@
 #include "ui/workbench/shell/ULinkLook.h"
 
+#include "ui/widgets/VxLinkLabel.h"
+
 #include <QWidget>
 
 namespace tolvane {
@@ -12,6 +14,9 @@ void ShowAsLink(QWidget &label, QFont font)
     linkPalette.setColor(QPalette::WindowText, Qt::blue);
     label.setPalette(linkPalette);
     label.setCursor(Qt::PointingHandCursor);
+    // A link label shows its recorded cursor away from its own links: the hand is that cursor.
+    if (auto *linkLabel = qobject_cast<TVxCustomLinkLabel *>(&label))
+        linkLabel->Loaded();
 }
 
 } // namespace tolvane

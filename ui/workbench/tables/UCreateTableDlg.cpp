@@ -131,13 +131,15 @@ void TCreateTableDlg::grdColumnsAfterEdit(TGrCustomGridControl &sender, int colu
         return;
     ReadContent();
     FController.AfterEdit(column, row);
-    // The same rows come back: those in view stay in view, and the user goes on where the edit
-    // was. A load starts at the top.
-    TGrScrollBar &bar = FUi->grdColumns->VertScrollBar();
-    const int scrolled = bar.Position();
-    ShowContent();
-    bar.SetPosition(scrolled);
-    FUi->grdColumns->ScrollToRow(FUi->grdColumns->SelectedRow());
+    // Only the edited row's boxes can change: they are set in place, so the grid keeps its rows
+    // and the click that ended the edit goes on to the cell it was made on.
+    if (row < 0 || row >= int(FController.Columns.size()))
+        return;
+    TGrReportGrid &columns = *FUi->grdColumns;
+    const TColumnRow &edited = FController.Columns[row];
+    columns.Cell(TCreateTableController::clmPK, row).SetAsBoolean(edited.PrimaryKey);
+    columns.Cell(TCreateTableController::clmAutoInc, row).SetAsBoolean(edited.AutoInc);
+    columns.viewport()->update();
 }
 
 bool TCreateTableDlg::eventFilter(QObject *watched, QEvent *event)

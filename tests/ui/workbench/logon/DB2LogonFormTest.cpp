@@ -445,6 +445,10 @@ TEST_F(TDB2LogonFormTest, TheLinkOpensTheCliDriverDialog)
     auto *link = Control<QWidget>(form, "VxLinkLabel1");
     EXPECT_TRUE(link->font().underline());
     EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    // The hand stays when the mouse moves over the label.
+    QTest::mouseMove(link, QPoint(4, link->height() / 2));
+    QTest::mouseMove(link, QPoint(8, link->height() / 2));
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     const std::function<void()> opens[] = {
         [&] { QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2)); },
         [&] { QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(link->width() - 2, link->height() / 2)); },

@@ -300,6 +300,34 @@ TEST_F(CreateTableDlgTest, ANameBeingTypedSurvivesAGripDragAndANarrowerDialog)
     }
 }
 
+// A click that ends an edit goes on to the cell it was made on: a box is ticked, a name cell
+// becomes the current one.
+TEST_F(CreateTableDlgTest, AClickThatEndsAnEditGoesOnToItsCell)
+{
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    auto &columns = *Child<TGrReportGrid>("grdColumns");
+    const int notNull = TCreateTableController::clmNotNull;
+    const bool wasNotNull = columns.Cell(notNull, 1).GetAsBoolean();
+    ClickCell(columns, 0, 0);
+    Key(columns, Qt::Key_F2);
+    ASSERT_TRUE(columns.IsEditing());
+    Key(columns, Qt::Key_End);
+    Keys(columns, "X");
+    const TRect box = columns.GetCellRect(notNull, 1);
+    QTest::mouseClick(columns.viewport(), Qt::LeftButton, {},
+                      {box.Left + 8, (box.Top + box.Bottom) / 2});
+    EXPECT_EQ(Column(columns, 0).value(0), QStringLiteral("IDX"));
+    EXPECT_EQ(columns.Cell(notNull, 1).GetAsBoolean(), !wasNotNull);
+
+    ClickCell(columns, 0, 0);
+    Key(columns, Qt::Key_F2);
+    ASSERT_TRUE(columns.IsEditing());
+    Keys(columns, "Y");
+    ClickCell(columns, 0, 2);
+    EXPECT_EQ(columns.SelectedRow(), 2);
+}
+
 // Reopened for another table while it was left on View SQL, the dialog shows the statement
 // of the table it now holds, the one OK creates.
 TEST_F(CreateTableDlgTest, ReopenedOnViewSqlShowsTheStatementOfTheNewTable)
