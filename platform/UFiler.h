@@ -2,6 +2,7 @@
 // The stored data of a component beyond its published values. The component defines each such
 // property with the procedures that read and write it; the filer at hand, which either reads
 // stored data into the component or writes the component out, calls the procedure it needs.
+#include "platform/UObject.h"
 #include "platform/UVariant.h"
 
 #include <QString>
@@ -22,7 +23,36 @@ public:
     // the component has a value to write.
     virtual void DefineProperty(const QString &name, const TReadProc &read,
                                 const TWriteProc &write, bool hasData) = 0;
+    // When writing: the object the written one derives from (of the same class), so that a
+    // property is written only where it differs; none when nothing derives, and when reading.
+    const TObject *Ancestor() const { return FAncestor; }
+
+protected:
+    const TObject *FAncestor = nullptr;
 };
+
+// The stored values of a collection item, by property name, in the order they are set.
+using TStoredValues = std::vector<std::pair<QString, Variant>>;
+
+// An item's stored values as one Variant array: name, value, name, value and so on.
+inline Variant StoredItem(const TStoredValues &values)
+{
+    std::vector<Variant> items;
+    for (const auto &[name, value] : values) {
+        items.emplace_back(name);
+        items.push_back(value);
+    }
+    return Variant::ArrayOf(items);
+}
+
+// The values of a stored item; a name without its value is dropped.
+inline TStoredValues StoredItemValues(const Variant &item)
+{
+    TStoredValues values;
+    for (int i = item.ArrayLowBound(); i < item.ArrayHighBound(); i += 2)
+        values.emplace_back(item.GetElement(i).AsString(), item.GetElement(i + 1));
+    return values;
+}
 
 // Hands one stored value to the component's property of that name.
 class TPropertyReader : public TFiler
@@ -53,6 +83,7 @@ private:
 class TPropertyWriter : public TFiler
 {
 public:
+    explicit TPropertyWriter(const TObject *ancestor = nullptr) { FAncestor = ancestor; }
     void DefineProperty(const QString &name, const TReadProc &, const TWriteProc &write,
                         bool hasData) override
     {

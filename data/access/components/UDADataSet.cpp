@@ -24,6 +24,8 @@
 #include "platform/dataset/UFields.h"
 #include "platform/dataset/UDatabaseError.h"
 
+#include <utility>
+
 namespace tolvane {
 
 // The options' view of the dataset. The dataset framework's Name, Active and Open are
@@ -353,6 +355,34 @@ void TCustomDADataSet::WriteParams(bool withValues)
 }
 
 // --- connection -------------------------------------------------------------------------------
+
+void TCustomDADataSet::SetActive(bool value)
+{
+    if (FReading) {
+        // A connection that keeps no design connections leaves stored datasets closed.
+        FStreamedActive =
+            value && (!FConnection || FConnection->Options().KeepDesignConnected);
+        return;
+    }
+    TMemDataSet::SetActive(value);
+}
+
+void TCustomDADataSet::Loaded()
+{
+    FReading = false;
+    if (std::exchange(FStreamedActive, false))
+        SetActive(true);
+}
+
+void TCustomDADataSet::DefineProperties(TFiler &filer)
+{
+    const auto *ancestor = dynamic_cast<const TCustomDADataSet *>(filer.Ancestor());
+    FInternalSQL->DefineProperties(filer, ancestor ? ancestor->FInternalSQL.get() : nullptr);
+    filer.DefineProperty(
+        QStringLiteral("Conditions"),
+        [this](const Variant &value) { FConditions->ReadData(value); },
+        [this] { return FConditions->WriteData(); }, FConditions->Count() > 0);
+}
 
 void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
 {

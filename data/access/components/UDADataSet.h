@@ -11,6 +11,7 @@
 #include "data/access/provider/UDlAccess.h"
 #include "data/access/components/UMacros.h"
 #include "data/memory/UMemDS.h"
+#include "platform/UFiler.h"
 #include "platform/UFreeNotifier.h"
 #include "platform/UStringList.h"
 
@@ -92,6 +93,19 @@ public:
     // Around each statement the updater runs for a record.
     TUpdateExecuteEvent BeforeUpdateExecute;
     TUpdateExecuteEvent AfterUpdateExecute;
+
+    // Reading the dataset as a stored component: the reader calls BeginReading, sets the
+    // stored properties, then calls Loaded. Active read as True opens the dataset at Loaded,
+    // unless the connection read before it keeps no design connections (its option
+    // KeepDesignConnected is off).
+    void BeginReading() { FReading = true; }
+    bool Reading() const { return FReading; }
+    void SetActive(bool value) override;
+    virtual void Loaded();
+    // The stored data beyond the published values: the inner command's "ParamData",
+    // "MacroData", "CommandStoredProcName" and "StoredProcIsQuery", and "Conditions" (written
+    // when there are any).
+    virtual void DefineProperties(TFiler &filer);
 
     TCustomDAConnection *Connection() const { return FConnection; }
     // Another connection closes and unprepares the dataset first. The dataset is a client of
@@ -580,6 +594,9 @@ private:
     bool FInternal = false;
     // Controls this dataset disabled for a background execution.
     bool FBackgroundControls = false;
+    bool FReading = false;
+    // Active as read while reading; Loaded consumes it.
+    bool FStreamedActive = false;
 };
 
 } // namespace tolvane

@@ -411,6 +411,36 @@ void TDAConditions::ConditionChanged()
         ApplyConditions();
 }
 
+Variant TDAConditions::WriteData() const
+{
+    std::vector<Variant> items;
+    for (const auto &condition : FItems) {
+        TStoredValues values{{QStringLiteral("Name"), condition->Name}};
+        if (!condition->FValue.isEmpty())
+            values.emplace_back(QStringLiteral("Value"), condition->FValue);
+        if (!condition->FEnabled)
+            values.emplace_back(QStringLiteral("Enabled"), false);
+        items.push_back(StoredItem(values));
+    }
+    return Variant::ArrayOf(items);
+}
+
+void TDAConditions::ReadData(const Variant &data)
+{
+    FItems.clear();
+    for (int i = data.ArrayLowBound(); i <= data.ArrayHighBound(); ++i) {
+        TDACondition *condition = Add(QString(), QString());
+        for (const auto &[name, value] : StoredItemValues(data.GetElement(i))) {
+            if (name == u"Name")
+                condition->Name = value.AsString();
+            else if (name == u"Value")
+                condition->FValue = value.AsString();
+            else if (name == u"Enabled")
+                condition->FEnabled = value.AsBoolean();
+        }
+    }
+}
+
 void TDAConditions::Assign(const TDAConditions &source)
 {
     if (&source == this)

@@ -4,6 +4,7 @@
 // command at once, through the dataset's side of IDataSetOptionsOwner.
 #include "data/access/provider/UDlRecordSet.h"
 #include "data/memory/UData.h"
+#include "platform/UFiler.h"
 #include "platform/UVariant.h"
 
 #include <QString>
@@ -251,6 +252,10 @@ public:
     // Sets the statement back to its base and adds the conditions; an open dataset reopens.
     void ApplyConditions();
     void Assign(const TDAConditions &source);
+    // The stored form: a Variant array of each condition's name, value and flag.
+    Variant WriteData() const;
+    // Replaces the conditions by those of a stored form; they are not applied.
+    void ReadData(const Variant &data);
 
 private:
     friend class TDACondition;

@@ -7,6 +7,7 @@
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UDateTime.h"
+#include "platform/UException.h"
 #include "platform/UStreamPersist.h"
 #include "platform/dataset/UFields.h"
 
@@ -724,6 +725,81 @@ void TDAParams::DisconnectObjects()
         for (int j = 0; j < param->GetValueCount(); ++j)
             if (TSharedObject *object = TSharedObject::FromVariant(param->Values().GetElement(j)))
                 object->Disconnect();
+    }
+}
+
+namespace {
+
+// A stored enumeration value, refused outside its range.
+int StoredOrdinal(const Variant &value, int high)
+{
+    const int ordinal = value.AsInteger();
+    if (ordinal < 0 || ordinal > high)
+        throw Exception(QStringLiteral("Invalid property value"));
+    return ordinal;
+}
+
+} // namespace
+
+void TDAParam::DefineProperties(TFiler &filer)
+{
+    filer.DefineProperty(
+        QStringLiteral("ExtDataType"),
+        [this](const Variant &value) { SetDataType(TFieldType(StoredOrdinal(value, 255))); },
+        [this] { return Variant(int(DataType)); }, DataType > ftSingle);
+}
+
+TStoredValues TDAParam::StoredValues()
+{
+    TStoredValues values{{QStringLiteral("Name"), Name}};
+    if (DataType <= ftSingle)
+        values.emplace_back(QStringLiteral("DataType"), int(DataType));
+    TPropertyWriter defined;
+    DefineProperties(defined);
+    values.insert(values.end(), defined.Properties().begin(), defined.Properties().end());
+    if (ParamType != ptUnknown)
+        values.emplace_back(QStringLiteral("ParamType"), int(ParamType));
+    if (FDeclaredSize != 0)
+        values.emplace_back(QStringLiteral("Size"), FDeclaredSize);
+    if (Bound && FValueCount == 1)
+        values.emplace_back(QStringLiteral("Value"), GetValue());
+    return values;
+}
+
+void TDAParam::ReadStoredValue(const QString &name, const Variant &value)
+{
+    if (name == u"Name") {
+        Name = value.AsString();
+    } else if (name == u"DataType") {
+        SetDataType(TFieldType(StoredOrdinal(value, ftSingle)));
+    } else if (name == u"ParamType") {
+        ParamType = TParamType(StoredOrdinal(value, ptResult));
+    } else if (name == u"Size") {
+        SetSize(value.AsInteger());
+    } else if (name == u"Value") {
+        SetValue(value);
+    } else {
+        // A name no property of this class reads is passed over.
+        TPropertyReader reader(name, value);
+        DefineProperties(reader);
+    }
+}
+
+Variant TDAParams::WriteData() const
+{
+    std::vector<Variant> items;
+    for (int i = 0; i < Count(); ++i)
+        items.push_back(StoredItem(Items(i)->StoredValues()));
+    return Variant::ArrayOf(items);
+}
+
+void TDAParams::ReadData(const Variant &data)
+{
+    Clear();
+    for (int i = data.ArrayLowBound(); i <= data.ArrayHighBound(); ++i) {
+        TDAParam *param = CreateParam(ftUnknown, QString(), ptUnknown);
+        for (const auto &[name, value] : StoredItemValues(data.GetElement(i)))
+            param->ReadStoredValue(name, value);
     }
 }
 

@@ -5,6 +5,7 @@
 // Variant.
 #include "data/access/components/UDAParamValue.h"
 #include "platform/UFieldTypes.h"
+#include "platform/UFiler.h"
 #include "platform/USqlTimeStamp.h"
 #include "platform/UStringList.h"
 #include "platform/dataset/UParams.h"
@@ -119,6 +120,8 @@ public:
     void Assign(const TStringList &lines) { SetAsMemo(lines.Text()); }
     // The content an object writes of itself, as a BLOB (a picture stays a picture).
     void Assign(const IStreamPersist &source);
+    // A data type above the framework's own (ftSingle) is stored as "ExtDataType".
+    void DefineProperties(TFiler &filer);
 
 protected:
     friend class TDAParamValue;
@@ -132,6 +135,10 @@ protected:
     Variant &Values() { return FValues; }
 
 private:
+    // The stored values: name, data type, parameter type and size where set, and the value
+    // when bound to one.
+    TStoredValues StoredValues();
+    void ReadStoredValue(const QString &name, const Variant &value);
     static bool IsDateType(TFieldType type);
     // A date, time or date-time value as text in the process format settings.
     static QString DateText(TFieldType type, const Variant &value);
@@ -175,6 +182,10 @@ public:
     int GetValueCount() const;
     // Tells the large objects of every parameter to drop their server-side state.
     void DisconnectObjects();
+    // The stored form of the list: a Variant array of each parameter's stored values.
+    Variant WriteData() const;
+    // Replaces the parameters by those of a stored form.
+    void ReadData(const Variant &data);
 
     // Set by the owning command or dataset: whether its connection's provider accepts a field
     // type in DML arrays. Without a connection the hook answers true.

@@ -253,6 +253,34 @@ void TCustomDASQL::AssignTo(TCustomDASQL &dest) const
     dest.FStoredProcIsQuery = FStoredProcIsQuery;
 }
 
+void TCustomDASQL::DefineProperties(TFiler &filer)
+{
+    DefineProperties(filer, dynamic_cast<const TCustomDASQL *>(filer.Ancestor()));
+}
+
+void TCustomDASQL::DefineProperties(TFiler &filer, const TCustomDASQL *ancestor)
+{
+    const auto storedParams = [](const TCustomDASQL &sql) {
+        return sql.FParams ? sql.FParams->WriteData() : Variant::ArrayOf({});
+    };
+    filer.DefineProperty(
+        QStringLiteral("ParamData"), [this](const Variant &value) { Params().ReadData(value); },
+        [this, storedParams] { return storedParams(*this); },
+        ancestor ? !(storedParams(*this) == storedParams(*ancestor)) : ParamCount() > 0);
+    filer.DefineProperty(
+        QStringLiteral("MacroData"), [this](const Variant &value) { FMacros.ReadData(value); },
+        [this] { return FMacros.WriteData(); },
+        ancestor ? !FMacros.IsEqual(ancestor->FMacros) : FMacros.Count() > 0);
+    filer.DefineProperty(
+        QStringLiteral("CommandStoredProcName"),
+        [this](const Variant &value) { SetStoredProcName(value.AsString()); },
+        [this] { return Variant(FStoredProcName); }, !FStoredProcName.isEmpty());
+    filer.DefineProperty(
+        QStringLiteral("StoredProcIsQuery"),
+        [this](const Variant &value) { FStoredProcIsQuery = value.AsBoolean(); },
+        [] { return Variant(true); }, FStoredProcIsQuery);
+}
+
 // --- the provider command ---------------------------------------------------------------------
 
 const TDAFieldTypeMap &TCustomDASQL::GetFieldTypeMapClass() const

@@ -7,6 +7,7 @@
 #include "data/access/components/UDAParams.h"
 #include "data/access/provider/UDlAccess.h"
 #include "data/access/components/UMacros.h"
+#include "platform/UFiler.h"
 #include "platform/UFreeNotifier.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
@@ -104,6 +105,11 @@ public:
     // disconnected mode, make it stale.
     bool CallBuilt() const { return FCallBuilt; }
     void AssignTo(TCustomDASQL &dest) const;
+    // The stored data beyond the published values: "ParamData" and "MacroData" (the lists'
+    // stored forms, written when they differ from the ancestor's or, without one, when not
+    // empty), "CommandStoredProcName" (written when a procedure is named; read as
+    // SetStoredProcName sets it) and "StoredProcIsQuery" (written when set).
+    virtual void DefineProperties(TFiler &filer);
     // Whether parameters without a direction are taken as in/out.
     virtual bool UnknownParamsAreInOut() const { return true; }
     // Whether a procedure call is built again before each single execution; the provider's
@@ -119,6 +125,9 @@ protected:
     friend class TCustomDAConnection; // its data type rules take the codes of this map
     friend class TDATransaction; // closes the commands whose statements run in it
     friend class TDBAccessUtils;
+    // DefineProperties against the ancestor's command; the dataset stores its command's data
+    // as its own.
+    void DefineProperties(TFiler &filer, const TCustomDASQL *ancestor);
     // The parameter list of the command's layer.
     virtual std::unique_ptr<TDAParams> CreateParamsObject();
     virtual const TDAFieldTypeMap &GetFieldTypeMapClass() const;

@@ -1,5 +1,7 @@
 #include "data/access/components/UMacros.h"
 
+#include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
@@ -10,6 +12,46 @@ bool IsNameCode(int code)
 {
     return code == lcIdent || code >= 100; // an identifier or a keyword
 }
+
+// Reads the older binary form field by field, never past its end.
+class TBinaryReader
+{
+public:
+    explicit TBinaryReader(const QByteArray &bytes) : FBytes(bytes) {}
+
+    quint8 Byte() { return quint8(*Take(1)); }
+    // Little-endian.
+    quint16 Word()
+    {
+        const char *bytes = Take(2);
+        return quint16(quint8(bytes[0]) | quint8(bytes[1]) << 8);
+    }
+    QString Text(int length)
+    {
+        // Longer texts were never written whole: the rest of such data cannot be trusted.
+        if (length > MaxTextLength)
+            RaiseReadError();
+        return QString::fromUtf8(Take(length), length);
+    }
+
+private:
+    static constexpr int MaxTextLength = 1000;
+    [[noreturn]] static void RaiseReadError()
+    {
+        throw Exception(QStringLiteral("Stream read error"));
+    }
+    const char *Take(qsizetype count)
+    {
+        if (count > FBytes.size() - FPosition)
+            RaiseReadError();
+        const char *bytes = FBytes.constData() + FPosition;
+        FPosition += count;
+        return bytes;
+    }
+
+    const QByteArray &FBytes;
+    qsizetype FPosition = 0;
+};
 
 } // namespace
 
@@ -95,6 +137,61 @@ bool TMacros::IsEqual(const TMacros &other) const
         if (!FItems[size_t(i)]->IsEqual(*other.FItems[size_t(i)]))
             return false;
     return true;
+}
+
+Variant TMacros::WriteData() const
+{
+    std::vector<Variant> items;
+    for (const auto &macro : FItems) {
+        TStoredValues values{{QStringLiteral("Name"), macro->Name}};
+        if (!macro->FValue.isEmpty())
+            values.emplace_back(QStringLiteral("Value"), macro->FValue);
+        if (!macro->FActive)
+            values.emplace_back(QStringLiteral("Active"), false);
+        items.push_back(StoredItem(values));
+    }
+    return Variant::ArrayOf(items);
+}
+
+void TMacros::ReadData(const Variant &data)
+{
+    BeginUpdate();
+    TScopeExit end([this] { EndUpdate(); });
+    FItems.clear();
+    for (int i = data.ArrayLowBound(); i <= data.ArrayHighBound(); ++i) {
+        TMacro *macro = Add(QString());
+        for (const auto &[name, value] : StoredItemValues(data.GetElement(i))) {
+            if (name == u"Name")
+                macro->Name = value.AsString();
+            else if (name == u"Value")
+                macro->SetValue(value.AsString());
+            else if (name == u"Active")
+                macro->SetActive(value.AsBoolean());
+        }
+    }
+}
+
+void TMacros::DefineProperties(TFiler &filer)
+{
+    filer.DefineProperty(
+        QStringLiteral("Data"), [this](const Variant &value) { ReadBinaryData(value.Bytes()); },
+        {}, false);
+}
+
+void TMacros::ReadBinaryData(const QByteArray &data)
+{
+    TBinaryReader reader(data);
+    const bool withFlags = reader.Byte() == 'd';
+    if (withFlags)
+        reader.Byte();
+    for (int i = Count(); i > 0; --i) {
+        const QString name = reader.Text(reader.Byte());
+        const QString value = reader.Text(reader.Word());
+        TMacro *macro = MacroByName(name);
+        macro->SetValue(value);
+        if (withFlags)
+            macro->SetActive(reader.Byte() != 0);
+    }
 }
 
 void TMacros::EndUpdate()

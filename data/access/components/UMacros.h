@@ -3,6 +3,7 @@
 // server every reference is replaced by its macro's value, so one text can vary (a table
 // name, a condition) without being rewritten.
 #include "data/memory/UDlParser.h"
+#include "platform/UFiler.h"
 
 #include <QString>
 #include <functional>
@@ -63,6 +64,20 @@ public:
     TMacro *MacroByName(const QString &name) const;
     void Assign(const TMacros &source);
     bool IsEqual(const TMacros &other) const;
+
+    // The stored form of the list: a Variant array of each macro's name, value and flag.
+    Variant WriteData() const;
+    // Replaces the macros by those of a stored form.
+    void ReadData(const Variant &data);
+    // Reads (never writes) "Data", the older binary form that holds the values of the macros
+    // the list already has.
+    void DefineProperties(TFiler &filer);
+    // The older binary form: a format byte ('d': a second, unused byte follows, and each
+    // record ends with the active flag), then for each macro of the list a record of its
+    // name (1-byte length) and value (2-byte length), both UTF-8. A record naming no macro of
+    // the list raises "Macro %s not found"; data that ends early, and a value longer than
+    // 1000 bytes, raise "Stream read error".
+    void ReadBinaryData(const QByteArray &data);
 
     // Rebuilds the list from the references of a text, keeping the values of the macros that
     // stay; the list is left alone when nothing changed.

@@ -1,5 +1,6 @@
 #include "data/access/universal/UOptionLines.h"
 
+#include "data/access/components/UDAConnection.h"
 #include "data/memory/UDlClasses.h"
 
 namespace tolvane {
@@ -125,6 +126,68 @@ void TSpecificOptionsList::SetText(const QString &text)
     TStringList source;
     source.SetText(text);
     AssignLines(source);
+}
+
+namespace {
+
+// The key a connection's lines hold for encryption, and its stored name.
+const QString EncryptionKeyName = QStringLiteral("EncryptionKey");
+const QString EncryptedKeyName = QStringLiteral("EncryptedKey");
+
+QString PrefixOf(const TOptionLine &line)
+{
+    return line.Prefix.isEmpty() ? QString() : line.Prefix + u'.';
+}
+
+bool SameLines(const TStringList &a, const TStringList &b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TSpecificOptionsList::DefineProperties(TFiler &filer)
+{
+    const auto *ancestor = dynamic_cast<const TSpecificOptionsList *>(filer.Ancestor());
+    const bool hasData = ancestor ? !SameLines(FLines, ancestor->FLines) : FLines.Count() > 0;
+    filer.DefineProperty(
+        QStringLiteral("Strings"), [this](const Variant &value) { ReadStrings(value); },
+        [this] { return WriteStrings(); }, hasData);
+}
+
+// Only a connection's lines (the only ones of the connection kind) hold the key.
+Variant TSpecificOptionsList::WriteStrings() const
+{
+    std::vector<Variant> lines;
+    for (int i = 0; i < FLines.Count(); ++i) {
+        const TOptionLine line = SplitOptionLine(FLines[i]);
+        if (FKind == okConnection && line.Name == EncryptionKeyName)
+            lines.emplace_back(PrefixOf(line) + EncryptedKeyName + u'=' +
+                               TCustomDAConnection::EncryptPasswordToHex(line.Value));
+        else
+            lines.emplace_back(FLines[i]);
+    }
+    return Variant::ArrayOf(lines);
+}
+
+void TSpecificOptionsList::ReadStrings(const Variant &value)
+{
+    TStringList lines;
+    for (int i = value.ArrayLowBound(); i <= value.ArrayHighBound(); ++i) {
+        const QString text = value.GetElement(i).AsString();
+        const TOptionLine line = SplitOptionLine(text);
+        if (FKind == okConnection && line.Name == EncryptedKeyName)
+            lines.Add(PrefixOf(line) + EncryptionKeyName + u'=' +
+                      TCustomDAConnection::DecryptPasswordFromHex(line.Value));
+        else
+            lines.Add(text);
+    }
+    AssignLines(lines);
 }
 
 } // namespace tolvane

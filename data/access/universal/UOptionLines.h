@@ -3,6 +3,8 @@
 // against the provider's option list for the component's kind and stored with the option's own
 // name, so "useunicode" and "DB2.UseUnicode" name the same line.
 #include "data/access/universal/UUniProvider.h"
+#include "platform/UFiler.h"
+#include "platform/UObject.h"
 #include "platform/UStringList.h"
 
 #include <QString>
@@ -10,7 +12,7 @@
 
 namespace tolvane {
 
-class TSpecificOptionsList
+class TSpecificOptionsList : public TObject
 {
 public:
     // The owner's current provider; it raises when the owner has none.
@@ -40,6 +42,11 @@ public:
 
     TUniProvider &GetProvider() const { return FProviderGetter(); }
 
+    // Stored with the component as "Strings", a Variant array of the lines, written when they
+    // differ from the ancestor's lines or, without one, when there are any. A connection's
+    // "EncryptionKey" is stored as "EncryptedKey" with the key in cipher text.
+    void DefineProperties(TFiler &filer);
+
     // Run before and after every change of the lines; a failing OnChanging leaves them as they
     // were.
     std::function<void()> OnChanging;
@@ -54,6 +61,8 @@ private:
     void Changing(Change change);
     // Replaces the lines by the checked and normalised source lines, or by nothing on failure.
     void AssignLines(const TStringList &source);
+    Variant WriteStrings() const;
+    void ReadStrings(const Variant &value);
 
     TOptionsKind FKind;
     TProviderGetter FProviderGetter;

@@ -13,12 +13,14 @@
 #include "data/memory/URowsetXml.h"
 #include "data/memory/UVirtualTable.h"
 #include "data/memory/crypto/UDlEncryption.h"
+#include "platform/UFiler.h"
 #include "platform/UFormatSettings.h"
 #include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -793,4 +795,107 @@ TEST(TCustomDADataSet, RowsetXmlDescribesMappedColumnsAsTheyAreShown)
           R"(rs:precision="12"/>)"})
         EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                 << xml.toStdString();
+}
+
+namespace {
+
+// A dataset whose inner command a test reaches.
+class TStoringDataSet : public TCustomDADataSet
+{
+public:
+    using TCustomDADataSet::InternalSQL;
+};
+
+TStoredValues StoredOf(TCustomDADataSet &dataSet, const TObject *ancestor = nullptr)
+{
+    TPropertyWriter writer(ancestor);
+    dataSet.DefineProperties(writer);
+    return writer.Properties();
+}
+
+QStringList NamesOf(const TStoredValues &values)
+{
+    QStringList names;
+    for (const auto &value : values)
+        names << value.first;
+    return names;
+}
+
+} // namespace
+
+TEST(TCustomDADataSet, StoredDataBringsBackTheCommandsDataAndTheConditions)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    TStoringDataSet source;
+    source.SetConnection(&connection);
+    source.SQL().SetText(QStringLiteral("SELECT * FROM &tab WHERE A = :a"));
+    source.ParamByName(QStringLiteral("a"))->SetAsInteger(3);
+    source.Macros().MacroByName(QStringLiteral("tab"))->SetValue(QStringLiteral("T1"));
+    source.Conditions().Add(QStringLiteral("big"), QStringLiteral("B > 1"))->SetEnabled(false);
+    source.Conditions().Add(QStringLiteral("none"), QString());
+    source.InternalSQL().SetStoredProcName(QStringLiteral("P"));
+
+    const TStoredValues stored = StoredOf(source);
+    EXPECT_EQ(NamesOf(stored), QStringList({"ParamData", "MacroData", "CommandStoredProcName",
+                                            "Conditions"}));
+    TStoringDataSet read;
+    read.BeginReading();
+    for (const auto &[name, value] : stored) {
+        TPropertyReader reader(name, value);
+        read.DefineProperties(reader);
+        EXPECT_TRUE(reader.Found()) << qPrintable(name);
+    }
+    read.Loaded();
+    ASSERT_EQ(read.Params().Count(), 1);
+    EXPECT_EQ(read.ParamByName(QStringLiteral("a"))->GetAsInteger(), 3);
+    EXPECT_TRUE(read.Macros().IsEqual(source.Macros()));
+    EXPECT_EQ(read.InternalSQL().StoredProcName(), QStringLiteral("P"));
+    ASSERT_EQ(read.Conditions().Count(), 2);
+    EXPECT_EQ(read.Conditions().Items(0)->Name, QStringLiteral("big"));
+    EXPECT_EQ(read.Conditions().Items(0)->Value(), QStringLiteral("B > 1"));
+    EXPECT_FALSE(read.Conditions().Items(0)->Enabled());
+    EXPECT_EQ(read.Conditions().Items(1)->Name, QStringLiteral("none"));
+    EXPECT_TRUE(read.Conditions().Items(1)->Enabled());
+    EXPECT_FALSE(read.Conditions().Applied());
+
+    // Against an ancestor with the same command only the conditions are written; without
+    // conditions and command data nothing is.
+    TCustomDADataSet ancestor;
+    source.AssignTo(ancestor);
+    EXPECT_EQ(NamesOf(StoredOf(source, &ancestor)),
+              QStringList({"CommandStoredProcName", "Conditions"}));
+    TCustomDADataSet empty;
+    EXPECT_TRUE(StoredOf(empty).empty());
+}
+
+// A dataset stored as active opens once it is read, unless its connection keeps no design
+// connections.
+TEST(TCustomDADataSet, AStoredActiveDataSetOpensAtLoadedWhenItsConnectionKeepsDesignConnections)
+{
+    const struct
+    {
+        const char *Case;
+        bool WithConnection, KeepDesignConnected, Opens;
+        const char *Message;
+    } cases[] = {{"kept", true, true, true, "<no error>"},
+                 {"not kept", true, false, false, "<no error>"},
+                 {"no connection", false, true, false, "Connection is not defined"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TFakeDataSet f(QStringLiteral("SELECT ID FROM T"));
+        f.fake.TypedResult("SELECT ID FROM T", "ID:4:10", "1");
+        f.connection.Options().KeepDesignConnected = c.KeepDesignConnected;
+        TCustomDADataSet dataSet;
+        dataSet.BeginReading();
+        if (c.WithConnection)
+            dataSet.SetConnection(&f.connection);
+        dataSet.SQL().SetText(QStringLiteral("SELECT ID FROM T"));
+        dataSet.SetActive(true);
+        EXPECT_FALSE(dataSet.Active());
+        EXPECT_EQ(MessageOf([&] { dataSet.Loaded(); }), QString::fromUtf8(c.Message));
+        EXPECT_EQ(dataSet.Active(), c.Opens);
+        EXPECT_FALSE(dataSet.Reading());
+    }
 }

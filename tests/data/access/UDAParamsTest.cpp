@@ -3,10 +3,12 @@
 #include "data/access/provider/UDlCommand.h"
 #include "data/memory/UBlob.h"
 #include "platform/UDateTime.h"
+#include "platform/UFiler.h"
 #include "platform/UStreamPersist.h"
 #include "platform/dataset/UFields.h"
 
 #include <QBuffer>
+#include <QStringList>
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -529,4 +531,106 @@ TEST_F(TDAParamTest, DisconnectReachesEveryLargeObject)
     Param(ftInteger);
     FParams.DisconnectObjects();
     EXPECT_EQ(disconnects, 3);
+}
+
+TEST_F(TDAParamTest, ATypeBeyondTheFrameworksIsStoredAsExtDataType)
+{
+    const struct
+    {
+        TFieldType Type;
+        bool Stored;
+    } cases[] = {{ftString, false}, {ftSingle, false}, {TFieldType(52), true},
+                 {TFieldType(200), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.Type));
+        TDAParam &param = Param(c.Type);
+        TPropertyWriter writer;
+        param.DefineProperties(writer);
+        ASSERT_EQ(writer.Properties().size(), c.Stored ? 1u : 0u);
+        if (!c.Stored)
+            continue;
+        EXPECT_EQ(writer.Properties()[0].first, QStringLiteral("ExtDataType"));
+        TDAParam &read = Param();
+        TPropertyReader reader(writer.Properties()[0].first, writer.Properties()[0].second);
+        read.DefineProperties(reader);
+        EXPECT_TRUE(reader.Found());
+        EXPECT_EQ(read.DataType, c.Type);
+    }
+    TPropertyReader beyond(QStringLiteral("ExtDataType"), 256);
+    ExpectMessage([&] { Param().DefineProperties(beyond); }, "Invalid property value");
+}
+
+TEST_F(TDAParamTest, StoredParametersComeBackWithTheirTypesSizesAndBoundValues)
+{
+    Param(ftInteger).SetAsInteger(5);
+    TDAParam &text = Param(ftString);
+    text.ParamType = ptOutput;
+    text.SetSize(20);
+    text.SetAsString(QStringLiteral("abc"));
+    TDAParam &memo = Param(ftMemo);
+    memo.SetAsMemo(QStringLiteral("line 1\r\nline 2"));
+    TDAParam &extended = Param(TFieldType(60));
+    extended.ParamType = ptUnknown;
+    extended.Bound = false;
+    TDAParam &array = Param(ftInteger);
+    array.SetValueCount(3);
+    array.GetParamValue(1)->SetAsInteger(7);
+
+    const Variant stored = FParams.WriteData();
+    TDAParams read;
+    read.CreateParam(ftDate, QStringLiteral("Gone"), ptInput);
+    read.ReadData(stored);
+
+    const struct
+    {
+        const char *Name;
+        TFieldType Type;
+        TParamType ParamType;
+        int Size;
+        Variant Value;
+    } expected[] = {{"P0", ftInteger, ptInput, 0, 5},
+                    {"P1", ftString, ptOutput, 20, QStringLiteral("abc")},
+                    {"P2", ftMemo, ptInput, 0, QStringLiteral("line 1\r\nline 2")},
+                    {"P3", TFieldType(60), ptUnknown, 0, Variant()},
+                    {"P4", ftInteger, ptInput, 0, Variant()}};
+    ASSERT_EQ(read.Count(), 5);
+    for (int i = 0; i < read.Count(); ++i) {
+        const auto &e = expected[i];
+        SCOPED_TRACE(e.Name);
+        TDAParam &param = *read.Items(i);
+        EXPECT_EQ(param.Name, QString::fromUtf8(e.Name));
+        EXPECT_EQ(param.DataType, e.Type);
+        EXPECT_EQ(param.ParamType, e.ParamType);
+        EXPECT_EQ(param.GetSize(), e.Size);
+        EXPECT_EQ(param.GetValueCount(), 1);
+        EXPECT_TRUE(param.GetValue() == e.Value);
+    }
+    // The framework's types are stored as DataType, the others only as ExtDataType.
+    const auto names = [&](int index) {
+        QStringList list;
+        for (const auto &value : StoredItemValues(stored.GetElement(index)))
+            list << value.first;
+        return list;
+    };
+    EXPECT_EQ(names(1), QStringList({"Name", "DataType", "ParamType", "Size", "Value"}));
+    EXPECT_EQ(names(3), QStringList({"Name", "ExtDataType"}));
+    EXPECT_EQ(names(4), QStringList({"Name", "DataType", "ParamType"}));
+    EXPECT_TRUE(read.Items(2)->IsBlobDataType());
+}
+
+TEST_F(TDAParamTest, StoredParametersOutsideTheirRangesAreRefused)
+{
+    const struct
+    {
+        const char *Property;
+        int Value;
+    } cases[] = {{"DataType", 52}, {"DataType", -1}, {"ParamType", 5}, {"ExtDataType", -3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Property);
+        TDAParams read;
+        const Variant stored = Variant::ArrayOf(
+            {StoredItem({{QStringLiteral("Name"), QStringLiteral("P")},
+                         {QString::fromUtf8(c.Property), c.Value}})});
+        ExpectMessage([&] { read.ReadData(stored); }, "Invalid property value");
+    }
 }

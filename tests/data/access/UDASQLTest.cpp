@@ -13,9 +13,11 @@
 #include "data/memory/UBlob.h"
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlStartup.h"
+#include "platform/UFiler.h"
 #include "platform/UScopeGuard.h"
 
 #include <array>
+#include <functional>
 #include <typeinfo>
 #include <gtest/gtest.h>
 
@@ -532,4 +534,113 @@ TEST(TCustomDASQL, ABuiltCallGoesStaleWithANewTextOrADisconnectInDisconnectedMod
     connection.Disconnect();
     EXPECT_FALSE(sql.CallBuilt());
     EXPECT_EQ(sql.StoredProcName(), Q("P"));
+}
+
+namespace {
+
+TStoredValues StoredOf(TCustomDASQL &sql, const TObject *ancestor = nullptr)
+{
+    TPropertyWriter writer(ancestor);
+    sql.DefineProperties(writer);
+    return writer.Properties();
+}
+
+QStringList NamesOf(const TStoredValues &properties)
+{
+    QStringList names;
+    for (const auto &property : properties)
+        names << property.first;
+    return names;
+}
+
+void ReadStored(TCustomDASQL &sql, const TStoredValues &properties)
+{
+    for (const auto &[name, value] : properties) {
+        TPropertyReader reader(name, value);
+        sql.DefineProperties(reader);
+        EXPECT_TRUE(reader.Found()) << qPrintable(name);
+    }
+}
+
+} // namespace
+
+TEST(TCustomDASQL, StoredDataBringsBackTheParametersMacrosAndProcedureCall)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    TCustomDASQL statement;
+    statement.SetConnection(&connection);
+    statement.SetSQL(Q("UPDATE &tab SET C = :c WHERE K = :k"));
+    statement.ParamByName(Q("c"))->SetAsInteger(5);
+    statement.ParamByName(Q("k"))->SetAsString(Q("x"));
+    statement.Macros().GetItem(0)->SetValue(Q("T1"));
+    statement.Macros().GetItem(0)->SetActive(false);
+
+    const TStoredValues stored = StoredOf(statement);
+    EXPECT_EQ(NamesOf(stored), QStringList({"ParamData", "MacroData"}));
+    TCustomDASQL read;
+    ReadStored(read, stored);
+    ASSERT_EQ(read.ParamCount(), 2);
+    EXPECT_EQ(read.ParamByName(Q("c"))->GetAsInteger(), 5);
+    EXPECT_EQ(read.ParamByName(Q("k"))->GetAsString(), Q("x"));
+    EXPECT_EQ(read.ParamByName(Q("k"))->DataType, ftWideString);
+    ASSERT_EQ(read.Macros().Count(), 1);
+    EXPECT_TRUE(read.Macros().GetItem(0)->IsEqual(*statement.Macros().GetItem(0)));
+
+    TCustomDASQL call;
+    call.SetConnection(&connection);
+    call.CreateProcCall(Q("P"), false, true);
+    const TStoredValues callStored = StoredOf(call);
+    EXPECT_EQ(NamesOf(callStored), QStringList({"CommandStoredProcName", "StoredProcIsQuery"}));
+    TCustomDASQL readCall;
+    ReadStored(readCall, callStored);
+    EXPECT_EQ(readCall.StoredProcName(), Q("P"));
+    EXPECT_TRUE(readCall.StoredProcIsQuery());
+    EXPECT_FALSE(readCall.CallBuilt()); // as a name that is set: built again when it runs
+}
+
+TEST(TCustomDASQL, ParametersAndMacrosAreStoredWhereTheyDifferFromTheAncestors)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    TCustomDASQL statement;
+    statement.SetConnection(&connection);
+    statement.SetSQL(Q("SELECT * FROM &tab WHERE K = :k"));
+    statement.ParamByName(Q("k"))->SetAsInteger(1);
+    statement.Macros().GetItem(0)->SetValue(Q("T1"));
+
+    const struct
+    {
+        const char *Case;
+        std::function<void(TCustomDASQL &)> ChangeAncestor;
+        QStringList Stored;
+    } cases[] = {
+        {"the same", [](TCustomDASQL &) {}, {}},
+        {"another value", [](TCustomDASQL &a) { a.ParamByName(Q("k"))->SetAsInteger(2); },
+         {"ParamData"}},
+        {"another direction", [](TCustomDASQL &a) { a.ParamByName(Q("k"))->ParamType = ptOutput; },
+         {"ParamData"}},
+        {"another macro value", [](TCustomDASQL &a) { a.Macros().GetItem(0)->SetValue(Q("T2")); },
+         {"MacroData"}},
+        {"an inactive macro", [](TCustomDASQL &a) { a.Macros().GetItem(0)->SetActive(false); },
+         {"MacroData"}},
+        {"no statement",
+         [](TCustomDASQL &a) {
+             a.SetSQL(QString());
+             a.Params().Clear();
+         },
+         {"ParamData", "MacroData"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TCustomDASQL ancestor;
+        statement.AssignTo(ancestor);
+        c.ChangeAncestor(ancestor);
+        EXPECT_EQ(NamesOf(StoredOf(statement, &ancestor)), c.Stored);
+    }
+    // Without an ancestor an empty command stores nothing.
+    TCustomDASQL empty;
+    EXPECT_TRUE(StoredOf(empty).empty());
 }

@@ -4,6 +4,7 @@
 #include "data/access/components/UDASQL.h"
 #include "data/access/components/UDAUpdateSQL.h"
 #include "ErrorMessage.h"
+#include "platform/UFiler.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QList>
@@ -22,6 +23,18 @@ QStringList Names(const TMacros &macros)
     for (int i = 0; i < macros.Count(); ++i)
         names << macros.GetItem(i)->Name;
     return names;
+}
+
+// One record of the older binary form: the name with a 1-byte length, the value (UTF-8) with a
+// 2-byte length, and the active flag of the 'd' form when given.
+QByteArray Record(const QByteArray &name, const QByteArray &value, int active = -1)
+{
+    QByteArray bytes;
+    bytes.append(char(name.size())).append(name);
+    bytes.append(char(value.size() & 0xff)).append(char(value.size() >> 8)).append(value);
+    if (active >= 0)
+        bytes.append(char(active));
+    return bytes;
 }
 
 } // namespace
@@ -165,4 +178,55 @@ TEST(TCustomDAUpdateSQL, StatementsByKindAndAssignLeavesTheLockStatement)
     EXPECT_EQ(target.DeleteSQL(), source.DeleteSQL());
     EXPECT_EQ(target.RefreshSQL(), source.RefreshSQL());
     EXPECT_EQ(target.LockSQL(), QStringLiteral("own lock"));
+}
+
+TEST(TMacros, TheOlderBinaryFormSetsTheValuesOfTheMacrosByName)
+{
+    const QByteArray plain("\x01");
+    const QByteArray flagged("d\x07");
+    const struct
+    {
+        const char *Case;
+        QByteArray Data;
+        const char *Tab, *Cond;
+        bool TabActive;
+        const char *Message; // the read's error, when it fails
+    } cases[] = {
+        {"plain", plain + Record("tab", "ORDERS") + Record("cond", "A > 1"), "ORDERS", "A > 1",
+         true, nullptr},
+        {"flags", flagged + Record("TAB", "T2", 0) + Record("Cond", "", 1), "T2", "", false,
+         nullptr},
+        {"UTF-8 and bytes beyond the records", plain + Record("cond", "Stra\xc3\x9f" "e") +
+                                                   Record("tab", "x") + "\xff\xff",
+         "x", "Stra\u00dfe", true, nullptr},
+        {"unknown macro", plain + Record("tab", "A") + Record("nope", "B"), "A", "", true,
+         "Macro nope not found"},
+        {"ends in a value", plain + Record("tab", "A") + Record("cond", "long").left(7), "A", "",
+         true, "Stream read error"},
+        {"ends before the flag", flagged + Record("tab", "A"), "A", "", true,
+         "Stream read error"},
+        {"value beyond 1000 bytes", plain + Record("tab", QByteArray(1001, 'v')), "", "", true,
+         "Stream read error"},
+        {"empty", QByteArray(), "", "", true, "Stream read error"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TMacros macros;
+        macros.Scan(QStringLiteral("SELECT * FROM &tab WHERE &cond"));
+        TPropertyReader reader(QStringLiteral("Data"), Variant::FromBytes(c.Data));
+        EXPECT_EQ(test::MessageOf([&] { macros.DefineProperties(reader); }),
+                  c.Message ? QString::fromUtf8(c.Message) : QStringLiteral("<no error>"));
+        EXPECT_TRUE(reader.Found());
+        EXPECT_EQ(macros.GetItem(0)->Value(), QString::fromUtf8(c.Tab));
+        EXPECT_EQ(macros.GetItem(1)->Value(), QString::fromUtf8(c.Cond));
+        EXPECT_EQ(macros.GetItem(0)->Active(), c.TabActive);
+        EXPECT_TRUE(macros.GetItem(1)->Active());
+    }
+
+    // The older form is never written.
+    TMacros macros;
+    macros.Scan(QStringLiteral("&tab"));
+    TPropertyWriter writer;
+    macros.DefineProperties(writer);
+    EXPECT_TRUE(writer.Properties().empty());
 }

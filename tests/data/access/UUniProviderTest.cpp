@@ -11,6 +11,7 @@
 #include "data/access/providers/UODBCServices.h"
 #include "data/access/provider/UDlProps.h"
 #include "platform/UFieldTypes.h"
+#include "platform/UFiler.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "data/memory/UBlob.h"
 
@@ -366,4 +367,111 @@ TEST(TSpecificOptionsList, WithoutProviderNothingIsStored)
     // A line that names its provider needs none of the connection's.
     connection.SpecificOptions().Add(QStringLiteral("DB2.UseUnicode=True"));
     EXPECT_EQ(connection.SpecificOptions().Count(), 1);
+}
+
+namespace {
+
+// DB2's options with an encryption key, registered under a listed name for the test's time.
+class TKeyedProvider : public TDB2UniProvider
+{
+public:
+    QString GetProviderName() const override { return QStringLiteral("Oracle"); }
+
+protected:
+    void CreateConnectionOptions() override
+    {
+        TDB2UniProvider::CreateConnectionOptions();
+        AddKey(*FConnectionOptions);
+    }
+    void CreateSQLOptions() override
+    {
+        TDB2UniProvider::CreateSQLOptions();
+        AddKey(*FSQLOptions);
+    }
+
+private:
+    static void AddKey(TOptionsList &list)
+    {
+        list.Add(std::make_unique<TStringOption>(QStringLiteral("EncryptionKey"), nullptr,
+                                                 QString(), TOptionTargets{}, 0));
+    }
+};
+
+TStoredValues StoredOf(TSpecificOptionsList &lines, const TObject *ancestor = nullptr)
+{
+    TPropertyWriter writer(ancestor);
+    lines.DefineProperties(writer);
+    return writer.Properties();
+}
+
+QStringList StoredLines(const Variant &value)
+{
+    QStringList lines;
+    for (int i = value.ArrayLowBound(); i <= value.ArrayHighBound(); ++i)
+        lines << value.GetElement(i).AsString();
+    return lines;
+}
+
+} // namespace
+
+TEST(TSpecificOptionsList, StoredLinesKeepAConnectionsEncryptionKeyInCipherText)
+{
+    UniProviders().RegisterProvider(TUniProvider::Create<TKeyedProvider>());
+    auto unregister = qScopeGuard([] { UniProviders().UnRegisterProvider(QStringLiteral("Oracle")); });
+    const QString hex = TCustomDAConnection::EncryptPasswordToHex(QStringLiteral("k=1.x"));
+    const struct
+    {
+        const char *Case;
+        TOptionsKind Kind;
+        QStringList Lines, Stored;
+    } cases[] = {
+        {"connection", okConnection,
+         {"Oracle.EncryptionKey=k=1.x", "Oracle.UseUnicode=True"},
+         {"Oracle.EncryptedKey=" + hex, "Oracle.UseUnicode=True"}},
+        {"command", okSQL, {"Oracle.EncryptionKey=k=1.x"}, {"Oracle.EncryptionKey=k=1.x"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        const auto provider = []() -> TUniProvider & {
+            return *UniProviders().GetProvider(QStringLiteral("Oracle"));
+        };
+        TSpecificOptionsList lines(c.Kind, provider);
+        lines.SetText(c.Lines.join(u'\n'));
+        const TStoredValues stored = StoredOf(lines);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].first, QStringLiteral("Strings"));
+        EXPECT_EQ(StoredLines(stored[0].second), c.Stored);
+
+        TSpecificOptionsList read(c.Kind, provider);
+        TPropertyReader reader(stored[0].first, stored[0].second);
+        read.DefineProperties(reader);
+        EXPECT_TRUE(reader.Found());
+        EXPECT_EQ(read.Lines().Text(), lines.Lines().Text());
+    }
+}
+
+TEST(TSpecificOptionsList, LinesAreStoredWhenTheyDifferFromTheAncestorsOrWithoutOneWhenAny)
+{
+    const auto db2 = []() -> TUniProvider & { return DB2(); };
+    TSpecificOptionsList lines(okConnection, db2);
+    EXPECT_TRUE(StoredOf(lines).empty());
+    lines.SetValue(QStringLiteral("UseUnicode"), QStringLiteral("True"));
+    EXPECT_EQ(StoredOf(lines).size(), 1u);
+
+    const struct
+    {
+        const char *Case;
+        QString AncestorText;
+        bool Stored;
+    } cases[] = {{"the same", QStringLiteral("DB2.UseUnicode=True"), false},
+                 {"another value", QStringLiteral("DB2.UseUnicode=False"), true},
+                 {"none", QString(), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TSpecificOptionsList ancestor(okConnection, db2);
+        ancestor.SetText(c.AncestorText);
+        EXPECT_EQ(StoredOf(lines, &ancestor).size(), c.Stored ? 1u : 0u);
+    }
+    TSpecificOptionsList empty(okConnection, db2);
+    EXPECT_EQ(StoredOf(empty, &lines).size(), 1u); // all lines gone: an empty list is stored
 }
