@@ -473,6 +473,9 @@ public:
     TBufferCoord GetBlockBegin() const;
     TBufferCoord GetBlockEnd() const;
     void SetBlockBegin(TBufferCoord value);
+    // A block end limited to the text: past a line end only where the caret may go and the
+    // selection mode keeps columns.
+    TBufferCoord LimitedBlockPoint(TBufferCoord value) const;
     void SetBlockEnd(TBufferCoord value);
     bool SelAvail() const;
     bool IsPointInSelection(const TBufferCoord &value) const;

@@ -214,7 +214,9 @@ void TCustomSxEdit::SetCaretXY(const TBufferCoord &value)
     SetCaretXYEx(true, value);
     if (SelAvail())
         InvalidateSelection();
-    FBlockBegin = FBlockEnd = CaretXY();
+    // A caret past the line end anchors a later selection at the text it can change: a
+    // replacement recorded past the end would be put back elsewhere by undo.
+    FBlockBegin = FBlockEnd = LimitedBlockPoint(CaretXY());
 }
 
 void TCustomSxEdit::SetCaretXYEx(bool ensureVisible, TBufferCoord value)
@@ -516,13 +518,18 @@ void TCustomSxEdit::SetActiveSelectionMode(TSxSelectionMode value)
     StatusChanged(StatusChange(scSelection));
 }
 
+TBufferCoord TCustomSxEdit::LimitedBlockPoint(TBufferCoord value) const
+{
+    const int maxChar =
+        HasOption(eoScrollPastEol) && !FWordWrapPlugin ? FMaxScrollWidth + 1 : INT_MAX;
+    return LimitBlockPoint(value, maxChar, FLines->Count(), *FLines,
+                           FActiveSelectionMode == smNormal);
+}
+
 void TCustomSxEdit::SetBlockBegin(TBufferCoord value)
 {
     SetActiveSelectionMode(FSelectionMode);
-    const int maxChar =
-        HasOption(eoScrollPastEol) && !FWordWrapPlugin ? FMaxScrollWidth + 1 : INT_MAX;
-    value = LimitBlockPoint(value, maxChar, FLines->Count(), *FLines,
-                            FActiveSelectionMode == smNormal);
+    value = LimitedBlockPoint(value);
     if (SelAvail()) {
         const auto [low, high] = std::minmax({FBlockBegin.Line, FBlockEnd.Line, value.Line});
         InvalidateLines(low, high);
@@ -541,10 +548,7 @@ void TCustomSxEdit::SetBlockEnd(TBufferCoord value)
     SetActiveSelectionMode(FSelectionMode);
     if (HasOption(eoNoSelection))
         return;
-    const int maxChar =
-        HasOption(eoScrollPastEol) && !FWordWrapPlugin ? FMaxScrollWidth + 1 : INT_MAX;
-    value = LimitBlockPoint(value, maxChar, FLines->Count(), *FLines,
-                            FActiveSelectionMode == smNormal);
+    value = LimitedBlockPoint(value);
     if (value == FBlockEnd)
         return;
     if (FActiveSelectionMode == smColumn && value.Char != FBlockEnd.Char) {

@@ -443,7 +443,9 @@ int TVxCustomEditorState::SmartTabStop(int x, int y, bool next)
         // the character at position p sits in column p - 1.
         int position = 1;
         const int limit = 2 * VisibleRowCount();
-        for (int row = y - 1, scanned = 0; row >= 0 && scanned < limit && position < VxMaxCols;
+        // A caret below the text (cursor beyond the end) scans from the last line.
+        for (int row = std::min(y - 1, FLines.Count() - 1), scanned = 0;
+             row >= 0 && scanned < limit && position < VxMaxCols;
              --row, ++scanned) {
             const QString line = WithoutTrailingBlanks(FLines[row]);
             const int length = static_cast<int>(line.size());

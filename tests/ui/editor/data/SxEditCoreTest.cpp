@@ -677,5 +677,22 @@ TEST(SxEditCore, MouseSelectsAndRightClickLeavesTheCaret)
     EXPECT_FALSE(edit.ScrollTimer().isActive());
 }
 
+// A Shift+click from a caret past its line end selects from the line end on: typing replaces
+// that, and undo puts back exactly what was there.
+TEST(SxEditCore, UndoOfAShiftClickSelectionFromPastTheLineEndRestoresTheText)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("ab\r\ncdefgh"));
+    edit.SetCaretXY(BufferCoord(5, 1));
+    ASSERT_EQ(edit.CaretXY(), BufferCoord(5, 1));
+    edit.MouseDown(mbLeft, ssLeft | ssShift, 32 + 8 * 1, 20);
+    edit.MouseUp(mbLeft, ssShift, 32 + 8 * 1, 20);
+    ASSERT_EQ(edit.CaretXY(), BufferCoord(2, 2));
+    edit.CommandProcessor(ecChar, u'X', nullptr);
+    EXPECT_EQ(edit.Text(), QStringLiteral("abXdefgh"));
+    edit.CommandProcessor(ecUndo, QChar(), nullptr);
+    EXPECT_EQ(edit.Text(), QStringLiteral("ab\r\ncdefgh"));
+}
+
 } // namespace
 } // namespace tolvane::test

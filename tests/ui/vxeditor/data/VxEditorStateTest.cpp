@@ -275,6 +275,15 @@ TEST_F(VxEditorStateTest, TabAlignsWithWordStartsAboveThenWithTheList)
     Ed.MoveCaret(0, 1);
     Ed.Command(edcTab);
     EXPECT_EQ(Ed.CaretX(), 2);
+
+    // A caret below the text (cursor beyond the end) takes its stops from the last line.
+    Ed.SmartTab = true;
+    Ed.CursorBeyondEOF = true;
+    Host.SetText({"ab cd"});
+    Ed.MoveCaret(0, 3);
+    ASSERT_EQ(Ed.CaretY(), 3);
+    Ed.Command(edcTab);
+    EXPECT_EQ(Ed.CaretX(), 3);
 }
 
 TEST_F(VxEditorStateTest, TabInInsertModeDeletesTheSelectionFirstPersistentOrNot)
