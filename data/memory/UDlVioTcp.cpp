@@ -2,17 +2,23 @@
 
 #include "data/memory/UDlBase64.h"
 
+#include <QElapsedTimer>
+
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tolvane {
@@ -112,7 +118,9 @@ bool TDlVioTcp::TryConnect()
         FPeerAddress.reset();
     }
     ClearLastError();
-    const QString target = TargetHost().isEmpty() ? QStringLiteral("localhost") : TargetHost();
+    if (TargetHost().isEmpty())
+        SetTargetHost(QStringLiteral("localhost"));
+    const QString target = TargetHost();
     QString host = LocalAddress;
     int port = TargetPort();
     if (ConnectNotBind) {
@@ -166,18 +174,18 @@ bool TDlVioTcp::CreateSocket(int family)
 
 // A thread blocked in connect cannot be stopped, so a time limit is kept by a non-blocking
 // connect and a wait for the socket to become writable.
-int TDlVioTcp::ConnectSocket(const sockaddr *address, socklen_t length)
+int TDlVioTcp::ConnectSocket(const sockaddr *address, socklen_t length, int limitMs)
 {
     const int handle = FSocketHandle;
-    const int limitSec = GetConnectionTimeout();
-    if (limitSec <= 0)
+    if (GetConnectionTimeout() <= 0)
         return connect(handle, address, length) == 0 ? 0 : errno;
+    if (limitMs <= 0)
+        return ETIMEDOUT;
     const int flags = fcntl(handle, F_GETFL);
     fcntl(handle, F_SETFL, flags | O_NONBLOCK);
     int code = connect(handle, address, length) == 0 ? 0 : errno;
     if (code == EINPROGRESS) {
         pollfd entry{handle, POLLOUT, 0};
-        const int limitMs = limitSec > INT_MAX / 1000 ? INT_MAX : limitSec * 1000;
         const int ready = poll(&entry, 1, limitMs);
         if (ready == 0)
             return ETIMEDOUT;
@@ -190,19 +198,85 @@ int TDlVioTcp::ConnectSocket(const sockaddr *address, socklen_t length)
     return code;
 }
 
+TDlVioTcp::TResolver TDlVioTcp::HostResolver() const
+{
+    return &getaddrinfo;
+}
+
+void TDlVioTcp::SetTimedOut(const QString &host)
+{
+    SetLastError(QStringLiteral("Cannot connect to server on host '%1': Connection timed out")
+                     .arg(host),
+                 ETIMEDOUT);
+}
+
+bool TDlVioTcp::Resolve(const QString &host, const addrinfo &hints, int limitMs, addrinfo *&found)
+{
+    const TResolver resolve = HostResolver();
+    const QByteArray name = host.toLocal8Bit();
+    int resolved = 0;
+    if (limitMs <= 0) {
+        resolved = resolve(name.constData(), nullptr, &hints, &found);
+    } else {
+        // A lookup cannot be interrupted: it runs on a thread of its own, which is left to
+        // finish alone (and free what it found) when the time is up.
+        struct TLookup
+        {
+            std::mutex Lock;
+            std::condition_variable Done;
+            bool Finished = false;
+            bool Abandoned = false;
+            int Code = 0;
+            addrinfo *Found = nullptr;
+        };
+        auto lookup = std::make_shared<TLookup>();
+        std::thread([lookup, resolve, name, hints] {
+            addrinfo *list = nullptr;
+            const int code = resolve(name.constData(), nullptr, &hints, &list);
+            std::lock_guard<std::mutex> guard(lookup->Lock);
+            if (lookup->Abandoned) {
+                if (list)
+                    freeaddrinfo(list);
+                return;
+            }
+            lookup->Code = code;
+            lookup->Found = list;
+            lookup->Finished = true;
+            lookup->Done.notify_one();
+        }).detach();
+        std::unique_lock<std::mutex> guard(lookup->Lock);
+        if (!lookup->Done.wait_for(guard, std::chrono::milliseconds(limitMs),
+                                   [&] { return lookup->Finished; })) {
+            lookup->Abandoned = true;
+            SetTimedOut(host);
+            return false;
+        }
+        resolved = lookup->Code;
+        found = lookup->Found;
+    }
+    if (resolved != 0 || !found) {
+        SetLastError(UnknownHost(host, resolved), resolved);
+        return false;
+    }
+    return true;
+}
+
 bool TDlVioTcp::ConnectTo(const QString &host, int port)
 {
+    // The time limit covers the whole connect, name resolution included.
+    const int limitSec = GetConnectionTimeout();
+    const int limitMs = limitSec <= 0 ? 0 : limitSec > INT_MAX / 1000 ? INT_MAX : limitSec * 1000;
+    QElapsedTimer clock;
+    clock.start();
     addrinfo hints{};
     hints.ai_family = AddressFamily(host);
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo *found = nullptr;
-    const int resolved = getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &found);
+    const bool resolved = Resolve(host, hints, limitMs, found);
     const TAddrInfo list(found);
-    if (resolved != 0 || !found) {
-        SetLastError(UnknownHost(host, resolved), resolved);
+    if (!resolved)
         return false;
-    }
     if (!CreateSocket(found->ai_family))
         return false;
     sockaddr_storage address{};
@@ -213,15 +287,16 @@ bool TDlVioTcp::ConnectTo(const QString &host, int port)
         reinterpret_cast<sockaddr_in &>(address).sin_port = htons(quint16(port));
     const auto *target = reinterpret_cast<const sockaddr *>(&address);
     if (ConnectNotBind) {
-        const int code = ConnectSocket(target, found->ai_addrlen);
+        const int left = limitMs - int(std::min<qint64>(clock.elapsed(), limitMs));
+        const int code = ConnectSocket(target, found->ai_addrlen, left);
         if (code != 0) {
-            SetLastError(code == ETIMEDOUT && GetConnectionTimeout() > 0
-                             ? QStringLiteral("Cannot connect to server on host '%1': "
-                                              "Connection timed out").arg(host)
-                             : SocketErrorText(
-                                   QStringLiteral("Cannot connect to server on host '%1'")
-                                       .arg(host), code),
-                         code);
+            if (code == ETIMEDOUT && limitMs > 0)
+                SetTimedOut(host);
+            else
+                SetLastError(SocketErrorText(
+                                 QStringLiteral("Cannot connect to server on host '%1'").arg(host),
+                                 code),
+                             code);
             CloseSocket();
             return false;
         }
@@ -343,7 +418,7 @@ void TDlVioTcp::HttpConnect()
     const QString agent = ProviderName.trimmed().isEmpty()
                               ? QString()
                               : QStringLiteral("\r\nUser-Agent: ") + ProviderName;
-    const QString target = TargetHost().isEmpty() ? QStringLiteral("localhost") : TargetHost();
+    const QString &target = TargetHost();
     QString request;
     if (Proxy.Username.isEmpty()) {
         request = QStringLiteral("CONNECT %1:%2 HTTP/1.0%3\r\n\r\n")

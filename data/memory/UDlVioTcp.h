@@ -5,6 +5,7 @@
 #include "data/memory/UDlTransportOptions.h"
 #include "data/memory/UDlVioSocket.h"
 
+#include <netdb.h>
 #include <optional>
 #include <sys/socket.h>
 
@@ -30,13 +31,24 @@ public:
 
 protected:
     void CloseSocket() override;
+    using TResolver = int (*)(const char *host, const char *service, const addrinfo *hints,
+                              addrinfo **found);
+    // What names are resolved with: getaddrinfo (a test puts a slow one in its place). It may be
+    // left running on a thread of its own, so it must not use the transport.
+    virtual TResolver HostResolver() const;
 
 private:
     bool ConnectTo(const QString &host, int port);
+    // Resolves the host within the time limit (milliseconds, 0 or less: none); false with the
+    // last error set.
+    bool Resolve(const QString &host, const addrinfo &hints, int limitMs, addrinfo *&found);
     // Creates the socket of the given family unless one exists; false with the last error set.
     bool CreateSocket(int family);
-    // connect, within ConnectTimeoutSec when that is positive; answers the error code (0).
-    int ConnectSocket(const sockaddr *address, socklen_t length);
+    // connect, within limitMs when a time limit is set (ConnectTimeoutSec positive); answers
+    // the error code (0).
+    int ConnectSocket(const sockaddr *address, socklen_t length, int limitMs);
+    // "Cannot connect to server on host '<host>': Connection timed out"
+    void SetTimedOut(const QString &host);
     int AddressFamily(const QString &host) const;
     [[noreturn]] void RaiseLastError();
     int ConnectedHandle() const;

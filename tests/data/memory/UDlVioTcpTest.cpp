@@ -4,10 +4,15 @@
 
 #include "data/memory/UDlBase64.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -199,6 +204,48 @@ TEST(DlVioTcp, AFailedConnectRaisesWithTheHostAndClosesTheSocket)
                     .startsWith(QStringLiteral("Unknown host 'no-such-host.invalid'.\r\n")));
 }
 
+namespace {
+
+// A transport whose name lookups take 3 s (then find localhost).
+std::atomic<int> SlowLookupsDone{0};
+
+class TSlowLookupVio : public TDlVioTcp
+{
+public:
+    using TDlVioTcp::TDlVioTcp;
+
+protected:
+    TResolver HostResolver() const override
+    {
+        return [](const char *, const char *service, const addrinfo *hints, addrinfo **found) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+            const int code = getaddrinfo("localhost", service, hints, found);
+            ++SlowLookupsDone;
+            return code;
+        };
+    }
+};
+
+} // namespace
+
+// The connect time limit covers the name lookup too.
+TEST(DlVioTcp, TheTimeLimitEndsASlowNameLookup)
+{
+    TSlowLookupVio vio(QStringLiteral("slow.example"), 0, 50000);
+    vio.SetConnectionTimeout(1);
+    const int before = SlowLookupsDone;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(vio.TryConnect());
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_EQ(vio.LastError(),
+              QStringLiteral("Cannot connect to server on host 'slow.example': Connection timed out"));
+    // The lookup left behind ends on its own.
+    while (SlowLookupsDone == before && clock.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(SlowLookupsDone, before + 1);
+}
+
 TEST(DlVioTcp, AsynchronousReadsComeOnTheReceiveThreadUntilThePeerCloses)
 {
     TLocalServer server;
@@ -296,6 +343,13 @@ TEST(DlVioTcp, SocksProxyConnect)
          {{QByteArray("\x05\x02\x00\x02", 4), QByteArray("\x05\x02", 2)},
           {QByteArray("\x01\x03" "ann" "\x06" "secret", 12), QByteArray("\x01\x00", 2)},
           {QByteArray("\x05\x01\x00\x01\x0A\x01\x02\x03\xC3\x50", 10),
+           QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10)}}, "no error"},
+        {"SOCKS4, an empty host is localhost", svSocks4, QString(), {}, true,
+         {{QByteArray("\x04\x01\xC3\x50\x7F\x00\x00\x01\0", 9),
+           QByteArray("\x00\x5A\x00\x00\x00\x00\x00\x00", 8)}}, "no error"},
+        {"SOCKS5, an empty host is localhost", svSocks5, QString(), {}, false,
+         {{QByteArray("\x05\x01\x00", 3), denied},
+          {QByteArray("\x05\x01\x00\x03\x09" "localhost" "\xC3\x50", 16),
            QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10)}}, "no error"},
         {"SOCKS5, a name too long for its length byte", svSocks5, QString(256, u'h'), {}, false,
          {{QByteArray("\x05\x01\x00", 3), denied}}, "Socks host name is longer than 255 bytes"},
