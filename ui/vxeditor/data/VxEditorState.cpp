@@ -249,9 +249,10 @@ void TVxEditorStrings::InsertText(int x, int y, const QString &text)
         SetInternal(y, head + pieces[0] + tail);
     } else {
         SetInternal(y, head + pieces[0]);
-        for (int i = 1; i < pieces.size(); ++i)
-            Insert(y + i, pieces[i] + (i == pieces.size() - 1 ? tail : QString()));
-        SetInternal(y + static_cast<int>(pieces.size()) - 1, FLines[y + pieces.size() - 1]);
+        for (int i = 1; i < pieces.size(); ++i) {
+            Insert(y + i, QString());
+            SetInternal(y + i, pieces[i] + (i == pieces.size() - 1 ? tail : QString()));
+        }
     }
 }
 

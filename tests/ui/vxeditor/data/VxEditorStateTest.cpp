@@ -109,6 +109,8 @@ TEST_F(VxEditorStateTest, StoreInsertsAndDeletesTextAcrossLines)
         {{"ab"}, 4, 0, 0, 0, "x", {"ab  x"}},
         {{"ab"}, 0, 2, 0, 0, "z", {"ab", "", "z"}},
         {{"ab"}, 0, 0, 0, 0, QStringLiteral("q\nr\rs"), {"q", "r", "sab"}},
+        // Every line goes in without its trailing blanks.
+        {{"xy"}, 1, 0, 0, 0, QStringLiteral("a  \r\nb  \r\nc  "), {"xa", "b", "c  y"}},
     };
     for (const Case &c : cases) {
         Host.SetText(c.before);
