@@ -54,6 +54,22 @@ inline TStoredValues StoredItemValues(const Variant &item)
     return values;
 }
 
+// Whether two stored values are the same: of the same type, element by element for arrays
+// (an empty text and no value differ, though the two compare equal as values).
+inline bool SameStoredValue(const Variant &a, const Variant &b)
+{
+    if (a.VarType() != b.VarType())
+        return false;
+    if (!a.IsArray() || a.IsByteArray())
+        return a == b;
+    if (a.ArrayLowBound() != b.ArrayLowBound() || a.ArrayHighBound() != b.ArrayHighBound())
+        return false;
+    for (int i = a.ArrayLowBound(); i <= a.ArrayHighBound(); ++i)
+        if (!SameStoredValue(a.GetElement(i), b.GetElement(i)))
+            return false;
+    return true;
+}
+
 // Hands one stored value to the component's property of that name.
 class TPropertyReader : public TFiler
 {

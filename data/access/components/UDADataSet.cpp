@@ -359,9 +359,11 @@ void TCustomDADataSet::WriteParams(bool withValues)
 void TCustomDADataSet::SetActive(bool value)
 {
     if (FReading) {
-        // A connection that keeps no design connections leaves stored datasets closed.
-        FStreamedActive =
-            value && (!FConnection || FConnection->Options().KeepDesignConnected);
+        // Only Active read as True counts (False is never stored): a close on the way, as when
+        // the stored macros change the statement, keeps it. A connection that keeps no design
+        // connections leaves stored datasets closed.
+        if (value)
+            FStreamedActive = !FConnection || FConnection->Options().KeepDesignConnected;
         return;
     }
     TMemDataSet::SetActive(value);

@@ -761,8 +761,11 @@ TStoredValues TDAParam::StoredValues()
         values.emplace_back(QStringLiteral("ParamType"), int(ParamType));
     if (FDeclaredSize != 0)
         values.emplace_back(QStringLiteral("Size"), FDeclaredSize);
+    // A BLOB's value is stored as its bytes: as text, bytes that are no text would change.
     if (Bound && FValueCount == 1)
-        values.emplace_back(QStringLiteral("Value"), GetValue());
+        values.emplace_back(QStringLiteral("Value"), IsBlobDataType() && !GetIsNull()
+                                                         ? Variant::FromBytes(GetAsBytes())
+                                                         : GetValue());
     return values;
 }
 
@@ -777,7 +780,10 @@ void TDAParam::ReadStoredValue(const QString &name, const Variant &value)
     } else if (name == u"Size") {
         SetSize(value.AsInteger());
     } else if (name == u"Value") {
-        SetValue(value);
+        if (IsBlobDataType() && value.IsByteArray())
+            SetAsBytes(value.Bytes());
+        else
+            SetValue(value);
     } else {
         // A name no property of this class reads is passed over.
         TPropertyReader reader(name, value);

@@ -266,7 +266,8 @@ void TCustomDASQL::DefineProperties(TFiler &filer, const TCustomDASQL *ancestor)
     filer.DefineProperty(
         QStringLiteral("ParamData"), [this](const Variant &value) { Params().ReadData(value); },
         [this, storedParams] { return storedParams(*this); },
-        ancestor ? !(storedParams(*this) == storedParams(*ancestor)) : ParamCount() > 0);
+        ancestor ? !SameStoredValue(storedParams(*this), storedParams(*ancestor))
+                 : ParamCount() > 0);
     filer.DefineProperty(
         QStringLiteral("MacroData"), [this](const Variant &value) { FMacros.ReadData(value); },
         [this] { return FMacros.WriteData(); },

@@ -891,8 +891,23 @@ TEST(TCustomDADataSet, AStoredActiveDataSetOpensAtLoadedWhenItsConnectionKeepsDe
         dataSet.BeginReading();
         if (c.WithConnection)
             dataSet.SetConnection(&f.connection);
-        dataSet.SQL().SetText(QStringLiteral("SELECT ID FROM T"));
+        dataSet.SQL().SetText(QStringLiteral("SELECT ID FROM &tab"));
         dataSet.SetActive(true);
+        // Stored data read after Active (the macros) closes nothing it keeps.
+        Variant macros;
+        {
+            TCustomDADataSet stored;
+            stored.SQL().SetText(QStringLiteral("SELECT ID FROM &tab"));
+            stored.Macros().MacroByName(QStringLiteral("tab"))->SetValue(QStringLiteral("T"));
+            TPropertyWriter writer;
+            stored.DefineProperties(writer);
+            for (const auto &[name, value] : writer.Properties())
+                if (name == u"MacroData")
+                    macros = value;
+        }
+        TPropertyReader reader(QStringLiteral("MacroData"), macros);
+        dataSet.DefineProperties(reader);
+        ASSERT_TRUE(reader.Found());
         EXPECT_FALSE(dataSet.Active());
         EXPECT_EQ(MessageOf([&] { dataSet.Loaded(); }), QString::fromUtf8(c.Message));
         EXPECT_EQ(dataSet.Active(), c.Opens);

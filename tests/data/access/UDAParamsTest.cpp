@@ -575,6 +575,9 @@ TEST_F(TDAParamTest, StoredParametersComeBackWithTheirTypesSizesAndBoundValues)
     TDAParam &array = Param(ftInteger);
     array.SetValueCount(3);
     array.GetParamValue(1)->SetAsInteger(7);
+    // Bytes that are no text come back as they were.
+    const QByteArray picture("\xFF\xD8\x00\x80\x41", 5);
+    Param(ftBlob).SetAsBytes(picture);
 
     const Variant stored = FParams.WriteData();
     TDAParams read;
@@ -593,8 +596,9 @@ TEST_F(TDAParamTest, StoredParametersComeBackWithTheirTypesSizesAndBoundValues)
                     {"P2", ftMemo, ptInput, 0, QStringLiteral("line 1\r\nline 2")},
                     {"P3", TFieldType(60), ptUnknown, 0, Variant()},
                     {"P4", ftInteger, ptInput, 0, Variant()}};
-    ASSERT_EQ(read.Count(), 5);
-    for (int i = 0; i < read.Count(); ++i) {
+    ASSERT_EQ(read.Count(), 6);
+    EXPECT_EQ(read.Items(5)->GetAsBytes(), picture);
+    for (int i = 0; i < int(std::size(expected)); ++i) {
         const auto &e = expected[i];
         SCOPED_TRACE(e.Name);
         TDAParam &param = *read.Items(i);

@@ -640,6 +640,11 @@ TEST(TCustomDASQL, ParametersAndMacrosAreStoredWhereTheyDifferFromTheAncestors)
         c.ChangeAncestor(ancestor);
         EXPECT_EQ(NamesOf(StoredOf(statement, &ancestor)), c.Stored);
     }
+    // An empty text is a value: it differs from the ancestor's value that is not there.
+    TCustomDASQL withText, fresh;
+    withText.Params().CreateParam(ftString, Q("P"), ptInput)->SetAsString(QString());
+    fresh.Params().CreateParam(ftString, Q("P"), ptInput);
+    EXPECT_EQ(NamesOf(StoredOf(withText, &fresh)), QStringList({"ParamData"}));
     // Without an ancestor an empty command stores nothing.
     TCustomDASQL empty;
     EXPECT_TRUE(StoredOf(empty).empty());
