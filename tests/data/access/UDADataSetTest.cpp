@@ -14,6 +14,7 @@
 #include "data/memory/UVirtualTable.h"
 #include "data/memory/crypto/UDlEncryption.h"
 #include "platform/UFiler.h"
+#include "StoredData.h"
 #include "platform/UFormatSettings.h"
 #include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -25,6 +26,8 @@
 #include <map>
 
 using namespace tolvane;
+using test::NamesOf;
+using test::StoredOf;
 using namespace tolvane::test;
 
 TEST(TCustomDADataSet, FetchRowsMustBeInRange)
@@ -805,21 +808,6 @@ class TStoringDataSet : public TCustomDADataSet
 public:
     using TCustomDADataSet::InternalSQL;
 };
-
-TStoredValues StoredOf(TCustomDADataSet &dataSet, const TObject *ancestor = nullptr)
-{
-    TPropertyWriter writer(ancestor);
-    dataSet.DefineProperties(writer);
-    return writer.Properties();
-}
-
-QStringList NamesOf(const TStoredValues &values)
-{
-    QStringList names;
-    for (const auto &value : values)
-        names << value.first;
-    return names;
-}
 
 } // namespace
 

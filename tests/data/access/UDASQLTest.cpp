@@ -14,6 +14,7 @@
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlStartup.h"
 #include "platform/UFiler.h"
+#include "StoredData.h"
 #include "platform/UScopeGuard.h"
 
 #include <array>
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using test::NamesOf;
+using test::StoredOf;
 using namespace tolvane::test;
 
 namespace {
@@ -537,21 +540,6 @@ TEST(TCustomDASQL, ABuiltCallGoesStaleWithANewTextOrADisconnectInDisconnectedMod
 }
 
 namespace {
-
-TStoredValues StoredOf(TCustomDASQL &sql, const TObject *ancestor = nullptr)
-{
-    TPropertyWriter writer(ancestor);
-    sql.DefineProperties(writer);
-    return writer.Properties();
-}
-
-QStringList NamesOf(const TStoredValues &properties)
-{
-    QStringList names;
-    for (const auto &property : properties)
-        names << property.first;
-    return names;
-}
 
 void ReadStored(TCustomDASQL &sql, const TStoredValues &properties)
 {

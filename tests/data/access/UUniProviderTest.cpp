@@ -12,6 +12,7 @@
 #include "data/access/provider/UDlProps.h"
 #include "platform/UFieldTypes.h"
 #include "platform/UFiler.h"
+#include "StoredData.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "data/memory/UBlob.h"
 
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using test::StoredOf;
 using tolvane::test::MessageOf;
 
 namespace {
@@ -396,13 +398,6 @@ private:
                                                  QString(), TOptionTargets{}, 0));
     }
 };
-
-TStoredValues StoredOf(TSpecificOptionsList &lines, const TObject *ancestor = nullptr)
-{
-    TPropertyWriter writer(ancestor);
-    lines.DefineProperties(writer);
-    return writer.Properties();
-}
 
 QStringList StoredLines(const Variant &value)
 {
