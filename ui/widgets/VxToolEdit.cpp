@@ -1192,6 +1192,16 @@ bool TVxCustomComboEdit::KeyPress(QKeyEvent &event)
         return true;
     }
     if (key == Qt::Key_Escape && FDataConnector->Active()) {
+        // The window gets Escape first, as its dialog key (a dialog closes on it); an Escape
+        // it leaves resets the connector.
+        if (window() != this) {
+            QKeyEvent dialogKey(event.type(), event.key(), event.modifiers());
+            QCoreApplication::sendEvent(window(), &dialogKey);
+            if (dialogKey.isAccepted()) {
+                event.accept();
+                return true;
+            }
+        }
         FDataConnector->Reset();
         selectAll();
         event.accept();

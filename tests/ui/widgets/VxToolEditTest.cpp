@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QCompleter>
 #include <QDir>
 #include <QLabel>
@@ -312,6 +313,20 @@ TEST_F(TComboEditFixture, EscapeIsTheActiveConnectorsReset)
     EXPECT_TRUE(escape());
     EXPECT_EQ(edit->text(), QStringLiteral("ada"));
     edit->DataConnector().SetDataSource(nullptr);
+
+    // In a dialog the dialog gets Escape first: it closes, and the connector keeps its edit.
+    QDialog dialog;
+    auto *boxed = new TVxCustomComboEdit(&dialog);
+    boxed->DataConnector().SetDataField(QStringLiteral("NAME"));
+    boxed->DataConnector().SetDataSource(&source);
+    dialog.show();
+    boxed->setFocus();
+    QTest::keyClicks(boxed, QStringLiteral("m"));
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    QTest::keyClick(boxed, Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 1);
+    EXPECT_EQ(boxed->text(), QStringLiteral("adam"));
+    boxed->DataConnector().SetDataSource(nullptr);
 }
 
 TEST_F(TComboEditFixture, ClosingThePopupWithoutAcceptingDropsTheTyping)

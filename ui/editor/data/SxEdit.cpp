@@ -169,8 +169,7 @@ void TCustomSxEdit::ShareLinesWith(TCustomSxEdit &other)
         UnhookTextStore();
     });
     Invalidate();
-    if (HasOption(eoAutoSizeMaxScrollWidth))
-        SetMaxScrollWidth(std::max(FMaxScrollWidth, FLines->LengthOfLongestLine()));
+    SetMaxScrollWidth(std::max(FMaxScrollWidth, FLines->LengthOfLongestLine() + 1));
     UpdateScrollBars();
     SetWordWrap(wordWrap);
 }
@@ -204,8 +203,7 @@ void TCustomSxEdit::UnhookTextStore()
     FUndoList = FOrigUndoList.get();
     FRedoList = FOrigRedoList.get();
     Invalidate();
-    if (HasOption(eoAutoSizeMaxScrollWidth))
-        SetMaxScrollWidth(std::max(FMaxScrollWidth, FLines->LengthOfLongestLine()));
+    SetMaxScrollWidth(std::max(FMaxScrollWidth, FLines->LengthOfLongestLine() + 1));
     UpdateScrollBars();
     SetWordWrap(wordWrap);
 }
@@ -615,7 +613,7 @@ void TCustomSxEdit::ListInserted(int index, int count)
         FWordWrapPlugin->LinesInserted(index, count);
     InvalidateLines(index + 1, INT_MAX);
     InvalidateGutterLines(index + 1, INT_MAX);
-    GrowMaxScrollWidthTo(index);
+    GrowMaxScrollWidthTo(index, count);
 }
 
 void TCustomSxEdit::ListPutted(int index, int count)
@@ -631,16 +629,22 @@ void TCustomSxEdit::ListPutted(int index, int count)
         last = FLines != FOrigLines.get() ? INT_MAX : std::max(last, scanned);
     }
     InvalidateLines(index + 1, last);
-    GrowMaxScrollWidthTo(index);
+    GrowMaxScrollWidthTo(index, count);
 }
 
-void TCustomSxEdit::GrowMaxScrollWidthTo(int line)
+void TCustomSxEdit::GrowMaxScrollWidthTo(int index, int count)
 {
-    if (!HasOption(eoAutoSizeMaxScrollWidth) || line >= FLines->Count())
-        return;
-    const int length = FLines->GetExpandedStringLength(line);
-    if (length > FMaxScrollWidth)
-        SetMaxScrollWidth(length);
+    // Written text is never out of reach: the scroll width grows past every written line (so
+    // the caret can stand, and type, at its end), with or without eoAutoSizeMaxScrollWidth
+    // (which also grows it with the scroll position). Otherwise the caret, a selection of all
+    // and the view would stop at the width inside a longer line, and what lies beyond would
+    // still run.
+    const int end = std::min(index + std::max(count, 1), FLines->Count());
+    for (int line = std::max(index, 0); line < end; ++line) {
+        const int length = FLines->GetExpandedStringLength(line);
+        if (length >= FMaxScrollWidth)
+            SetMaxScrollWidth(length + 1);
+    }
 }
 
 // ---- Highlighter ranges -------------------------------------------------------------------

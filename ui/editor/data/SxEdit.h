@@ -835,7 +835,8 @@ private:
     void ListPutted(int index, int count);
     void UndoRedoAdded(TSxEditUndoList &sender);
     void HighlighterAttrChanged(void *sender);
-    void GrowMaxScrollWidthTo(int line);
+    // Grows MaxScrollWidth past the lines index .. index + count - 1.
+    void GrowMaxScrollWidthTo(int index, int count);
     void ScrollHintShow();
     // Columns the horizontal bar scrolls over.
     int HorizontalScrollRange() const;

@@ -378,6 +378,26 @@ TEST(SxEditCore, CaretStopsAtMaxScrollWidth)
     EXPECT_EQ(edit.CaretXY(), BufferCoord(1, 3));
 }
 
+// A line longer than the scroll width stays within reach: the end of it, a selection of all
+// and typing at its end, also when it comes in among other lines.
+TEST(SxEditCore, ALineLongerThanTheScrollWidthIsReachedWhole)
+{
+    const QString longLine = QString(1200, u'x') + QStringLiteral("TAIL");
+    for (const QString &text : {longLine, QStringLiteral("a\r\n") + longLine + QStringLiteral("\r\nb")}) {
+        TSxEditTestHost edit;
+        edit.SetText(text);
+        EXPECT_GT(edit.MaxScrollWidth(), int(longLine.size()));
+        edit.SelectAll();
+        EXPECT_EQ(edit.GetSelText(), text);
+        const int row = text.startsWith(u'a') ? 2 : 1;
+        edit.SetCaretXY(BufferCoord(1, row));
+        edit.CommandProcessor(ecLineEnd, QChar(), nullptr);
+        EXPECT_EQ(edit.CaretXY(), BufferCoord(int(longLine.size()) + 1, row));
+        edit.CommandProcessor(ecChar, u'!', nullptr);
+        EXPECT_EQ(edit.Lines().Get(row - 1), longLine + u'!');
+    }
+}
+
 struct TSelTextCase
 {
     const char *name;
