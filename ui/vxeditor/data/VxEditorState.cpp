@@ -682,8 +682,13 @@ void TVxCustomEditorState::WordLeft(TEditCommand command, int &x, int &y, bool &
         if (x != CaretX() && y >= 0 && !ReadOnly()) {
             {
                 TCompoundGroup group(*this, true);
+                // The word runs from x up to the caret whatever the block format: an inclusive
+                // or a column block would take the caret's own character with it.
+                const TVxSelBlockFormat format = Selection().SelBlockFormat;
+                SelectionRef().SelBlockFormat = TVxSelBlockFormat::bfNonInclusive;
                 SelectRange(x, CaretY(), CaretX(), CaretY());
                 DeleteSelected();
+                SelectionRef().SelBlockFormat = format;
             }
             ReLine();
             caretUndo = false;
@@ -1180,9 +1185,11 @@ void TVxCustomEditorState::IndentSelLines(bool unindent)
     const int firstDelta = FirstNonBlankInLine(begY) - firstBefore;
     const int lastDelta = FirstNonBlankInLine(lastY) - lastBefore;
     s.SelBegX = std::clamp(s.SelBegX + firstDelta, 0, VxMaxCols);
-    if (s.SelEndX > 0)
+    // Whether the caret's row is the end row is judged by the end as it was, before it moves.
+    const bool endRowTaken = s.SelEndX > 0;
+    if (endRowTaken)
         s.SelEndX = std::clamp(s.SelEndX + lastDelta, 0, VxMaxCols);
-    if (CaretY() == s.SelEndY && s.SelEndX > 0)
+    if (CaretY() == s.SelEndY && endRowTaken)
         MoveCaret(CaretX() + lastDelta, CaretY());
     else if (CaretY() == begY)
         MoveCaret(CaretX() + firstDelta, CaretY());

@@ -288,6 +288,35 @@ TEST_F(VxEditorStateTest, TabAlignsWithWordStartsAboveThenWithTheList)
     EXPECT_EQ(Ed.CaretX(), 3);
 }
 
+// Ctrl+Backspace deletes the word left of the caret and no more, in every block format.
+TEST_F(VxEditorStateTest, DeleteWordLeftStopsAtTheCaretInEveryBlockFormat)
+{
+    for (const TVxSelBlockFormat format : {bfNonInclusive, bfInclusive, bfColumn}) {
+        SCOPED_TRACE(int(format));
+        Host.SetText({"select foo bar"});
+        Ed.SetSelBlockFormat(format);
+        Ed.MoveCaret(10, 0);
+        Ed.Command(edcDeleteWordLeft);
+        EXPECT_EQ(Host.Lines(), QStringList({"select  bar"}));
+        EXPECT_EQ(Ed.CaretX(), 7);
+        EXPECT_EQ(Ed.SelBlockFormat(), format);
+        Ed.Command(edcUndo);
+        EXPECT_EQ(Host.Lines(), QStringList({"select foo bar"}));
+    }
+}
+
+// Unindenting moves a caret on the selection's end row with the line's text.
+TEST_F(VxEditorStateTest, UnindentMovesTheCaretOnTheEndRow)
+{
+    Host.SetText({"a", "b", "  xyz"});
+    Ed.SelectRange(0, 0, 2, 2);
+    Ed.MoveCaret(2, 2);
+    ASSERT_TRUE(Ed.Selection().IsSelected);
+    Ed.Command(edcUnindent);
+    EXPECT_EQ(Host.Lines(), QStringList({"a", "b", "xyz"}));
+    EXPECT_EQ(Ed.CaretX(), 0);
+}
+
 TEST_F(VxEditorStateTest, TabInInsertModeDeletesTheSelectionFirstPersistentOrNot)
 {
     for (const bool persistent : {false, true}) {
