@@ -66,10 +66,10 @@ QString TDlVioSocket::SystemMessage(int code)
 
 QString TDlVioSocket::SocketErrorText(const QString &what, int code)
 {
+    // One pass: a host named in what may hold "%" and digits (an IPv6 zone).
     return QStringLiteral("%1:\r\n%2.\r\nSocket Error Code: %3($%4)")
-        .arg(what, SystemMessage(code))
-        .arg(code)
-        .arg(QString::number(code, 16).toUpper());
+        .arg(what, SystemMessage(code), QString::number(code),
+             QString::number(code, 16).toUpper());
 }
 
 void TDlVioSocket::SetOption(int level, int option, const void *value, unsigned length)

@@ -37,10 +37,9 @@ using TAddrInfo = std::unique_ptr<addrinfo, TAddrInfoFree>;
 
 QString UnknownHost(const QString &host, int code)
 {
+    // One pass: the host may hold "%" and digits (an IPv6 zone).
     return QStringLiteral("Unknown host '%1'.\r\nSocket Error Code: %2($%3)")
-        .arg(host)
-        .arg(code)
-        .arg(QString::number(quint32(code), 16).toUpper());
+        .arg(host, QString::number(code), QString::number(quint32(code), 16).toUpper());
 }
 
 // A host text that can only be an IPv6 address: digits, Latin letters, "%", "/" and ":", with
@@ -191,8 +190,10 @@ int TDlVioTcp::ConnectSocket(const sockaddr *address, socklen_t length, int limi
             return ETIMEDOUT;
         socklen_t size = sizeof(code);
         code = ready < 0 ? errno : 0;
-        if (ready > 0)
-            getsockopt(handle, SOL_SOCKET, SO_ERROR, &code, &size);
+        // A socket closed meanwhile (Abort) answers no error of its own: its failure is the
+        // connect's.
+        if (ready > 0 && getsockopt(handle, SOL_SOCKET, SO_ERROR, &code, &size) != 0)
+            code = errno;
     }
     fcntl(handle, F_SETFL, flags);
     return code;
@@ -422,12 +423,13 @@ void TDlVioTcp::HttpConnect()
     QString request;
     if (Proxy.Username.isEmpty()) {
         request = QStringLiteral("CONNECT %1:%2 HTTP/1.0%3\r\n\r\n")
-                      .arg(target).arg(TargetPort()).arg(agent);
+                      .arg(target, QString::number(TargetPort()), agent);
     } else {
         const QByteArray credentials =
             TBase64::Encode((Proxy.Username + u':' + Proxy.Password).toUtf8());
         request = QStringLiteral("CONNECT %1:%2 HTTP/1.1%3\r\nProxy-Authorization: Basic %4\r\n\r\n")
-                      .arg(target).arg(TargetPort()).arg(agent, QString::fromLatin1(credentials));
+                      .arg(target, QString::number(TargetPort()), agent,
+                           QString::fromLatin1(credentials));
     }
     Send(request.toLocal8Bit());
 

@@ -202,6 +202,10 @@ TEST(DlVioTcp, AFailedConnectRaisesWithTheHostAndClosesTheSocket)
     TDlVioTcp unknown(QStringLiteral("no-such-host.invalid"), 0, port);
     EXPECT_TRUE(ErrorOf([&] { unknown.Connect(); })
                     .startsWith(QStringLiteral("Unknown host 'no-such-host.invalid'.\r\n")));
+    // A host holding "%" and digits (as an IPv6 zone does) is named as written.
+    TDlVioTcp zoned(QStringLiteral("no-such%2host.invalid"), 0, port);
+    EXPECT_TRUE(ErrorOf([&] { zoned.Connect(); })
+                    .startsWith(QStringLiteral("Unknown host 'no-such%2host.invalid'.\r\nSocket Error Code: -")));
 }
 
 namespace {
