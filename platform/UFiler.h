@@ -60,6 +60,10 @@ inline bool SameStoredValue(const Variant &a, const Variant &b)
 {
     if (a.VarType() != b.VarType())
         return false;
+    // Texts are the same only character for character (a locale's comparison finds some
+    // different texts equal).
+    if (a.VarType() == varUString || a.VarType() == varOleStr || a.VarType() == varString)
+        return a.AsString() == b.AsString();
     if (!a.IsArray() || a.IsByteArray())
         return a == b;
     if (a.ArrayLowBound() != b.ArrayLowBound() || a.ArrayHighBound() != b.ArrayHighBound())

@@ -346,6 +346,8 @@ void TCustomDADataSet::HandleDisconnect(bool abort)
         FieldDefs().SetUpdated(false);
     }
     Params().DisconnectObjects();
+    if (!FConnection || !FConnection->Options().DisconnectedMode())
+        FInternalSQL->ForgetProcCall();
 }
 
 void TCustomDADataSet::WriteParams(bool withValues)

@@ -104,6 +104,8 @@ public:
     // Whether the SQL text is the call CreateProcCall built: a new text, and a disconnect in
     // disconnected mode, make it stale.
     bool CallBuilt() const { return FCallBuilt; }
+    // The procedure's call is built again at its next use (a dataset's disconnect).
+    void ForgetProcCall() { FCallBuilt = false; }
     void AssignTo(TCustomDASQL &dest) const;
     // The stored data beyond the published values: "ParamData" and "MacroData" (the lists'
     // stored forms, written when they differ from the ancestor's or, without one, when not

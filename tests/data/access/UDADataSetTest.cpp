@@ -858,6 +858,26 @@ TEST(TCustomDADataSet, StoredDataBringsBackTheCommandsDataAndTheConditions)
     EXPECT_TRUE(StoredOf(empty).empty());
 }
 
+// A dataset's disconnect outside disconnected mode has its command build a procedure call again;
+// in disconnected mode the call stays as built.
+TEST(TCustomDADataSet, ADisconnectOutsideDisconnectedModeForgetsTheBuiltCall)
+{
+    for (const bool disconnectedMode : {false, true}) {
+        SCOPED_TRACE(disconnectedMode);
+        TFakeCli fake;
+        TUniConnection connection;
+        SetFakeLogon(connection);
+        connection.Options().SetDisconnectedMode(disconnectedMode);
+        TStoringDataSet dataSet;
+        dataSet.SetConnection(&connection);
+        connection.Connect();
+        dataSet.InternalSQL().CreateProcCall(QStringLiteral("P"), false, false);
+        ASSERT_TRUE(dataSet.InternalSQL().CallBuilt());
+        connection.Disconnect();
+        EXPECT_EQ(dataSet.InternalSQL().CallBuilt(), disconnectedMode);
+    }
+}
+
 // A dataset stored as active opens once it is read, unless its connection keeps no design
 // connections.
 TEST(TCustomDADataSet, AStoredActiveDataSetOpensAtLoadedWhenItsConnectionKeepsDesignConnections)
