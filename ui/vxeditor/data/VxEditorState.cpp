@@ -566,10 +566,12 @@ void TVxCustomEditorState::NewLine()
     {
         TSilentLock lock(*this);
         PrepareSelectionForInput();
-        UndoBuffer().Add(std::make_unique<TVxInsertUndo>(*this, CaretX(), CaretY(), CrLf));
         if (FLines.Count() == 0)
             FLines.Add(QString());
         ReLine();
+        // Recorded after the lines ReLine adds below the text: undo takes the break away first,
+        // then those lines.
+        UndoBuffer().Add(std::make_unique<TVxInsertUndo>(*this, CaretX(), CaretY(), CrLf));
         const int x = CaretX();
         row = CaretY();
         const QString line = FLines[row];
@@ -682,13 +684,13 @@ void TVxCustomEditorState::WordLeft(TEditCommand command, int &x, int &y, bool &
         if (x != CaretX() && y >= 0 && !ReadOnly()) {
             {
                 TCompoundGroup group(*this, true);
-                // The word runs from x up to the caret whatever the block format: an inclusive
-                // or a column block would take the caret's own character with it.
+                // The word runs from x up to the caret: an inclusive or a column block holds
+                // its end column, so it ends one column earlier.
                 const TVxSelBlockFormat format = Selection().SelBlockFormat;
-                SelectionRef().SelBlockFormat = TVxSelBlockFormat::bfNonInclusive;
-                SelectRange(x, CaretY(), CaretX(), CaretY());
+                const bool endHeld = format == TVxSelBlockFormat::bfInclusive
+                                     || format == TVxSelBlockFormat::bfColumn;
+                SelectRange(x, CaretY(), endHeld ? CaretX() - 1 : CaretX(), CaretY());
                 DeleteSelected();
-                SelectionRef().SelBlockFormat = format;
             }
             ReLine();
             caretUndo = false;
@@ -893,6 +895,9 @@ void TVxCustomEditorState::ChangeCase(TEditCommand command)
     if (ReadOnly())
         return;
     const QString text = GetSelText();
+    // Nothing selected, nothing changes (a caret below the text adds no lines).
+    if (text.isEmpty())
+        return;
     if (command == edcUpperCase)
         SetSelText(text.toUpper());
     else if (command == edcLowerCase)

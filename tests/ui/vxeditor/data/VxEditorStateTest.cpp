@@ -302,6 +302,35 @@ TEST_F(VxEditorStateTest, DeleteWordLeftStopsAtTheCaretInEveryBlockFormat)
         EXPECT_EQ(Ed.SelBlockFormat(), format);
         Ed.Command(edcUndo);
         EXPECT_EQ(Host.Lines(), QStringList({"select foo bar"}));
+        EXPECT_EQ(Ed.SelBlockFormat(), format);
+    }
+}
+
+// Enter on or below the text is undone whole, the lines it added below the text included.
+TEST_F(VxEditorStateTest, EnterBelowTheTextIsUndoneWhole)
+{
+    Ed.CursorBeyondEOF = true;
+    for (const auto &[x, y] : {std::pair(0, 1), std::pair(0, 2), std::pair(3, 2), std::pair(1, 0)}) {
+        SCOPED_TRACE(testing::Message() << x << ',' << y);
+        Host.SetText({"ab"});
+        Ed.UndoBuffer().Clear();
+        Ed.MoveCaret(x, y);
+        Ed.Command(edcNewLine);
+        for (int i = 0; i < 10 && Ed.UndoBuffer().Current(); ++i)
+            Ed.Command(edcUndo);
+        EXPECT_EQ(Host.Lines(), QStringList({"ab"}));
+    }
+}
+
+// A case command without a selection changes nothing, also with the caret below the text.
+TEST_F(VxEditorStateTest, CaseCommandsWithoutASelectionChangeNothing)
+{
+    Ed.CursorBeyondEOF = true;
+    for (const TEditCommand command : {edcUpperCase, edcLowerCase, edcInvertCase}) {
+        Host.SetText({"abc"});
+        Ed.MoveCaret(0, 3);
+        Ed.Command(command);
+        EXPECT_EQ(Host.Lines(), QStringList({"abc"})) << command;
     }
 }
 
