@@ -188,12 +188,18 @@ int TDlVioTcp::ConnectSocket(const sockaddr *address, socklen_t length, int limi
         const int ready = poll(&entry, 1, limitMs);
         if (ready == 0)
             return ETIMEDOUT;
+        const int waited = ready < 0 ? errno : 0;
+        // A socket closed meanwhile (Abort) is not touched again: its number may already
+        // belong to another file.
+        std::lock_guard<std::recursive_mutex> guard(FHandleLock);
+        if (FSocketHandle != handle)
+            return ECONNABORTED;
         socklen_t size = sizeof(code);
-        code = ready < 0 ? errno : 0;
-        // A socket closed meanwhile (Abort) answers no error of its own: its failure is the
-        // connect's.
+        code = waited;
         if (ready > 0 && getsockopt(handle, SOL_SOCKET, SO_ERROR, &code, &size) != 0)
             code = errno;
+        fcntl(handle, F_SETFL, flags);
+        return code;
     }
     fcntl(handle, F_SETFL, flags);
     return code;

@@ -1101,12 +1101,18 @@ void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
     FPopupVisible = false;
     SetDirectInput(FDirectInput);
     update();
-    if (accept && PopupValueAcceptable(value) && EditCanModify()) {
-        TakePopupValue(value);
-        if (hasFocus())
-            selectAll();
-    } else {
+    try {
+        if (accept && PopupValueAcceptable(value) && EditCanModify()) {
+            TakePopupValue(value);
+            if (hasFocus())
+                selectAll();
+        } else {
+            Reset();
+        }
+    } catch (...) {
+        // A value that could not be taken leaves the edit as it was before the popup.
         Reset();
+        throw;
     }
 }
 

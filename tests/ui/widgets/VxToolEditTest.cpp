@@ -2,6 +2,7 @@
 #include "ui/widgets/data/UVxDataSetSource.h"
 #include "platform/UGuard.h"
 
+#include "ErrorMessage.h"
 #include "StringTable.h"
 #include "WidgetTestSupport.h"
 
@@ -288,6 +289,35 @@ TEST_F(TComboEditFixture, KeysAndTheContextMenuGoToTheShownPopup)
     // Closed, the keys are the edit's again.
     QTest::keyClicks(edit, QStringLiteral("!"));
     EXPECT_EQ(popup.text(), QStringLiteral("started"));
+}
+
+// A popup value the edit refuses with an error leaves the edit as it was before the popup, and
+// the error goes on.
+TEST(VxToolEditPopup, AValueRefusedWithAnErrorResetsTheEdit)
+{
+    struct TRefusingEdit : TVxCustomComboEdit
+    {
+        using TVxCustomComboEdit::TVxCustomComboEdit;
+        bool PopupValueAcceptable(Variant &) override
+        {
+            throw EComboEditError(QStringLiteral("refused"));
+        }
+    };
+    QWidget window;
+    auto *edit = new TRefusingEdit(&window);
+    QLineEdit popup;
+    edit->SetPopup(&popup);
+    window.show();
+    edit->setFocus();
+    edit->setText(QStringLiteral("start"));
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("ed"));
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(edit->PopupVisible());
+    popup.setText(QStringLiteral("chosen"));
+    EXPECT_EQ(test::MessageOf([&] { edit->ClosePopup(edit, true); }), QStringLiteral("refused"));
+    EXPECT_FALSE(edit->PopupVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("start"));
 }
 
 // Escape resets an active data connector and goes no further, modified or not; without one
