@@ -336,6 +336,7 @@ void TCustomDADataSet::SQLModified()
 {
     FInternalSQL->FSQLModified = true;
     FInternalSQL->SQLParamsChanged();
+    UnPrepare();
 }
 
 void TCustomDADataSet::HandleDisconnect(bool abort)

@@ -877,9 +877,6 @@ void TCustomDASQL::CreateParamsFromDescs(TDAParams &list, const TParamDescs &des
     for (int i = 0; i < descs.Count(); ++i) {
         TDAParam *param = list.CreateParam(ftUnknown, QString(), ptUnknown);
         AssignParam(*param, *descs.Items(i));
-        // A dataset that returns parameters takes their values from the server's description.
-        if (FDataSet && FDataSet->Options().ReturnParams)
-            AssignParamDescValue(*param, *descs.Items(i));
     }
 }
 
@@ -897,6 +894,9 @@ void TCustomDASQL::UpdateParamsFromCommand()
                               ? params.Items(i)
                               : params.CreateParam(ftUnknown, QString(), ptUnknown);
         AssignParam(*param, *descs.Items(i));
+        // A dataset that returns parameters takes their values from the server's description.
+        if (FDataSet && FDataSet->Options().ReturnParams)
+            AssignParamDescValue(*param, *descs.Items(i));
     }
     while (params.Count() > descs.Count())
         params.Remove(params.Items(params.Count() - 1));
