@@ -680,21 +680,19 @@ void TVxCustomEditorState::WordLeft(TEditCommand command, int &x, int &y, bool &
     if (select) {
         ExtendSelection(x, y);
         caretUndo = false;
-    } else if (command == edcDeleteWordLeft) {
-        if (x != CaretX() && y >= 0 && !ReadOnly()) {
-            {
-                TCompoundGroup group(*this, true);
-                // The word runs from x up to the caret: an inclusive or a column block holds
-                // its end column, so it ends one column earlier.
-                const TVxSelBlockFormat format = Selection().SelBlockFormat;
-                const bool endHeld = format == TVxSelBlockFormat::bfInclusive
-                                     || format == TVxSelBlockFormat::bfColumn;
-                SelectRange(x, CaretY(), endHeld ? CaretX() - 1 : CaretX(), CaretY());
-                DeleteSelected();
-            }
-            ReLine();
-            caretUndo = false;
+    } else if (command == edcDeleteWordLeft && x != CaretX() && y >= 0 && !ReadOnly()) {
+        {
+            TCompoundGroup group(*this, true);
+            // The word runs from x up to the caret: an inclusive or a column block holds its
+            // end column, so it ends one column earlier.
+            const TVxSelBlockFormat format = Selection().SelBlockFormat;
+            const bool endHeld = format == TVxSelBlockFormat::bfInclusive
+                                 || format == TVxSelBlockFormat::bfColumn;
+            SelectRange(x, CaretY(), endHeld ? CaretX() - 1 : CaretX(), CaretY());
+            DeleteSelected();
         }
+        ReLine();
+        caretUndo = false;
     } else {
         ReleaseSelection();
     }
@@ -843,11 +841,12 @@ void TVxCustomEditorState::DeleteChar(int &x, int &y, bool &caretUndo)
 void TVxCustomEditorState::Tab(TEditCommand command, int &x, int &y, bool &caretUndo)
 {
     const bool forward = command == edcTab;
+    if (!ReadOnly() && forward && InsertMode() && Selection().IsSelected)
+        DeleteSelected();
+    // The stop is taken from where the caret stands once the selection is gone.
     x = SmartTabStop(CaretX(), CaretY(), forward);
     if (ReadOnly())
         return;
-    if (forward && InsertMode() && Selection().IsSelected)
-        DeleteSelected();
     ReLine();
     y = CaretY();
     if (!forward || !InsertMode())
@@ -962,7 +961,8 @@ void TVxCustomEditorState::SetSelText(const QString &text)
     int endX = 0;
     int endY = 0;
     CaretAfterText(text, begX, begY, endX, endY);
-    s.SelEndX = s.IsSelected ? endX + 1 : endX;
+    // An inclusive block holds its end column: only the other formats end one column further.
+    s.SelEndX = s.IsSelected && s.SelBlockFormat != TVxSelBlockFormat::bfInclusive ? endX + 1 : endX;
     s.SelEndY = endY;
 }
 
@@ -1093,7 +1093,9 @@ void TVxCustomEditorState::ClipboardPaste()
                 s.IsSelected = true;
                 s.SelBegX = x;
                 s.SelBegY = y;
-                s.SelEndX = format == TVxSelBlockFormat::bfLine ? VxMaxCols : endX + 1;
+                s.SelEndX = format == TVxSelBlockFormat::bfLine        ? VxMaxCols
+                            : format == TVxSelBlockFormat::bfInclusive ? endX
+                                                                        : endX + 1;
                 s.SelEndY = format == TVxSelBlockFormat::bfLine ? endY - 1 : endY;
             }
             x = endX + 1;

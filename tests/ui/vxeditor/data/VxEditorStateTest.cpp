@@ -304,6 +304,14 @@ TEST_F(VxEditorStateTest, DeleteWordLeftStopsAtTheCaretInEveryBlockFormat)
         EXPECT_EQ(Host.Lines(), QStringList({"select foo bar"}));
         EXPECT_EQ(Ed.SelBlockFormat(), format);
     }
+    // At the line's start it deletes nothing and drops the selection.
+    Ed.SetSelBlockFormat(bfNonInclusive);
+    Ed.SelectRange(0, 0, 3, 0);
+    Ed.MoveCaret(0, 0);
+    ASSERT_TRUE(Ed.Selection().IsSelected);
+    Ed.Command(edcDeleteWordLeft);
+    EXPECT_EQ(Host.Lines(), QStringList({"select foo bar"}));
+    EXPECT_FALSE(Ed.Selection().IsSelected);
 }
 
 // Enter on or below the text is undone whole, the lines it added below the text included.
@@ -332,6 +340,40 @@ TEST_F(VxEditorStateTest, CaseCommandsWithoutASelectionChangeNothing)
         Ed.Command(command);
         EXPECT_EQ(Host.Lines(), QStringList({"abc"})) << command;
     }
+}
+
+// A case command or a paste in an inclusive block leaves the selection on what it changed.
+TEST_F(VxEditorStateTest, AnInclusiveBlockStaysOnWhatACommandChanged)
+{
+    Host.SetText({"abc def"});
+    Ed.SetSelBlockFormat(bfInclusive);
+    Ed.SelectRange(0, 0, 2, 0);
+    for (int i = 0; i < 3; ++i)
+        Ed.Command(edcInvertCase);
+    EXPECT_EQ(Host.Lines(), QStringList({"ABC def"}));
+    EXPECT_EQ(Ed.GetSelText(), QStringLiteral("ABC"));
+
+    Ed.PersistentBlocks = true;
+    Host.SetText({"abc def", "xyz"});
+    Ed.SetSelBlockFormat(bfInclusive);
+    Ed.SelectRange(0, 0, 2, 0);
+    Ed.Command(edcCopy);
+    Ed.Deselect();
+    Ed.MoveCaret(0, 1);
+    Ed.Command(edcPaste);
+    EXPECT_EQ(Host.Lines(), QStringList({"abc def", "abcxyz"}));
+    EXPECT_EQ(Ed.GetSelText(), QStringLiteral("abc"));
+}
+
+// Tab over a selection takes its stop from where the selection began.
+TEST_F(VxEditorStateTest, TabOverASelectionStopsFromWhereItBegan)
+{
+    Host.SetText({"abcdef"});
+    Ed.SelectRange(1, 0, 4, 0);
+    Ed.MoveCaret(4, 0);
+    Ed.Command(edcTab);
+    EXPECT_EQ(Host.Lines(), QStringList({"a ef"}));
+    EXPECT_EQ(Ed.CaretX(), 2);
 }
 
 // Unindenting moves a caret on the selection's end row with the line's text.
