@@ -1087,21 +1087,21 @@ void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
 {
     if (!FPopupVisible || !FPopup)
         return;
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    FCancelModeWatch->SetActive(false);
-    Variant value = ReadPopupValue();
-    ConcealPopup();
-    // The focus comes back from the drop-down; a control that took it from the edit keeps it.
-    const QWidget *focus = QApplication::focusWidget();
-    const bool focusElsewhere =
-        focus && focus != this && !isAncestorOf(focus) && !IsInPopup(*focus);
-    if (window()->isVisible() && !focusElsewhere)
-        setFocus(Qt::PopupFocusReason);
-    FPopupVisible = false;
-    SetDirectInput(FDirectInput);
-    update();
     try {
+        if (QWidget *grabber = QWidget::mouseGrabber())
+            grabber->releaseMouse();
+        FCancelModeWatch->SetActive(false);
+        Variant value = ReadPopupValue();
+        ConcealPopup();
+        // The focus comes back from the drop-down; a control that took it from the edit keeps it.
+        const QWidget *focus = QApplication::focusWidget();
+        const bool focusElsewhere =
+            focus && focus != this && !isAncestorOf(focus) && !IsInPopup(*focus);
+        if (window()->isVisible() && !focusElsewhere)
+            setFocus(Qt::PopupFocusReason);
+        FPopupVisible = false;
+        SetDirectInput(FDirectInput);
+        update();
         if (accept && PopupValueAcceptable(value) && EditCanModify()) {
             TakePopupValue(value);
             if (hasFocus())
@@ -1110,7 +1110,13 @@ void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
             Reset();
         }
     } catch (...) {
-        // A value that could not be taken leaves the edit as it was before the popup.
+        // Whatever failed on the way, the popup is closed and the edit is as it was before it.
+        if (FPopupVisible) {
+            FPopupVisible = false;
+            if (FPopup)
+                FPopup->hide();
+            SetDirectInput(FDirectInput);
+        }
         Reset();
         throw;
     }

@@ -291,33 +291,50 @@ TEST_F(TComboEditFixture, KeysAndTheContextMenuGoToTheShownPopup)
     EXPECT_EQ(popup.text(), QStringLiteral("started"));
 }
 
-// A popup value the edit refuses with an error leaves the edit as it was before the popup, and
-// the error goes on.
-TEST(VxToolEditPopup, AValueRefusedWithAnErrorResetsTheEdit)
+// An error while a popup closes (reading its value, or refusing it) leaves the popup closed and
+// the edit as it was before the popup, typing its own again; the error goes on.
+TEST(VxToolEditPopup, AnErrorWhileClosingResetsTheEdit)
 {
-    struct TRefusingEdit : TVxCustomComboEdit
+    struct TFailingEdit : TVxCustomComboEdit
     {
         using TVxCustomComboEdit::TVxCustomComboEdit;
+        bool FailRead = false;
+        Variant ReadPopupValue() override
+        {
+            if (FailRead)
+                throw EComboEditError(QStringLiteral("unreadable"));
+            return TVxCustomComboEdit::ReadPopupValue();
+        }
         bool PopupValueAcceptable(Variant &) override
         {
             throw EComboEditError(QStringLiteral("refused"));
         }
     };
-    QWidget window;
-    auto *edit = new TRefusingEdit(&window);
-    QLineEdit popup;
-    edit->SetPopup(&popup);
-    window.show();
-    edit->setFocus();
-    edit->setText(QStringLiteral("start"));
-    edit->end(false);
-    QTest::keyClicks(edit, QStringLiteral("ed"));
-    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
-    ASSERT_TRUE(edit->PopupVisible());
-    popup.setText(QStringLiteral("chosen"));
-    EXPECT_EQ(test::MessageOf([&] { edit->ClosePopup(edit, true); }), QStringLiteral("refused"));
-    EXPECT_FALSE(edit->PopupVisible());
-    EXPECT_EQ(edit->text(), QStringLiteral("start"));
+    for (const bool failRead : {false, true}) {
+        SCOPED_TRACE(failRead);
+        QWidget window;
+        auto *edit = new TFailingEdit(&window);
+        edit->FailRead = failRead;
+        QLineEdit popup;
+        edit->SetPopup(&popup);
+        window.show();
+        edit->setFocus();
+        edit->setText(QStringLiteral("start"));
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("ed"));
+        QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(edit->PopupVisible());
+        popup.setText(QStringLiteral("chosen"));
+        EXPECT_EQ(test::MessageOf([&] { edit->ClosePopup(edit, true); }),
+                  failRead ? QStringLiteral("unreadable") : QStringLiteral("refused"));
+        EXPECT_FALSE(edit->PopupVisible());
+        EXPECT_FALSE(popup.isVisible());
+        EXPECT_EQ(edit->text(), QStringLiteral("start"));
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("x"));
+        EXPECT_EQ(edit->text(), QStringLiteral("startx"));
+    }
 }
 
 // Escape resets an active data connector and goes no further, modified or not; without one
