@@ -984,7 +984,7 @@ void TVxCustomComboEdit::ActionChange(QAction *sender, bool checkDefaults)
         SetImageIndex(custom->ImageIndex());
     if (!checkDefaults || FClickKey == 0)
         SetClickKey(ShortCutOf(*sender));
-    if (!checkDefaults || !isHidden())
+    if (!checkDefaults || isHidden())
         setVisible(sender->isVisible());
     if (!checkDefaults || !isSignalConnected(QMetaMethod::fromSignal(&TVxCustomComboEdit::OnButtonClick)))
         FActionLink.SetOnExecute(sender);

@@ -8,6 +8,7 @@
 
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -289,6 +290,24 @@ TEST_F(TComboEditFixture, KeysAndTheContextMenuGoToTheShownPopup)
     // Closed, the keys are the edit's again.
     QTest::keyClicks(edit, QStringLiteral("!"));
     EXPECT_EQ(popup.text(), QStringLiteral("started"));
+}
+
+// An action's visibility reaches the edit, when defaults are checked only while it is hidden.
+TEST(VxToolEditAction, VisibilityComesFromTheActionUnlessTheEditIsShownAndDefaultsAreChecked)
+{
+    const struct { bool checkDefaults, shownBefore, actionVisible, shownAfter; } cases[] = {
+        {false, true, false, false}, {true, true, false, true}, {true, false, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.checkDefaults << c.shownBefore);
+        QWidget window;
+        auto *edit = new TVxCustomComboEdit(&window);
+        window.show();
+        edit->setVisible(c.shownBefore);
+        QAction action;
+        action.setVisible(c.actionVisible);
+        edit->ActionChange(&action, c.checkDefaults);
+        EXPECT_EQ(edit->isVisible(), c.shownAfter);
+    }
 }
 
 // An error while a popup closes (reading its value, or refusing it) leaves the popup closed and
