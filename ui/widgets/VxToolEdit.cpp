@@ -785,7 +785,9 @@ void TVxCustomComboEdit::SetButtonWidth(int value)
 void TVxCustomComboEdit::SetShowButton(bool value)
 {
     if (!value) {
-        SetButtonWidth(0);
+        // Hidden already: the width saved for showing it again stays.
+        if (ShowButton())
+            SetButtonWidth(0);
         return;
     }
     if (ShowButton())
@@ -1087,6 +1089,8 @@ void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
 {
     if (!FPopupVisible || !FPopup)
         return;
+    // The text to go back to, kept apart: a popup value taken on the way moves the edit's own.
+    const QString restoreText = OldValue();
     try {
         if (QWidget *grabber = QWidget::mouseGrabber())
             grabber->releaseMouse();
@@ -1117,7 +1121,10 @@ void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
                 FPopup->hide();
             SetDirectInput(FDirectInput);
         }
-        Reset();
+        if (isModified() || text() != restoreText) {
+            setText(restoreText);
+            setModified(false);
+        }
         throw;
     }
 }

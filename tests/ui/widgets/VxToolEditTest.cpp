@@ -314,26 +314,35 @@ TEST(VxToolEditAction, VisibilityComesFromTheActionUnlessTheEditIsShownAndDefaul
 // the edit as it was before the popup, typing its own again; the error goes on.
 TEST(VxToolEditPopup, AnErrorWhileClosingResetsTheEdit)
 {
+    enum TStep { Read, Accept, Take };
     struct TFailingEdit : TVxCustomComboEdit
     {
         using TVxCustomComboEdit::TVxCustomComboEdit;
-        bool FailRead = false;
+        TStep Failing = Read;
         Variant ReadPopupValue() override
         {
-            if (FailRead)
+            if (Failing == Read)
                 throw EComboEditError(QStringLiteral("unreadable"));
             return TVxCustomComboEdit::ReadPopupValue();
         }
         bool PopupValueAcceptable(Variant &) override
         {
-            throw EComboEditError(QStringLiteral("refused"));
+            if (Failing == Accept)
+                throw EComboEditError(QStringLiteral("refused"));
+            return true;
         }
     };
-    for (const bool failRead : {false, true}) {
-        SCOPED_TRACE(failRead);
+    const struct { TStep step; const char *message; } cases[] = {
+        {Read, "unreadable"}, {Accept, "refused"}, {Take, "not taken"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
         QWidget window;
         auto *edit = new TFailingEdit(&window);
-        edit->FailRead = failRead;
+        edit->Failing = c.step;
+        // The value taken, a handler of its acceptance fails.
+        QObject::connect(edit, &TVxCustomComboEdit::OnPopupValueAccepted, edit, [] {
+            throw EComboEditError(QStringLiteral("not taken"));
+        });
         QLineEdit popup;
         edit->SetPopup(&popup);
         window.show();
@@ -345,10 +354,11 @@ TEST(VxToolEditPopup, AnErrorWhileClosingResetsTheEdit)
         ASSERT_TRUE(edit->PopupVisible());
         popup.setText(QStringLiteral("chosen"));
         EXPECT_EQ(test::MessageOf([&] { edit->ClosePopup(edit, true); }),
-                  failRead ? QStringLiteral("unreadable") : QStringLiteral("refused"));
+                  QString::fromLatin1(c.message));
         EXPECT_FALSE(edit->PopupVisible());
         EXPECT_FALSE(popup.isVisible());
         EXPECT_EQ(edit->text(), QStringLiteral("start"));
+        EXPECT_FALSE(edit->isModified());
         edit->setFocus();
         edit->end(false);
         QTest::keyClicks(edit, QStringLiteral("x"));
@@ -629,6 +639,11 @@ TEST_F(TComboEditFixture, ButtonWidthHidesRestoresAndRefusesTooWide)
     EXPECT_TRUE(edit->BtnControl()->isVisible());
     EXPECT_EQ(edit->ButtonWidth(), 30);
     EXPECT_EQ(edit->textMargins().right(), 32);
+    // Hidden twice, it comes back as wide as it was.
+    edit->SetShowButton(false);
+    edit->SetShowButton(false);
+    edit->SetShowButton(true);
+    EXPECT_EQ(edit->ButtonWidth(), 30);
 }
 
 // A width is taken only while it leaves room inside the edit's frame; an edit without a parent
