@@ -919,6 +919,7 @@ void TVxCustomComboEdit::ApplyAutoCompleteOptions()
     QStringList items;
     AutoCompleteSource()->Next(static_cast<int>(FAutoCompleteItems.size()), items);
     SetCompletions(items);
+    FOfferedItems = FAutoCompleteItems;
     ApplyAutoCompleteFlags();
 }
 
@@ -1109,7 +1110,7 @@ void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
         if (accept && PopupValueAcceptable(value) && EditCanModify()) {
             TakePopupValue(value);
             if (hasFocus())
-                selectAll();
+                SelectAll();
         } else {
             Reset();
         }
@@ -1173,7 +1174,9 @@ bool TVxCustomComboEdit::KeyDown(QKeyEvent &event)
     const Qt::KeyboardModifiers shift = event.modifiers() & ~Qt::KeypadModifier;
     const bool enterOrTab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Return
                             || event.key() == Qt::Key_Enter;
-    if (enterOrTab && (shift & Qt::ControlModifier)) {
+    // Ctrl+Enter is a line feed: it closes a shown popup as Enter does, else the window gets it.
+    const bool closesPopup = FPopupVisible && event.key() != Qt::Key_Tab;
+    if (enterOrTab && (shift & Qt::ControlModifier) && !closesPopup) {
         event.ignore(); // the window's key handling gets it
         return true;
     }
@@ -1222,7 +1225,7 @@ bool TVxCustomComboEdit::KeyPress(QKeyEvent &event)
             }
         }
         FDataConnector->Reset();
-        selectAll();
+        SelectAll();
         event.accept();
         return true;
     }
@@ -1233,7 +1236,32 @@ void TVxCustomComboEdit::keyPressEvent(QKeyEvent *event)
 {
     if (KeyDown(*event) || KeyPress(*event) || PassToPopup(*event))
         return;
+    // Items added since the options were set are offered too, as the list is read at each key.
+    if (FAutoCompleteIntf && FOfferedItems != FAutoCompleteItems)
+        ApplyAutoCompleteOptions();
+    // What a key replaces of a completion appended before is no text of the user's.
+    const qsizetype typedBefore = text().size() - selectedText().size();
     TVxExCustomMaskEdit::keyPressEvent(event);
+    AppendCompletion(typedBefore);
+}
+
+void TVxCustomComboEdit::AppendCompletion(qsizetype typedBefore)
+{
+    // The list shows the entries and the first that goes on from what was typed is appended,
+    // selected, as appending alone does (the completer does only one of the two).
+    if (!FAutoCompleteIntf || !HasAutoCompleteOption(acoAutoSuggest)
+        || !HasAutoCompleteOption(acoAutoAppend))
+        return;
+    const QString typed = text();
+    if (typed.size() <= typedBefore || hasSelectedText() || cursorPosition() != typed.size())
+        return;
+    for (const QString &entry : std::as_const(FOfferedItems)) {
+        if (entry.size() > typed.size() && entry.startsWith(typed, Qt::CaseInsensitive)) {
+            insert(entry.mid(typed.size()));
+            setSelection(int(typed.size()), int(entry.size() - typed.size()));
+            return;
+        }
+    }
 }
 
 void TVxCustomComboEdit::keyReleaseEvent(QKeyEvent *event)

@@ -357,6 +357,9 @@ private:
     // the popup's inner control: its focus proxy (a popup's grid), else the popup. True when
     // passed on.
     bool PassToPopup(QEvent &event);
+    // With both suggest and append: when typing made the text longer than typedBefore,
+    // appends the rest of the first entry that goes on from it, selected.
+    void AppendCompletion(qsizetype typedBefore);
     void Change();
     // Focus moved into the edit: unless it was clicked into, its text is selected by the rule
     // of SelectAll.
@@ -390,6 +393,8 @@ private:
     Qt::Alignment FAlignment = Qt::AlignLeft;
     std::unique_ptr<QCompleter> FAutoCompleteIntf;
     QStringList FAutoCompleteItems;
+    // The items the completer holds.
+    QStringList FOfferedItems;
     TVxAutoCompleteOptions FAutoCompleteOptions = 0;
     int FInCMExit = 0;
     bool FCheckOnExit = true;

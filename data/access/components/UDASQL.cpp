@@ -785,11 +785,9 @@ void TCustomDASQL::AssignParamValue(TParamDesc &desc, TDAParam &param)
                    UsedConnection() && UsedConnection()->ConvertEOL()) {
             blob->RemoveCRUnedited();
         }
-        // The descriptor lets go of its object when marked null.
-        if (incoming && param.GetIsNull())
-            desc.SetNull(true);
-        else
-            desc.SetObject(object);
+        // The object goes with its null flag (a BLOB's own): a null one is sent as NULL and
+        // still takes the answer of an input-output parameter.
+        desc.SetObject(object);
         return;
     }
     desc.SetConvertEOL(UsedConnection() && UsedConnection()->ConvertEOL());

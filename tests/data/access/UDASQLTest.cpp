@@ -516,6 +516,26 @@ TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsk
     }
 }
 
+// An input-output BLOB or memo without a value is sent as NULL and keeps its object for the
+// answer.
+TEST(TCustomDASQL, AnInOutLargeObjectWithoutAValueIsSentAsNull)
+{
+    for (const TFieldType type : {ftMemo, ftBlob}) {
+        SCOPED_TRACE(int(type));
+        TFakeCli fake;
+        TUniConnection connection;
+        SetFakeLogon(connection);
+        TCustomDASQL sql;
+        sql.SetConnection(&connection);
+        sql.SetSQL(Q("CALL P(:C)"));
+        TDAParam &param = *sql.ParamByName(Q("C"));
+        param.SetDataType(type);
+        param.ParamType = ptInputOutput;
+        EXPECT_NO_THROW(sql.Execute());
+        EXPECT_TRUE(param.GetIsNull());
+    }
+}
+
 TEST(TCustomDASQL, ABuiltCallGoesStaleWithANewTextOrADisconnectInDisconnectedMode)
 {
     TFakeCli fake;

@@ -803,6 +803,31 @@ TEST(VxCustomComboEdit, CompletesFromItsItems)
     EXPECT_EQ(edit.completer(), nullptr);
 }
 
+// Suggest and append together: typing appends the rest of the first entry that goes on from the
+// text, selected; deleting appends nothing; items added later are offered too.
+TEST(VxCustomComboEdit, SuggestAndAppendTogetherAppendTheFirstEntry)
+{
+    QWidget window;
+    auto *edit = new TVxCustomComboEdit(&window);
+    edit->setGeometry(0, 0, 150, 24);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    edit->AutoCompleteItems() = {QStringLiteral("ORDERS"), QStringLiteral("CUSTOMERS")};
+    edit->SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoSuggest)
+                                 | AutoCompleteOptionBit(acoAutoAppend));
+    QTest::keyClicks(edit, QStringLiteral("cu"));
+    EXPECT_EQ(edit->text(), QStringLiteral("cuSTOMERS"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("STOMERS"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("cu"));
+    edit->clear();
+    edit->AutoCompleteItems() << QStringLiteral("ZEBRA");
+    QTest::keyClicks(edit, QStringLiteral("z"));
+    EXPECT_EQ(edit->text(), QStringLiteral("zEBRA"));
+}
+
 TEST(VxCustomComboEdit, FilteredPrefixesAreSkippedWhenMatching)
 {
     TVxCustomComboEdit edit;
