@@ -488,8 +488,12 @@ TDATransaction *TCustomDASQL::ResolveTransaction()
     TCustomDAConnection *connection = UsedConnection();
     if (!connection)
         return nullptr;
-    TDATransaction *transaction =
-        connection->IsMultipleTransactionsSupported() ? GetTransaction() : nullptr;
+    TDATransaction *transaction = nullptr;
+    if (connection->IsMultipleTransactionsSupported()) {
+        transaction = GetTransaction();
+        if (!transaction && FDataSet)
+            transaction = FDataSet->GetTransaction();
+    }
     return transaction ? transaction : connection->UsedTransaction();
 }
 

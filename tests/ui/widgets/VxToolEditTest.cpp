@@ -243,8 +243,10 @@ TEST_F(TComboEditFixture, ClicksWaitingBehindTheOpeningClickLeaveTheDropDownOpen
 
 TEST_F(TComboEditFixture, EnterAcceptsThePopupValueAndEscapeDropsIt)
 {
-    const struct { Qt::Key key; const char *expected; int accepted; } cases[] = {
-        {Qt::Key_Return, "chosen", 1}, {Qt::Key_Enter, "chosen", 1}, {Qt::Key_Escape, "start", 0}};
+    const struct { Qt::Key key; Qt::KeyboardModifiers modifiers; const char *expected; int accepted; } cases[] = {
+        {Qt::Key_Return, {}, "chosen", 1}, {Qt::Key_Enter, {}, "chosen", 1},
+        {Qt::Key_Return, Qt::ControlModifier, "chosen", 1}, // a line feed
+        {Qt::Key_Escape, {}, "start", 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
         edit->setText(QStringLiteral("start"));
@@ -254,7 +256,7 @@ TEST_F(TComboEditFixture, EnterAcceptsThePopupValueAndEscapeDropsIt)
         ASSERT_TRUE(edit->PopupVisible());
         EXPECT_EQ(popup.text(), QStringLiteral("start")); // the popup starts at the text
         popup.setText(QStringLiteral("chosen"));
-        QTest::keyClick(edit, c.key);
+        QTest::keyClick(edit, c.key, c.modifiers);
         EXPECT_FALSE(edit->PopupVisible());
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.expected));
         EXPECT_EQ(edit->isModified(), c.accepted == 1);
