@@ -95,6 +95,15 @@ protected:
     std::unique_ptr<TSsh2Channel> Channel;
 };
 
+// Connects the client to the listener on the loopback: answers the listener's end.
+auto ConnectOnLoopback(Socket &listener, Socket &client)
+{
+    listener.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
+    listener.Listen(1);
+    TPlainSocket::ConnectWithTimeout(client, "127.0.0.1", listener.LocalEndPoint()->Port(), 10000);
+    return listener.Accept();
+}
+
 } // namespace
 
 TEST_F(TChannelProtocolTest, DataBeyondTheReceiveWindowClosesTheChannelWithAnError)
@@ -121,10 +130,7 @@ TEST_F(TChannelProtocolTest, APacketSizeOfNothingFailsTheSend)
 {
     // A socket under the connection, so that sends go out.
     Socket listener, client;
-    listener.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
-    listener.Listen(1);
-    TPlainSocket::ConnectWithTimeout(client, "127.0.0.1", listener.LocalEndPoint()->Port(), 10000);
-    const auto peer = listener.Accept();
+    const auto peer = ConnectOnLoopback(listener, client);
     Connection->OpenTransport(client);
     Confirm(0);
     ASSERT_TRUE(Handler->IsOpened());
@@ -288,10 +294,7 @@ TEST_F(TRekeyTest, MessagesOutsideTheExchangeArrivingDuringItAreHandledAsAlways)
 TEST_F(TRekeyTest, KeepAlivesDuringTheExchangeWaitForItsEnd)
 {
     Socket listener, client;
-    listener.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), 0));
-    listener.Listen(1);
-    TPlainSocket::ConnectWithTimeout(client, "127.0.0.1", listener.LocalEndPoint()->Port(), 10000);
-    const auto peer = listener.Accept();
+    const auto peer = ConnectOnLoopback(listener, client);
     Connection->OpenTransport(client);
 
     Connection->StartRekey();
