@@ -640,7 +640,12 @@ void TCustomSxEdit::GrowMaxScrollWidthTo(int index, int count)
     // and the view would stop at the width inside a longer line, and what lies beyond would
     // still run.
     const int end = std::min(index + std::max(count, 1), FLines->Count());
+    // A line can show at most a tab's width (or a wide glyph's two columns) per character:
+    // one that cannot reach the width is not measured.
+    const qint64 widest = std::max(FTabWidth, 2);
     for (int line = std::max(index, 0); line < end; ++line) {
+        if (FLines->LineLength(line) * widest < FMaxScrollWidth)
+            continue;
         const int length = FLines->GetExpandedStringLength(line);
         if (length >= FMaxScrollWidth)
             SetMaxScrollWidth(length + 1);

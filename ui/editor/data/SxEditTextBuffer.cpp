@@ -311,6 +311,11 @@ void TSxEditStringList::GrowIfFull()
         SetCapacity(FCapacity + (FCapacity > 64 ? FCapacity / 4 : 16));
 }
 
+int TSxEditStringList::LineLength(int index) const
+{
+    return InRange(index) ? int(FList[size_t(index)].LineText.size()) : 0;
+}
+
 QString TSxEditStringList::Get(int index) const
 {
     return InRange(index) ? FList[size_t(index)].LineText : QString();

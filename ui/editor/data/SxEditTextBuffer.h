@@ -115,6 +115,8 @@ public:
 
     QString GetExpandedString(int index);
     int GetExpandedStringLength(int index);
+    // The number of characters of a line (0 out of range), without copying it.
+    int LineLength(int index) const;
     int LengthOfLongestLine();
     int LineCharIndex(int index);
     void InvalidateExpandedLengths();
