@@ -1234,11 +1234,12 @@ bool TVxCustomComboEdit::KeyPress(QKeyEvent &event)
 
 void TVxCustomComboEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (KeyDown(*event) || KeyPress(*event) || PassToPopup(*event))
-        return;
-    // Items added since the options were set are offered too, as the list is read at each key.
+    // Items added since the options were set are offered too, as the list is read at each key
+    // (Up or Down may drop it at once).
     if (FAutoCompleteIntf && FOfferedItems != FAutoCompleteItems)
         ApplyAutoCompleteOptions();
+    if (KeyDown(*event) || KeyPress(*event) || PassToPopup(*event))
+        return;
     // What a key replaces of a completion appended before is no text of the user's.
     const qsizetype typedBefore = text().size() - selectedText().size();
     TVxExCustomMaskEdit::keyPressEvent(event);
@@ -1377,6 +1378,15 @@ void TVxCustomComboEdit::paintEvent(QPaintEvent *event)
     if (FFlat && hasFrame()) {
         QPainter painter(this);
         PaintFlatFrame(*this, painter);
+    }
+    // A focused edit shows its caret also where typing does not go in (the line edit draws
+    // none there); only a popup that took the typing hides it.
+    if (hasFocus() && isReadOnly() && !FPopupVisible) {
+        QPainter painter(this);
+        const QRect at = cursorRect();
+        const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+        painter.fillRect(QRect(at.center().x(), at.top(), width, at.height()),
+                         palette().text());
     }
 }
 

@@ -154,6 +154,23 @@ TEST_F(TComboEditFixture, TheCaretIsTwoPixelsWideWithABoldFont)
         }
         EXPECT_EQ(columns, bold ? 2 : 1);
     }
+    // Where typing does not go in, the focused edit still shows its caret.
+    QFont font = edit->font();
+    font.setBold(false);
+    edit->setFont(font);
+    edit->setReadOnly(true);
+    other->setFocus();
+    edit->setFocus();
+    const QImage shot = edit->grab().toImage();
+    int columns = 0;
+    for (int x = 0; x < shot.width() / 2; ++x) {
+        bool caret = false;
+        for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)
+            caret = caret || qGray(shot.pixel(x, y)) < 64;
+        columns += caret;
+    }
+    EXPECT_EQ(columns, 1);
+    edit->setReadOnly(false);
 }
 
 TEST_F(TComboEditFixture, ReadOnlyDirectInputAndAlwaysFlagsDecideTypingButtonAndPopup)
