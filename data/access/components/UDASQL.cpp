@@ -789,9 +789,12 @@ void TCustomDASQL::AssignParamValue(TParamDesc &desc, TDAParam &param)
                    UsedConnection() && UsedConnection()->ConvertEOL()) {
             blob->RemoveCRUnedited();
         }
-        // The object goes with its null flag (a BLOB's own): a null one is sent as NULL and
-        // still takes the answer of an input-output parameter.
-        desc.SetObject(object);
+        // A null input goes as NULL; an input-output one keeps its object for the answer and
+        // goes as NULL through the BLOB's own null flag.
+        if (incoming && param.GetIsNull() && param.ParamType != ptInputOutput)
+            desc.SetNull(true);
+        else
+            desc.SetObject(object);
         return;
     }
     desc.SetConvertEOL(UsedConnection() && UsedConnection()->ConvertEOL());

@@ -259,8 +259,9 @@ void TParamDesc::SetObject(TSharedObject *object)
         FArraySize = 1;
     }
     ReleaseObjects();
+    // A null BLOB stays null: its empty content is no value to encrypt.
     auto *blob = FEncryptor ? dynamic_cast<TBlob *>(object) : nullptr;
-    if (blob) {
+    if (blob && !blob->IsNull()) {
         // The descriptor holds the only reference to the encrypted copy.
         object = EncryptedCopy(*blob);
         HoldObject(-1, object);

@@ -533,6 +533,28 @@ TEST(TCustomDASQL, AnInOutLargeObjectWithoutAValueIsSentAsNull)
         param.ParamType = ptInputOutput;
         EXPECT_NO_THROW(sql.Execute());
         EXPECT_TRUE(param.GetIsNull());
+        EXPECT_EQ(fake.Sent(0, 1), Q("<null>"));
+    }
+}
+
+// A null BLOB or memo input is sent as NULL also where its field is encrypted.
+TEST(TCustomDASQL, ANullLargeObjectIsSentAsNullUnderEncryption)
+{
+    for (const TFieldType type : {ftMemo, ftBlob}) {
+        SCOPED_TRACE(int(type));
+        TFakeCli fake;
+        TUniConnection connection;
+        SetFakeLogon(connection);
+        TCustomDASQL sql;
+        sql.SetConnection(&connection);
+        sql.SetSQL(Q("INSERT INTO T VALUES (:C)"));
+        TDAParam &param = *sql.ParamByName(Q("C"));
+        param.SetDataType(type);
+        param.FieldEncryptor = [](const Variant &, std::uint16_t) {
+            return Variant::FromBytes(QByteArray("enc:"));
+        };
+        sql.Execute();
+        EXPECT_EQ(fake.Sent(0, 1), Q("<null>"));
     }
 }
 
