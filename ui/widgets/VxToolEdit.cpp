@@ -1293,6 +1293,9 @@ bool TVxCustomComboEdit::event(QEvent *event)
     if (event->type() == TVxClipboardEvent::EventType()) {
         const TVxClipboardCommand command = static_cast<TVxClipboardEvent *>(event)->Command;
         const bool writable = !isReadOnly();
+        // Cut, paste and undo change the text: an edit typing does not go into takes none.
+        if (!writable && (command == caCut || command == caPaste || command == caUndo))
+            return true;
         if (command == caPaste && writable && Allows(caPaste))
             ClearGroup();
         if (command == caClear) {

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QCompleter>
@@ -642,6 +643,25 @@ TEST_F(TComboEditFixture, ReadOnlyLeavesOnlyCopyOfTheClipboardCommands)
     TVxClipboardEvent clear(caClear);
     QCoreApplication::sendEvent(edit, &clear);
     EXPECT_EQ(edit->text(), QString()); // clearing empties the whole text
+}
+
+// Where typing does not go in, cut, paste and undo sent as commands change nothing either.
+TEST_F(TComboEditFixture, ClipboardCommandsLeaveAnEditWithoutDirectInputAlone)
+{
+    edit->setText(QStringLiteral("kept"));
+    edit->SetDirectInput(false);
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    for (const TVxClipboardCommand command : {caPaste, caCut, caUndo}) {
+        edit->selectAll();
+        TVxClipboardEvent request(command);
+        QApplication::sendEvent(edit, &request);
+        EXPECT_EQ(edit->text(), QStringLiteral("kept")) << int(command);
+    }
+    edit->SetDirectInput(true);
+    edit->selectAll();
+    TVxClipboardEvent paste(caPaste);
+    QApplication::sendEvent(edit, &paste);
+    EXPECT_EQ(edit->text(), QStringLiteral("XY"));
 }
 
 TEST_F(TComboEditFixture, ButtonWidthHidesRestoresAndRefusesTooWide)
