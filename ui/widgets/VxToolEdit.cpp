@@ -1206,7 +1206,11 @@ bool TVxCustomComboEdit::KeyPress(QKeyEvent &event)
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (FPopupVisible && (enter || key == Qt::Key_Escape)) {
         ClosePopup(this, key != Qt::Key_Escape);
-        event.accept();
+        // With Ctrl held (a line feed) the window's key handling gets it too.
+        if (enter && (event.modifiers() & Qt::ControlModifier))
+            event.ignore();
+        else
+            event.accept();
         return true;
     }
     if (FPopupVisible && key == Qt::Key_Tab) {
@@ -1260,6 +1264,9 @@ void TVxCustomComboEdit::AppendCompletion(qsizetype typedBefore)
         if (entry.size() > typed.size() && entry.startsWith(typed, Qt::CaseInsensitive)) {
             insert(entry.mid(typed.size()));
             setSelection(int(typed.size()), int(entry.size() - typed.size()));
+            // The list keeps every entry of what was typed, not only the one appended.
+            FAutoCompleteIntf->setCompletionPrefix(typed);
+            FAutoCompleteIntf->complete();
             return;
         }
     }

@@ -859,6 +859,14 @@ TEST(VxCustomComboEdit, SuggestAndAppendTogetherAppendTheFirstEntry)
     QTest::keyClicks(edit, QStringLiteral("cu"));
     EXPECT_EQ(edit->text(), QStringLiteral("cuSTOMERS"));
     EXPECT_EQ(edit->selectedText(), QStringLiteral("STOMERS"));
+    // The list keeps every entry of the typed text.
+    edit->clear();
+    edit->AutoCompleteItems() << QStringLiteral("CURRENCIES");
+    QTest::keyClicks(edit, QStringLiteral("cu"));
+    EXPECT_EQ(edit->text(), QStringLiteral("cuSTOMERS"));
+    EXPECT_EQ(edit->completer()->completionCount(), 2);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("cu"));
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(edit->text(), QStringLiteral("cu"));
     edit->clear();
