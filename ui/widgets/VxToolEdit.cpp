@@ -1305,8 +1305,9 @@ bool TVxCustomComboEdit::event(QEvent *event)
             return true;
         if (command == caPaste && writable && Allows(caPaste))
             ClearGroup();
+        // Clearing is refused only by ReadOnly: an edit without direct input is emptied too.
         if (command == caClear) {
-            if (writable && Allows(caClear))
+            if (!ReadOnly() && Allows(caClear))
                 clear();
             return true;
         }

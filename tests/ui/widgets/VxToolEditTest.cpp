@@ -657,6 +657,15 @@ TEST_F(TComboEditFixture, ClipboardCommandsLeaveAnEditWithoutDirectInputAlone)
         QApplication::sendEvent(edit, &request);
         EXPECT_EQ(edit->text(), QStringLiteral("kept")) << int(command);
     }
+    // A clear command empties it (only ReadOnly refuses that).
+    TVxClipboardEvent clearing(caClear);
+    QApplication::sendEvent(edit, &clearing);
+    EXPECT_EQ(edit->text(), QString());
+    edit->setText(QStringLiteral("kept"));
+    edit->SetReadOnly(true);
+    QApplication::sendEvent(edit, &clearing);
+    EXPECT_EQ(edit->text(), QStringLiteral("kept"));
+    edit->SetReadOnly(false);
     edit->SetDirectInput(true);
     edit->selectAll();
     TVxClipboardEvent paste(caPaste);
