@@ -516,45 +516,36 @@ TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsk
     }
 }
 
-// An input-output BLOB or memo without a value is sent as NULL and keeps its object for the
-// answer.
-TEST(TCustomDASQL, AnInOutLargeObjectWithoutAValueIsSentAsNull)
+// A BLOB or memo without a value is sent as NULL: an input-output one (which keeps its object
+// for the answer), and an input one whose field is encrypted.
+TEST(TCustomDASQL, ALargeObjectWithoutAValueIsSentAsNull)
 {
-    for (const TFieldType type : {ftMemo, ftBlob}) {
-        SCOPED_TRACE(int(type));
-        TFakeCli fake;
-        TUniConnection connection;
-        SetFakeLogon(connection);
-        TCustomDASQL sql;
-        sql.SetConnection(&connection);
-        sql.SetSQL(Q("CALL P(:C)"));
-        TDAParam &param = *sql.ParamByName(Q("C"));
-        param.SetDataType(type);
-        param.ParamType = ptInputOutput;
-        EXPECT_NO_THROW(sql.Execute());
-        EXPECT_TRUE(param.GetIsNull());
-        EXPECT_EQ(fake.Sent(0, 1), Q("<null>"));
-    }
-}
-
-// A null BLOB or memo input is sent as NULL also where its field is encrypted.
-TEST(TCustomDASQL, ANullLargeObjectIsSentAsNullUnderEncryption)
-{
-    for (const TFieldType type : {ftMemo, ftBlob}) {
-        SCOPED_TRACE(int(type));
-        TFakeCli fake;
-        TUniConnection connection;
-        SetFakeLogon(connection);
-        TCustomDASQL sql;
-        sql.SetConnection(&connection);
-        sql.SetSQL(Q("INSERT INTO T VALUES (:C)"));
-        TDAParam &param = *sql.ParamByName(Q("C"));
-        param.SetDataType(type);
-        param.FieldEncryptor = [](const Variant &, std::uint16_t) {
-            return Variant::FromBytes(QByteArray("enc:"));
-        };
-        sql.Execute();
-        EXPECT_EQ(fake.Sent(0, 1), Q("<null>"));
+    const struct
+    {
+        const char *sql;
+        TParamType direction;
+        bool encrypted;
+    } cases[] = {{"CALL P(:C)", ptInputOutput, false}, {"INSERT INTO T VALUES (:C)", ptInput, true}};
+    for (const auto &c : cases) {
+        for (const TFieldType type : {ftMemo, ftBlob}) {
+            SCOPED_TRACE(testing::Message() << c.sql << ' ' << int(type));
+            TFakeCli fake;
+            TUniConnection connection;
+            SetFakeLogon(connection);
+            TCustomDASQL sql;
+            sql.SetConnection(&connection);
+            sql.SetSQL(Q(c.sql));
+            TDAParam &param = *sql.ParamByName(Q("C"));
+            param.SetDataType(type);
+            param.ParamType = c.direction;
+            if (c.encrypted)
+                param.FieldEncryptor = [](const Variant &, std::uint16_t) {
+                    return Variant::FromBytes(QByteArray("enc:"));
+                };
+            EXPECT_NO_THROW(sql.Execute());
+            EXPECT_TRUE(param.GetIsNull());
+            EXPECT_EQ(fake.Sent(0, 1), Q("<null>"));
+        }
     }
 }
 

@@ -132,15 +132,19 @@ TEST(VxToolEditRules, KindsBringTheirWidthAndOldNamesMapToKinds)
     }
 }
 
-// The focused edit's caret is a line one pixel wide, two with a bold font.
+// The focused edit's caret is a line one pixel wide, two with a bold font, also where typing
+// does not go in.
 TEST_F(TComboEditFixture, TheCaretIsTwoPixelsWideWithABoldFont)
 {
     edit->clear();
-    for (const bool bold : {false, true}) {
-        SCOPED_TRACE(bold ? "bold" : "regular");
+    const struct { bool bold, readOnly; int columns; } cases[] = {
+        {false, false, 1}, {true, false, 2}, {false, true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "bold " << c.bold << " read-only " << c.readOnly);
         QFont font = edit->font();
-        font.setBold(bold);
+        font.setBold(c.bold);
         edit->setFont(font);
+        edit->setReadOnly(c.readOnly);
         other->setFocus();
         edit->setFocus();
         ASSERT_TRUE(edit->hasFocus());
@@ -153,24 +157,8 @@ TEST_F(TComboEditFixture, TheCaretIsTwoPixelsWideWithABoldFont)
                 caret = caret || qGray(shot.pixel(x, y)) < 64;
             columns += caret;
         }
-        EXPECT_EQ(columns, bold ? 2 : 1);
+        EXPECT_EQ(columns, c.columns);
     }
-    // Where typing does not go in, the focused edit still shows its caret.
-    QFont font = edit->font();
-    font.setBold(false);
-    edit->setFont(font);
-    edit->setReadOnly(true);
-    other->setFocus();
-    edit->setFocus();
-    const QImage shot = edit->grab().toImage();
-    int columns = 0;
-    for (int x = 0; x < shot.width() / 2; ++x) {
-        bool caret = false;
-        for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)
-            caret = caret || qGray(shot.pixel(x, y)) < 64;
-        columns += caret;
-    }
-    EXPECT_EQ(columns, 1);
     edit->setReadOnly(false);
 }
 
