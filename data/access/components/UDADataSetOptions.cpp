@@ -180,6 +180,13 @@ void TDADataSetOptions::ReadFieldsOrigin(bool value)
     SetFieldOrigins(value ? foTableAndField : foNone);
 }
 
+void TDADataSetOptions::DefineProperties(TFiler &filer)
+{
+    filer.DefineProperty(
+        QStringLiteral("FieldsOrigin"),
+        [this](const Variant &value) { ReadFieldsOrigin(value.AsBoolean()); }, {}, false);
+}
+
 void TDADataSetOptions::Assign(const TDADataSetOptions &source)
 {
     SetSetFieldsReadOnly(source.FSetFieldsReadOnly);

@@ -125,6 +125,9 @@ public:
 
     // The older stored form of the field origins: True reads as foTableAndField.
     void ReadFieldsOrigin(bool value);
+    // The stored data beyond the published values: the older "FieldsOrigin" (read, never
+    // written).
+    virtual void DefineProperties(TFiler &filer);
     void Assign(const TDADataSetOptions &source);
 
 private:

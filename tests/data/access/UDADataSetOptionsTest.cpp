@@ -177,6 +177,14 @@ TEST(TDADataSetOptions, OptionsOfAClosedDatasetRefuseAnOpenOne)
     EXPECT_EQ(options.FieldOrigins(), foTableAndField);
     options.ReadFieldsOrigin(false);
     EXPECT_EQ(options.FieldOrigins(), foNone);
+    // It is read as the stored "FieldsOrigin", and never written.
+    TPropertyReader stored(QStringLiteral("FieldsOrigin"), Variant(true));
+    options.DefineProperties(stored);
+    EXPECT_TRUE(stored.Found());
+    EXPECT_EQ(options.FieldOrigins(), foTableAndField);
+    TPropertyWriter writer;
+    options.DefineProperties(writer);
+    EXPECT_TRUE(writer.Properties().empty());
 
     TDADataSetOptions copy(owner);
     options.UpdateBatchSize = 50;
