@@ -247,6 +247,21 @@ TEST(ParamDesc, SendsAnEncryptedCopyOfABlob)
             EXPECT_EQ(blob->GetAsBytes(), QByteArray("plain"));
         }
         EXPECT_EQ(blob->RefCount(), 1);
+        // A null BLOB is no value to encrypt: it is held as it is and goes as NULL.
+        blob->Clear();
+        ASSERT_TRUE(blob->IsNull());
+        passed = 0;
+        {
+            TODBCParamDesc param;
+            param.SetDataType(c.dataType);
+            param.SetEncryptor([&passed](const Variant &value, std::uint16_t type) {
+                passed = type;
+                return Variant::FromBytes("enc:" + value.Bytes());
+            });
+            param.SetObject(blob);
+            EXPECT_EQ(param.GetObject(), blob);
+            EXPECT_EQ(passed, 0);
+        }
         blob->Release();
     }
 }
