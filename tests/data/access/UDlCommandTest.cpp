@@ -230,13 +230,14 @@ TEST(ParamDesc, SendsAnEncryptedCopyOfABlob)
         auto *blob = new TBlob(c.unicode);
         blob->SetAsBytes("plain");
         std::uint16_t passed = 0;
+        const auto encryptor = [&passed](const Variant &value, std::uint16_t type) {
+            passed = type;
+            return Variant::FromBytes("enc:" + value.Bytes());
+        };
         {
             TODBCParamDesc param;
             param.SetDataType(c.dataType);
-            param.SetEncryptor([&passed](const Variant &value, std::uint16_t type) {
-                passed = type;
-                return Variant::FromBytes("enc:" + value.Bytes());
-            });
+            param.SetEncryptor(encryptor);
             param.SetObject(blob);
             auto *sent = dynamic_cast<TBlob *>(param.GetObject());
             ASSERT_NE(sent, nullptr);
@@ -254,10 +255,7 @@ TEST(ParamDesc, SendsAnEncryptedCopyOfABlob)
         {
             TODBCParamDesc param;
             param.SetDataType(c.dataType);
-            param.SetEncryptor([&passed](const Variant &value, std::uint16_t type) {
-                passed = type;
-                return Variant::FromBytes("enc:" + value.Bytes());
-            });
+            param.SetEncryptor(encryptor);
             param.SetObject(blob);
             EXPECT_EQ(param.GetObject(), blob);
             EXPECT_EQ(passed, 0);
